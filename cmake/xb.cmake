@@ -1,0 +1,46 @@
+# Shared build rules: warnings, sanitizers, and one library per folder.
+
+add_library(xb_options INTERFACE)
+target_compile_options(xb_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align -Wimplicit-fallthrough
+  -Wno-unused-parameter)
+target_include_directories(xb_options INTERFACE ${PROJECT_SOURCE_DIR})
+
+if(XB_SANITIZE)
+  target_compile_options(xb_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(xb_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(XB_FUZZ)
+  target_compile_options(xb_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
+  target_link_options(xb_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# xb_library(NAME [DEPS dep...] [PUBLIC_DEPS dep...])
+# Builds every .cpp of the calling folder (not its *_main.cpp files) into one static library.
+function(xb_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "_main\\.cpp$")
+  add_library(${name} STATIC ${sources})
+  target_link_libraries(${name} PUBLIC xb_options ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
+endfunction()
+
+# xb_command(NAME SOURCE DEPS...): a command-line program put in the build folder's bin/.
+function(xb_command name source)
+  add_executable(${name} ${source})
+  target_link_libraries(${name} PRIVATE xb_options ${ARGN})
+endfunction()
+
+# xb_tests(NAME DEPS...): every *_test.cpp of the calling folder in one GoogleTest program.
+function(xb_tests name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp
+                                      ${CMAKE_CURRENT_SOURCE_DIR}/*_fixture.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE xb_options GTest::gtest GTest::gtest_main ${ARGN})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "XB_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;XB_BIN=${CMAKE_BINARY_DIR}/bin")
+endfunction()

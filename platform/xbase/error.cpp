@@ -1,0 +1,37 @@
+#include "platform/xbase/error.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/xbase/text.h"
+
+namespace xb {
+namespace {
+
+ErrorHandler& Handler() {
+  static ErrorHandler handler;
+  return handler;
+}
+
+bool g_net_err = false;
+
+}  // namespace
+
+ErrorAnswer RaiseError(Error& error) {
+  if (Handler()) return Handler()(error);
+  std::fprintf(stderr, "Error %s/%d %s%s%s\n", error.subsystem.c_str(), error.subcode,
+               Utf8FromCp1252(error.description).c_str(), error.filename.empty() ? "" : ": ",
+               Utf8FromCp1252(error.filename).c_str());
+  std::exit(1);
+}
+
+ErrorHandler SetErrorHandler(ErrorHandler handler) {
+  ErrorHandler previous = std::move(Handler());
+  Handler() = std::move(handler);
+  return previous;
+}
+
+bool NetErr() { return g_net_err; }
+void SetNetErr(bool on) { g_net_err = on; }
+
+}  // namespace xb

@@ -1,0 +1,45 @@
+#include "platform/xbase/function_table.h"
+
+#include <algorithm>
+
+#include "platform/xbase/text.h"
+
+namespace xb {
+
+const Value& Args::Nil() {
+  static const Value nil;
+  return nil;
+}
+
+void FunctionTable::Register(std::string_view name, NativeFunction fn, Purity purity) {
+  std::string upper = ToUpper(name);
+  auto it = std::lower_bound(functions_.begin(), functions_.end(), upper,
+                             [](const FunctionInfo& f, const std::string& n) { return f.name < n; });
+  if (it != functions_.end() && it->name == upper) {
+    it->fn = fn;
+    it->purity = purity;
+    return;
+  }
+  functions_.insert(it, FunctionInfo{std::move(upper), fn, purity});
+}
+
+const FunctionInfo* FunctionTable::Find(std::string_view name) const {
+  std::string upper = ToUpper(name);
+  auto it = std::lower_bound(functions_.begin(), functions_.end(), upper,
+                             [](const FunctionInfo& f, const std::string& n) { return f.name < n; });
+  return it != functions_.end() && it->name == upper ? &*it : nullptr;
+}
+
+std::vector<std::string> FunctionTable::Names() const {
+  std::vector<std::string> names;
+  names.reserve(functions_.size());
+  for (const auto& f : functions_) names.push_back(f.name);
+  return names;
+}
+
+FunctionTable& Functions() {
+  static FunctionTable table;
+  return table;
+}
+
+}  // namespace xb

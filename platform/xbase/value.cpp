@@ -1,0 +1,86 @@
+#include "platform/xbase/value.h"
+
+#include <cassert>
+#include <cmath>
+
+namespace xb {
+namespace {
+
+// Days from the civil calendar, proleptic Gregorian (H. Hinnant's algorithm), shifted to
+// Julian day numbers.
+int32_t JulianFromYmd(int y, int m, int d) {
+  y -= m <= 2;
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const int yoe = y - era * 400;
+  const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468 + 2440588;
+}
+
+bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+}  // namespace
+
+Date Date::FromYmd(int year, int month, int day) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return Date();
+  const int max_day = month == 2 && IsLeap(year) ? 29 : kDays[month - 1];
+  if (day > max_day) return Date();
+  return Date(JulianFromYmd(year, month, day));
+}
+
+void Date::ToYmd(int& year, int& month, int& day) const {
+  if (jd_ == 0) {
+    year = month = day = 0;
+    return;
+  }
+  const int z = jd_ - 2440588 + 719468;
+  const int era = (z >= 0 ? z : z - 146096) / 146097;
+  const int doe = z - era * 146097;
+  const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int mp = (5 * doy + 2) / 153;
+  day = doy - (153 * mp + 2) / 5 + 1;
+  month = mp < 10 ? mp + 3 : mp - 9;
+  year = yoe + era * 400 + (month <= 2);
+}
+
+int Date::DayOfWeek() const {
+  if (jd_ == 0) return 0;
+  return (jd_ + 1) % 7 + 1;  // JD 0 was a Monday; DOW() counts Sunday as 1
+}
+
+Array::Array(std::vector<Value> v) : items(std::move(v)) {}
+
+Value Value::Num(double v, int width, int decimals) {
+  return Value(Number{v, static_cast<int16_t>(width), static_cast<int16_t>(decimals)});
+}
+
+Value Value::Num(double v) {
+  return Value(Number{v, 10, 0});
+}
+
+Value Value::Int(int64_t v) {
+  const int width = (v > 9999999999LL || v < -999999999LL) ? 20 : 10;
+  return Value(Number{static_cast<double>(v), static_cast<int16_t>(width), 0});
+}
+
+Value Value::NewArray(std::vector<Value> items) {
+  return Value(std::make_shared<Array>(std::move(items)));
+}
+
+char Value::TypeLetter() const {
+  switch (type()) {
+    case Type::kNil: return 'U';
+    case Type::kLogical: return 'L';
+    case Type::kNumber: return 'N';
+    case Type::kText: return IsMemo() ? 'M' : 'C';
+    case Type::kDate: return 'D';
+    case Type::kArray: return 'A';
+    case Type::kBlock: return 'B';
+    case Type::kObject: return 'O';
+  }
+  return 'U';
+}
+
+}  // namespace xb
