@@ -1,0 +1,10 @@
+#include "platform/xbase/sets.h"
+
+namespace xb {
+
+SetOptions& Sets() {
+  static SetOptions options;
+  return options;
+}
+
+}  // namespace xb
