@@ -14,6 +14,7 @@ ErrorHandler& Handler() {
 }
 
 bool g_net_err = false;
+int g_error_level = 0;
 
 }  // namespace
 
@@ -30,6 +31,9 @@ ErrorHandler SetErrorHandler(ErrorHandler handler) {
   Handler() = std::move(handler);
   return previous;
 }
+
+int ErrorLevel() { return g_error_level; }
+void SetErrorLevel(int code) { g_error_level = code; }
 
 bool NetErr() { return g_net_err; }
 void SetNetErr(bool on) { g_net_err = on; }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,10 +87,28 @@ ErrorAnswer RaiseError(Error& error);
 // Installs `handler` and returns the previous one (an empty function for the default).
 ErrorHandler SetErrorHandler(ErrorHandler handler);
 
-// BREAK: unwinds to the nearest recovery point (RecoverFrom) with a value.
+// BREAK: unwinds to the nearest recovery point (Recover) with a value. It is thrown by BREAK()
+// and by C++ code that leaves a protected section; CallFrame, PrivateScope and the evaluator's
+// area selection unwind with it.
 struct Break {
   Value value;
 };
+
+// BEGIN SEQUENCE ... RECOVER USING x ... END: runs `body`; returns the BREAK value when the body
+// broke out, std::nullopt when it ran to its end.
+template <class F>
+std::optional<Value> Recover(F&& body) {
+  try {
+    body();
+  } catch (Break& b) {
+    return std::move(b.value);
+  }
+  return std::nullopt;
+}
+
+// The exit code the program ends with (ERRORLEVEL()); 0 until set.
+int ErrorLevel();
+void SetErrorLevel(int code);
 
 // The network-error flag of the last table operation (NETERR()).
 bool NetErr();

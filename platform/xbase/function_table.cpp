@@ -13,27 +13,29 @@ const Value& Args::Nil() {
 
 void FunctionTable::Register(std::string_view name, NativeFunction fn, Purity purity) {
   std::string upper = ToUpper(name);
-  auto it = std::lower_bound(functions_.begin(), functions_.end(), upper,
-                             [](const FunctionInfo& f, const std::string& n) { return f.name < n; });
-  if (it != functions_.end() && it->name == upper) {
-    it->fn = fn;
-    it->purity = purity;
+  auto it = std::lower_bound(
+      functions_.begin(), functions_.end(), upper,
+      [](const std::unique_ptr<FunctionInfo>& f, const std::string& n) { return f->name < n; });
+  if (it != functions_.end() && (*it)->name == upper) {
+    (*it)->fn = fn;
+    (*it)->purity = purity;
     return;
   }
-  functions_.insert(it, FunctionInfo{std::move(upper), fn, purity});
+  functions_.insert(it, std::make_unique<FunctionInfo>(FunctionInfo{std::move(upper), fn, purity}));
 }
 
 const FunctionInfo* FunctionTable::Find(std::string_view name) const {
   std::string upper = ToUpper(name);
-  auto it = std::lower_bound(functions_.begin(), functions_.end(), upper,
-                             [](const FunctionInfo& f, const std::string& n) { return f.name < n; });
-  return it != functions_.end() && it->name == upper ? &*it : nullptr;
+  auto it = std::lower_bound(
+      functions_.begin(), functions_.end(), upper,
+      [](const std::unique_ptr<FunctionInfo>& f, const std::string& n) { return f->name < n; });
+  return it != functions_.end() && (*it)->name == upper ? it->get() : nullptr;
 }
 
 std::vector<std::string> FunctionTable::Names() const {
   std::vector<std::string> names;
   names.reserve(functions_.size());
-  for (const auto& f : functions_) names.push_back(f.name);
+  for (const auto& f : functions_) names.push_back(f->name);
   return names;
 }
 

@@ -3,6 +3,7 @@
 // report functions, index keys, filters) can call it.
 #pragma once
 
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,12 +44,14 @@ class FunctionTable {
  public:
   // Registers `name` (made upper case). A later registration of the same name replaces it.
   void Register(std::string_view name, NativeFunction fn, Purity purity = Purity::kImpure);
-  // Finds a function by name, without regard to case; nullptr when there is none.
+  // Finds a function by name, without regard to case; nullptr when there is none. The entry
+  // stays valid (at the same address) for the life of the table; a later registration of the
+  // same name updates it in place, so a caller holding the pointer calls the newest function.
   const FunctionInfo* Find(std::string_view name) const;
   std::vector<std::string> Names() const;
 
  private:
-  std::vector<FunctionInfo> functions_;  // sorted by name
+  std::vector<std::unique_ptr<FunctionInfo>> functions_;  // sorted by name
 };
 
 // The process-wide table.

@@ -2,6 +2,9 @@
 
 #include <cassert>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace xb {
 namespace {
@@ -57,7 +60,22 @@ Value Value::Num(double v, int width, int decimals) {
 }
 
 Value Value::Num(double v) {
-  return Value(Number{v, 10, 0});
+  // As a literal written with the digits this value needs: 1.5 has one decimal, 0.25 two; read to
+  // 15 significant digits so that 0.1 + 0.2 does not bring sixteen decimals with it.
+  int decimals = 0;
+  if (std::isfinite(v) && v != std::trunc(v)) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
+    const char* e = std::strchr(buf, 'e');
+    int last = static_cast<int>(e - buf) - 1;  // last mantissa digit
+    while (last >= 2 && buf[last] == '0') --last;
+    const int mantissa_decimals = last >= 2 ? last - 1 : 0;
+    decimals = mantissa_decimals - std::atoi(e + 1);
+    if (decimals < 0) decimals = 0;
+    if (decimals > 15) decimals = 15;
+  }
+  const int16_t width = (v >= 1e10 || v <= -1e9) ? 20 : 10;
+  return Value(Number{v, width, static_cast<int16_t>(decimals)});
 }
 
 Value Value::Int(int64_t v) {

@@ -72,7 +72,8 @@ class Value {
   Value() = default;  // nil
 
   static Value Logical(bool b) { return Value(b); }
-  // A number with the width and decimals xBase would give a literal of that value.
+  // A number with the width and decimals xBase would give a literal of that value: width 10 (20
+  // beyond ten digits), as many decimals as its shortest decimal form has (1.5 has one, 2 none).
   static Value Num(double v);
   static Value Num(double v, int width, int decimals);
   static Value Int(int64_t v);

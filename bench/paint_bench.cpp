@@ -1,0 +1,140 @@
+// Painting speed of the drawing layer: a 300 x 100 dialog with six controls painted into an
+// image, as a dialog's paint does it (background brush, then each control's frame and text).
+// The target is at least 2,000 paints a second on one core.
+#include <benchmark/benchmark.h>
+
+#include "platform/gui/dialog.h"
+#include "platform/gui/gdi.h"
+#include "platform/gui/window.h"
+
+namespace xb::gui {
+namespace {
+
+constexpr ColorRef kDialogBackground = 13292503;
+
+struct Control {
+  Rect rect;
+  const char* text;
+  bool sunken;  // an entry field: sunken edge, white inside, text at the left
+};
+
+constexpr Control kControls[] = {
+    {{10, 10, 90, 24}, "Empresa:", false},
+    {{100, 10, 290, 24}, "0001 Distribuciones del Norte", true},
+    {{10, 30, 90, 44}, "Ejercicio:", false},
+    {{100, 30, 160, 44}, "2011", true},
+    {{130, 70, 205, 92}, "&Aceptar", false},
+    {{215, 70, 290, 92}, "&Cancelar", false},
+};
+
+void PaintDialog(Dc& dc, const Brush& background, const FontPtr& font) {
+  FillRect(dc, {0, 0, 300, 100}, background);
+  dc.SelectObject(font);
+  dc.SetBkMode(kTransparent);
+  for (const Control& c : kControls) {
+    Rect r = c.rect;
+    if (c.sunken) {
+      DrawEdge(dc, r, kEdgeSunken, kBfRect | kBfAdjust);
+      FillRect(dc, r, *GetSysColorBrush(kColorWindow));
+      r.left += 2;
+      DrawText(dc, c.text, r, kDtSingleLine | kDtVCenter | kDtLeft | kDtNoPrefix);
+    } else if (c.text[0] == '&') {
+      DrawEdge(dc, r, kEdgeRaised, kBfRect | kBfMiddle | kBfAdjust);
+      DrawText(dc, c.text, r, kDtSingleLine | kDtVCenter | kDtCenter);
+    } else {
+      DrawText(dc, c.text, r, kDtSingleLine | kDtVCenter | kDtLeft);
+    }
+  }
+}
+
+void BM_PaintDialog(benchmark::State& state) {
+  auto surface = std::make_shared<Bitmap>(300, 100);
+  Dc dc = Dc::ForSurface(surface);
+  const BrushPtr background = CreateSolidBrush(kDialogBackground);
+  const FontPtr font = CreateFont("MS Sans Serif", -11);
+  for (auto _ : state) {
+    PaintDialog(dc, *background, font);
+    benchmark::DoNotOptimize(surface->Row(0));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PaintDialog);
+
+// The same paint into a memory bitmap copied to the window's surface, as flicker-free painters do.
+void BM_PaintDialogBuffered(benchmark::State& state) {
+  auto surface = std::make_shared<Bitmap>(300, 100);
+  Dc window = Dc::ForSurface(surface);
+  Dc memory = Dc::CreateCompatible(&window);
+  memory.SelectObject(CreateBitmap(300, 100));
+  const BrushPtr background = CreateSolidBrush(kDialogBackground);
+  const FontPtr font = CreateFont("MS Sans Serif", -11);
+  for (auto _ : state) {
+    PaintDialog(memory, *background, font);
+    BitBlt(window, 0, 0, 300, 100, &memory, 0, 0, kSrcCopy);
+    benchmark::DoNotOptimize(surface->Row(0));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PaintDialogBuffered);
+
+void BM_DrawTextWordBreak(benchmark::State& state) {
+  auto surface = std::make_shared<Bitmap>(400, 200);
+  Dc dc = Dc::ForSurface(surface);
+  dc.SelectObject(CreateFont("MS Sans Serif", -11));
+  const char* text =
+      "No se ha podido abrir la tabla de asientos de la empresa porque otro usuario la tiene "
+      "abierta en exclusiva; vuelva a intentarlo dentro de unos minutos.";
+  for (auto _ : state) {
+    Rect r{1, 1, 375, 30};
+    benchmark::DoNotOptimize(DrawText(dc, text, r, kDtWordBreak | kDtCalcRect));
+    r = {1, 1, 375, 200};
+    DrawText(dc, text, r, kDtWordBreak);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DrawTextWordBreak);
+
+
+// A real dialog of the window system: six controls (two labels, two entry fields, two push
+// buttons) made from a template, the whole window invalidated and repainted through the message
+// procedures (background via WM_CTLCOLORDLG, frame, every control's WM_PAINT) into its image.
+void BM_PaintDialogWindow(benchmark::State& state) {
+  DialogTemplate t;
+  t.caption = "Empresa";
+  t.font_face = "MS Sans Serif";
+  t.font_points = 8;
+  t.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME;
+  t.rect = {0, 0, 200, 62};
+  auto add = [&t](const char* cls, int id, const char* text, uint32_t style, Rect r) {
+    DialogItem item;
+    item.class_name = cls;
+    item.id = id;
+    item.caption = text;
+    item.style = style | WS_CHILD | WS_VISIBLE;
+    item.rect = r;
+    t.items.push_back(item);
+  };
+  add("STATIC", -1, "Empresa:", SS_LEFT, {6, 6, 60, 16});
+  add("EDIT", 101, "0001 Distribuciones del Norte", WS_BORDER | WS_TABSTOP, {64, 5, 194, 17});
+  add("STATIC", -1, "Ejercicio:", SS_LEFT, {6, 22, 60, 32});
+  add("EDIT", 102, "2011", WS_BORDER | WS_TABSTOP, {64, 21, 104, 33});
+  add("BUTTON", IDOK, "&Aceptar", BS_DEFPUSHBUTTON | WS_TABSTOP, {86, 42, 136, 56});
+  add("BUTTON", IDCANCEL, "&Cancelar", BS_PUSHBUTTON | WS_TABSTOP, {144, 42, 194, 56});
+  const Hwnd dlg = CreateDialogIndirect(t, 0, [](Hwnd, uint32_t m, WParam, LParam) -> intptr_t {
+    return m == WM_INITDIALOG ? 1 : 0;
+  });
+  ShowWindow(dlg, SW_SHOW);
+  UpdateWindow(dlg);
+  for (auto _ : state) {
+    RedrawWindow(dlg);
+    benchmark::DoNotOptimize(GetWindowSurface(dlg)->Row(0));
+  }
+  state.SetItemsProcessed(state.iterations());
+  DestroyWindow(dlg);
+}
+BENCHMARK(BM_PaintDialogWindow);
+
+}  // namespace
+}  // namespace xb::gui
+
+BENCHMARK_MAIN();

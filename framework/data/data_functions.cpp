@@ -1,0 +1,19 @@
+#include "framework/data/data_functions.h"
+
+#include "framework/data/handle_budget.h"
+#include "framework/data/session.h"
+#include "framework/data/startup.h"
+#include "framework/data/system_functions.h"
+#include "framework/data/working_date.h"
+
+namespace xb::framework {
+
+void RegisterFrameworkDataFunctions(FunctionTable& table) {
+  RegisterStartupFunctions(table);
+  RegisterSystemFunctions(table);
+  RegisterWorkingDateFunctions(table);
+  RegisterSessionFunctions(table);
+  RegisterHandleBudgetFunctions(table);
+}
+
+}  // namespace xb::framework

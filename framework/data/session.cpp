@@ -1,0 +1,49 @@
+#include "framework/data/session.h"
+
+#include "platform/xbase/function_table.h"
+
+namespace xb::framework {
+namespace {
+
+struct SessionValues {
+  Value company;
+  Value first;
+  Value error_code;
+};
+
+SessionValues& S() {
+  static SessionValues values;
+  return values;
+}
+
+Value CompanyFn(Args args) { return CEMPCODIGO(args[0]); }
+Value FirstFn(Args args) { return QZ_LPRIMERO(args[0]); }
+Value ErrorCodeFn(Args args) { return NERRORCODE(args[0]); }
+
+}  // namespace
+
+Value CEMPCODIGO(const Value& code) {
+  if (!code.IsNil()) S().company = code;
+  return S().company;
+}
+
+Value QZ_LPRIMERO(const Value& value) {
+  if (!value.IsNil()) S().first = value;
+  return S().first.IsNil() ? Value::Logical(true) : S().first;
+}
+
+Value NERRORCODE(const Value& code) {
+  if (!code.IsNil()) {
+    S().error_code = code;
+    if (code.IsNumber() && code.num() == 0) QZ_LPRIMERO(Value::Logical(true));
+  }
+  return S().error_code;
+}
+
+void RegisterSessionFunctions(FunctionTable& table) {
+  table.Register("CEMPCODIGO", CompanyFn);
+  table.Register("QZ_LPRIMERO", FirstFn);
+  table.Register("NERRORCODE", ErrorCodeFn);
+}
+
+}  // namespace xb::framework

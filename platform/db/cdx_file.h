@@ -1,0 +1,296 @@
+// CdxFile: one open compound index file (.cdx) as a set of tags, each a B+tree of (key bytes,
+// record number) pairs; CdxTag: one tag; CdxCursor: a position in a tag. This layer knows keys
+// only as bytes: computing a record's key from its fields is the index layer's business
+// (index_order.h).
+//
+// Invariants (cited in cdx_file.cpp as [Cn]):
+//  [C1] Keys are ordered by memcmp over the tag's key length, equal keys by record number. A
+//       DESCENDING tag is stored in the same ascending order; only navigation reverses it.
+//  [C2] No byte read from the file is trusted: every page is checked when decoded, offsets must lie
+//       on page boundaries inside the file, walks are bounded by the number of pages, and a damaged
+//       page makes the operation fail with kCorrupt naming the file, the tag and the offset.
+//  [C3] Whole-file rewrites (creating a tag, destroying one, REINDEX) build the complete new file
+//       beside the old one and move it into place atomically: a crash leaves the old index or the
+//       new one. Rewritten files hold every tree bottom-up with full leaves and an empty free list.
+//  [C4] Incremental changes (Insert, Remove) change pages in memory and write them on Flush (which
+//       the outermost BeginWrite/EndWrite bracket does when it ends). A full page splits in two; a
+//       leaf less than half full takes in its right sibling when both fit one page; an emptied
+//       page leaves its parent. Freed pages go to the free list in the compound header; new pages
+//       come from there before the file is extended.
+//  [C5] Shared use: every read takes a shared lock and every change an exclusive lock on byte
+//       0x7FFFFFFE of the .cdx. On taking it, the compound header's free-list head and change
+//       counter are compared with the values seen last; when they differ, every cached page is
+//       dropped. Releasing a write lock bumps the change counter (big-endian, bytes 8-11).
+//  [C6] A cursor remembers its key and record; when the tag changed under it (a change here or,
+//       in shared use, elsewhere) it finds its place again by that pair.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/db/cdx_format.h"
+#include "platform/db/cdx_keys.h"
+#include "platform/db/status.h"
+
+namespace xb::os {
+class File;
+}
+
+namespace xb::db {
+
+// What INDEX ON defines for a tag.
+struct TagDef {
+  std::string name;  // stored upper case, at most 10 characters
+  std::string key_expr;
+  std::string for_expr;  // empty: no FOR condition
+  KeyShape shape;
+  bool unique = false;
+  bool descending = false;
+};
+
+// The keys of one tag for a bulk build, kept flat: key_len bytes per key.
+class KeyList {
+ public:
+  explicit KeyList(int key_len) : key_len_(key_len) {}
+  int key_len() const { return key_len_; }
+  std::size_t size() const { return recnos_.size(); }
+  // REQUIRES: key.size() == key_len().
+  void Add(std::string_view key, uint32_t recno);
+  // Sorts by key, then record number [C1]; with `unique` keeps the first record of each key.
+  void Sort(bool unique);
+  std::string_view key(std::size_t i) const {
+    return {reinterpret_cast<const char*>(bytes_.data()) + i * key_len_, static_cast<size_t>(key_len_)};
+  }
+  uint32_t recno(std::size_t i) const { return recnos_[i]; }
+  void Reserve(std::size_t n);
+
+ private:
+  int key_len_;
+  std::vector<uint8_t> bytes_;
+  std::vector<uint32_t> recnos_;
+};
+
+// One tag's definition and its keys, for a whole-file rewrite.
+struct TagBuild {
+  TagDef def;
+  KeyList keys{1};
+  bool keys_sorted = false;  // true when keys are already sorted (and unique-filtered)
+};
+
+class CdxFile;
+
+// One level of a descent: a page and the entry index taken in it.
+struct CdxPathStep {
+  uint32_t offset;
+  int index;
+};
+
+class CdxTag {
+ public:
+  CdxTag(const CdxTag&) = delete;
+  CdxTag& operator=(const CdxTag&) = delete;
+
+  const std::string& name() const { return name_; }
+  const cdx::Header& header() const { return header_; }
+  uint32_t header_offset() const { return header_offset_; }
+  int key_len() const { return header_.key_len; }
+  bool unique() const { return (header_.options & cdx::kOptUnique) != 0; }
+  bool descending() const { return header_.descending; }
+  const std::string& key_expr() const { return header_.key_expr; }
+  const std::string& for_expr() const { return header_.for_expr; }
+  CdxFile& file() { return *file_; }
+
+  // The key type decides the pad byte leaves compress away; the file does not record it, so the
+  // opener sets it from the key expression's value (character until told otherwise).
+  KeyType key_type() const { return key_type_; }
+  void SetKeyType(KeyType type);
+  // False when the tag's collation is one this engine does not compute (its keys can be read and
+  // walked, not changed).
+  bool updatable() const;
+
+  // Inserts (key, recno). In a UNIQUE tag only the lowest record of a key stays: when the key is
+  // already held by a lower record nothing changes and *inserted is false; a higher one is
+  // replaced. REQUIRES: key.size() == key_len(), the file writable.
+  Status Insert(std::string_view key, uint32_t recno, bool* inserted = nullptr);
+  // Removes (key, recno); *removed says whether it was there.
+  Status Remove(std::string_view key, uint32_t recno, bool* removed = nullptr);
+  // Number of keys, counted over the leaves (no record is read).
+  Status KeyCount(uint64_t* count);
+  // Every key in order [C1], for rewrites and checks.
+  Status ReadAll(KeyList* out);
+
+  // Internal use by CdxFile, CdxCursor and the checker.
+  Status GetNode(uint32_t offset, const cdx::Node** node);
+  uint8_t pad() const { return PadByte(key_type_); }
+  uint64_t generation() const { return generation_; }
+  uint32_t root() const { return header_.root; }
+  Status CorruptAt(uint32_t offset, const std::string& what) const;
+
+ private:
+  friend class CdxFile;
+  friend class CdxCursor;
+  CdxTag(CdxFile* file, std::string name, uint32_t header_offset, cdx::Header header);
+
+  using PathStep = CdxPathStep;
+  // Descends to the leaf where (key, recno) belongs; path[i] = page and entry index per level.
+  Status Descend(std::string_view key, uint32_t recno, std::vector<PathStep>* path);
+  Status FixUpAfterChange(std::vector<PathStep>& path);
+  Status RemoveAt(std::vector<PathStep>& path);
+  Status LeafIndex();  // rebuilds leaf_offsets_/leaf_prefix_ when stale
+
+  CdxFile* file_;
+  std::string name_;
+  uint32_t header_offset_;
+  cdx::Header header_;
+  KeyType key_type_ = KeyType::kCharacter;
+  uint64_t generation_ = 1;
+  // Leaves in order with the number of keys before each, for KeyNo and KeyCount.
+  uint64_t leaf_index_generation_ = 0;
+  std::vector<uint32_t> leaf_offsets_;
+  std::vector<uint64_t> leaf_prefix_;
+  std::unordered_map<uint32_t, std::size_t> leaf_position_;
+};
+
+// A position in a tag, in ascending key order [C1] (the index layer reverses it for DESCENDING).
+// After a call the cursor is on a key (valid()) or off one end of the tag.
+class CdxCursor {
+ public:
+  explicit CdxCursor(CdxTag* tag) : tag_(tag) {}
+
+  Status First();
+  Status Last();
+  Status Next();
+  Status Prev();
+  // The first key whose first prefix.size() bytes are >= prefix (or, with `after`, > prefix).
+  Status SeekPrefix(std::string_view prefix, bool after = false);
+  // The first entry >= (key, recno) [C1].
+  Status SeekEntry(std::string_view key, uint32_t recno);
+  // Key number n (1-based) of the ascending order; off the end when n is 0 or too large.
+  Status GoToKeyNo(uint64_t n);
+  // The 1-based key number of the current entry, 0 when off the ends.
+  Status KeyNo(uint64_t* n);
+
+  bool valid() const { return valid_; }
+  std::string_view key() const { return key_; }  // REQUIRES: valid()
+  uint32_t recno() const { return recno_; }      // REQUIRES: valid()
+  // Whether the current key begins with `prefix`. False when off the ends.
+  bool Matches(std::string_view prefix) const;
+
+ private:
+  Status Load(uint32_t leaf, int index);
+  Status Resync(bool* exact);  // [C6]
+  void SetOffEnd(bool past_end);
+
+  CdxTag* tag_;
+  bool valid_ = false;
+  bool past_end_ = true;  // when not valid: off the far end (true) or before the first key
+  uint32_t leaf_ = cdx::kNoPage;
+  int index_ = 0;
+  std::string key_;
+  uint32_t recno_ = 0;
+  uint64_t generation_ = 0;
+  std::vector<CdxPathStep> path_;  // scratch for descents
+};
+
+struct CdxOpenOptions {
+  bool read_only = false;
+  bool shared = false;  // others may have the file open and change it [C5]
+};
+
+class CdxFile {
+ public:
+  ~CdxFile();
+  CdxFile(const CdxFile&) = delete;
+  CdxFile& operator=(const CdxFile&) = delete;
+
+  // Opens an existing index file and reads its tag directory and tag headers. Fails with
+  // kOsError when the file cannot be opened, kCorrupt when the compound header or the directory
+  // is damaged. A tag whose own header is damaged is left out and reported by damaged_tags().
+  static Result<std::unique_ptr<CdxFile>> Open(const std::string& path, CdxOpenOptions options = {});
+  // Writes a new index file holding `tags` (keys sorted here unless keys_sorted), replacing any
+  // file of that name atomically [C3], and opens it.
+  static Result<std::unique_ptr<CdxFile>> Create(const std::string& path, std::vector<TagBuild> tags,
+                                                 CdxOpenOptions options = {});
+
+  const std::string& path() const { return path_; }
+  bool read_only() const { return options_.read_only; }
+  bool shared() const { return options_.shared; }
+
+  // Tags in creation order (ascending header offset), as orders 1..n.
+  int TagCount() const { return static_cast<int>(tags_.size()); }
+  CdxTag* Tag(int i) { return tags_[i].get(); }
+  // The tag named `name` without regard to case; nullptr when none.
+  CdxTag* FindTag(std::string_view name);
+  // Names of directory entries whose headers could not be read.
+  const std::vector<std::string>& damaged_tags() const { return damaged_tags_; }
+
+  // Rewrites the whole file [C3] with `tags` (the new definitions and keys), replacing every tag.
+  // Pointers to tags and cursors of this file are invalid afterwards. Fails with kOsError 32 when
+  // another handle has the file open.
+  Status Rewrite(std::vector<TagBuild> tags);
+
+  // Shared-use guards [C5]; they nest. Without `shared` they only flush at the outermost end.
+  Status BeginRead();
+  void EndRead();
+  Status BeginWrite();
+  Status EndWrite();  // flushes and, shared, bumps the counter before unlocking
+  // Writes every changed page and header now.
+  Status Flush();
+
+  // Internal use by CdxTag.
+  Status ReadPage(uint32_t offset, uint8_t* page);
+  Status AllocPage(uint32_t* offset);
+  void FreePage(uint32_t offset);
+  cdx::Node* CachedNode(uint32_t offset);
+  cdx::Node* PutNode(uint32_t offset, cdx::Node node);
+  void MarkDirty(uint32_t offset, CdxTag* tag);
+  void MarkHeaderDirty(CdxTag* tag);
+  uint64_t page_limit() const { return file_size_ / cdx::kPageSize; }
+  Status Corrupt(const std::string& tag, uint32_t offset, const std::string& what) const;
+  // Forgets every decoded page (a tag's pad byte changed, or another process changed the file).
+  void DropCaches();
+
+ private:
+  CdxFile(std::string path, CdxOpenOptions options);
+  Status Load();
+  Status CheckFresh();
+  static Status BuildImage(std::vector<TagBuild>& tags, std::string* image);
+
+  std::string path_;
+  CdxOpenOptions options_;
+  std::unique_ptr<os::File> file_;
+  uint64_t file_size_ = 0;
+  cdx::Header compound_;
+  std::vector<std::unique_ptr<CdxTag>> tags_;
+  std::unique_ptr<CdxTag> directory_;
+  std::vector<std::string> damaged_tags_;
+  // Decoded pages by page number (offset / 512); null when not decoded.
+  std::vector<std::unique_ptr<cdx::Node>> nodes_;
+  std::unordered_map<uint32_t, CdxTag*> dirty_nodes_;
+  std::unordered_map<uint32_t, std::vector<uint8_t>> dirty_raw_;  // freed pages
+  std::vector<CdxTag*> dirty_headers_;
+  bool compound_dirty_ = false;
+  uint8_t seen_stamp_[8] = {};  // bytes 4-11 of the compound header as last seen [C5]
+  int read_depth_ = 0;
+  int write_depth_ = 0;
+};
+
+// Guards for the nesting read/write brackets of CdxFile.
+class CdxReadGuard {
+ public:
+  explicit CdxReadGuard(CdxFile& f) : file_(f), status_(f.BeginRead()) {}
+  ~CdxReadGuard() {
+    if (status_.ok()) file_.EndRead();
+  }
+  const Status& status() const { return status_; }
+
+ private:
+  CdxFile& file_;
+  Status status_;
+};
+
+}  // namespace xb::db

@@ -1,0 +1,352 @@
+#include "platform/db/cdx_format.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace xb::db::cdx {
+
+uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t Get32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+uint32_t Get32Be(const uint8_t* p) {
+  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+         (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
+}
+void Put16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+void Put32Be(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * (3 - i)));
+}
+
+namespace {
+
+Status Corrupt(std::string message) { return Status::Corrupt("", std::move(message)); }
+
+constexpr std::size_t kCollationAt = 494;
+constexpr std::size_t kCollationLen = 8;
+constexpr std::size_t kOrderAt = 502;
+constexpr std::size_t kForPosAt = 504;
+constexpr std::size_t kForLenAt = 506;
+constexpr std::size_t kKeyPosAt = 508;
+constexpr std::size_t kKeyLenAt = 510;
+constexpr std::size_t kPoolAt = 512;
+
+int BitsFor(uint32_t v) {
+  int bits = 0;
+  while (v != 0) {
+    ++bits;
+    v >>= 1;
+  }
+  return bits;
+}
+
+// Reads the NUL-terminated text stored at [pos, pos + len) of the expression pool.
+bool ReadExpression(const uint8_t* p, uint16_t pos, uint16_t len, std::string* out) {
+  out->clear();
+  if (len <= 1) return len == 0 || pos <= kExpressionPoolSize;
+  if (static_cast<std::size_t>(pos) + len > kExpressionPoolSize) return false;
+  const uint8_t* s = p + kPoolAt + pos;
+  const std::size_t n = strnlen(reinterpret_cast<const char*>(s), len);
+  out->assign(reinterpret_cast<const char*>(s), n);
+  return true;
+}
+
+}  // namespace
+
+Status DecodeHeader(const uint8_t* p, Header* out) {
+  Header h;
+  h.root = Get32(p);
+  h.free_list = Get32(p + 4);
+  h.change_count = Get32Be(p + 8);
+  h.key_len = Get16(p + 12);
+  h.options = p[14];
+  h.signature = p[15];
+  if (h.key_len == 0 || h.key_len > kMaxKeyLen) {
+    return Corrupt("key length " + std::to_string(h.key_len) + " out of range");
+  }
+  if (h.root != kNoPage && h.root % kPageSize != 0) {
+    return Corrupt("root offset " + std::to_string(h.root) + " not on a page boundary");
+  }
+  for (std::size_t i = 0; i < kCollationLen; ++i) {
+    const char c = static_cast<char>(p[kCollationAt + i]);
+    if (c == 0) break;
+    h.collation.push_back(c);
+  }
+  // Some writers use one byte of the collation area as a private flag; only letters count.
+  if (h.collation.size() < 2) h.collation.clear();
+  h.descending = Get16(p + kOrderAt) != 0;
+  if (!ReadExpression(p, Get16(p + kKeyPosAt), Get16(p + kKeyLenAt), &h.key_expr) ||
+      !ReadExpression(p, Get16(p + kForPosAt), Get16(p + kForLenAt), &h.for_expr)) {
+    return Corrupt("expression area damaged");
+  }
+  *out = std::move(h);
+  return Status::Ok();
+}
+
+bool ExpressionsFit(const std::string& key_expr, const std::string& for_expr) {
+  return key_expr.size() + for_expr.size() + 2 <= kExpressionPoolSize;
+}
+
+void EncodeHeader(const Header& h, uint8_t* p) {
+  std::memset(p, 0, kHeaderSize);
+  Put32(p, h.root);
+  Put32(p + 4, h.free_list);
+  Put32Be(p + 8, h.change_count);
+  Put16(p + 12, h.key_len);
+  p[14] = h.options;
+  p[15] = h.signature;
+  std::memcpy(p + kCollationAt, h.collation.data(), std::min(h.collation.size(), kCollationLen));
+  Put16(p + kOrderAt, h.descending ? 1 : 0);
+  const auto key_len = static_cast<uint16_t>(h.key_expr.size() + 1);
+  const auto for_len = static_cast<uint16_t>(h.for_expr.size() + 1);
+  Put16(p + kKeyPosAt, 0);
+  Put16(p + kKeyLenAt, key_len);
+  Put16(p + kForPosAt, key_len);
+  Put16(p + kForLenAt, for_len);
+  std::memcpy(p + kPoolAt, h.key_expr.data(), h.key_expr.size());
+  std::memcpy(p + kPoolAt + key_len, h.for_expr.data(), h.for_expr.size());
+}
+
+void Node::Insert(int i, const uint8_t* k, uint32_t recno, uint32_t child) {
+  keys.insert(keys.begin() + static_cast<std::ptrdiff_t>(i) * key_len, k, k + key_len);
+  recnos.insert(recnos.begin() + i, recno);
+  if (!leaf) children.insert(children.begin() + i, child);
+  heads.clear();
+}
+
+void Node::SetEntry(int i, const uint8_t* k, uint32_t recno) {
+  std::memcpy(key(i), k, static_cast<std::size_t>(key_len));
+  recnos[i] = recno;
+  heads.clear();
+}
+
+void Node::ComputeHeads() const {
+  const std::size_t n = recnos.size();
+  const std::size_t len = std::min<std::size_t>(8, static_cast<std::size_t>(key_len));
+  heads.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const uint8_t* k = keys.data() + i * static_cast<std::size_t>(key_len);
+    uint64_t h = 0;
+    for (std::size_t b = 0; b < 8; ++b) h = (h << 8) | (b < len ? k[b] : 0);
+    heads[i] = h;
+  }
+}
+
+void Node::Erase(int i) {
+  auto at = keys.begin() + static_cast<std::ptrdiff_t>(i) * key_len;
+  keys.erase(at, at + key_len);
+  recnos.erase(recnos.begin() + i);
+  if (!leaf) children.erase(children.begin() + i);
+  heads.clear();
+}
+
+void Node::MoveTail(int from, Node* other) {
+  other->keys.insert(other->keys.end(), keys.begin() + static_cast<std::ptrdiff_t>(from) * key_len,
+                     keys.end());
+  keys.resize(static_cast<std::size_t>(from) * key_len);
+  other->recnos.insert(other->recnos.end(), recnos.begin() + from, recnos.end());
+  recnos.resize(from);
+  if (!leaf) {
+    other->children.insert(other->children.end(), children.begin() + from, children.end());
+    children.resize(from);
+  }
+  heads.clear();
+  other->heads.clear();
+}
+
+LeafLayout ChooseLeafLayout(int key_len, uint32_t max_recno) {
+  LeafLayout l;
+  l.dup_bits = l.trail_bits = BitsFor(static_cast<uint32_t>(key_len));
+  const int need = std::max(1, BitsFor(max_recno));
+  l.entry_bytes = 3;
+  while (8 * l.entry_bytes - l.dup_bits - l.trail_bits < need) ++l.entry_bytes;
+  l.rec_bits = 8 * l.entry_bytes - l.dup_bits - l.trail_bits;
+  return l;
+}
+
+int TrailCount(const uint8_t* key, int key_len, uint8_t pad) {
+  int n = 0;
+  while (n < key_len && key[key_len - 1 - n] == pad) ++n;
+  return n;
+}
+
+int DupCount(const uint8_t* prev, const uint8_t* key, int key_len, int trail) {
+  const int cap = key_len - trail;
+  int n = 0;
+  while (n < cap && prev[n] == key[n]) ++n;
+  return n;
+}
+
+namespace {
+
+// Pool bytes of all keys and the largest record number.
+std::size_t PoolBytes(const Node& node, uint8_t pad, int from, int to, uint32_t* max_recno) {
+  const int k = node.key_len;
+  std::size_t pool = 0;
+  uint32_t max = 0;
+  for (int i = from; i < to; ++i) {
+    const int trail = TrailCount(node.key(i), k, pad);
+    const int dup = i == from ? 0 : DupCount(node.key(i - 1), node.key(i), k, trail);
+    pool += static_cast<std::size_t>(k - dup - trail);
+    max = std::max(max, node.recnos[i]);
+  }
+  *max_recno = max;
+  return pool;
+}
+
+}  // namespace
+
+std::size_t LeafBytes(const Node& node, uint8_t pad, int from, int to) {
+  uint32_t max_recno = 0;
+  const std::size_t pool = PoolBytes(node, pad, from, to, &max_recno);
+  const LeafLayout l = ChooseLeafLayout(node.key_len, max_recno);
+  return kLeafHeaderSize + static_cast<std::size_t>(to - from) * l.entry_bytes + pool;
+}
+
+std::size_t LeafBytes(const Node& node, uint8_t pad) { return LeafBytes(node, pad, 0, node.size()); }
+
+int InteriorCapacity(int key_len) {
+  return static_cast<int>((kPageSize - kInteriorHeaderSize) / (static_cast<std::size_t>(key_len) + 8));
+}
+
+Status DecodePage(const uint8_t* page, int key_len, uint8_t pad, Node* out) {
+  const uint16_t attr = Get16(page);
+  // Bit 4 marks pages written by a batch build in some engines; it carries no meaning for us.
+  if ((attr & ~(kAttrRoot | kAttrLeaf | 4u)) != 0) {
+    return Corrupt("page attributes " + std::to_string(attr) + " invalid");
+  }
+  const int count = Get16(page + 2);
+  Node n;
+  n.leaf = (attr & kAttrLeaf) != 0;
+  n.root = (attr & kAttrRoot) != 0;
+  n.left = Get32(page + 4);
+  n.right = Get32(page + 8);
+  n.key_len = key_len;
+  const auto k = static_cast<std::size_t>(key_len);
+  if (!n.leaf) {
+    if (count > InteriorCapacity(key_len)) {
+      return Corrupt("interior page holds " + std::to_string(count) + " keys, more than fit");
+    }
+    n.keys.resize(count * k);
+    n.recnos.resize(count);
+    n.children.resize(count);
+    const uint8_t* e = page + kInteriorHeaderSize;
+    for (int i = 0; i < count; ++i, e += k + 8) {
+      std::memcpy(n.key(i), e, k);
+      n.recnos[i] = Get32Be(e + k);
+      n.children[i] = Get32Be(e + k + 4);
+      if (n.children[i] % kPageSize != 0 || n.children[i] == 0) {
+        return Corrupt("child offset " + std::to_string(n.children[i]) + " invalid");
+      }
+    }
+    *out = std::move(n);
+    return Status::Ok();
+  }
+  n.stored_free = Get16(page + 12);
+  const uint32_t rec_mask = Get32(page + 14);
+  const uint8_t dup_mask = page[18];
+  const uint8_t trail_mask = page[19];
+  const int rec_bits = page[20];
+  const int dup_bits = page[21];
+  const int trail_bits = page[22];
+  const int e_bytes = page[23];
+  if (e_bytes < 1 || e_bytes > 8 || rec_bits + dup_bits + trail_bits > 8 * e_bytes ||
+      rec_bits > 32 || dup_bits > 8 || trail_bits > 8) {
+    return Corrupt("leaf entry layout invalid");
+  }
+  const std::size_t entries_end = kLeafHeaderSize + static_cast<std::size_t>(count) * e_bytes;
+  if (entries_end > kPageSize) {
+    return Corrupt("leaf holds " + std::to_string(count) + " keys, more than fit");
+  }
+  n.keys.resize(count * k);
+  n.recnos.resize(count);
+  std::size_t pool = kPageSize;
+  for (int i = 0; i < count; ++i) {
+    const uint8_t* e = page + kLeafHeaderSize + static_cast<std::size_t>(i) * e_bytes;
+    uint64_t v = 0;
+    for (int b = e_bytes - 1; b >= 0; --b) v = (v << 8) | e[b];
+    const uint32_t recno = static_cast<uint32_t>(v & rec_mask);
+    int dup = static_cast<int>((v >> rec_bits) & dup_mask);
+    const int trail = static_cast<int>((v >> (rec_bits + dup_bits)) & trail_mask);
+    if (i == 0) dup = 0;
+    if (dup + trail > key_len) {
+      return Corrupt("leaf key " + std::to_string(i) + " has impossible compression counts");
+    }
+    const std::size_t fresh = k - dup - trail;
+    if (pool < entries_end + fresh) {
+      return Corrupt("leaf key text overlaps the entry array");
+    }
+    pool -= fresh;
+    uint8_t* key = n.key(i);
+    if (dup > 0) std::memcpy(key, n.key(i - 1), dup);
+    std::memcpy(key + dup, page + pool, fresh);
+    std::memset(key + dup + fresh, pad, trail);
+    n.recnos[i] = recno;
+  }
+  *out = std::move(n);
+  return Status::Ok();
+}
+
+bool EncodePage(const Node& node, uint8_t pad, uint8_t* page) {
+  const int k = node.key_len;
+  const auto kk = static_cast<std::size_t>(k);
+  const auto attr = static_cast<uint16_t>((node.root ? kAttrRoot : 0) | (node.leaf ? kAttrLeaf : 0));
+  if (!node.leaf) {
+    if (node.size() > InteriorCapacity(k)) return false;
+    std::memset(page, 0, kPageSize);
+    Put16(page, attr);
+    Put16(page + 2, static_cast<uint16_t>(node.size()));
+    Put32(page + 4, node.left);
+    Put32(page + 8, node.right);
+    uint8_t* e = page + kInteriorHeaderSize;
+    for (int i = 0; i < node.size(); ++i, e += kk + 8) {
+      std::memcpy(e, node.key(i), kk);
+      Put32Be(e + kk, node.recnos[i]);
+      Put32Be(e + kk + 4, node.children[i]);
+    }
+    return true;
+  }
+  uint32_t max_recno = 0;
+  const std::size_t pool_bytes = PoolBytes(node, pad, 0, node.size(), &max_recno);
+  const LeafLayout l = ChooseLeafLayout(k, max_recno);
+  const std::size_t used =
+      kLeafHeaderSize + static_cast<std::size_t>(node.size()) * l.entry_bytes + pool_bytes;
+  if (used > kPageSize) return false;
+  std::memset(page, 0, kPageSize);
+  Put16(page, attr);
+  Put16(page + 2, static_cast<uint16_t>(node.size()));
+  Put32(page + 4, node.left);
+  Put32(page + 8, node.right);
+  Put16(page + 12, static_cast<uint16_t>(kPageSize - used));
+  Put32(page + 14, l.rec_bits >= 32 ? 0xFFFFFFFFu : ((1u << l.rec_bits) - 1));
+  page[18] = static_cast<uint8_t>((1u << l.dup_bits) - 1);
+  page[19] = static_cast<uint8_t>((1u << l.trail_bits) - 1);
+  page[20] = static_cast<uint8_t>(l.rec_bits);
+  page[21] = static_cast<uint8_t>(l.dup_bits);
+  page[22] = static_cast<uint8_t>(l.trail_bits);
+  page[23] = static_cast<uint8_t>(l.entry_bytes);
+  std::size_t pool = kPageSize;
+  for (int i = 0; i < node.size(); ++i) {
+    const uint8_t* key = node.key(i);
+    const int trail = TrailCount(key, k, pad);
+    const int dup = i == 0 ? 0 : DupCount(node.key(i - 1), key, k, trail);
+    const auto fresh = static_cast<std::size_t>(k - dup - trail);
+    pool -= fresh;
+    std::memcpy(page + pool, key + dup, fresh);
+    const uint64_t v = static_cast<uint64_t>(node.recnos[i]) |
+                       (static_cast<uint64_t>(dup) << l.rec_bits) |
+                       (static_cast<uint64_t>(trail) << (l.rec_bits + l.dup_bits));
+    uint8_t* e = page + kLeafHeaderSize + static_cast<std::size_t>(i) * l.entry_bytes;
+    for (int b = 0; b < l.entry_bytes; ++b) e[b] = static_cast<uint8_t>(v >> (8 * b));
+  }
+  return true;
+}
+
+}  // namespace xb::db::cdx

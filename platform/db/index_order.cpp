@@ -1,0 +1,803 @@
+#include "platform/db/index_order.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/db/cdx_check.h"
+#include "platform/db/db_errors.h"
+#include "platform/db/workarea.h"
+#include "platform/os/env.h"
+#include "platform/os/paths.h"
+#include "platform/xbase/sets.h"
+
+namespace xb::db {
+
+namespace {
+
+std::string UpperAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+// Makes `area` current for the life of the guard [I1].
+class AreaSelected {
+ public:
+  explicit AreaSelected(WorkArea& area) : saved_(Areas().Select(area.number())) {}
+  ~AreaSelected() { Areas().Select(saved_); }
+
+ private:
+  int saved_;
+};
+
+// Walks every record of the area with GOTO and puts the area back afterwards [I1].
+class RecordWalk {
+ public:
+  explicit RecordWalk(WorkArea& area) : area_(area), saved_(area.Save()) {}
+  ~RecordWalk() { area_.Restore(saved_); }
+
+ private:
+  WorkArea& area_;
+  WorkArea::Position saved_;
+};
+
+std::string StructuralPathOf(const std::string& table_path) {
+  std::string base = table_path;
+  const std::size_t slash = base.rfind('/');
+  const std::size_t dot = base.rfind('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.resize(dot);
+  const std::string lower = base + ".cdx";
+  if (os::CurrentEnv().FileExists(lower)) return lower;
+  if (os::CurrentEnv().FileExists(base + ".CDX")) return base + ".CDX";
+  auto resolved = os::ResolvePath(lower);
+  if (resolved.ok() && os::CurrentEnv().FileExists(resolved.value())) return resolved.value();
+  return lower;
+}
+
+Status CompileFor(const std::string& file, const std::string& tag, const char* what,
+                  const std::string& text, expr::ExpressionRef* out) {
+  out->reset();
+  if (text.empty()) return Status::Ok();
+  expr::CompileResult r = expr::Compile(text, {.restricted = true});
+  if (!r.ok()) {
+    return Status::Corrupt(file, "tag " + tag + ": " + what + " \"" + text + "\" does not compile: " +
+                                     r.error.description);
+  }
+  *out = r.expression;
+  return Status::Ok();
+}
+
+// The key of the current record with `key` and `cond`: nullopt when cond is not true [I2].
+Result<std::optional<std::string>> EvalKey(const expr::ExpressionRef& key, const expr::ExpressionRef& cond,
+                                           const KeyShape& shape, const std::string& file,
+                                           const std::string& tag) {
+  if (cond) {
+    const Value f = cond->Eval();
+    if (!f.IsLogical() || !f.logical()) return std::optional<std::string>();
+  }
+  const Value v = key->Eval();
+  auto k = EncodeKey(v, shape);
+  if (!k) {
+    return Status::Make(StatusCode::kDataType, file,
+                        std::string("tag ") + tag + ": key expression gave a value of type " +
+                            std::string(1, v.TypeLetter()) + ", the tag holds type " +
+                            std::string(1, KeyTypeLetter(shape.type)));
+  }
+  return std::optional<std::string>(std::move(*k));
+}
+
+// What a rewrite of a bag needs for one tag: its definition and either its compiled expressions
+// (keys computed from the records) or the keys it already holds.
+struct TagPlan {
+  TagDef def;
+  expr::ExpressionRef key;
+  expr::ExpressionRef cond;
+  bool recompute = true;
+  KeyList held{1};
+};
+
+// The shape of a key on a blank record (the phantom), as INDEX ON fixes it.
+Result<KeyShape> BlankShape(WorkArea& area, const expr::ExpressionRef& key, const std::string& file,
+                            const std::string& tag) {
+  area.GoTo(static_cast<int64_t>(area.RecCount()) + 1);
+  const Value v = key->Eval();
+  auto shape = KeyShapeOf(v);
+  if (!shape) {
+    return Status::Make(StatusCode::kInvalid, file,
+                        "tag " + tag + ": key expression gives no value an index can hold (type " +
+                            std::string(1, v.TypeLetter()) + ")");
+  }
+  return *shape;
+}
+
+std::vector<std::shared_ptr<IndexBag>> BagsOf(WorkArea& area) {
+  std::vector<std::shared_ptr<IndexBag>> bags;
+  for (int i = 1; i <= area.OrderCount(); ++i) {
+    auto* o = dynamic_cast<CdxOrder*>(area.OrderAt(i));
+    if (o && std::find(bags.begin(), bags.end(), o->bag()) == bags.end()) bags.push_back(o->bag());
+  }
+  return bags;
+}
+
+// Replaces the area's orders by those of `bags` and makes `focus` controlling (record order when
+// empty or gone). Returns the first failure; the orders that could be made stay.
+Status Reattach(WorkArea& area, const std::vector<std::shared_ptr<IndexBag>>& bags, const std::string& focus) {
+  area.ClearOrders();
+  Status first;
+  for (const auto& bag : bags) {
+    if (!bag->cdx) continue;
+    for (int i = 0; i < bag->cdx->TagCount(); ++i) {
+      auto made = CdxOrder::Make(&area, bag, bag->cdx->Tag(i));
+      if (!made.ok()) {
+        if (first.ok()) first = made.status();
+        continue;
+      }
+      area.AddOrder(std::move(made.value()));
+    }
+  }
+  area.SetOrder(focus.empty() ? 0 : area.OrderByTag(focus));
+  return first;
+}
+
+std::string FocusName(WorkArea& area) {
+  Order* o = area.OrderAt(area.CurrentOrder());
+  return o ? std::string(o->TagName()) : std::string();
+}
+
+// Rewrites `bag` with `plans` [I3]: one pass over the records computes every key to recompute.
+Status RewriteBag(WorkArea& area, IndexBag& bag, std::vector<TagPlan>& plans) {
+  std::vector<TagBuild> builds(plans.size());
+  bool any = false;
+  for (std::size_t i = 0; i < plans.size(); ++i) {
+    builds[i].def = plans[i].def;
+    if (plans[i].recompute) {
+      builds[i].keys = KeyList(plans[i].def.shape.length);
+      any = true;
+    } else {
+      builds[i].keys = std::move(plans[i].held);
+      builds[i].keys_sorted = true;
+    }
+  }
+  if (any) {
+    AreaSelected here(area);
+    RecordWalk walk(area);
+    const uint32_t n = area.RecCount();
+    for (auto& b : builds) {
+      if (!b.keys_sorted) b.keys.Reserve(n);
+    }
+    for (uint32_t r = 1; r <= n; ++r) {
+      area.GoTo(r);
+      for (std::size_t i = 0; i < plans.size(); ++i) {
+        if (!plans[i].recompute) continue;
+        auto k = EvalKey(plans[i].key, plans[i].cond, plans[i].def.shape, bag.path, plans[i].def.name);
+        if (!k.ok()) return Status(k.status()).WithRecord(r);
+        if (k.value()) builds[i].keys.Add(*k.value(), r);
+      }
+    }
+  }
+  Status s;
+  if (bag.cdx) {
+    s = bag.cdx->Rewrite(std::move(builds));
+  } else {
+    auto created = CdxFile::Create(bag.path, std::move(builds),
+                                   {.read_only = false, .shared = area.shared()});
+    if (created.ok()) {
+      bag.cdx = std::move(created.value());
+    } else {
+      s = created.status();
+    }
+  }
+  ++bag.rewrites;
+  if (s.ok() && bag.cdx) {
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+      if (CdxTag* t = bag.cdx->FindTag(plans[i].def.name)) t->SetKeyType(plans[i].def.shape.type);
+    }
+  }
+  return s;
+}
+
+// Plans for every tag the bag holds: definitions from the tag headers; keys recomputed
+// (`recompute`) or taken from the tree.
+Status PlansOf(WorkArea& area, IndexBag& bag, bool recompute, std::vector<TagPlan>* plans) {
+  if (!bag.cdx) return Status::Ok();
+  for (int i = 0; i < bag.cdx->TagCount(); ++i) {
+    CdxTag* t = bag.cdx->Tag(i);
+    TagPlan p;
+    p.def.name = t->name();
+    p.def.key_expr = t->key_expr();
+    p.def.for_expr = t->for_expr();
+    p.def.unique = t->unique();
+    p.def.descending = t->descending();
+    XB_DB_RETURN_IF_ERROR(CompileFor(bag.path, t->name(), "key expression", t->key_expr(), &p.key));
+    XB_DB_RETURN_IF_ERROR(CompileFor(bag.path, t->name(), "FOR condition", t->for_expr(), &p.cond));
+    {
+      AreaSelected here(area);
+      RecordWalk walk(area);
+      auto shape = BlankShape(area, p.key, bag.path, t->name());
+      if (!shape.ok()) return shape.status();
+      p.def.shape = shape.value();
+    }
+    // A character key keeps the length the tag was created with.
+    if (p.def.shape.type == KeyType::kCharacter) p.def.shape.length = t->key_len();
+    p.recompute = recompute;
+    if (!recompute) {
+      t->SetKeyType(p.def.shape.type);
+      XB_DB_RETURN_IF_ERROR(t->ReadAll(&p.held));
+    }
+    plans->push_back(std::move(p));
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// CdxOrder
+
+Result<std::unique_ptr<CdxOrder>> CdxOrder::Make(WorkArea* area, std::shared_ptr<IndexBag> bag, CdxTag* tag) {
+  std::unique_ptr<CdxOrder> o(new CdxOrder());
+  o->area_ = area;
+  o->bag_ = std::move(bag);
+  o->name_ = tag->name();
+  o->key_text_ = tag->key_expr();
+  o->for_text_ = tag->for_expr();
+  o->unique_ = tag->unique();
+  o->descending_ = tag->descending();
+  o->tag_ = tag;
+  o->tag_rewrites_ = o->bag_->rewrites;
+  const std::string& file = o->bag_->path;
+  XB_DB_RETURN_IF_ERROR(CompileFor(file, o->name_, "key expression", o->key_text_, &o->key_));
+  XB_DB_RETURN_IF_ERROR(CompileFor(file, o->name_, "FOR condition", o->for_text_, &o->for_));
+  Value v;
+  {
+    AreaSelected here(*area);
+    v = o->key_->Eval();
+  }
+  auto shape = KeyShapeOf(v);
+  if (!shape && v.IsText() && !v.text().empty()) shape = KeyShape{KeyType::kCharacter, tag->key_len()};
+  if (!shape) {
+    return Status::Corrupt(file, "tag " + o->name_ + ": key expression \"" + o->key_text_ +
+                                     "\" gives no value an index can hold");
+  }
+  if (shape->type == KeyType::kCharacter) shape->length = tag->key_len();
+  if (shape->length != tag->key_len()) {
+    return Status::Corrupt(file, "tag " + o->name_ + ": key length " + std::to_string(tag->key_len()) +
+                                     " does not fit a key of type " + std::string(1, KeyTypeLetter(shape->type)));
+  }
+  o->shape_ = *shape;
+  tag->SetKeyType(shape->type);
+  return o;
+}
+
+CdxTag* CdxOrder::tag() {
+  if (tag_rewrites_ != bag_->rewrites) {
+    tag_ = bag_->cdx ? bag_->cdx->FindTag(name_) : nullptr;
+    tag_rewrites_ = bag_->rewrites;
+    cursor_.reset();
+    if (tag_) tag_->SetKeyType(shape_.type);
+  }
+  return tag_;
+}
+
+Result<std::optional<std::string>> CdxOrder::CurrentKey() {
+  return EvalKey(key_, for_, shape_, bag_->path, name_);
+}
+
+bool CdxOrder::InScope(std::string_view key) const {
+  if (top_ && key.substr(0, top_->size()) < std::string_view(*top_)) return false;
+  if (bottom_ && key.substr(0, bottom_->size()) > std::string_view(*bottom_)) return false;
+  return true;
+}
+
+uint32_t CdxOrder::Answer(const Status& s, const CdxCursor& c) {
+  if (!s.ok()) {
+    last_error_ = s;
+    // The operation names the tag; FILENAME is the index file.
+    RaiseTableError(kGenRead, s, area_->driver(), name_);
+    return 0;
+  }
+  if (!c.valid() || !InScope(c.key())) return 0;
+  return c.recno();
+}
+
+Status CdxOrder::Step(CdxCursor& c, bool forward) {
+  return forward != descending_ ? c.Next() : c.Prev();
+}
+
+uint32_t CdxOrder::First() {
+  last_error_ = Status();
+  CdxTag* t = tag();
+  if (!t) return Answer(Status::Corrupt(bag_->path, "tag " + name_ + " is gone"), CdxCursor(nullptr));
+  if (!cursor_) cursor_ = std::make_unique<CdxCursor>(t);
+  CdxCursor& c = *cursor_;
+  Status s;
+  if (!descending_) {
+    s = top_ ? c.SeekPrefix(*top_) : c.First();
+  } else if (bottom_) {
+    s = c.SeekPrefix(*bottom_, true);
+    if (s.ok()) s = c.Prev();
+  } else {
+    s = c.Last();
+  }
+  return Answer(s, c);
+}
+
+uint32_t CdxOrder::Last() {
+  last_error_ = Status();
+  CdxTag* t = tag();
+  if (!t) return Answer(Status::Corrupt(bag_->path, "tag " + name_ + " is gone"), CdxCursor(nullptr));
+  if (!cursor_) cursor_ = std::make_unique<CdxCursor>(t);
+  CdxCursor& c = *cursor_;
+  Status s;
+  if (descending_) {
+    s = top_ ? c.SeekPrefix(*top_) : c.First();
+  } else if (bottom_) {
+    s = c.SeekPrefix(*bottom_, true);
+    if (s.ok()) s = c.Prev();
+  } else {
+    s = c.Last();
+  }
+  return Answer(s, c);
+}
+
+Status CdxOrder::Locate(uint32_t recno, bool* exact) {
+  *exact = false;
+  CdxTag* t = tag();
+  if (!t) return Status::Corrupt(bag_->path, "tag " + name_ + " is gone");
+  if (!cursor_) cursor_ = std::make_unique<CdxCursor>(t);
+  if (cursor_->valid() && cursor_->recno() == recno) {
+    *exact = true;
+    return Status::Ok();
+  }
+  // The record's key without its FOR condition places it even when the tag does not hold it.
+  auto k = EvalKey(key_, nullptr, shape_, bag_->path, name_);
+  if (!k.ok()) return k.status();
+  const std::string& key = *k.value();
+  XB_DB_RETURN_IF_ERROR(cursor_->SeekEntry(key, recno));
+  *exact = cursor_->valid() && cursor_->recno() == recno && cursor_->key() == key;
+  return Status::Ok();
+}
+
+uint32_t CdxOrder::Skip(uint32_t recno, int64_t n) {
+  last_error_ = Status();
+  bool exact = false;
+  Status s = Locate(recno, &exact);
+  if (!s.ok()) return Answer(s, CdxCursor(nullptr));
+  if (n == 0) return exact ? recno : 0;
+  CdxCursor& c = *cursor_;
+  const bool forward = n > 0;
+  uint64_t steps = static_cast<uint64_t>(forward ? n : -n);
+  // Off its entry, the cursor already sits on the next key in ascending order: in that direction
+  // it is the first step.
+  if (!exact && forward != descending_) --steps;
+  for (uint64_t i = 0; i < steps && s.ok() && c.valid(); ++i) s = Step(c, forward);
+  return Answer(s, c);
+}
+
+Order::SeekResult CdxOrder::Seek(const Value& key, bool soft, bool last, const Visible& visible) {
+  last_error_ = Status();
+  SeekResult result;
+  CdxTag* t = tag();
+  if (!t) {
+    Answer(Status::Corrupt(bag_->path, "tag " + name_ + " is gone"), CdxCursor(nullptr));
+    return result;
+  }
+  auto search = EncodeSearchKey(key, shape_);
+  if (!search) return result;
+  if (shape_.type == KeyType::kCharacter && Sets().exact) *search = EncodeCharacter(*search, shape_.length);
+  if (!cursor_) cursor_ = std::make_unique<CdxCursor>(t);
+  CdxCursor& c = *cursor_;
+  // The first match in navigation order (or the last one for SEEK LAST): in ascending terms the
+  // first key >= search, or the last key whose prefix is <= search.
+  const bool from_low = descending_ == last;
+  Status s;
+  if (from_low) {
+    s = c.SeekPrefix(*search);
+  } else {
+    s = c.SeekPrefix(*search, true);
+    if (s.ok()) s = c.Prev();
+  }
+  if (s.ok()) {
+    // Matching keys are walked away from the start until a visible record.
+    const bool forward = !last;
+    while (s.ok() && c.valid() && c.Matches(*search) && InScope(c.key())) {
+      if (visible(c.recno())) {
+        result.recno = c.recno();
+        result.found = true;
+        return result;
+      }
+      s = Step(c, forward);
+    }
+  }
+  if (!s.ok()) {
+    Answer(s, c);
+    return result;
+  }
+  if (!soft) return result;
+  // Soft: the first visible record after the key's place in navigation order.
+  if (last) {
+    s = descending_ ? c.SeekPrefix(*search) : c.SeekPrefix(*search, true);
+    if (s.ok() && descending_) s = c.Prev();
+  } else if (!c.valid() && !from_low) {
+    // Walked off the low end of a descending order: nothing after the key's place.
+    return result;
+  }
+  while (s.ok() && c.valid() && InScope(c.key())) {
+    if (visible(c.recno())) {
+      result.recno = c.recno();
+      return result;
+    }
+    s = Step(c, true);
+  }
+  if (!s.ok()) Answer(s, c);
+  return result;
+}
+
+Status CdxOrder::ScopeEnds(uint64_t* first, uint64_t* last) {
+  CdxTag* t = tag();
+  if (!t) return Status::Corrupt(bag_->path, "tag " + name_ + " is gone");
+  uint64_t count = 0;
+  XB_DB_RETURN_IF_ERROR(t->KeyCount(&count));
+  *first = 1;
+  *last = count;
+  CdxCursor c(t);
+  if (top_) {
+    XB_DB_RETURN_IF_ERROR(c.SeekPrefix(*top_));
+    if (c.valid()) {
+      XB_DB_RETURN_IF_ERROR(c.KeyNo(first));
+    } else {
+      *first = count + 1;
+    }
+  }
+  if (bottom_) {
+    XB_DB_RETURN_IF_ERROR(c.SeekPrefix(*bottom_, true));
+    if (c.valid()) {
+      uint64_t n = 0;
+      XB_DB_RETURN_IF_ERROR(c.KeyNo(&n));
+      *last = n - 1;
+    }
+  }
+  return Status::Ok();
+}
+
+uint32_t CdxOrder::KeyCount() {
+  last_error_ = Status();
+  uint64_t first = 0, last = 0;
+  Status s = ScopeEnds(&first, &last);
+  if (!s.ok()) {
+    last_error_ = s;
+    RaiseTableError(kGenRead, s, area_->driver(), name_);
+    return 0;
+  }
+  return last >= first ? static_cast<uint32_t>(last - first + 1) : 0;
+}
+
+uint32_t CdxOrder::KeyNo(uint32_t recno) {
+  last_error_ = Status();
+  bool exact = false;
+  uint64_t n = 0, first = 0, last = 0;
+  Status s = Locate(recno, &exact);
+  if (s.ok() && exact) s = cursor_->KeyNo(&n);
+  if (s.ok() && exact) s = ScopeEnds(&first, &last);
+  if (!s.ok()) {
+    last_error_ = s;
+    RaiseTableError(kGenRead, s, area_->driver(), name_);
+    return 0;
+  }
+  if (!exact || n < first || n > last) return 0;
+  return static_cast<uint32_t>(descending_ ? last - n + 1 : n - first + 1);
+}
+
+Status CdxOrder::KeyWillChange(uint32_t recno) {
+  auto k = CurrentKey();
+  if (!k.ok()) return k.status();
+  for (auto& p : pending_) {
+    if (p.first == recno) {
+      p.second = k.value();
+      return Status::Ok();
+    }
+  }
+  pending_.emplace_back(recno, k.value());
+  return Status::Ok();
+}
+
+Status CdxOrder::KeyChanged(uint32_t recno) {
+  std::optional<std::string> old;
+  bool known = false;
+  for (auto it = pending_.begin(); it != pending_.end(); ++it) {
+    if (it->first == recno) {
+      old = std::move(it->second);
+      known = true;
+      pending_.erase(it);
+      break;
+    }
+  }
+  auto k = CurrentKey();
+  if (!k.ok()) return k.status();
+  const std::optional<std::string>& now = k.value();
+  if (known && old == now) return Status::Ok();
+  CdxTag* t = tag();
+  if (!t) return Status::Corrupt(bag_->path, "tag " + name_ + " is gone");
+  CdxFile& f = t->file();
+  XB_DB_RETURN_IF_ERROR(f.BeginWrite());
+  Status s;
+  bool removed = false;
+  if (old) s = t->Remove(*old, recno, &removed);
+  if (s.ok() && now) s = t->Insert(*now, recno);
+  // [I4] The record held its key for the whole UNIQUE tag: the next record with that key takes
+  // its place.
+  if (s.ok() && unique_ && removed) s = RefillUnique(*old, recno);
+  Status e = f.EndWrite();
+  return s.ok() ? e : s;
+}
+
+Status CdxOrder::RefillUnique(const std::string& key, uint32_t except) {
+  const WorkArea::Position saved = area_->Save();
+  Status s;
+  const uint32_t n = area_->RecCount();
+  for (uint32_t r = 1; r <= n && s.ok(); ++r) {
+    if (r == except) continue;
+    area_->GoTo(r);
+    auto k = CurrentKey();
+    if (!k.ok()) {
+      s = k.status();
+    } else if (k.value() && *k.value() == key) {
+      s = tag()->Insert(key, r);
+      break;
+    }
+  }
+  area_->Restore(saved);
+  return s;
+}
+
+Status CdxOrder::RecordAppended(uint32_t recno) {
+  auto k = CurrentKey();
+  if (!k.ok()) return k.status();
+  if (!k.value()) return Status::Ok();
+  CdxTag* t = tag();
+  if (!t) return Status::Corrupt(bag_->path, "tag " + name_ + " is gone");
+  return t->Insert(*k.value(), recno);
+}
+
+Status CdxOrder::Rebuild() {
+  // The whole bag is rebuilt once, by the first of its orders in the area.
+  for (int i = 1; i <= area_->OrderCount(); ++i) {
+    auto* o = dynamic_cast<CdxOrder*>(area_->OrderAt(i));
+    if (o && o->bag() == bag_) {
+      if (o != this) return Status::Ok();
+      break;
+    }
+  }
+  std::vector<TagPlan> plans;
+  XB_DB_RETURN_IF_ERROR(PlansOf(*area_, *bag_, true, &plans));
+  pending_.clear();
+  return RewriteBag(*area_, *bag_, plans);
+}
+
+bool CdxOrder::SetScope(bool top, const Value& value) {
+  std::optional<std::string>& slot = top ? top_ : bottom_;
+  Value& kept = top ? top_value_ : bottom_value_;
+  if (value.IsNil()) {
+    slot.reset();
+    kept = Value();
+    return true;
+  }
+  auto k = EncodeSearchKey(value, shape_);
+  if (!k) return false;
+  slot = std::move(*k);
+  kept = value;
+  return true;
+}
+
+Value CdxOrder::Scope(bool top) const { return top ? top_value_ : bottom_value_; }
+
+// ---------------------------------------------------------------------------------------------
+// Area-level operations
+
+CdxOrder* ControllingCdxOrder(WorkArea& area) {
+  return dynamic_cast<CdxOrder*>(area.OrderAt(area.CurrentOrder()));
+}
+
+Status AddIndexBag(WorkArea& area, const std::string& path, bool structural) {
+  auto bags = BagsOf(area);
+  for (const auto& b : bags) {
+    if (b->path == path) return Status::Ok();  // already open
+  }
+  auto opened = CdxFile::Open(path, {.read_only = area.table().read_only(), .shared = area.shared()});
+  if (!opened.ok()) return opened.status();
+  auto bag = std::make_shared<IndexBag>();
+  bag->path = path;
+  bag->structural = structural;
+  bag->cdx = std::move(opened.value());
+  if (!bag->cdx->damaged_tags().empty()) {
+    return Status::Corrupt(path, "index damaged, tag " + bag->cdx->damaged_tags().front() +
+                                     ": its header cannot be read");
+  }
+  const std::string focus = FocusName(area);
+  if (structural) {
+    bags.insert(bags.begin(), bag);
+  } else {
+    bags.push_back(bag);
+  }
+  return Reattach(area, bags, focus);
+}
+
+Status OpenProductionIndex(WorkArea& area) {
+  if (!area.table().HasProductionIndex()) return Status::Ok();
+  const std::string path = StructuralPathOf(area.table().path());
+  if (!os::CurrentEnv().FileExists(path)) {
+    return Status::Os(2, path, "the table's structural index is missing");
+  }
+  return AddIndexBag(area, path, true);
+}
+
+Status ClearIndexBags(WorkArea& area) {
+  auto bags = BagsOf(area);
+  std::vector<std::shared_ptr<IndexBag>> keep;
+  for (auto& b : bags) {
+    if (b->structural) keep.push_back(b);
+  }
+  return Reattach(area, keep, "");
+}
+
+Status IndexOn(WorkArea& area, const IndexOnSpec& spec) {
+  const std::string tag = UpperAscii(spec.tag);
+  const bool structural = spec.bag.empty();
+  const std::string path = structural ? StructuralPathOf(area.table().path()) : spec.bag;
+  if (area.table().read_only()) return Status::Make(StatusCode::kReadOnly, path, "table opened read-only");
+  TagPlan plan;
+  plan.def.name = tag;
+  plan.def.key_expr = spec.key;
+  plan.def.for_expr = spec.for_condition;
+  plan.def.unique = spec.unique;
+  plan.def.descending = spec.descending;
+  XB_DB_RETURN_IF_ERROR(CompileFor(path, tag, "key expression", spec.key, &plan.key));
+  XB_DB_RETURN_IF_ERROR(CompileFor(path, tag, "FOR condition", spec.for_condition, &plan.cond));
+  {
+    AreaSelected here(area);
+    RecordWalk walk(area);
+    auto shape = BlankShape(area, plan.key, path, tag);
+    if (!shape.ok()) return shape.status();
+    plan.def.shape = shape.value();
+  }
+  if (tag.empty() || tag.size() > static_cast<std::size_t>(cdx::kDirectoryKeyLen)) {
+    return Status::Make(StatusCode::kInvalid, path, "tag name \"" + spec.tag + "\" must have 1 to 10 characters");
+  }
+
+  auto bags = BagsOf(area);
+  std::shared_ptr<IndexBag> bag;
+  for (auto& b : bags) {
+    if (b->path == path) bag = b;
+  }
+  if (!bag) {
+    bag = std::make_shared<IndexBag>();
+    bag->path = path;
+    bag->structural = structural;
+    if (os::CurrentEnv().FileExists(path)) {
+      auto opened = CdxFile::Open(path, {.read_only = false, .shared = area.shared()});
+      if (opened.ok()) bag->cdx = std::move(opened.value());
+      // A damaged file is replaced by the new one holding only this tag.
+    }
+    if (structural) {
+      bags.insert(bags.begin(), bag);
+    } else {
+      bags.push_back(bag);
+    }
+  }
+  std::vector<TagPlan> plans;
+  XB_DB_RETURN_IF_ERROR(PlansOf(area, *bag, false, &plans));
+  bool replaced = false;
+  for (auto& p : plans) {
+    if (p.def.name == tag) {
+      p = std::move(plan);
+      replaced = true;
+      break;
+    }
+  }
+  if (!replaced) plans.push_back(std::move(plan));
+  // The orders hold the bag's tags: let go of them before the file changes under them.
+  area.ClearOrders();
+  Status s = RewriteBag(area, *bag, plans);
+  if (s.ok() && structural && !area.table().HasProductionIndex()) s = area.table().SetProductionIndex(true);
+  Status r = Reattach(area, bags, tag);
+  return s.ok() ? r : s;
+}
+
+Status Reindex(WorkArea& area) {
+  auto bags = BagsOf(area);
+  const std::string focus = FocusName(area);
+  area.ClearOrders();
+  Status first;
+  for (auto& bag : bags) {
+    std::vector<TagPlan> plans;
+    Status s = PlansOf(area, *bag, true, &plans);
+    if (s.ok()) s = RewriteBag(area, *bag, plans);
+    if (!s.ok() && first.ok()) first = s;
+  }
+  Status r = Reattach(area, bags, focus);
+  return first.ok() ? r : first;
+}
+
+Status DestroyOrder(WorkArea& area, std::string_view tag_name) {
+  const std::string tag = UpperAscii(tag_name);
+  auto bags = BagsOf(area);
+  std::string focus = FocusName(area);
+  if (UpperAscii(focus) == tag) focus.clear();
+  for (auto& bag : bags) {
+    if (!bag->cdx || !bag->cdx->FindTag(tag)) continue;
+    std::vector<TagPlan> plans;
+    XB_DB_RETURN_IF_ERROR(PlansOf(area, *bag, false, &plans));
+    plans.erase(std::remove_if(plans.begin(), plans.end(), [&](const TagPlan& p) { return p.def.name == tag; }),
+                plans.end());
+    area.ClearOrders();
+    Status s = RewriteBag(area, *bag, plans);
+    Status r = Reattach(area, bags, focus);
+    return s.ok() ? r : s;
+  }
+  return Status::Make(StatusCode::kInvalid, "", "no order named " + tag);
+}
+
+Status RepairIndex(const std::string& dbf_path, const std::string& cdx_path) {
+  // The definitions come from the tag headers; the damaged trees are never read.
+  auto damaged = CdxFile::Open(cdx_path, {.read_only = false, .shared = false});
+  if (!damaged.ok()) return damaged.status();
+  auto bag = std::make_shared<IndexBag>();
+  bag->path = cdx_path;
+  bag->cdx = std::move(damaged.value());
+  // Open the table without its index (which is what is damaged).
+  SetProductionIndexOpener(nullptr);
+  const int before = Areas().current();
+  UseOptions options;
+  options.new_area = true;
+  const bool opened = Areas().Use(dbf_path, options);
+  InstallIndexEngine();
+  if (!opened) return Status::Os(32, dbf_path, "the table cannot be opened exclusive");
+  WorkArea& area = *Areas().Current();
+  const int number = area.number();
+  std::vector<TagPlan> plans;
+  Status s = PlansOf(area, *bag, true, &plans);
+  if (s.ok()) s = RewriteBag(area, *bag, plans);
+  bag.reset();
+  Areas().Close(number);
+  Areas().Select(before);
+  return s;
+}
+
+std::vector<std::string> CheckIndexes(WorkArea& area) {
+  std::vector<std::string> problems;
+  AreaSelected here(area);
+  for (int i = 1; i <= area.OrderCount(); ++i) {
+    auto* o = dynamic_cast<CdxOrder*>(area.OrderAt(i));
+    if (!o) continue;
+    CdxTag* t = o->tag();
+    if (!t) {
+      problems.push_back("tag " + std::string(o->TagName()) + " is gone");
+      continue;
+    }
+    const TagCheck check = CheckTagTree(*t);
+    for (const auto& p : check.problems) problems.push_back(o->bag()->path + ": " + p);
+    if (!check.ok()) continue;
+    KeyList expected(t->key_len());
+    {
+      RecordWalk walk(area);
+      for (uint32_t r = 1; r <= area.RecCount(); ++r) {
+        area.GoTo(r);
+        auto k = o->CurrentKey();
+        if (!k.ok()) {
+          problems.push_back(k.status().ToString());
+          break;
+        }
+        if (k.value()) expected.Add(*k.value(), r);
+      }
+    }
+    expected.Sort(t->unique());
+    std::vector<std::string> diffs;
+    CompareTagKeys(*t, expected, &diffs);
+    for (const auto& d : diffs) problems.push_back(o->bag()->path + ": " + d);
+  }
+  return problems;
+}
+
+}  // namespace xb::db

@@ -1,0 +1,77 @@
+// Orders: the seam between a work area and its indexes.
+//
+// A work area navigates in record-number order (order 0) unless one of its orders is the
+// controlling order; then GO TOP, GO BOTTOM, SKIP and SEEK walk that order's keys. The index layer
+// implements Order (one object per tag) and hands the work area its orders with
+// WorkArea::AddOrder; the work area owns them and keeps every one of them, controlling or not,
+// informed of each record it writes.
+//
+// Visibility (SET DELETED, the area's filter) is the work area's business: an Order walks every
+// key it holds, and the work area skips the records it must not show. Only Seek, which must decide
+// whether a visible record still matches the key, takes the work area's visibility test.
+//
+// Calling rules, numbered so that the implementations can cite them:
+//  1. Every call is made with the owning area current (selected) and its pending record written,
+//     so an order that evaluates its key expression reads the fields of the area through the
+//     ordinary field host.
+//  2. Record numbers are 1-based; 0 means "no record" (an empty order, or a walk that ran off
+//     either end).
+//  3. Navigation calls do not move the work area: they answer a record number, and the work area
+//     goes there.
+//  4. Around every write of an existing record the work area calls KeyWillChange(recno) while the
+//     record still reads with its stored values, then stores the record, then calls
+//     KeyChanged(recno) while it reads with its new values. A change of the deleted flag is such a
+//     write. A new record is announced once with RecordAppended(recno), after it is stored.
+//  5. After the table has been rewritten as a whole (ZAP, PACK) the work area calls Rebuild().
+//  6. A Status that is not ok from a hook stops the operation that wrote the record; the work
+//     area raises it as a runtime error.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "platform/db/status.h"
+#include "platform/xbase/value.h"
+
+namespace xb::db {
+
+class Order {
+ public:
+  virtual ~Order() = default;
+
+  // The tag's name and its key and FOR expressions as written ("Upper(Nombre)", ".NOT. DELETED()").
+  virtual std::string_view TagName() const = 0;
+  virtual std::string_view KeyExpression() const = 0;
+  virtual std::string_view ForExpression() const { return {}; }
+
+  // The record of the first or last key; 0 when the order holds no key.
+  virtual uint32_t First() = 0;
+  virtual uint32_t Last() = 0;
+  // The record `n` keys after (n > 0) or before (n < 0) the key of record `recno`; 0 when the walk
+  // runs off either end. REQUIRES: recno holds a key in this order (rule 1: the area is on it).
+  virtual uint32_t Skip(uint32_t recno, int64_t n) = 0;
+
+  using Visible = std::function<bool(uint32_t recno)>;
+  struct SeekResult {
+    uint32_t recno = 0;  // where the area goes; 0 = end of file
+    bool found = false;  // FOUND()
+  };
+  // SEEK: the first visible record whose key matches `key` (the last one when `last`). A text key
+  // shorter than the order's keys matches every key that begins with it. When no visible record
+  // matches, recno is the first visible record after the key's place if `soft`, else 0.
+  virtual SeekResult Seek(const Value& key, bool soft, bool last, const Visible& visible) = 0;
+
+  // The 1-based position of record `recno`'s key among all keys, 0 when it holds none; and the
+  // number of keys. Filters and SET DELETED are not applied (the work area does that).
+  virtual uint32_t KeyNo(uint32_t recno) = 0;
+  virtual uint32_t KeyCount() = 0;
+
+  // Hooks of rules 4 and 5.
+  virtual Status KeyWillChange(uint32_t recno) = 0;
+  virtual Status KeyChanged(uint32_t recno) = 0;
+  virtual Status RecordAppended(uint32_t recno) = 0;
+  virtual Status Rebuild() = 0;
+};
+
+}  // namespace xb::db

@@ -1,0 +1,222 @@
+#include "platform/db/table_commands.h"
+
+#include <algorithm>
+
+#include "platform/db/db_errors.h"
+#include "platform/os/paths.h"
+#include "platform/xbase/date_format.h"
+#include "platform/xbase/error.h"
+#include "platform/xbase/number_format.h"
+#include "platform/xbase/sets.h"
+#include "platform/xbase/text.h"
+
+namespace xb::db {
+namespace {
+
+std::string TablePath(std::string_view file) {
+  std::string path(file);
+  while (!path.empty() && path.back() == ' ') path.pop_back();
+  while (!path.empty() && path.front() == ' ') path.erase(path.begin());
+  if (os::ExtensionOf(path).empty()) path += ".dbf";
+  return path;
+}
+
+bool Listed(const std::vector<std::string>& fields, std::string_view name) {
+  if (fields.empty()) return true;
+  const std::string upper = ToUpper(name);
+  return std::any_of(fields.begin(), fields.end(), [&](const std::string& f) {
+    std::string want = ToUpper(f);
+    while (!want.empty() && want.back() == ' ') want.pop_back();
+    return want == upper;
+  });
+}
+
+// The value a field of type `type` takes from a value of another field, as xBase converts
+// between field types when it copies by name: numbers and texts through STR and VAL, dates and
+// texts through DTOS and STOD, logicals and texts through "T"/"F". Nil for a pair it does not
+// convert (the field stays blank).
+Value ConvertForField(const FieldDesc& field, const Value& value) {
+  const char t = field.type;
+  const bool text_field = t == 'C' || t == 'V' || t == 'M';
+  const bool number_field = t == 'N' || t == 'F' || t == 'I' || t == 'B' || t == 'Y';
+  if (text_field) {
+    if (value.IsText()) return value;
+    if (value.IsNumber()) return Value::Text(StrOf(value.number()));
+    if (value.IsDate()) return Value::Text(DateKey(value.date()));
+    if (value.IsLogical()) return Value::Text(value.logical() ? "T" : "F");
+    return Value();
+  }
+  if (number_field) {
+    if (value.IsNumber()) return value;
+    if (value.IsText()) return ValOf(value.text());
+    return Value();
+  }
+  if (t == 'D') {
+    if (value.IsDate()) return value;
+    if (value.IsText()) return Value::FromDate(DateFromKey(value.text()));
+    return Value();
+  }
+  if (t == 'L') {
+    if (value.IsLogical()) return value;
+    if (value.IsText()) {
+      const char c = value.text().empty() ? ' ' : value.text()[0];
+      return Value::Logical(c == 'T' || c == 't' || c == 'Y' || c == 'y');
+    }
+    return Value();
+  }
+  return value;
+}
+
+// Puts a converted value into a record being built; a value that does not fit raises its error
+// and, when the handler lets the command go on, leaves the field blank.
+void PutConverted(DbfTable& table, int index, const Value& value, std::string& record,
+                  std::string_view driver, std::string_view operation) {
+  const Value converted = ConvertForField(table.Field(index), value);
+  if (converted.IsNil()) return;
+  Status st = table.SetValue(index, converted, record);
+  if (!st.ok()) RaiseTableError(kGenWrite, st, driver, operation);
+}
+
+}  // namespace
+
+bool AppendFrom(WorkArea& target, std::string_view source_file,
+                const std::vector<std::string>& fields) {
+  const std::string path = TablePath(source_file);
+  std::unique_ptr<DbfTable> source =
+      OpenTableOrRaise(path, {.exclusive = false, .read_only = true}, target.driver(), "APPEND");
+  if (!source) return false;
+
+  // Target field i takes source field map[i] (-1: none).
+  DbfTable& dest = target.table();
+  std::vector<int> map(dest.FieldCount(), -1);
+  for (int i = 0; i < dest.FieldCount(); ++i) {
+    if (Listed(fields, dest.Field(i).name)) map[i] = source->FieldIndex(dest.Field(i).name);
+  }
+
+  std::string src_record;
+  const uint32_t count = source->RecordCount();
+  for (uint32_t r = 1; r <= count; ++r) {
+    Status st = source->ReadRecord(r, src_record);
+    if (!st.ok()) {
+      RaiseTableError(kGenRead, st, target.driver(), "APPEND");
+      return false;
+    }
+    const bool deleted = DbfTable::IsDeleted(src_record);
+    if (deleted && Sets().deleted) continue;
+    std::string record = dest.BlankRecord();
+    for (int i = 0; i < dest.FieldCount(); ++i) {
+      if (map[i] < 0) continue;
+      Result<Value> value = source->GetValue(map[i], src_record);
+      if (!value.ok()) {
+        RaiseTableError(kGenRead, value.status(), target.driver(), "APPEND");
+        continue;
+      }
+      PutConverted(dest, i, value.value(), record, target.driver(), "APPEND");
+    }
+    DbfTable::SetDeleted(record, deleted);
+    if (!target.AppendRecord(record)) return false;
+  }
+  return true;
+}
+
+namespace {
+
+std::vector<FieldSpec> SelectedStructure(DbfTable& table, const std::vector<std::string>& fields,
+                                         std::vector<int>* indexes) {
+  std::vector<FieldSpec> all = table.Structure();
+  std::vector<FieldSpec> out;
+  for (int i = 0; i < static_cast<int>(all.size()); ++i) {
+    if (!Listed(fields, all[i].name)) continue;
+    out.push_back(all[i]);
+    if (indexes) indexes->push_back(i);
+  }
+  return out;
+}
+
+}  // namespace
+
+bool CopyTo(WorkArea& source, std::string_view dest_file, const std::vector<std::string>& fields) {
+  std::vector<int> indexes;
+  const std::vector<FieldSpec> structure = SelectedStructure(source.table(), fields, &indexes);
+  const std::string path = TablePath(dest_file);
+  std::unique_ptr<DbfTable> dest = CreateTableOrRaise(path, structure, source.driver(), "COPY");
+  if (!dest) return false;
+
+  bool ok = true;
+  const WorkArea::Position saved = source.Save();
+  for (source.GoTop(); !source.Eof() && ok; source.Skip(1)) {
+    std::string record = dest->BlankRecord();
+    for (int j = 0; j < static_cast<int>(indexes.size()); ++j) {
+      PutConverted(*dest, j, source.GetField(indexes[j]), record, source.driver(), "COPY");
+    }
+    DbfTable::SetDeleted(record, source.Deleted());
+    Result<uint32_t> added = dest->AppendRecord(record);
+    if (!added.ok()) {
+      RaiseTableError(kGenWrite, added.status(), source.driver(), "COPY");
+      ok = false;
+    }
+  }
+  source.Restore(saved);
+  Status st = dest->Close();
+  if (!st.ok() && ok) {
+    RaiseTableError(kGenWrite, st, source.driver(), "COPY");
+    ok = false;
+  }
+  return ok;
+}
+
+bool CopyStructure(WorkArea& source, std::string_view dest_file,
+                   const std::vector<std::string>& fields) {
+  const std::vector<FieldSpec> structure = SelectedStructure(source.table(), fields, nullptr);
+  const std::string path = TablePath(dest_file);
+  std::unique_ptr<DbfTable> dest =
+      CreateTableOrRaise(path, structure, source.driver(), "COPY STRUCTURE");
+  if (!dest) return false;
+  Status st = dest->Close();
+  if (!st.ok()) {
+    RaiseTableError(kGenWrite, st, source.driver(), "COPY STRUCTURE");
+    return false;
+  }
+  return true;
+}
+
+bool StructureFromArray(const Value& structure, std::vector<FieldSpec>& out) {
+  out.clear();
+  if (!structure.IsArray()) return false;
+  for (const Value& row : structure.array()->items) {
+    if (!row.IsArray() || row.array()->items.size() < 2) return false;
+    const auto& items = row.array()->items;
+    if (!items[0].IsText() || !items[1].IsText() || items[1].text().empty()) return false;
+    FieldSpec spec;
+    std::string_view name = items[0].text();
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+    spec.name = std::string(name);
+    spec.type = ToUpper(items[1].text()[0]);
+    spec.width = items.size() > 2 ? static_cast<int>(items[2].AsNumber(0)) : 0;
+    spec.decimals = items.size() > 3 ? static_cast<int>(items[3].AsNumber(0)) : 0;
+    out.push_back(std::move(spec));
+  }
+  return true;
+}
+
+bool DbCreate(std::string_view file, const Value& structure) {
+  std::vector<FieldSpec> specs;
+  if (!StructureFromArray(structure, specs)) {
+    Error e;
+    e.gencode = kGenArg;
+    e.subsystem = "DBCMD";
+    e.subcode = 1014;
+    e.description = "Argument error";
+    e.operation = "DBCREATE";
+    e.filename = std::string(file);
+    e.args = {Value::Text(std::string(file)), structure};
+    e.has_args = true;
+    e.can_default = true;
+    RaiseError(e);
+    return false;
+  }
+  return Areas().Create(file, specs);
+}
+
+}  // namespace xb::db

@@ -1,0 +1,938 @@
+#include "platform/db/workarea.h"
+
+#include <cassert>
+
+#include "platform/db/db_errors.h"
+#include "platform/db/index_order.h"
+#include "platform/os/paths.h"
+#include "platform/xbase/error.h"
+#include "platform/xbase/field_host.h"
+#include "platform/xbase/function_table.h"
+#include "platform/xbase/ops.h"
+#include "platform/xbase/sets.h"
+#include "platform/xbase/text.h"
+
+namespace xb::db {
+namespace {
+
+unsigned g_next_field_stamp = 1;
+ProductionIndexOpener g_index_opener;
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+// Makes an area current for as long as it lives, so that expressions evaluated on the area's
+// behalf (filters, LOCATE conditions, index keys in the order hooks) read its fields.
+class ScopedCurrent {
+ public:
+  explicit ScopedCurrent(int area) : saved_(Areas().Select(area)) {}
+  ~ScopedCurrent() { Areas().Select(saved_); }
+  ScopedCurrent(const ScopedCurrent&) = delete;
+  ScopedCurrent& operator=(const ScopedCurrent&) = delete;
+
+ private:
+  int saved_;
+};
+
+}  // namespace
+
+void SetProductionIndexOpener(ProductionIndexOpener opener) { g_index_opener = std::move(opener); }
+
+// ---------------------------------------------------------------------------------------------
+// WorkArea
+
+WorkArea::WorkArea(int number, std::unique_ptr<DbfTable> table, std::string alias,
+                   std::string driver, std::string file)
+    : number_(number),
+      table_(std::move(table)),
+      alias_(std::move(alias)),
+      driver_(std::move(driver)),
+      file_(std::move(file)),
+      field_stamp_(g_next_field_stamp++) {
+  record_ = table_->BlankRecord();
+  recno_ = table_->RecordCount() + 1;
+  eof_ = true;
+}
+
+WorkArea::~WorkArea() = default;
+
+void WorkArea::RaiseStatus(int gencode, const Status& status, std::string_view operation) {
+  RaiseTableError(gencode, status, driver_, operation);
+}
+
+uint32_t WorkArea::LastRecord() {
+  // [T5] of the table: in shared use another holder may have appended since we last looked.
+  if (shared()) {
+    Status st = table_->RefreshRecordCount();
+    if (!st.ok()) RaiseStatus(kGenRead, st, "RECCOUNT");
+  }
+  return table_->RecordCount();
+}
+
+uint32_t WorkArea::RecCount() {
+  SetLastEngineError(kEngineOk);
+  return LastRecord();
+}
+
+void WorkArea::GoPhantom() {
+  recno_ = table_->RecordCount() + 1;
+  record_ = table_->BlankRecord();
+  eof_ = true;
+}
+
+bool WorkArea::Load(uint32_t recno, bool fresh) {
+  if (recno == 0 || recno > table_->RecordCount()) {
+    GoPhantom();
+    return true;
+  }
+  Status st = table_->ReadRecord(recno, record_, fresh && shared());
+  if (!st.ok()) {
+    GoPhantom();
+    RaiseStatus(kGenRead, st, "READ");
+    return false;
+  }
+  recno_ = recno;
+  eof_ = false;
+  return true;
+}
+
+bool WorkArea::EvalFilter() {
+  if (!filter_block_ && !filter_expr_) return true;
+  ScopedCurrent here(number_);
+  Value v = filter_block_ ? filter_block_->Eval({}) : filter_expr_->Eval();
+  return IsTrue(v);
+}
+
+bool WorkArea::Visible() {
+  if (eof_) return false;
+  if (Sets().deleted && Deleted()) return false;
+  return EvalFilter();
+}
+
+uint32_t WorkArea::FirstInOrder(int direction) {
+  if (Order* order = OrderAt(current_order_)) {
+    ScopedCurrent here(number_);
+    return direction > 0 ? order->First() : order->Last();
+  }
+  const uint32_t count = LastRecord();
+  if (count == 0) return 0;
+  return direction > 0 ? 1 : count;
+}
+
+uint32_t WorkArea::Step(int direction) {
+  if (Order* order = OrderAt(current_order_)) {
+    ScopedCurrent here(number_);
+    return order->Skip(recno_, direction);
+  }
+  if (direction > 0) {
+    // The count is refreshed from the file only at the end of what this handle knows of.
+    if (recno_ < table_->RecordCount()) return recno_ + 1;
+    return recno_ < LastRecord() ? recno_ + 1 : 0;
+  }
+  return recno_ > 1 ? recno_ - 1 : 0;
+}
+
+bool WorkArea::SettleVisible(int direction) {
+  while (!eof_) {
+    if (Visible()) return true;
+    const uint32_t next = Step(direction);
+    if (next == 0) return false;
+    if (!Load(next)) return false;
+  }
+  return false;
+}
+
+void WorkArea::GoTop() {
+  SetLastEngineError(kEngineOk);
+  FlushRecord();
+  found_ = false;
+  const uint32_t first = FirstInOrder(+1);
+  if (first != 0 && Load(first) && SettleVisible(+1)) {
+    bof_ = eof_ = false;
+    return;
+  }
+  GoPhantom();
+  bof_ = eof_ = true;
+}
+
+void WorkArea::GoBottom() {
+  SetLastEngineError(kEngineOk);
+  FlushRecord();
+  found_ = false;
+  const uint32_t last = FirstInOrder(-1);
+  if (last != 0 && Load(last) && SettleVisible(-1)) {
+    bof_ = eof_ = false;
+    return;
+  }
+  GoPhantom();
+  bof_ = eof_ = true;
+}
+
+void WorkArea::GoTo(int64_t recno) {
+  SetLastEngineError(kEngineOk);
+  FlushRecord();
+  found_ = false;
+  bof_ = false;
+  if (recno >= 1 && recno <= static_cast<int64_t>(LastRecord())) {
+    // GOTO reads the record as stored now ("GOTO RECNO()" refreshes the buffer in shared use).
+    Load(static_cast<uint32_t>(recno), /*fresh=*/true);
+  } else {
+    GoPhantom();
+  }
+}
+
+void WorkArea::Skip(int64_t n) {
+  SetLastEngineError(kEngineOk);
+  FlushRecord();
+  found_ = false;
+  if (n == 0) {
+    // SKIP 0 re-reads the current record, as stored now.
+    if (!eof_) Load(recno_, /*fresh=*/true);
+    return;
+  }
+  if (n > 0) {
+    bof_ = false;
+    if (eof_) return;
+    for (int64_t i = 0; i < n; ++i) {
+      const uint32_t next = Step(+1);
+      if (next == 0 || !Load(next) || !SettleVisible(+1)) {
+        GoPhantom();
+        return;
+      }
+    }
+    return;
+  }
+  int64_t steps = -n;
+  if (eof_ || recno_ > table_->RecordCount()) {
+    // From the phantom, the first step back reaches the last visible record.
+    const uint32_t last = FirstInOrder(-1);
+    if (last == 0 || !Load(last) || !SettleVisible(-1)) {
+      GoPhantom();
+      bof_ = eof_ = true;
+      return;
+    }
+    --steps;
+  }
+  for (int64_t i = 0; i < steps; ++i) {
+    const uint32_t prev = Step(-1);
+    if (prev == 0 || !Load(prev) || !SettleVisible(-1)) {
+      // Before the first visible record: stay on it with BOF set.
+      GoTop();
+      bof_ = true;
+      return;
+    }
+  }
+  bof_ = false;
+  eof_ = false;
+}
+
+bool WorkArea::Seek(const Value& key, bool soft, bool last) {
+  SetLastEngineError(kEngineOk);
+  FlushRecord();
+  found_ = false;
+  bof_ = false;
+  Order* order = OrderAt(current_order_);
+  if (order == nullptr) {
+    GoPhantom();
+    return false;
+  }
+  Order::SeekResult result;
+  {
+    ScopedCurrent here(number_);
+    result = order->Seek(key, soft, last, [this](uint32_t recno) {
+      return Load(recno) && Visible();
+    });
+  }
+  if (result.recno == 0 || !Load(result.recno)) {
+    GoPhantom();
+    return false;
+  }
+  found_ = result.found;
+  return found_;
+}
+
+bool WorkArea::Locate(const BlockRef& condition) {
+  locate_ = condition;
+  GoTop();
+  return Continue();
+}
+
+bool WorkArea::Continue() {
+  if (!locate_) return false;
+  if (recno_ <= table_->RecordCount() && found_) Skip(1);
+  while (!eof_) {
+    bool hit;
+    {
+      ScopedCurrent here(number_);
+      hit = IsTrue(locate_->Eval({}));
+    }
+    if (hit) {
+      found_ = true;
+      return true;
+    }
+    Skip(1);
+  }
+  found_ = false;
+  return false;
+}
+
+void WorkArea::SetFilter(BlockRef block, std::string text) {
+  ClearFilter();
+  if (block) {
+    filter_block_ = std::move(block);
+    filter_text_ = std::move(text);
+    return;
+  }
+  if (TrimBlanks(text).empty()) return;
+  expr::CompileResult compiled = expr::Compile(text, {.restricted = true});
+  if (!compiled.ok()) {
+    RaiseError(compiled.error);
+    return;
+  }
+  filter_expr_ = std::move(compiled.expression);
+  filter_text_ = std::move(text);
+}
+
+void WorkArea::ClearFilter() {
+  filter_block_.reset();
+  filter_expr_.reset();
+  filter_text_.clear();
+}
+
+Value WorkArea::GetField(int index) {
+  assert(index >= 0 && index < FieldCount());
+  const std::string& source = reading_original_ ? original_ : record_;
+  Result<Value> value = table_->GetValue(index, source);
+  if (!value.ok()) {
+    RaiseStatus(kGenRead, value.status().ok() ? Status() : value.status(), "FIELDGET");
+    return Value();
+  }
+  return std::move(value).value();
+}
+
+bool WorkArea::PutField(int index, const Value& value) {
+  assert(index >= 0 && index < FieldCount());
+  if (eof_) return false;  // [W4]
+  if (table_->read_only()) {
+    RaiseStatus(kGenReadOnly, Status::Make(StatusCode::kReadOnly, file_, "read-only"), "FIELDPUT");
+    return false;
+  }
+  if (!dirty_) original_ = record_;
+  Status st = table_->SetValue(index, value, record_);
+  if (!st.ok()) {
+    RaiseStatus(kGenWrite, st, "FIELDPUT");
+    return false;
+  }
+  dirty_ = true;
+  return true;
+}
+
+Value WorkArea::Struct() const {
+  std::vector<Value> rows;
+  for (const FieldDesc& f : table_->Fields()) {
+    rows.push_back(Value::NewArray({Value::Text(f.name), Value::Text(std::string(1, f.type)),
+                                    Value::Int(f.width), Value::Int(f.decimals)}));
+  }
+  return Value::NewArray(std::move(rows));
+}
+
+bool WorkArea::NotifyOrders(Status (Order::*hook)(uint32_t), uint32_t recno) {
+  if (orders_.empty()) return true;
+  ScopedCurrent here(number_);
+  for (auto& order : orders_) {
+    Status st = ((*order).*hook)(recno);
+    if (!st.ok()) {
+      RaiseStatus(kGenWrite, st, "INDEX");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool WorkArea::FlushRecord() {
+  if (!dirty_) return true;
+  dirty_ = false;
+  if (eof_ || recno_ > table_->RecordCount()) return true;
+  // [W2] a write in shared use without the caller's lock takes the record's lock for itself.
+  const bool implicit_lock =
+      shared() && !table_->HoldsFileLock() && !table_->HoldsRecordLock(recno_);
+  if (implicit_lock) {
+    Status st = table_->LockRecord(recno_);
+    if (!st.ok()) {
+      SetLastEngineError(kEngineLockedElsewhere);
+      record_ = original_;
+      RaiseStatus(kGenUnlocked, st, "WRITE");
+      return false;
+    }
+  }
+  bool ok = true;
+  // [W3] the orders see the stored values first, then the new ones.
+  reading_original_ = true;
+  ok = NotifyOrders(&Order::KeyWillChange, recno_);
+  reading_original_ = false;
+  if (ok) {
+    Status st = table_->WriteRecord(recno_, record_);
+    if (!st.ok()) {
+      RaiseStatus(kGenWrite, st, "WRITE");
+      ok = false;
+    }
+  }
+  if (ok) ok = NotifyOrders(&Order::KeyChanged, recno_);
+  if (implicit_lock) table_->UnlockRecord(recno_);
+  return ok;
+}
+
+bool WorkArea::AppendRecord(const std::string& record, bool unlock_others) {
+  SetLastEngineError(kEngineOk);
+  SetNetErr(false);
+  if (!FlushRecord()) return false;
+  if (table_->read_only()) {
+    RaiseStatus(kGenReadOnly, Status::Make(StatusCode::kReadOnly, file_, "read-only"), "APPEND");
+    return false;
+  }
+  // DBAPPEND gives up the area's record locks; a file lock stays, as it covers the new record.
+  const bool file_locked = table_->HoldsFileLock();
+  if (shared() && unlock_others && !file_locked) table_->UnlockAll();
+  for (;;) {
+    Result<uint32_t> added = table_->AppendRecord(record);
+    if (added.ok()) {
+      recno_ = added.value();
+      record_ = record;
+      bof_ = eof_ = found_ = false;
+      if (shared() && !file_locked) table_->LockRecord(recno_);
+      return NotifyOrders(&Order::RecordAppended, recno_);
+    }
+    const bool lock_refused = added.status().code() == StatusCode::kLockFailed;
+    if (lock_refused) SetLastEngineError(kEngineLockedElsewhere);
+    Error e = TableError(lock_refused ? kGenAppendLock : kGenWrite, added.status(), driver_,
+                         "APPEND");
+    e.filename = file_;
+    if (!lock_refused) e.can_retry = false;
+    ++e.tries;
+    ErrorAnswer answer = RaiseError(e);
+    if (answer.kind != ErrorAnswer::kRetry || !e.can_retry) return false;
+  }
+}
+
+bool WorkArea::Append(bool unlock_others) { return AppendRecord(table_->BlankRecord(), unlock_others); }
+
+void WorkArea::Delete() {
+  if (eof_) return;
+  if (!dirty_) original_ = record_;
+  DbfTable::SetDeleted(record_, true);
+  dirty_ = true;
+  FlushRecord();
+}
+
+void WorkArea::Recall() {
+  if (eof_) return;
+  if (!dirty_) original_ = record_;
+  DbfTable::SetDeleted(record_, false);
+  dirty_ = true;
+  FlushRecord();
+}
+
+bool WorkArea::Deleted() const {
+  return DbfTable::IsDeleted(reading_original_ ? original_ : record_);
+}
+
+void WorkArea::Commit() {
+  SetLastEngineError(kEngineOk);
+  if (!FlushRecord()) return;
+  if (table_->read_only()) return;
+  Status st = table_->Flush();
+  if (!st.ok()) RaiseStatus(kGenWrite, st, "COMMIT");
+}
+
+bool WorkArea::LockNow(uint32_t recno) {
+  Status st = table_->LockRecord(recno);
+  if (!st.ok()) {
+    SetLastEngineError(kEngineLockedElsewhere);
+    return false;
+  }
+  // A record read under its lock is read as stored now (another holder may have changed it).
+  if (recno == recno_ && !eof_) {
+    Status rd = table_->ReadRecord(recno_, record_, /*fresh=*/true);
+    if (!rd.ok()) RaiseStatus(kGenRead, rd, "RLOCK");
+  }
+  return true;
+}
+
+bool WorkArea::RLock() {
+  SetLastEngineError(kEngineOk);
+  if (!FlushRecord()) return false;
+  if (!shared()) return true;
+  table_->UnlockAll();
+  if (eof_) return true;
+  return LockNow(recno_);
+}
+
+bool WorkArea::LockRecord(uint32_t recno) {
+  SetLastEngineError(kEngineOk);
+  if (!FlushRecord()) return false;
+  if (recno == 0) recno = recno_;
+  if (!shared()) return true;
+  if (recno > LastRecord()) return true;
+  if (table_->HoldsRecordLock(recno)) return true;
+  return LockNow(recno);
+}
+
+bool WorkArea::FLock() {
+  SetLastEngineError(kEngineOk);
+  if (!FlushRecord()) return false;
+  if (!shared()) return true;
+  table_->UnlockAll();
+  Status st = table_->LockFile();
+  if (!st.ok()) {
+    SetLastEngineError(kEngineLockedElsewhere);
+    return false;
+  }
+  if (!eof_) {
+    Status rd = table_->ReadRecord(recno_, record_, /*fresh=*/true);
+    if (!rd.ok()) RaiseStatus(kGenRead, rd, "FLOCK");
+  }
+  return true;
+}
+
+void WorkArea::UnlockRecord(uint32_t recno) {
+  FlushRecord();
+  if (!shared()) return;
+  if (recno == 0) {
+    table_->UnlockAll();
+  } else {
+    table_->UnlockRecord(recno);
+  }
+}
+
+void WorkArea::Unlock() { UnlockRecord(0); }
+
+bool WorkArea::AfterRewrite() {
+  bool ok = true;
+  if (!orders_.empty()) {
+    ScopedCurrent here(number_);
+    for (auto& order : orders_) {
+      Status st = order->Rebuild();
+      if (!st.ok()) {
+        RaiseStatus(kGenWrite, st, "REINDEX");
+        ok = false;
+      }
+    }
+  }
+  GoTop();
+  return ok;
+}
+
+bool WorkArea::RequireExclusive(const char* operation) {
+  if (shared()) {
+    RaiseStatus(kGenShared, Status::Make(StatusCode::kNotExclusive, file_, "exclusive required"),
+                operation);
+    return false;
+  }
+  if (table_->read_only()) {
+    RaiseStatus(kGenReadOnly, Status::Make(StatusCode::kReadOnly, file_, "read-only"), operation);
+    return false;
+  }
+  return true;
+}
+
+bool WorkArea::Zap() {
+  SetLastEngineError(kEngineOk);
+  if (!FlushRecord() || !RequireExclusive("ZAP")) return false;
+  Status st = table_->Zap();
+  if (!st.ok()) {
+    RaiseStatus(kGenWrite, st, "ZAP");
+    GoTop();
+    return false;
+  }
+  return AfterRewrite();
+}
+
+bool WorkArea::Pack() {
+  SetLastEngineError(kEngineOk);
+  if (!FlushRecord() || !RequireExclusive("PACK")) return false;
+  Status st = table_->Pack();
+  if (!st.ok()) {
+    RaiseStatus(kGenWrite, st, "PACK");
+    GoTop();
+    return false;
+  }
+  return AfterRewrite();
+}
+
+int WorkArea::AddOrder(std::unique_ptr<Order> order) {
+  orders_.push_back(std::move(order));
+  return static_cast<int>(orders_.size());
+}
+
+void WorkArea::ClearOrders() {
+  orders_.clear();
+  current_order_ = 0;
+}
+
+Order* WorkArea::OrderAt(int n) const {
+  if (n < 1 || n > static_cast<int>(orders_.size())) return nullptr;
+  return orders_[n - 1].get();
+}
+
+int WorkArea::SetOrder(int n) {
+  FlushRecord();
+  const int previous = current_order_;
+  current_order_ = (n >= 1 && n <= OrderCount()) ? n : 0;
+  return previous;
+}
+
+int WorkArea::OrderByTag(std::string_view tag) const {
+  const std::string wanted = ToUpper(TrimBlanks(tag));
+  for (int i = 0; i < OrderCount(); ++i) {
+    if (ToUpper(TrimBlanks(orders_[i]->TagName())) == wanted) return i + 1;
+  }
+  return 0;
+}
+
+WorkArea::Position WorkArea::Save() const { return {recno_, bof_, eof_, found_}; }
+
+void WorkArea::Restore(const Position& p) {
+  Load(p.recno);
+  bof_ = p.bof;
+  eof_ = p.eof || recno_ > table_->RecordCount();
+  found_ = p.found;
+}
+
+uint32_t WorkArea::KeyCount(bool respect_filters) {
+  SetLastEngineError(kEngineOk);
+  FlushRecord();
+  if (!respect_filters) {
+    if (Order* order = OrderAt(current_order_)) {
+      ScopedCurrent here(number_);
+      return order->KeyCount();
+    }
+    return LastRecord();
+  }
+  const Position saved = Save();
+  uint32_t count = 0;
+  for (GoTop(); !eof_; Skip(1)) ++count;
+  Restore(saved);
+  return count;
+}
+
+uint32_t WorkArea::KeyNo(bool respect_filters) {
+  SetLastEngineError(kEngineOk);
+  FlushRecord();
+  if (eof_) return 0;
+  if (!respect_filters) {
+    if (Order* order = OrderAt(current_order_)) {
+      ScopedCurrent here(number_);
+      return order->KeyNo(recno_);
+    }
+    return recno_;
+  }
+  const Position saved = Save();
+  uint32_t position = 0;
+  uint32_t i = 0;
+  for (GoTop(); !eof_; Skip(1)) {
+    ++i;
+    if (recno_ == saved.recno) {
+      position = i;
+      break;
+    }
+  }
+  Restore(saved);
+  return position;
+}
+
+AreaReport WorkArea::Report(bool current) {
+  AreaReport r;
+  r.area = number_;
+  r.current = current;
+  r.alias = alias_;
+  r.driver = driver_;
+  r.recno = recno_;
+  r.reccount = table_->RecordCount();
+  r.bof = bof_;
+  r.eof = eof_;
+  for (int i = 0; i < OrderCount(); ++i) {
+    r.orders.push_back({std::string(orders_[i]->KeyExpression()),
+                        std::string(orders_[i]->TagName()), i + 1 == current_order_});
+  }
+  return r;
+}
+
+namespace {
+
+// Resolves a Windows path for the table layer; a path that cannot be resolved becomes the Status
+// the open or create reports.
+Result<std::string> ResolveTablePath(const std::string& path) {
+  os::Result<std::string> linux_path = os::ResolvePath(path);
+  if (!linux_path.ok()) {
+    return Status::Os(linux_path.status().os_code(), path, linux_path.status().detail());
+  }
+  return std::move(linux_path).value();
+}
+
+// Raises a failed open or create; true when the handler asks for another attempt.
+bool RaiseForRetry(int gencode, const Status& failure, const std::string& path,
+                   std::string_view driver, std::string_view operation, int tries) {
+  SetLastEngineError(EngineErrorForOsCode(failure.os_code()));
+  int code = gencode;
+  if (failure.code() == StatusCode::kCorrupt) code = kGenCorruption;
+  Error e = TableError(code, failure, driver, operation);
+  e.filename = path;
+  e.can_retry = failure.code() == StatusCode::kOsError;
+  e.tries = tries;
+  if (failure.code() == StatusCode::kInvalid || failure.code() == StatusCode::kCorrupt) {
+    e.description += ": " + failure.message();
+  }
+  ErrorAnswer answer = RaiseError(e);
+  return answer.kind == ErrorAnswer::kRetry && e.can_retry;
+}
+
+}  // namespace
+
+std::unique_ptr<DbfTable> OpenTableOrRaise(const std::string& path, OpenOptions options,
+                                           std::string_view driver, std::string_view operation) {
+  for (int tries = 1;; ++tries) {
+    Result<std::string> linux_path = ResolveTablePath(path);
+    Status failure;
+    if (linux_path.ok()) {
+      Result<std::unique_ptr<DbfTable>> opened = DbfTable::Open(linux_path.value(), options);
+      if (opened.ok()) return std::move(opened).value();
+      failure = opened.status();
+    } else {
+      failure = linux_path.status();
+    }
+    if (!RaiseForRetry(kGenOpen, failure, path, driver, operation, tries)) return nullptr;
+  }
+}
+
+std::unique_ptr<DbfTable> CreateTableOrRaise(const std::string& path,
+                                             const std::vector<FieldSpec>& structure,
+                                             std::string_view driver, std::string_view operation) {
+  for (int tries = 1;; ++tries) {
+    Result<std::string> linux_path = ResolveTablePath(path);
+    Status failure;
+    if (linux_path.ok()) {
+      Result<std::unique_ptr<DbfTable>> created = DbfTable::Create(linux_path.value(), structure);
+      if (created.ok()) return std::move(created).value();
+      failure = created.status();
+    } else {
+      failure = linux_path.status();
+    }
+    if (!RaiseForRetry(kGenCreate, failure, path, driver, operation, tries)) return nullptr;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// WorkAreas
+
+WorkAreas::WorkAreas() = default;
+// At the end of the process the runtime closes every table, writing pending records.
+WorkAreas::~WorkAreas() { CloseAll(); }
+
+WorkArea* WorkAreas::At(int n) const {
+  if (n < 1 || n > static_cast<int>(areas_.size())) return nullptr;
+  return areas_[n - 1].get();
+}
+
+int WorkAreas::AreaOf(std::string_view alias) const {
+  const std::string wanted = ToUpper(TrimBlanks(alias));
+  if (wanted.empty()) return 0;
+  for (std::size_t i = 0; i < areas_.size(); ++i) {
+    if (areas_[i] && areas_[i]->alias() == wanted) return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
+int WorkAreas::LowestFree() const {
+  for (std::size_t i = 0; i < areas_.size(); ++i) {
+    if (!areas_[i]) return static_cast<int>(i) + 1;
+  }
+  return static_cast<int>(areas_.size()) + 1;
+}
+
+int WorkAreas::Select(int n) {
+  const int previous = current_;
+  if (n == 0) n = LowestFree();
+  if (n >= 1 && n <= kMaxAreas) current_ = n;
+  return previous;
+}
+
+bool WorkAreas::SelectAlias(std::string_view alias) {
+  const int n = AreaOf(alias);
+  if (n == 0) {
+    RaiseBaseError(kGenNoAlias, 1002, "Alias does not exist", TrimBlanks(alias));
+    return false;
+  }
+  current_ = n;
+  return true;
+}
+
+bool WorkAreas::Use(std::string_view file, const UseOptions& options) {
+  SetLastEngineError(kEngineOk);
+  SetNetErr(false);
+  const std::string driver = options.driver.empty() ? DefaultDriver() : ToUpper(options.driver);
+  std::string path(TrimBlanks(file));
+  if (os::ExtensionOf(path).empty()) path += ".dbf";
+  const std::string alias = ToUpper(
+      TrimBlanks(options.alias.empty() ? std::string_view(os::BaseNameOf(path)) : options.alias));
+
+  const int target = options.new_area ? LowestFree() : current_;
+  if (target > kMaxAreas) {
+    RaiseBaseError(kGenLimit, 1009, "Too many work areas", "DBUSEAREA");
+    return false;
+  }
+  current_ = target;
+  if (At(target) != nullptr) Close(target);
+
+  const int holder = AreaOf(alias);
+  if (holder != 0 && holder != target) {
+    Error e;
+    e.gencode = kGenDupAlias;
+    e.subsystem = "BASE";
+    e.subcode = 1011;
+    e.description = "Alias already in use";
+    e.operation = alias;
+    e.filename = path;
+    e.can_default = true;
+    RaiseError(e);
+    return false;
+  }
+
+  std::unique_ptr<DbfTable> table = OpenTableOrRaise(
+      path, {.exclusive = !options.shared, .read_only = options.read_only}, driver, "DBUSEAREA");
+  if (!table) return false;
+  areas_.resize(std::max<std::size_t>(areas_.size(), target));
+  areas_[target - 1] = std::make_unique<WorkArea>(target, std::move(table), alias, driver, path);
+  ++stamp_;
+  WorkArea& area = *areas_[target - 1];
+  if (g_index_opener) {
+    Status st = g_index_opener(area);
+    if (!st.ok()) {
+      area.RaiseStatus(kGenOpen, st, "DBUSEAREA");
+      Close(target);
+      return false;
+    }
+  }
+  area.GoTop();
+  return true;
+}
+
+bool WorkAreas::Create(std::string_view file, const std::vector<FieldSpec>& structure) {
+  SetLastEngineError(kEngineOk);
+  std::string path(TrimBlanks(file));
+  if (os::ExtensionOf(path).empty()) path += ".dbf";
+  std::unique_ptr<DbfTable> table = CreateTableOrRaise(path, structure, DefaultDriver(), "DBCREATE");
+  if (!table) return false;
+  Status st = table->Close();
+  if (!st.ok()) {
+    RaiseTableError(kGenWrite, st, DefaultDriver(), "DBCREATE");
+    return false;
+  }
+  return true;
+}
+
+void WorkAreas::Close(int n) {
+  WorkArea* area = At(n);
+  if (area == nullptr) return;
+  area->FlushRecord();
+  if (area->shared()) area->table().UnlockAll();
+  Status st = area->table().Close();
+  // The area goes whatever the close said; a failed final write is still reported.
+  std::string driver = area->driver();
+  areas_[n - 1].reset();
+  ++stamp_;
+  if (!st.ok()) RaiseTableError(kGenClose, st, driver, "DBCLOSEAREA");
+}
+
+void WorkAreas::CloseCurrent() { Close(current_); }
+
+void WorkAreas::CloseAll() {
+  for (std::size_t i = 0; i < areas_.size(); ++i) Close(static_cast<int>(i) + 1);
+  areas_.clear();
+  current_ = 1;
+}
+
+void WorkAreas::CommitAll() {
+  for (WorkArea* area : InUse()) area->Commit();
+}
+
+void WorkAreas::UnlockAll() {
+  for (WorkArea* area : InUse()) area->Unlock();
+}
+
+std::vector<WorkArea*> WorkAreas::InUse() const {
+  std::vector<WorkArea*> out;
+  for (const auto& area : areas_) {
+    if (area) out.push_back(area.get());
+  }
+  return out;
+}
+
+std::vector<AreaReport> WorkAreas::Report() const {
+  std::vector<AreaReport> out;
+  for (WorkArea* area : InUse()) {
+    if (area->number() > 255) break;
+    out.push_back(area->Report(area->number() == current_));
+  }
+  return out;
+}
+
+WorkAreas& Areas() {
+  static WorkAreas areas;
+  return areas;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The field host: how expressions reach fields.
+
+namespace {
+
+class AreaFieldHost final : public FieldHost {
+ public:
+  int CurrentArea() override { return Areas().current(); }
+  int AreaOfAlias(std::string_view alias) override { return Areas().AreaOf(alias); }
+  int SelectArea(int area) override { return Areas().Select(area); }
+  int FieldIndex(int area, std::string_view name) override {
+    WorkArea* a = Areas().At(area);
+    return a == nullptr ? -1 : a->FieldIndex(name);
+  }
+  unsigned FieldStamp(int area) override {
+    WorkArea* a = Areas().At(area);
+    return a == nullptr ? 0 : a->field_stamp();
+  }
+  Value GetField(int area, int index) override {
+    WorkArea* a = Areas().At(area);
+    if (a == nullptr || index < 0 || index >= a->FieldCount()) {
+      RaiseBaseError(kGenNoTable, 2001, "Workarea not in use", "FIELDGET");
+      return Value();
+    }
+    return a->GetField(index);
+  }
+  void PutField(int area, int index, const Value& value) override {
+    WorkArea* a = Areas().At(area);
+    if (a == nullptr || index < 0 || index >= a->FieldCount()) {
+      RaiseBaseError(kGenNoTable, 2001, "Workarea not in use", "FIELDPUT");
+      return;
+    }
+    a->PutField(index, value);
+  }
+};
+
+}  // namespace
+
+void InstallFieldHost() {
+  static AreaFieldHost host;
+  SetFieldHost(&host);
+}
+
+void InitTableEngine() {
+  InstallFieldHost();
+  RegisterDbFunctions(Functions());
+  // The index layer: the structural index opens with its table; ORD* functions by name.
+  RegisterIndexFunctions(Functions());
+  InstallIndexEngine();
+}
+
+}  // namespace xb::db

@@ -1,0 +1,338 @@
+// Work areas: the numbered slots in which tables are open, each under an alias, with a record
+// pointer, a filter, a controlling order and the locks its table holds. This is the xBase view of
+// the tables that the rest of the system uses (USE, SELECT, GO, SKIP, REPLACE, APPEND, ...); the
+// files themselves are DbfTable's (dbf_table.h) and the indexes plug in through Order (order.h).
+//
+// Positioning follows xBase:
+//   - a table of n records has a phantom record n + 1; at the end of the table the area sits on
+//     it: RECNO() is n + 1, EOF() is true and reading a field gives the blank value of its type;
+//   - GO TOP / GO BOTTOM go to the first / last visible record; with none, the area sits on the
+//     phantom with BOF() and EOF() both true;
+//   - SKIP n moves over n visible records (backwards for n < 0); running past the last one puts
+//     the area on the phantom (EOF), running before the first one leaves it on the first visible
+//     record with BOF() true; SKIP -1 from the phantom reaches the last visible record;
+//   - a record is visible unless SET DELETED is ON and it is deleted, or the area's filter is set
+//     and false for it. GOTO n goes to record n whether visible or not.
+//
+// Writing (numbered rules, cited in workarea.cpp as [Wn]):
+//  [W1] Field puts change the area's record buffer; the buffer is written to the table before the
+//       area moves, locks or unlocks, commits or closes, and before any index walk.
+//  [W2] In shared use a record is written under its record lock or the file lock. When the caller
+//       holds neither, the write takes the record's lock for the moment of the write, as the
+//       engine of the original system does; if another holder has it the write fails with
+//       "Lock required" (GENCODE 38) and the change is lost from the buffer.
+//  [W3] Every order of the area is told of every write as order.h rule 4 says.
+//  [W4] Puts on the phantom record are ignored, as in xBase.
+//
+// Failures go through the runtime's error handler (db_errors.h): opens and creates raise
+// kGenOpen / kGenCreate with the Windows code; a refused append lock kGenAppendLock; a damaged
+// table kGenCorruption naming the file; a value that does not fit kGenDataWidth. The error
+// handler's answer decides the result (false, nil, or a retry).
+//
+// Single-threaded, like the runtime.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/dbf_table.h"
+#include "platform/db/order.h"
+#include "platform/xbase/expression.h"
+#include "platform/xbase/value.h"
+
+namespace xb::db {
+
+// How USE / DBUSEAREA opens a table.
+struct UseOptions {
+  bool new_area = false;  // open in the lowest free area (else in the current one)
+  std::string driver;     // "" = the default driver (DefaultDriver())
+  std::string alias;      // "" = the file name without folder and extension
+  bool shared = false;    // DBUSEAREA's lShared; callers apply !SET EXCLUSIVE for nil
+  bool read_only = false;
+};
+
+// One area's lines of the error report's "tables in use" section.
+struct AreaReport {
+  int area = 0;
+  bool current = false;
+  std::string alias;
+  std::string driver;
+  uint32_t recno = 0;
+  uint32_t reccount = 0;
+  bool bof = false;
+  bool eof = false;
+  struct OrderLine {
+    std::string key;
+    std::string tag;
+    bool current = false;
+  };
+  std::vector<OrderLine> orders;
+};
+
+class WorkArea {
+ public:
+  WorkArea(int number, std::unique_ptr<DbfTable> table, std::string alias, std::string driver,
+           std::string file);
+  ~WorkArea();
+  WorkArea(const WorkArea&) = delete;
+  WorkArea& operator=(const WorkArea&) = delete;
+
+  int number() const { return number_; }
+  const std::string& alias() const { return alias_; }    // upper case
+  const std::string& driver() const { return driver_; }  // "ADS", "DBFNTX", ...
+  const std::string& file() const { return file_; }      // the Windows path it was opened by
+  DbfTable& table() { return *table_; }
+  bool shared() const { return !table_->exclusive(); }
+
+  // ---- Navigation. Each writes the pending record first [W1] and clears FOUND(). ----
+  void GoTop();
+  void GoBottom();
+  // GOTO and SKIP 0 read the record as stored now, also in shared use.
+  void GoTo(int64_t recno);
+  void Skip(int64_t n = 1);
+  // SEEK in the controlling order. Without an order the area goes to the phantom and FOUND() is
+  // false. Returns FOUND().
+  bool Seek(const Value& key, bool soft, bool last = false);
+  // LOCATE FOR `condition` from the first visible record; CONTINUE goes on from the next.
+  // Returns FOUND().
+  bool Locate(const BlockRef& condition);
+  bool Continue();
+
+  uint32_t RecNo() const { return recno_; }
+  uint32_t RecCount();  // LASTREC(): every record, deleted ones included
+  bool Bof() const { return bof_; }
+  bool Eof() const { return eof_; }
+  bool Found() const { return found_; }
+  bool Deleted() const;
+
+  // ---- Filter. ----
+  // DBSETFILTER: `block` is evaluated with this area current; `text` is kept for DBFILTER().
+  // With no block, `text` is compiled in restricted mode (a text that does not compile raises
+  // its error and leaves no filter). The area does not move.
+  void SetFilter(BlockRef block, std::string text);
+  void ClearFilter();
+  const std::string& FilterText() const { return filter_text_; }
+  // Whether the current record is visible (SET DELETED and filter).
+  bool Visible();
+
+  // ---- Fields. Index is 0-based here; the registered functions take 1-based positions. ----
+  int FieldCount() const { return table_->FieldCount(); }
+  int FieldIndex(std::string_view name) const { return table_->FieldIndex(name); }
+  // The value of field `index` in the current record (blank on the phantom). A damaged memo
+  // raises kGenCorruption and gives nil.
+  Value GetField(int index);
+  // Puts `value` into field `index` [W1][W4]. A value of the wrong type raises kGenDataType, a
+  // number that does not fit kGenDataWidth; a read-only table kGenReadOnly. Returns whether the
+  // value was stored.
+  bool PutField(int index, const Value& value);
+  // DBSTRUCT(): { {name, type, len, dec}, ... }.
+  Value Struct() const;
+
+  // ---- Records. ----
+  // APPEND BLANK: clears NETERR, appends a blank record, locks it in shared use (releasing the
+  // area's other locks) and goes to it. A refused append lock raises kGenAppendLock (the handler
+  // sets NETERR) and the area stays where it was. Returns whether a record was added.
+  bool Append(bool unlock_others = true);
+  // Appends `record` (bytes laid out for this table, as BlankRecord() and DbfTable::SetValue make
+  // them) as Append does; APPEND FROM and COPY TO use it to write each record once.
+  bool AppendRecord(const std::string& record, bool unlock_others = true);
+  // Marks the current record deleted or live (written at once). Nothing on the phantom.
+  void Delete();
+  void Recall();
+  // Writes the pending record and the header, and flushes the files [W1].
+  void Commit();
+
+  // ---- Locks (shared use; in exclusive use every lock succeeds and holds nothing). ----
+  // RLOCK(): releases the area's locks, then locks the current record.
+  bool RLock();
+  // DBRLOCK(n): locks record n (0 = current) and keeps the area's other locks.
+  bool LockRecord(uint32_t recno);
+  // FLOCK(): releases the area's record locks, then locks the whole table.
+  bool FLock();
+  // DBRUNLOCK(n): releases record n's lock (0 = every lock); DBUNLOCK(): every lock of the area.
+  void UnlockRecord(uint32_t recno);
+  void Unlock();
+  bool HoldsRecordLock(uint32_t recno) const { return table_->HoldsRecordLock(recno); }
+  bool HoldsFileLock() const { return table_->HoldsFileLock(); }
+
+  // ---- Whole-table operations (exclusive use; else kGenShared "Exclusive required"). ----
+  // ZAP and PACK rebuild every order and leave the area at the top. Return success.
+  bool Zap();
+  bool Pack();
+
+  // ---- Orders. ----
+  // Takes `order` as the area's next order (numbers from 1) and returns its number.
+  int AddOrder(std::unique_ptr<Order> order);
+  // Drops every order (the area goes to record order).
+  void ClearOrders();
+  int OrderCount() const { return static_cast<int>(orders_.size()); }
+  // Order `n` (1-based); nullptr when there is none.
+  Order* OrderAt(int n) const;
+  // The controlling order's number, 0 for record order.
+  int CurrentOrder() const { return current_order_; }
+  // Makes order `n` controlling (0 = record order; a number beyond the orders also gives 0).
+  // The area does not move. Returns the previous number.
+  int SetOrder(int n);
+  // The order whose tag name is `tag` (without regard to case), 0 when none.
+  int OrderByTag(std::string_view tag) const;
+  // ADSKEYCOUNT: with `respect_filters` the visible records of the controlling order (or of the
+  // table), else every key (every record).
+  uint32_t KeyCount(bool respect_filters);
+  // ADSKEYNO: the current record's position in the controlling order, its record number in
+  // record order; with `respect_filters` counted over visible records only. 0 on the phantom.
+  uint32_t KeyNo(bool respect_filters);
+
+  AreaReport Report(bool current);
+
+  // A saved position (record, BOF, EOF, FOUND) for walks that must leave the area as it was.
+  struct Position {
+    uint32_t recno = 0;
+    bool bof = false;
+    bool eof = false;
+    bool found = false;
+  };
+  Position Save() const;
+  void Restore(const Position& position);
+
+  // ---- Field host support. ----
+  unsigned field_stamp() const { return field_stamp_; }
+  // Writes the pending record [W1]. Returns false when the write failed (already raised).
+  bool FlushRecord();
+
+ private:
+  friend class WorkAreas;
+
+  // Loads record `recno` into the buffer (the phantom for an out-of-range number); false when the
+  // read failed (raised, the area is then on the phantom). `fresh` bypasses the table's read
+  // cache in shared use.
+  bool Load(uint32_t recno, bool fresh = false);
+  void GoPhantom();
+  uint32_t LastRecord();  // refreshed from the file in shared use
+  // The next/previous record in the walk order from the loaded one; 0 at either end.
+  uint32_t Step(int direction);
+  uint32_t FirstInOrder(int direction);
+  // From the loaded record, moves in `direction` until a visible record; false at the end.
+  bool SettleVisible(int direction);
+  bool EvalFilter();
+  bool LockNow(uint32_t recno);
+  void RaiseStatus(int gencode, const Status& status, std::string_view operation);
+  bool NotifyOrders(Status (Order::*hook)(uint32_t), uint32_t recno);
+  bool AfterRewrite();
+  bool RequireExclusive(const char* operation);
+
+  int number_;
+  std::unique_ptr<DbfTable> table_;
+  std::string alias_;
+  std::string driver_;
+  std::string file_;
+
+  std::string record_;    // the current record's bytes (a blank record on the phantom)
+  std::string original_;  // the record as stored, while record_ holds unwritten changes
+  bool dirty_ = false;
+  bool reading_original_ = false;  // the orders' KeyWillChange reads the stored values
+  uint32_t recno_ = 1;
+  bool bof_ = false;
+  bool eof_ = false;
+  bool found_ = false;
+
+  BlockRef filter_block_;
+  expr::ExpressionRef filter_expr_;
+  std::string filter_text_;
+  BlockRef locate_;
+
+  std::vector<std::unique_ptr<Order>> orders_;
+  int current_order_ = 0;
+  unsigned field_stamp_;
+};
+
+// The work areas of the process, numbered from 1; one of them is current.
+class WorkAreas {
+ public:
+  static constexpr int kMaxAreas = 65534;
+
+  WorkAreas();
+  ~WorkAreas();
+  WorkAreas(const WorkAreas&) = delete;
+  WorkAreas& operator=(const WorkAreas&) = delete;
+
+  // USE / DBUSEAREA: opens the table `file` (a Windows path; ".dbf" is added when the name has no
+  // extension) as `options` say and selects its area. A table already open in the target area is
+  // closed first. Clears NETERR. On failure raises kGenOpen (OSCODE 2, 3, 4, 5 or 32) through the
+  // handler (a kRetry answer tries again) and returns false with no table in the area; an alias
+  // already in use raises kGenDupAlias.
+  bool Use(std::string_view file, const UseOptions& options);
+  // DBCREATE: creates `file` with `structure` (names cut to 10 characters). Raises kGenCreate on
+  // an OS failure and kGenArg on a bad structure; returns success. The table is left closed.
+  bool Create(std::string_view file, const std::vector<FieldSpec>& structure);
+
+  // The current area's number (always >= 1) and its table, nullptr when none is open there.
+  int current() const { return current_; }
+  WorkArea* Current() const { return At(current_); }
+  // The area `n`'s table, nullptr when none is open there (or n is out of range).
+  WorkArea* At(int n) const;
+  // The area open under `alias` (without regard to case, blanks trimmed), 0 when none.
+  int AreaOf(std::string_view alias) const;
+  // Selects area `n`; 0 selects the lowest free area. Returns the area that was current.
+  int Select(int n);
+  // Selects the area of `alias`; raises kGenNoAlias and returns false when none has it.
+  bool SelectAlias(std::string_view alias);
+  // The lowest area without a table.
+  int LowestFree() const;
+
+  // DBCLOSEAREA (the current area's table) and DBCLOSEALL (every table; area 1 becomes
+  // current). Pending records are written and locks released.
+  void CloseCurrent();
+  void Close(int n);
+  void CloseAll();
+  // DBCOMMITALL, DBUNLOCKALL.
+  void CommitAll();
+  void UnlockAll();
+
+  // Every area with a table, in number order.
+  std::vector<WorkArea*> InUse() const;
+  // The "tables in use" lines of the error report, areas 1 to 255.
+  std::vector<AreaReport> Report() const;
+
+  // Changes whenever a table is opened or closed anywhere.
+  unsigned stamp() const { return stamp_; }
+
+ private:
+  std::vector<std::unique_ptr<WorkArea>> areas_;  // index n - 1 holds area n (or null)
+  int current_ = 1;
+  unsigned stamp_ = 1;
+};
+
+// Called after every successful open, with the new area, to open the table's production index
+// and add its orders (the index layer installs it). A failure closes the table again and is
+// raised as an open error.
+using ProductionIndexOpener = std::function<Status(WorkArea&)>;
+void SetProductionIndexOpener(ProductionIndexOpener opener);
+
+// Opens (creates) the table file of the Windows path `path` for a command, outside any work
+// area. Raises a failure as kGenOpen (kGenCreate) with the Windows code, or kGenCorruption for a
+// damaged table, FILENAME `path`, SUBSYSTEM `driver`; a kRetry answer tries again. nullptr when
+// the handler lets the operation fail. The last engine error is set as db_errors.h says.
+std::unique_ptr<DbfTable> OpenTableOrRaise(const std::string& path, OpenOptions options,
+                                           std::string_view driver, std::string_view operation);
+std::unique_ptr<DbfTable> CreateTableOrRaise(const std::string& path,
+                                             const std::vector<FieldSpec>& structure,
+                                             std::string_view driver, std::string_view operation);
+
+// The process-wide work areas.
+WorkAreas& Areas();
+
+// Installs the work areas as the runtime's field host (alias->field, bare field names).
+void InstallFieldHost();
+
+// Registers the table functions (USED, ALIAS, SELECT, DBUSEAREA, DBGOTOP, FIELDGET, RLOCK,
+// ADSGETLASTERROR, ...) in `table` (db_functions.cpp).
+void RegisterDbFunctions(FunctionTable& table);
+
+// InstallFieldHost() and RegisterDbFunctions(Functions()): what the program does at start-up.
+void InitTableEngine();
+
+}  // namespace xb::db

@@ -1,0 +1,62 @@
+#include "platform/gui/color.h"
+
+#include <array>
+
+namespace xb::gui {
+namespace {
+
+// Classic Windows scheme ("Windows Standard"), the values a Windows 2000/XP-classic desktop reports.
+constexpr std::array<ColorRef, kSysColorCount> kClassic = {
+    Rgb(212, 208, 200),  //  0 scroll bar
+    Rgb(58, 110, 165),   //  1 desktop
+    Rgb(10, 36, 106),    //  2 active caption
+    Rgb(128, 128, 128),  //  3 inactive caption
+    Rgb(212, 208, 200),  //  4 menu
+    Rgb(255, 255, 255),  //  5 window
+    Rgb(0, 0, 0),        //  6 window frame
+    Rgb(0, 0, 0),        //  7 menu text
+    Rgb(0, 0, 0),        //  8 window text
+    Rgb(255, 255, 255),  //  9 caption text
+    Rgb(212, 208, 200),  // 10 active border
+    Rgb(212, 208, 200),  // 11 inactive border
+    Rgb(128, 128, 128),  // 12 application workspace
+    Rgb(10, 36, 106),    // 13 highlight
+    Rgb(255, 255, 255),  // 14 highlight text
+    Rgb(212, 208, 200),  // 15 button face
+    Rgb(128, 128, 128),  // 16 button shadow
+    Rgb(128, 128, 128),  // 17 gray text
+    Rgb(0, 0, 0),        // 18 button text
+    Rgb(212, 208, 200),  // 19 inactive caption text
+    Rgb(255, 255, 255),  // 20 button highlight
+    Rgb(64, 64, 64),     // 21 3-D dark shadow
+    Rgb(212, 208, 200),  // 22 3-D light
+    Rgb(0, 0, 0),        // 23 tooltip text
+    Rgb(255, 255, 225),  // 24 tooltip background
+    Rgb(181, 181, 181),  // 25 (unused by Windows)
+    Rgb(0, 0, 128),      // 26 hot-tracked item
+    Rgb(166, 202, 240),  // 27 gradient of the active caption
+    Rgb(192, 192, 192),  // 28 gradient of the inactive caption
+    Rgb(49, 106, 197),   // 29 flat menu highlight
+    Rgb(212, 208, 200),  // 30 flat menu bar
+};
+
+std::array<ColorRef, kSysColorCount>& Table() {
+  static std::array<ColorRef, kSysColorCount> table = kClassic;
+  return table;
+}
+
+}  // namespace
+
+ColorRef GetSysColor(int index) {
+  if (index < 0 || index >= kSysColorCount) return 0;
+  return Table()[static_cast<std::size_t>(index)];
+}
+
+void SetSysColor(int index, ColorRef color) {
+  if (index < 0 || index >= kSysColorCount) return;
+  Table()[static_cast<std::size_t>(index)] = color & 0xFFFFFF;
+}
+
+void ResetSysColors() { Table() = kClassic; }
+
+}  // namespace xb::gui

@@ -1,0 +1,65 @@
+#include "platform/gui/controls_common.h"
+
+
+#include "platform/xbase/text.h"
+
+namespace xb::gui::internal {
+
+const Brush* ControlColors(Hwnd hwnd, Dc& dc, uint32_t ctlcolor_msg) {
+  const Hwnd parent = GetParent(hwnd);
+  LResult r = 0;
+  if (parent != 0) {
+    r = SendMessage(parent, ctlcolor_msg, reinterpret_cast<WParam>(&dc),
+                    static_cast<LParam>(hwnd));
+  }
+  if (r == 0) {
+    r = DefWindowProc(parent != 0 ? parent : hwnd, ctlcolor_msg, reinterpret_cast<WParam>(&dc),
+                      static_cast<LParam>(hwnd));
+  }
+  if (r == 0) {
+    static const BrushPtr face = CreateSolidBrush(GetSysColor(kColorBtnFace));
+    return face.get();
+  }
+  return reinterpret_cast<const Brush*>(r);
+}
+
+void NotifyParent(Hwnd hwnd, uint16_t code) {
+  const Hwnd parent = GetParent(hwnd);
+  if (parent == 0) return;
+  SendMessage(parent, WM_COMMAND, MakeWParam(static_cast<uint16_t>(GetDlgCtrlID(hwnd)), code),
+              static_cast<LParam>(hwnd));
+}
+
+std::string StripAmpersands(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&') {
+      if (i + 1 < text.size()) out += text[++i];
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+char MnemonicOf(std::string_view text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] == '&') {
+      if (text[i + 1] == '&') {
+        ++i;
+        continue;
+      }
+      return ToLower(text[i + 1]);
+    }
+  }
+  return 0;
+}
+
+bool IsClass(Hwnd hwnd, std::string_view name) {
+  const std::string cls = GetClassName(hwnd);
+  return !cls.empty() && ToUpper(cls) == ToUpper(name);
+}
+
+void SelectWindowFont(Hwnd hwnd, Dc& dc) { dc.SelectObject(FontForWindow(hwnd)); }
+
+}  // namespace xb::gui::internal

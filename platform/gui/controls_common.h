@@ -1,0 +1,36 @@
+// Helpers shared by the built-in controls (static, button, edit, scroll bar, progress) and the
+// dialog manager. Private to platform/gui.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/gui/gdi.h"
+#include "platform/gui/message.h"
+#include "platform/gui/window.h"
+#include "platform/gui/window_internal.h"
+
+namespace xb::gui::internal {
+
+// Asks the parent for the control's colours (WM_CTLCOLORxxx with the DC, as Windows does): the
+// parent sets the DC's text and background colours and mode and answers a brush, which it keeps
+// alive; when it answers 0 the system defaults are set. Returns the brush to erase with (never
+// null; a null-style brush erases nothing).
+const Brush* ControlColors(Hwnd hwnd, Dc& dc, uint32_t ctlcolor_msg);
+
+// WM_COMMAND to the parent: (id, code) with the control's handle.
+void NotifyParent(Hwnd hwnd, uint16_t code);
+
+// The control's text without accelerator marks ("&Aceptar" -> "Aceptar").
+std::string StripAmpersands(std::string_view text);
+// The accelerator letter of a text (lower case), or 0.
+char MnemonicOf(std::string_view text);
+
+// Whether the window is of the built-in class `name` (compared without case).
+bool IsClass(Hwnd hwnd, std::string_view name);
+
+// Selects the font the window draws its text with (its own, else the default GUI font).
+void SelectWindowFont(Hwnd hwnd, Dc& dc);
+
+}  // namespace xb::gui::internal

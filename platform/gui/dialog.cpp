@@ -1,0 +1,568 @@
+#include "platform/gui/dialog.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "platform/gui/controls.h"
+#include "platform/gui/controls_common.h"
+#include "platform/xbase/text.h"
+
+namespace xb::gui {
+namespace {
+
+struct DialogState : internal::WindowExtra {
+  DlgProc proc;
+  bool ended = false;
+  intptr_t result = 0;
+  int def_id = 0;
+  Hwnd saved_focus = 0;
+  bool modal = false;
+};
+
+std::shared_ptr<DialogState> StateOf(Hwnd hwnd) { return internal::ExtraOf<DialogState>(hwnd); }
+
+// Messages whose answer is the dialog procedure's return value rather than DWL_MSGRESULT.
+bool ReturnsDirectly(uint32_t msg) {
+  return msg == WM_INITDIALOG || (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC) ||
+         msg == WM_QUERYENDSESSION;
+}
+
+LResult DialogClassProc(Hwnd hwnd, uint32_t msg, WParam wp, LParam lp) {
+  return DefDlgProc(hwnd, msg, wp, lp);
+}
+
+bool CanTakeFocus(Hwnd h) {
+  return IsWindowVisible(h) && IsWindowEnabled(h);
+}
+
+uint32_t StyleOf(Hwnd h) { return static_cast<uint32_t>(GetWindowLong(h, GWL_STYLE)); }
+
+std::vector<Hwnd> Controls(Hwnd dlg) {
+  std::vector<Hwnd> out;
+  for (Hwnd h = GetWindow(dlg, GW_CHILD); h != 0; h = GetWindow(h, GW_HWNDNEXT)) out.push_back(h);
+  return out;
+}
+
+Hwnd FirstFocusable(Hwnd dlg) {
+  Hwnd h = GetNextDlgTabItem(dlg, 0, false);
+  if (h == 0) {
+    for (Hwnd c : Controls(dlg)) {
+      if (CanTakeFocus(c) && !(SendMessage(c, WM_GETDLGCODE) & DLGC_STATIC)) return c;
+    }
+  }
+  return h;
+}
+
+bool IsPushButton(Hwnd h) {
+  return (SendMessage(h, WM_GETDLGCODE) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
+}
+
+int DefaultId(Hwnd dlg) {
+  const LResult r = SendMessage(dlg, DM_GETDEFID);
+  if (HiWord(static_cast<uintptr_t>(r)) == DC_HASDEFID) return LoWord(static_cast<uintptr_t>(r));
+  return IDOK;
+}
+
+void Command(Hwnd dlg, int id) {
+  SendMessage(dlg, WM_COMMAND, MakeWParam(static_cast<uint16_t>(id), BN_CLICKED),
+              static_cast<LParam>(GetDlgItem(dlg, id)));
+}
+
+// The control whose accelerator is `c` (lower case), searching after the focused one.
+Hwnd ControlForMnemonic(Hwnd dlg, char c) {
+  const std::vector<Hwnd> all = Controls(dlg);
+  if (all.empty()) return 0;
+  const Hwnd focus = GetFocus();
+  size_t start = 0;
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (all[i] == focus) start = i + 1;
+  }
+  for (size_t k = 0; k < all.size(); ++k) {
+    const Hwnd h = all[(start + k) % all.size()];
+    if (!CanTakeFocus(h)) continue;
+    if (internal::IsClass(h, kStaticClass) && (StyleOf(h) & SS_NOPREFIX)) continue;
+    if (internal::IsClass(h, kEditClass)) continue;
+    if (internal::MnemonicOf(GetWindowText(h)) == c) return h;
+  }
+  return 0;
+}
+
+bool HandleMnemonic(Hwnd dlg, char c) {
+  const Hwnd h = ControlForMnemonic(dlg, ToLower(c));
+  if (h == 0) return false;
+  const LResult code = SendMessage(h, WM_GETDLGCODE);
+  if (code & DLGC_STATIC) {
+    // A label moves the focus to the control after it.
+    const Hwnd next = GetNextDlgTabItem(dlg, h, false);
+    if (next != 0) SetDialogFocus(dlg, next);
+    return true;
+  }
+  if (code & DLGC_BUTTON) {
+    if (!IsPushButton(h)) SetDialogFocus(dlg, h);
+    SendMessage(h, BM_CLICK);
+    return true;
+  }
+  SetDialogFocus(dlg, h);
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+bool IsDialog(Hwnd hwnd) { return StateOf(hwnd) != nullptr; }
+
+LResult DefDlgProc(Hwnd dlg, uint32_t msg, WParam wp, LParam lp) {
+  auto st = StateOf(dlg);
+  if (st && st->proc) {
+    SetWindowLong(dlg, DWL_MSGRESULT, 0);
+    DlgProc proc = st->proc;  // a copy: the procedure may end and destroy the dialog
+    const intptr_t handled = proc(dlg, msg, wp, lp);
+    if (handled != 0) {
+      if (ReturnsDirectly(msg)) return handled;
+      return IsWindow(dlg) ? GetWindowLong(dlg, DWL_MSGRESULT) : 0;
+    }
+    if (!IsWindow(dlg)) return 0;
+  }
+  switch (msg) {
+    case WM_ERASEBKGND: {
+      if (wp == 0) return 0;
+      Dc& dc = *reinterpret_cast<Dc*>(wp);
+      LResult b = SendMessage(dlg, WM_CTLCOLORDLG, wp, static_cast<LParam>(dlg));
+      if (b == 0) b = DefWindowProc(dlg, WM_CTLCOLORDLG, wp, static_cast<LParam>(dlg));
+      FillRect(dc, GetClientRect(dlg), *reinterpret_cast<const Brush*>(b));
+      return 1;
+    }
+    case WM_CLOSE:
+      Command(dlg, IDCANCEL);
+      return 0;
+    case WM_ACTIVATE:
+      if (!st) break;
+      if (LoWord(wp) == WA_INACTIVE) {
+        const Hwnd f = GetFocus();
+        if (IsChild(dlg, f)) st->saved_focus = f;
+      } else {
+        Hwnd f = st->saved_focus;
+        if (!IsChild(dlg, f) || !CanTakeFocus(f)) f = FirstFocusable(dlg);
+        if (f != 0) {
+          SetFocus(f);
+        } else {
+          SetFocus(dlg);
+        }
+      }
+      return 0;
+    case WM_SETFOCUS: {
+      if (!st) break;
+      Hwnd f = st->saved_focus;
+      if (!IsChild(dlg, f) || !CanTakeFocus(f)) f = FirstFocusable(dlg);
+      if (f != 0) SetFocus(f);
+      return 0;
+    }
+    case WM_KILLFOCUS:
+      return 0;
+    case DM_GETDEFID: {
+      if (st && st->def_id != 0) return MakeLParam(st->def_id, DC_HASDEFID);
+      for (Hwnd h : Controls(dlg)) {
+        if (internal::IsClass(h, kButtonClass) && (StyleOf(h) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+          return MakeLParam(GetDlgCtrlID(h), DC_HASDEFID);
+        }
+      }
+      return 0;
+    }
+    case DM_SETDEFID:
+      if (st) st->def_id = static_cast<int>(wp);
+      return 1;
+    case WM_NEXTDLGCTL: {
+      Hwnd target = 0;
+      if (lp != 0) {
+        target = static_cast<Hwnd>(wp);
+      } else {
+        target = GetNextDlgTabItem(dlg, GetFocus(), wp != 0);
+      }
+      if (target != 0) SetDialogFocus(dlg, target);
+      return 0;
+    }
+    case WM_GETDLGCODE:
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProc(dlg, msg, wp, lp);
+}
+
+namespace internal {
+void RegisterDialogClass() {
+  WindowClass wc;
+  wc.name = kDialogClass;
+  wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
+  wc.proc = DialogClassProc;
+  RegisterClass(wc);
+}
+}  // namespace internal
+
+namespace {
+
+Hwnd MakeDialogWindow(std::string_view title, uint32_t style, uint32_t ex_style, Rect rect,
+                      Hwnd owner, DlgProc proc, FontPtr font) {
+  internal::EnsureBuiltinClasses();
+  if (style & DS_MODALFRAME) ex_style |= WS_EX_DLGMODALFRAME;
+  auto state = std::make_shared<DialogState>();
+  state->proc = std::move(proc);
+  // The dialog procedure sees its messages from WM_INITDIALOG on, as on Windows.
+  const Hwnd h = CreateWindowEx(ex_style, kDialogClass, title, style & ~WS_VISIBLE, rect.left,
+                                rect.top, rect.Width(), rect.Height(), owner, 0);
+  if (h == 0) return 0;
+  if (!StateOf(h)) internal::SetExtra(h, state);
+  if (font) SetWindowFont(h, font, false);
+  return h;
+}
+
+// Sends WM_INITDIALOG and remembers where the focus goes.
+void InitDialog(Hwnd dlg, LParam init_param) {
+  const Hwnd first = FirstFocusable(dlg);
+  const LResult r = SendMessage(dlg, WM_INITDIALOG, first, init_param);
+  auto st = StateOf(dlg);
+  if (!st || !IsWindow(dlg)) return;
+  if (r != 0) {
+    st->saved_focus = FirstFocusable(dlg);
+    if (st->saved_focus != 0 && internal::IsClass(st->saved_focus, kEditClass)) {
+      SendMessage(st->saved_focus, EM_SETSEL, 0, -1);
+    }
+  } else if (IsChild(dlg, GetFocus())) {
+    st->saved_focus = GetFocus();
+  }
+}
+
+Rect Centred(Rect r) {
+  const int x = (GetSystemMetrics(SM_CXSCREEN) - r.Width()) / 2;
+  const int y = (GetSystemMetrics(SM_CYSCREEN) - r.Height()) / 2;
+  return Rect{x, y, x + r.Width(), y + r.Height()};
+}
+
+}  // namespace
+
+Hwnd CreateDialogIndirect(const DialogTemplate& tpl, Hwnd owner, DlgProc proc,
+                          LParam init_param) {
+  internal::EnsureBuiltinClasses();
+  FontPtr font;
+  if (!tpl.font_face.empty()) {
+    font = CreateFont(tpl.font_face, tpl.FontHeight(), tpl.font_weight, tpl.font_italic);
+  } else {
+    font = GetStockFont(kSystemFont);
+  }
+  const Rect client_px = tpl.ToPixels(tpl.rect);
+  uint32_t ex_style = tpl.ex_style;
+  if (tpl.style & DS_MODALFRAME) ex_style |= WS_EX_DLGMODALFRAME;
+  // A child dialog (a page inside another window) lives in its owner's client area.
+  const bool child = (tpl.style & WS_CHILD) != 0 && IsWindow(owner);
+  const uint32_t style = child ? tpl.style : tpl.style & ~WS_CHILD;
+  Rect window = AdjustWindowRectEx(Rect{0, 0, client_px.Width(), client_px.Height()}, style,
+                                   ex_style);
+  Point at{client_px.left, client_px.top};
+  if (owner != 0 && !child && !(tpl.style & DS_ABSALIGN)) at = ClientToScreen(owner, at);
+  Rect placed{at.x, at.y, at.x + window.Width(), at.y + window.Height()};
+  if ((tpl.style & DS_CENTER) && !child) placed = Centred(placed);
+  const Hwnd dlg = MakeDialogWindow(tpl.caption, style, ex_style, placed, owner, std::move(proc),
+                                    font);
+  if (dlg == 0) return 0;
+  for (const DialogItem& item : tpl.items) {
+    const Rect r = tpl.ToPixels(item.rect);
+    const Hwnd c = CreateWindowEx(item.ex_style, item.class_name, item.caption,
+                                  item.style | WS_CHILD, r.left, r.top, r.Width(), r.Height(),
+                                  dlg, item.id);
+    if (c == 0) {
+      DestroyWindow(dlg);
+      return 0;
+    }
+    SetWindowFont(c, font, false);
+  }
+  InitDialog(dlg, init_param);
+  if (!IsWindow(dlg)) return 0;
+  if (tpl.style & WS_VISIBLE) ShowWindow(dlg, SW_SHOW);
+  return dlg;
+}
+
+Hwnd CreateDialogParam(const ResourceName& name, Hwnd owner, DlgProc proc, LParam init_param) {
+  const DialogTemplate* tpl = FindDialogTemplate(name);
+  if (tpl == nullptr) return 0;
+  return CreateDialogIndirect(*tpl, owner, std::move(proc), init_param);
+}
+
+Hwnd CreateDialogInMemory(std::string_view title, uint32_t style, Rect window_rect, FontPtr font,
+                          Hwnd owner, DlgProc proc, LParam init_param) {
+  const Hwnd dlg = MakeDialogWindow(title, style & ~WS_CHILD, 0, window_rect, owner,
+                                    std::move(proc), std::move(font));
+  if (dlg == 0) return 0;
+  InitDialog(dlg, init_param);
+  return IsWindow(dlg) ? dlg : 0;
+}
+
+intptr_t RunModalDialog(Hwnd dlg) {
+  auto st = StateOf(dlg);
+  if (!st) return -1;
+  st->modal = true;
+  const Hwnd owner = GetParent(dlg);
+  const bool owner_was_enabled = owner != 0 && IsWindowEnabled(owner);
+  if (owner_was_enabled) EnableWindow(owner, false);
+  if (!st->ended && !IsWindowVisible(dlg)) ShowWindow(dlg, SW_SHOW);
+  internal::PushLoop(dlg);
+  bool quit = false;
+  Msg msg;
+  while (!st->ended && IsWindow(dlg)) {
+    if (!internal::GetMessageUntil(&msg, 0, [&st, dlg] { return st->ended || !IsWindow(dlg); })) {
+      PostQuitMessage(static_cast<int>(msg.wParam));  // the loops around this one end too
+      quit = true;
+      break;
+    }
+    if (!internal::RouteThroughDialog(msg)) {
+      TranslateMessage(msg);
+      DispatchMessage(msg);
+    }
+  }
+  internal::PopLoop();
+  const intptr_t result = st->ended ? st->result : (quit ? IDCANCEL : st->result);
+  if (IsWindow(dlg)) ShowWindow(dlg, SW_HIDE);
+  if (owner_was_enabled && IsWindow(owner)) EnableWindow(owner, true);
+  if (owner != 0 && IsWindow(owner) && IsWindowVisible(owner)) SetActiveWindow(owner);
+  return result;
+}
+
+intptr_t DialogBoxIndirect(const DialogTemplate& tpl, Hwnd owner, DlgProc proc,
+                           LParam init_param) {
+  DialogTemplate hidden = tpl;
+  hidden.style &= ~WS_VISIBLE;
+  const Hwnd dlg = CreateDialogIndirect(hidden, owner, std::move(proc), init_param);
+  if (dlg == 0) return -1;
+  const intptr_t r = RunModalDialog(dlg);
+  DestroyWindow(dlg);
+  return r;
+}
+
+intptr_t DialogBoxParam(const ResourceName& name, Hwnd owner, DlgProc proc, LParam init_param) {
+  const DialogTemplate* tpl = FindDialogTemplate(name);
+  if (tpl == nullptr) return -1;
+  return DialogBoxIndirect(*tpl, owner, std::move(proc), init_param);
+}
+
+bool EndDialog(Hwnd dlg, intptr_t result) {
+  auto st = StateOf(dlg);
+  if (!st) return false;
+  st->ended = true;
+  st->result = result;
+  if (!st->modal) {
+    ShowWindow(dlg, SW_HIDE);
+  } else {
+    PostMessage(dlg, WM_NULL);  // wakes a loop that is waiting
+  }
+  return true;
+}
+
+bool DialogEnded(Hwnd dlg, intptr_t* result) {
+  auto st = StateOf(dlg);
+  if (!st || !st->ended) return false;
+  if (result != nullptr) *result = st->result;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keyboard handling.
+
+void SetDialogFocus(Hwnd dlg, Hwnd ctl) {
+  if (ctl == 0) return;
+  SetFocus(ctl);
+  if (SendMessage(ctl, WM_GETDLGCODE) & DLGC_HASSETSEL) SendMessage(ctl, EM_SETSEL, 0, -1);
+  if (auto st = StateOf(dlg)) st->saved_focus = ctl;
+}
+
+Hwnd GetNextDlgTabItem(Hwnd dlg, Hwnd ctl, bool previous) {
+  std::vector<Hwnd> all = Controls(dlg);
+  if (all.empty()) return 0;
+  if (previous) std::reverse(all.begin(), all.end());
+  size_t start = 0;
+  // `ctl` may be a grandchild (a control inside a control); step from its dialog-level ancestor.
+  Hwnd level = ctl;
+  while (level != 0 && GetParent(level) != dlg && IsChild(dlg, level)) level = GetParent(level);
+  const auto it = std::find(all.begin(), all.end(), level);
+  if (it != all.end()) start = static_cast<size_t>(it - all.begin()) + 1;
+  for (size_t k = 0; k < all.size(); ++k) {
+    const Hwnd h = all[(start + k) % all.size()];
+    if (h == level && k + 1 < all.size()) continue;
+    if ((StyleOf(h) & WS_TABSTOP) && CanTakeFocus(h)) return h;
+  }
+  return 0;
+}
+
+Hwnd GetNextDlgGroupItem(Hwnd dlg, Hwnd ctl, bool previous) {
+  const std::vector<Hwnd> all = Controls(dlg);
+  const auto self = std::find(all.begin(), all.end(), ctl);
+  if (self == all.end()) return 0;
+  auto first = self;
+  while (first != all.begin() && !(StyleOf(*first) & WS_GROUP)) --first;
+  auto last = self + 1;
+  while (last != all.end() && !(StyleOf(*last) & WS_GROUP)) ++last;
+  std::vector<Hwnd> group(first, last);
+  if (previous) std::reverse(group.begin(), group.end());
+  const size_t at = static_cast<size_t>(std::find(group.begin(), group.end(), ctl) - group.begin());
+  for (size_t k = 1; k <= group.size(); ++k) {
+    const Hwnd h = group[(at + k) % group.size()];
+    if (CanTakeFocus(h)) return h;
+  }
+  return ctl;
+}
+
+bool IsDialogMessage(Hwnd dlg, const Msg& msg) {
+  if (!IsDialog(dlg)) return false;
+  if (msg.hwnd != dlg && !IsChild(dlg, msg.hwnd)) return false;
+  const Hwnd target = msg.hwnd;
+  switch (msg.message) {
+    case WM_KEYDOWN: {
+      Msg copy = msg;
+      const LResult code = SendMessage(target, WM_GETDLGCODE, msg.wParam,
+                                       reinterpret_cast<LParam>(&copy));
+      const bool wants_all = (code & DLGC_WANTALLKEYS) != 0;
+      switch (static_cast<int>(msg.wParam)) {
+        case VK_TAB:
+          if (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) break;
+          {
+            const Hwnd next = GetNextDlgTabItem(dlg, GetFocus(), GetKeyState(VK_SHIFT) < 0);
+            if (next != 0) SetDialogFocus(dlg, next);
+          }
+          return true;
+        case VK_LEFT:
+        case VK_UP:
+        case VK_RIGHT:
+        case VK_DOWN: {
+          if (code & (DLGC_WANTARROWS | DLGC_WANTALLKEYS)) break;
+          const bool prev = msg.wParam == static_cast<WParam>(VK_LEFT) ||
+                            msg.wParam == static_cast<WParam>(VK_UP);
+          const Hwnd next = GetNextDlgGroupItem(dlg, GetFocus(), prev);
+          if (next != 0 && next != GetFocus()) {
+            SetDialogFocus(dlg, next);
+            const uint32_t type = StyleOf(next) & BS_TYPEMASK;
+            if (internal::IsClass(next, kButtonClass) && type == BS_AUTORADIOBUTTON) {
+              SendMessage(next, BM_CLICK);
+            }
+          }
+          return true;
+        }
+        case VK_RETURN: {
+          if (wants_all) break;
+          const Hwnd focus = GetFocus();
+          int id = DefaultId(dlg);
+          if (focus != 0 && IsChild(dlg, focus) && IsPushButton(focus)) id = GetDlgCtrlID(focus);
+          const Hwnd button = GetDlgItem(dlg, id);
+          if (button != 0 && !IsWindowEnabled(button)) {
+            MessageBeep(0);
+            return true;
+          }
+          Command(dlg, id);
+          return true;
+        }
+        case VK_ESCAPE:
+          if (wants_all) break;
+          Command(dlg, IDCANCEL);
+          return true;
+        default:
+          break;
+      }
+      TranslateMessage(msg);
+      DispatchMessage(msg);
+      return true;
+    }
+    case WM_CHAR: {
+      const LResult code = SendMessage(target, WM_GETDLGCODE, msg.wParam, 0);
+      const auto c = static_cast<unsigned char>(msg.wParam);
+      const bool wants_all = (code & DLGC_WANTALLKEYS) != 0;
+      // Tab, Enter and Esc were handled as keys.
+      if (!wants_all && (c == '\t' || c == '\r' || c == 27)) return true;
+      if (!(code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS)) && c > ' ') {
+        HandleMnemonic(dlg, static_cast<char>(c));
+        return true;
+      }
+      DispatchMessage(msg);
+      return true;
+    }
+    case WM_SYSCHAR:
+      if (!HandleMnemonic(dlg, static_cast<char>(msg.wParam))) DispatchMessage(msg);
+      return true;
+    default:
+      TranslateMessage(msg);  // Alt+letter becomes WM_SYSCHAR
+      DispatchMessage(msg);
+      return true;
+  }
+}
+
+namespace internal {
+
+bool RouteThroughDialog(const Msg& msg) {
+  if (msg.message < WM_KEYDOWN || msg.message > WM_SYSCHAR || msg.hwnd == 0) return false;
+  // The outermost dialog that holds the window handles its keys.
+  Hwnd dlg = 0;
+  for (Hwnd h = msg.hwnd; h != 0; h = (GetWindowLong(h, GWL_STYLE) & WS_CHILD) ? GetParent(h) : 0) {
+    if (IsDialog(h)) dlg = h;
+  }
+  if (dlg == 0) return false;
+  return IsDialogMessage(dlg, msg);
+}
+
+}  // namespace internal
+
+// ---------------------------------------------------------------------------------------------
+// Controls by id.
+
+Hwnd GetDlgItem(Hwnd dlg, int id) {
+  for (Hwnd h = GetWindow(dlg, GW_CHILD); h != 0; h = GetWindow(h, GW_HWNDNEXT)) {
+    if (GetDlgCtrlID(h) == id) return h;
+  }
+  return 0;
+}
+
+bool SetDlgItemText(Hwnd dlg, int id, std::string_view text) {
+  const Hwnd h = GetDlgItem(dlg, id);
+  return h != 0 && SetWindowText(h, text);
+}
+
+std::string GetDlgItemText(Hwnd dlg, int id) { return GetWindowText(GetDlgItem(dlg, id)); }
+
+bool SetDlgItemInt(Hwnd dlg, int id, int value) {
+  return SetDlgItemText(dlg, id, std::to_string(value));
+}
+
+int GetDlgItemInt(Hwnd dlg, int id, bool* ok) {
+  const std::string text = GetDlgItemText(dlg, id);
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  const bool good = !text.empty() && end != nullptr && *end == '\0';
+  if (ok != nullptr) *ok = good;
+  return good ? static_cast<int>(v) : 0;
+}
+
+LResult SendDlgItemMessage(Hwnd dlg, int id, uint32_t msg, WParam w, LParam l) {
+  const Hwnd h = GetDlgItem(dlg, id);
+  return h == 0 ? 0 : SendMessage(h, msg, w, l);
+}
+
+bool CheckDlgButton(Hwnd dlg, int id, int check) {
+  const Hwnd h = GetDlgItem(dlg, id);
+  if (h == 0) return false;
+  SendMessage(h, BM_SETCHECK, static_cast<WParam>(check));
+  return true;
+}
+
+int IsDlgButtonChecked(Hwnd dlg, int id) {
+  return static_cast<int>(SendDlgItemMessage(dlg, id, BM_GETCHECK));
+}
+
+bool CheckRadioButton(Hwnd dlg, int first, int last, int check) {
+  bool found = false;
+  for (int id = first; id <= last; ++id) {
+    const Hwnd h = GetDlgItem(dlg, id);
+    if (h == 0) continue;
+    found = found || id == check;
+    SendMessage(h, BM_SETCHECK, id == check ? BST_CHECKED : BST_UNCHECKED);
+  }
+  return found;
+}
+
+}  // namespace xb::gui

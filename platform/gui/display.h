@@ -1,0 +1,83 @@
+// Displays. Every window is drawn into an image whatever the display; the display decides what
+// else the user gets to see and how the loop waits:
+//  - off-screen (the default, tests): nothing beyond the images;
+//  - terminal (a program run from a shell): the meters (progress controls) of every shown window
+//    appear as progress bars on the error stream, redrawn in place when it is a terminal and as
+//    plain lines otherwise; a message box is printed with its title and text and acknowledged,
+//    waiting for a key only when the input is a terminal;
+//  - a display with real windows can sit behind the same interface later.
+// The process has one current display (off-screen until replaced).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gui/message_ids.h"
+
+namespace xb::gui {
+
+// A message box as the user would see it; texts are Windows-1252.
+struct MessageBoxRequest {
+  std::string kind;   // who asked: "MessageBox", or the caller's function name ("MSGYESNO")
+  std::string title;
+  std::string text;   // lines separated by CR LF (or LF)
+  std::vector<std::string> buttons;  // captions, "&" marking the accelerator ("&Sí")
+  std::vector<int> results;          // the answer of each button (IDOK..., or 1..n)
+  int default_button = 0;            // index into `buttons`
+  int icon = 0;                      // IDI_* of the icon shown, 0 for none
+  int cancel_result = 0;             // the answer when the box is closed without a button
+};
+
+class Display {
+ public:
+  virtual ~Display() = default;
+  virtual const char* Name() const = 0;
+
+  // Window events (top-level windows for shown/hidden; any window for painted/destroyed).
+  virtual void WindowShown(Hwnd top) {}
+  virtual void WindowHidden(Hwnd top) {}
+  virtual void WindowPainted(Hwnd hwnd) {}
+  virtual void WindowDestroyed(Hwnd hwnd) {}
+
+  // A message box about to be shown: the answer when the display takes it itself (terminal),
+  // nothing when it is to be shown as a window.
+  virtual std::optional<int> AnswerMessageBox(const MessageBoxRequest& box) { return std::nullopt; }
+
+  // The loop has nothing to do. Waits for input or until the clock reaches `deadline_tick`
+  // (the next timer); returns false when nothing can ever come (no deadline and no input).
+  // The default sleeps on the process clock, which advances a manual clock instead.
+  virtual bool WaitForInput(std::optional<uint64_t> deadline_tick);
+};
+
+std::unique_ptr<Display> MakeOffscreenDisplay();
+// The terminal display writes to `out` (stderr in the program). `out_is_terminal` decides between
+// progress bars redrawn in place and plain lines; `input_fd` is read for message-box answers only
+// when `input_is_terminal` (-1: never).
+std::unique_ptr<Display> MakeTerminalDisplay(std::FILE* out, bool out_is_terminal, int input_fd,
+                                             bool input_is_terminal);
+// The terminal display on stderr and stdin, each checked with isatty.
+std::unique_ptr<Display> MakeTerminalDisplayForProcess();
+
+// The current display; never null.
+Display& CurrentDisplay();
+// Replaces the display for the process; returns the previous one.
+std::unique_ptr<Display> SetDisplay(std::unique_ptr<Display> display);
+
+// Installs a display for as long as the guard lives.
+class ScopedDisplay {
+ public:
+  explicit ScopedDisplay(std::unique_ptr<Display> display);
+  ~ScopedDisplay();
+  ScopedDisplay(const ScopedDisplay&) = delete;
+  ScopedDisplay& operator=(const ScopedDisplay&) = delete;
+  Display& display() { return CurrentDisplay(); }
+
+ private:
+  std::unique_ptr<Display> previous_;
+};
+
+}  // namespace xb::gui

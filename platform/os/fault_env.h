@@ -1,0 +1,98 @@
+// FaultInjectionEnv: an Env that forwards to another and fails chosen operations, so tests can
+// sweep faults through a write path ("fail the 1st write, then the 2nd, ...") and force each open
+// error code (tests run as root, where permissions never deny).
+//
+//   FaultInjectionEnv faults(Env::Default());
+//   ScopedEnv use(faults);
+//   faults.FailNth(FaultOp::kWrite, 3);        // the third write from now fails with 29
+//   faults.ForceOpenError("*/emp/*.dbf", OsError::kSharingViolation);
+//
+// Counting and failing are per operation kind; counts start at 0 on construction and on Reset.
+// Thread-safe.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/os/env.h"
+
+namespace xb::os {
+
+enum class FaultOp {
+  kWrite,     // File::WriteAt / Write
+  kSync,      // File::Sync and Env::SyncFolder
+  kRename,    // Env::Rename and File::ReplaceWith
+  kTruncate,  // File::Truncate
+  kErase,     // Env::Erase
+};
+inline constexpr int kFaultOpCount = 5;
+
+class FaultInjectionEnv final : public Env {
+ public:
+  // Forwards to `base`, which must outlive this object and every file opened through it.
+  explicit FaultInjectionEnv(Env& base);
+  ~FaultInjectionEnv() override;
+
+  // The `n`-th (1-based) operation of kind `op` counted from now fails with `code` without being
+  // done. With `sticky`, every later operation of every kind in FaultOp fails too, as if the
+  // machine had stopped there (a crash: nothing more reaches the disk). Replaces an earlier plan
+  // for `op`.
+  void FailNth(FaultOp op, int n, OsError code = OsError::kWriteFault, bool sticky = false);
+  // Opens of Linux paths matching `path_pattern` ('*' any run, '?' one character, without regard
+  // to ASCII case, over the whole path) fail with `code` (2, 3, 4, 5, 32, ...).
+  void ForceOpenError(std::string path_pattern, OsError code);
+  // Forgets every plan and forced error and sets the counts to 0.
+  void Reset();
+
+  // How many operations of kind `op` were attempted since construction or Reset (failed ones too).
+  int Count(FaultOp op) const;
+  // Whether a planned failure has fired.
+  bool Fired() const;
+
+  Result<std::unique_ptr<File>> Open(const std::string& path, const OpenOptions& options) override;
+  Result<FileInfo> Stat(const std::string& path) override;
+  bool IsOpenElsewhere(const std::string& path) override;
+  Status Erase(const std::string& path) override;
+  Status Rename(const std::string& from, const std::string& to, bool replace) override;
+  Status CreateFolder(const std::string& path) override;
+  Status RemoveFolder(const std::string& path) override;
+  Status SyncFolder(const std::string& path) override;
+  Result<std::vector<FolderEntry>> ListFolder(const std::string& path) override;
+  Status SetModified(const std::string& path, int64_t unix_micros) override;
+  Result<std::string> CurrentFolder() override;
+  Status SetCurrentFolder(const std::string& path) override;
+  Result<std::string> ExecutableFolder() override;
+  Clock& clock() override;
+  std::string UserName() override;
+  std::string HostName() override;
+  int ProcessId() override;
+  Result<std::unique_ptr<Process>> Spawn(const std::vector<std::string>& argv) override;
+
+  // Counts an operation of kind `op` on `path` and returns the failure planned for it, if any
+  // (used by the files this env opens).
+  Status Check(FaultOp op, const std::string& path);
+
+ private:
+  struct Plan {
+    int remaining = 0;  // 0: no plan
+    OsError code = OsError::kNone;
+    bool sticky = false;
+  };
+  struct ForcedOpen {
+    std::string pattern;
+    OsError code;
+  };
+
+  Env& base_;
+  mutable std::mutex mu_;
+  int counts_[kFaultOpCount] = {};
+  Plan plans_[kFaultOpCount];
+  std::vector<ForcedOpen> forced_opens_;
+  bool crashed_ = false;
+  OsError crash_code_ = OsError::kNone;
+  bool fired_ = false;
+};
+
+}  // namespace xb::os

@@ -1,0 +1,211 @@
+#include "platform/os/files.h"
+
+#include <atomic>
+#include <ctime>
+
+#include "platform/os/cp1252.h"
+#include "platform/os/paths.h"
+
+namespace xb::os {
+namespace {
+
+constexpr size_t kCopyChunk = 1 << 16;
+
+std::string LinuxFolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string LinuxNameOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Writes `source`'s bytes into `target` from offset 0.
+Status CopyBytes(File& source, File& target) {
+  std::string buffer(kCopyChunk, '\0');
+  uint64_t offset = 0;
+  for (;;) {
+    Result<size_t> got = source.ReadAt(offset, buffer.data(), buffer.size());
+    if (!got.ok()) return got.status();
+    if (*got == 0) return Status::Ok();
+    XB_OS_RETURN_IF_ERROR(target.WriteAt(offset, buffer.data(), *got));
+    offset += *got;
+  }
+}
+
+// Renames the finished temporary file over `target` and makes the name change durable. On a
+// failure the temporary file is erased (when the environment still lets us).
+Status PutInPlace(Env& env, const std::string& temp, const std::string& target) {
+  Status s = env.Rename(temp, target, /*replace=*/true);
+  if (!s.ok()) {
+    env.Erase(temp);
+    return s;
+  }
+  return env.SyncFolder(LinuxFolderOf(target));
+}
+
+}  // namespace
+
+WallTime LocalWallTime(int64_t unix_micros) {
+  int64_t secs = unix_micros / 1000000;
+  int64_t micros = unix_micros % 1000000;
+  if (micros < 0) {
+    micros += 1000000;
+    --secs;
+  }
+  const std::time_t t = static_cast<std::time_t>(secs);
+  std::tm local{};
+  localtime_r(&t, &local);
+  WallTime w;
+  w.year = local.tm_year + 1900;
+  w.month = local.tm_mon + 1;
+  w.day = local.tm_mday;
+  w.micros_since_midnight = (local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec) * 1000000 + micros;
+  return w;
+}
+
+std::string TempPathBeside(const std::string& target) {
+  static std::atomic<unsigned> counter{0};
+  const std::string folder = LinuxFolderOf(target);
+  return (folder == "/" ? "" : folder) + "/" + LinuxNameOf(target) + std::string(kTempSuffixMark) +
+         std::to_string(CurrentEnv().ProcessId()) + "_" + std::to_string(++counter);
+}
+
+Result<NewFile> CreateFileBeside(const std::string& target) {
+  OpenOptions options{Access::kReadWrite, Share::kExclusive, Disposition::kCreateNew};
+  for (int attempt = 0;; ++attempt) {
+    std::string path = TempPathBeside(target);
+    Result<std::unique_ptr<File>> file = CurrentEnv().Open(path, options);
+    if (file.ok()) return NewFile{std::move(*file), std::move(path)};
+    // A stray file of a crashed process with the same number: take the next number.
+    if (file.status().code() != OsError::kFileExists || attempt >= 100) return file.status();
+  }
+}
+
+Status CopyFile(const std::string& from, const std::string& to) {
+  Env& env = CurrentEnv();
+  Result<std::unique_ptr<File>> source =
+      env.Open(from, {Access::kRead, Share::kDenyNone, Disposition::kOpenExisting});
+  if (!source.ok()) return source.status();
+  Result<FileInfo> info = env.Stat(from);
+  if (!info.ok()) return info.status();
+  // Refuse before copying a byte when the target is busy; the rename checks again.
+  if (env.IsOpenElsewhere(to)) {
+    return Status::Error(OsError::kSharingViolation, to, "copy: the target is open");
+  }
+  Result<FileInfo> target_info = env.Stat(to);
+  if (target_info.ok() && target_info->kind == FileKind::kFolder) {
+    return Status::Error(OsError::kAccessDenied, to, "copy: the target is a folder");
+  }
+  if (target_info.ok() && target_info->read_only) {
+    return Status::Error(OsError::kAccessDenied, to, "copy: the target is read-only");
+  }
+  Result<NewFile> temp = CreateFileBeside(to);
+  if (!temp.ok()) return temp.status();
+  Status s = CopyBytes(**source, *temp->file);
+  if (s.ok()) s = temp->file->Sync();
+  temp->file->Close();
+  (*source)->Close();
+  if (s.ok()) s = env.SetModified(temp->path, info->modified_unix_micros);
+  if (!s.ok()) {
+    env.Erase(temp->path);
+    return s;
+  }
+  return PutInPlace(env, temp->path, to);
+}
+
+Status MoveFile(const std::string& from, const std::string& to) {
+  return CurrentEnv().Rename(from, to, /*replace=*/false);
+}
+
+Status EraseFile(const std::string& path) { return CurrentEnv().Erase(path); }
+
+Status CreateFolders(const std::string& path) {
+  Env& env = CurrentEnv();
+  std::string so_far;
+  size_t i = 0;
+  while (i < path.size()) {
+    const size_t next = path.find('/', i + 1);
+    so_far = path.substr(0, next == std::string::npos ? path.size() : next);
+    i = next == std::string::npos ? path.size() : next;
+    if (so_far.empty() || so_far == "/" || so_far.back() == '/') continue;
+    if (env.FolderExists(so_far)) continue;
+    Status s = env.CreateFolder(so_far);
+    if (!s.ok() && !(s.code() == OsError::kAlreadyExists && env.FolderExists(so_far))) return s;
+  }
+  return Status::Ok();
+}
+
+Status ReplaceFile(const std::string& new_path, const std::string& target) {
+  Env& env = CurrentEnv();
+  {
+    Result<std::unique_ptr<File>> file =
+        env.Open(new_path, {Access::kReadWrite, Share::kExclusive, Disposition::kOpenExisting});
+    if (!file.ok()) return file.status();
+    XB_OS_RETURN_IF_ERROR((*file)->Sync());
+  }
+  XB_OS_RETURN_IF_ERROR(env.Rename(new_path, target, /*replace=*/true));
+  return env.SyncFolder(LinuxFolderOf(target));
+}
+
+Status WriteFileAtomically(const std::string& path, std::string_view contents) {
+  Env& env = CurrentEnv();
+  if (env.IsOpenElsewhere(path)) {
+    return Status::Error(OsError::kSharingViolation, path, "write: the file is open");
+  }
+  Result<NewFile> temp = CreateFileBeside(path);
+  if (!temp.ok()) return temp.status();
+  Status s = temp->file->Write(contents);
+  if (s.ok()) s = temp->file->Sync();
+  temp->file->Close();
+  if (!s.ok()) {
+    env.Erase(temp->path);
+    return s;
+  }
+  return PutInPlace(env, temp->path, path);
+}
+
+Result<std::string> ReadWholeFile(const std::string& path) {
+  Result<std::unique_ptr<File>> file =
+      CurrentEnv().Open(path, {Access::kRead, Share::kDenyNone, Disposition::kOpenExisting});
+  if (!file.ok()) return file.status();
+  std::string contents;
+  std::string buffer(kCopyChunk, '\0');
+  for (;;) {
+    Result<size_t> got = (*file)->Read(buffer.data(), buffer.size());
+    if (!got.ok()) return got.status();
+    if (*got == 0) return contents;
+    contents.append(buffer, 0, *got);
+  }
+}
+
+Result<std::vector<FoundFile>> FindFiles(std::string_view windows_pattern) {
+  Env& env = CurrentEnv();
+  std::string folder_part = FolderOf(windows_pattern);
+  const std::string name_pattern = FileNameOf(windows_pattern);
+  if (folder_part.empty()) folder_part = ".";
+  Result<std::string> folder = ResolvePath(folder_part);
+  if (!folder.ok()) return folder.status();
+  Result<std::vector<FolderEntry>> entries = env.ListFolder(*folder);
+  if (!entries.ok()) return entries.status();
+  std::vector<FoundFile> found;
+  if (name_pattern.empty()) return found;
+  for (const FolderEntry& entry : *entries) {
+    if (entry.kind != FileKind::kFile) continue;
+    std::string name = Cp1252FromUtf8(entry.name);
+    if (Utf8FromCp1252(name) != entry.name) name = entry.name;  // not UTF-8 on disk
+    if (!WildcardMatch(name_pattern, name)) continue;
+    FoundFile file;
+    file.linux_path = (*folder == "/" ? "" : *folder) + "/" + entry.name;
+    Result<FileInfo> info = env.Stat(file.linux_path);
+    if (!info.ok()) continue;  // erased meanwhile
+    file.name = std::move(name);
+    file.info = *info;
+    found.push_back(std::move(file));
+  }
+  return found;
+}
+
+}  // namespace xb::os

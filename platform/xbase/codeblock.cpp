@@ -1,0 +1,27 @@
+#include "platform/xbase/codeblock.h"
+
+#include "platform/xbase/error.h"
+
+namespace xb {
+
+Value NativeBlock::Eval(std::vector<Value> args) { return fn_(Args(std::span<Value>(args))); }
+
+BlockRef MakeNativeBlock(std::function<Value(Args)> fn) {
+  return std::make_shared<NativeBlock>(std::move(fn));
+}
+
+Value EvalValue(const Value& block, std::vector<Value> args) {
+  if (block.IsBlock() && block.block() != nullptr) return block.block()->Eval(std::move(args));
+  Error e;
+  e.gencode = kGenNoMethod;
+  e.subcode = 1004;
+  e.description = "No exported method";
+  e.operation = "EVAL";
+  e.args.push_back(block);
+  e.has_args = true;
+  e.can_substitute = true;
+  ErrorAnswer answer = RaiseError(e);
+  return answer.kind == ErrorAnswer::kSubstitute ? answer.value : Value();
+}
+
+}  // namespace xb

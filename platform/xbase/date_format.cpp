@@ -1,0 +1,162 @@
+#include "platform/xbase/date_format.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "platform/xbase/sets.h"
+
+namespace xb {
+namespace {
+
+struct FieldOrder {
+  char order[3] = {'m', 'd', 'y'};
+  int count = 0;
+};
+
+// The order in which the day, month and year appear in `format`.
+FieldOrder OrderOf(std::string_view format) {
+  FieldOrder o;
+  char last = 0;
+  for (char c : format) {
+    const char l = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if ((l == 'd' || l == 'm' || l == 'y') && l != last && o.count < 3) {
+      bool seen = false;
+      for (int i = 0; i < o.count; ++i) seen = seen || o.order[i] == l;
+      if (!seen) o.order[o.count++] = l;
+    }
+    last = l;
+  }
+  if (o.count < 3) o = FieldOrder{{'m', 'd', 'y'}, 3};
+  return o;
+}
+
+}  // namespace
+
+std::string EffectiveDateFormat() {
+  std::string format = Sets().date_format;
+  if (!Sets().century) return format;
+  // Widen a two-letter year ("yy" not part of "yyyy") to four letters.
+  std::string out;
+  for (std::size_t i = 0; i < format.size();) {
+    const char c = format[i];
+    if (c == 'y' || c == 'Y') {
+      std::size_t run = 0;
+      while (i + run < format.size() && (format[i + run] == 'y' || format[i + run] == 'Y')) ++run;
+      out.append(run == 2 ? 4 : run, c);
+      i += run;
+    } else {
+      out.push_back(c);
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string DateToText(Date date) { return DateToText(date, EffectiveDateFormat()); }
+
+std::string DateToText(Date date, std::string_view format) {
+  int y = 0, m = 0, d = 0;
+  date.ToYmd(y, m, d);
+  std::string out;
+  for (std::size_t i = 0; i < format.size();) {
+    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(format[i])));
+    if (c != 'd' && c != 'm' && c != 'y') {
+      out.push_back(format[i++]);
+      continue;
+    }
+    std::size_t run = 0;
+    while (i + run < format.size() &&
+           std::tolower(static_cast<unsigned char>(format[i + run])) == c) {
+      ++run;
+    }
+    i += run;
+    if (date.empty()) {
+      out.append(run, ' ');
+      continue;
+    }
+    int value = c == 'd' ? d : c == 'm' ? m : y;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%0*d", static_cast<int>(run), value);
+    std::string_view digits(buf);
+    out.append(digits.substr(digits.size() - run));  // "yy" keeps the last two digits
+  }
+  return out;
+}
+
+Date DateFromText(std::string_view text) { return DateFromText(text, EffectiveDateFormat()); }
+
+Date DateFromText(std::string_view text, std::string_view format) {
+  const FieldOrder order = OrderOf(format);
+  int values[3] = {0, 0, 0};
+  int lengths[3] = {0, 0, 0};
+  int found = 0;
+  for (std::size_t i = 0; i < text.size() && found < 3;) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) {
+      ++i;
+      continue;
+    }
+    int v = 0, len = 0;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+      if (len < 9) v = v * 10 + (text[i] - '0');
+      ++len;
+      ++i;
+    }
+    values[found] = v;
+    lengths[found] = len;
+    ++found;
+  }
+  if (found < 3) return Date();
+  int y = 0, m = 0, d = 0;
+  for (int k = 0; k < 3; ++k) {
+    switch (order.order[k]) {
+      case 'd': d = values[k]; break;
+      case 'm': m = values[k]; break;
+      default:
+        y = values[k];
+        if (lengths[k] <= 2) y = YearInEpoch(y);
+        break;
+    }
+  }
+  return Date::FromYmd(y, m, d);
+}
+
+int YearInEpoch(int two_digit_year) {
+  const int epoch = Sets().epoch;
+  int year = epoch - epoch % 100 + two_digit_year;
+  if (year < epoch) year += 100;
+  return year;
+}
+
+std::string DateKey(Date date) {
+  if (date.empty()) return std::string(8, ' ');
+  int y = 0, m = 0, d = 0;
+  date.ToYmd(y, m, d);
+  if (y >= 1 && y <= 9999) {
+    // Index keys are made of these: the digits are written directly rather than by snprintf.
+    const char key[8] = {static_cast<char>('0' + y / 1000), static_cast<char>('0' + y / 100 % 10),
+                         static_cast<char>('0' + y / 10 % 10), static_cast<char>('0' + y % 10),
+                         static_cast<char>('0' + m / 10),     static_cast<char>('0' + m % 10),
+                         static_cast<char>('0' + d / 10),     static_cast<char>('0' + d % 10)};
+    return std::string(key, sizeof key);
+  }
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
+  return buf;
+}
+
+Date DateFromKey(std::string_view key) {
+  if (key.size() < 8) return Date();
+  int v[3] = {0, 0, 0};
+  const int widths[3] = {4, 2, 2};
+  std::size_t pos = 0;
+  for (int k = 0; k < 3; ++k) {
+    for (int j = 0; j < widths[k]; ++j, ++pos) {
+      const char c = key[pos];
+      if (c < '0' || c > '9') return Date();
+      v[k] = v[k] * 10 + (c - '0');
+    }
+  }
+  return Date::FromYmd(v[0], v[1], v[2]);
+}
+
+}  // namespace xb

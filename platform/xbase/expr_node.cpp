@@ -1,0 +1,890 @@
+#include "platform/xbase/expr_node.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/xbase/call_stack.h"
+#include "platform/xbase/error.h"
+#include "platform/xbase/expression.h"
+#include "platform/xbase/memvar.h"
+#include "platform/xbase/object.h"
+#include "platform/xbase/ops.h"
+#include "platform/xbase/runtime_functions.h"
+#include "platform/xbase/text.h"
+
+namespace xb::expr {
+namespace {
+
+int g_eval_depth = 0;
+
+int HeightOf(std::initializer_list<const Node*> children) {
+  int h = 0;
+  for (const Node* c : children) {
+    if (c != nullptr) h = std::max(h, c->height);
+  }
+  return h + 1;
+}
+
+int HeightOf(const std::vector<NodePtr>& children) {
+  int h = 0;
+  for (const auto& c : children) {
+    if (c != nullptr) h = std::max(h, c->height);
+  }
+  return h + 1;
+}
+
+template <class T>
+NodePtr Finish(std::unique_ptr<T> node, int height) {
+  node->height = height;
+  return node;
+}
+
+// The evaluated arguments of a call, in place on the stack for the usual few arguments (no
+// default construction and reassignment of each one); an argument left out ("F( a, , b )") is
+// nil.
+class ArgBuffer {
+ public:
+  ArgBuffer(Ctx& ctx, const std::vector<NodePtr>& args) : n_(args.size()) {
+    if (n_ > kSmall) {
+      big_.reserve(n_);
+      for (const auto& a : args) big_.push_back(a != nullptr ? a->Eval(ctx) : Value());
+      data_ = big_.data();
+      return;
+    }
+    data_ = reinterpret_cast<Value*>(small_);
+    // A BREAK out of an argument leaves the constructor: the values built so far are destroyed
+    // here, since the destructor will not run.
+    try {
+      for (const auto& a : args) {
+        new (data_ + built_) Value(a != nullptr ? a->Eval(ctx) : Value());
+        ++built_;
+      }
+    } catch (...) {
+      Destroy();
+      throw;
+    }
+  }
+  ~ArgBuffer() { Destroy(); }
+  ArgBuffer(const ArgBuffer&) = delete;
+  ArgBuffer& operator=(const ArgBuffer&) = delete;
+
+  std::span<Value> span() { return {data_, n_}; }
+
+ private:
+  void Destroy() {
+    for (std::size_t i = 0; i < built_; ++i) data_[i].~Value();
+    built_ = 0;
+  }
+
+  static constexpr std::size_t kSmall = 4;
+  std::size_t n_;
+  std::size_t built_ = 0;  // values constructed in small_
+  Value* data_ = nullptr;
+  alignas(Value) unsigned char small_[kSmall * sizeof(Value)];
+  std::vector<Value> big_;
+};
+
+// -- field lookup
+
+class FieldCache {
+ public:
+  // The index of field `name` in `area` of `host`, -1 when there is none.
+  int Index(FieldHost* host, int area, const std::string& name) {
+    const unsigned stamp = host->FieldStamp(area);
+    if (host != host_ || area != area_ || stamp != stamp_) {
+      host_ = host;
+      area_ = area;
+      stamp_ = stamp;
+      index_ = host->FieldIndex(area, name);
+    }
+    return index_;
+  }
+
+ private:
+  FieldHost* host_ = nullptr;
+  int area_ = -1;
+  unsigned stamp_ = 0;
+  int index_ = -1;
+};
+
+class MemvarCache {
+ public:
+  Value* Find(const std::string& name) {
+    MemvarTable& t = Memvars();
+    if (t.generation() != generation_) {
+      generation_ = t.generation();
+      value_ = t.Find(name);
+    }
+    return value_;
+  }
+
+ private:
+  uint64_t generation_ = 0;
+  Value* value_ = nullptr;
+};
+
+Value NoVariable(const std::string& name) {
+  return RaiseBase(kGenNoVar, 1003, "Variable does not exist", name);
+}
+
+Value NoAlias(const std::string& alias) {
+  return RaiseBase(kGenNoAlias, 1002, "Alias does not exist", alias);
+}
+
+// -- leaves
+
+class ConstNode final : public Node {
+ public:
+  explicit ConstNode(Value v) : value_(std::move(v)) {}
+  Value Eval(Ctx&) override { return value_; }
+
+ private:
+  Value value_;
+};
+
+class ParamNode final : public Node {
+ public:
+  ParamNode(int depth, int index) : depth_(depth), index_(index) {}
+  Value Eval(Ctx& ctx) override {
+    Value* v = Slot(ctx);
+    return v != nullptr ? *v : Value();
+  }
+  bool Assignable() const override { return true; }
+  void Assign(Ctx& ctx, const Value& value) override {
+    if (Value* v = Slot(ctx)) *v = value;
+  }
+
+ private:
+  Value* Slot(Ctx& ctx) {
+    Env* env = ctx.env;
+    for (int d = 0; d < depth_ && env != nullptr; ++d) env = env->outer;
+    if (env == nullptr || static_cast<std::size_t>(index_) >= env->vars.size()) return nullptr;
+    return &env->vars[index_];
+  }
+
+  int depth_;  // how many blocks out the parameter's block is
+  int index_;
+};
+
+class NameNode final : public Node {
+ public:
+  explicit NameNode(std::string name) : name_(std::move(name)) {}
+
+  Value Eval(Ctx&) override {
+    if (FieldHost* host = CurrentFieldHost()) {
+      const int area = host->CurrentArea();
+      if (area > 0) {
+        const int index = fields_.Index(host, area, name_);
+        if (index >= 0) return host->GetField(area, index);
+      }
+    }
+    if (Value* v = memvar_.Find(name_)) return *v;
+    return NoVariable(name_);
+  }
+
+  bool Assignable() const override { return true; }
+  void Assign(Ctx&, const Value& value) override {
+    if (FieldHost* host = CurrentFieldHost()) {
+      const int area = host->CurrentArea();
+      if (area > 0) {
+        const int index = fields_.Index(host, area, name_);
+        if (index >= 0) {
+          host->PutField(area, index, value);
+          return;
+        }
+      }
+    }
+    if (Value* v = memvar_.Find(name_)) {
+      *v = value;
+    } else {
+      Memvars().Set(name_, value);
+    }
+  }
+
+ private:
+  std::string name_;
+  FieldCache fields_;
+  MemvarCache memvar_;
+};
+
+class FieldNode final : public Node {
+ public:
+  explicit FieldNode(std::string name) : name_(std::move(name)) {}
+
+  Value Eval(Ctx&) override {
+    int area = 0;
+    const int index = Resolve(area);
+    if (index < 0) return NoVariable(name_);
+    return CurrentFieldHost()->GetField(area, index);
+  }
+  bool Assignable() const override { return true; }
+  void Assign(Ctx&, const Value& value) override {
+    int area = 0;
+    const int index = Resolve(area);
+    if (index < 0) {
+      NoVariable(name_);
+      return;
+    }
+    CurrentFieldHost()->PutField(area, index, value);
+  }
+
+ private:
+  int Resolve(int& area) {
+    FieldHost* host = CurrentFieldHost();
+    if (host == nullptr) return -1;
+    area = host->CurrentArea();
+    return area > 0 ? fields_.Index(host, area, name_) : -1;
+  }
+
+  std::string name_;
+  FieldCache fields_;
+};
+
+class MemvarNode final : public Node {
+ public:
+  explicit MemvarNode(std::string name) : name_(std::move(name)) {}
+  Value Eval(Ctx&) override {
+    if (Value* v = memvar_.Find(name_)) return *v;
+    return NoVariable(name_);
+  }
+  bool Assignable() const override { return true; }
+  void Assign(Ctx&, const Value& value) override {
+    if (Value* v = memvar_.Find(name_)) {
+      *v = value;
+    } else {
+      Memvars().Set(name_, value);
+    }
+  }
+
+ private:
+  std::string name_;
+  MemvarCache memvar_;
+};
+
+// The alias of alias->x: a name written in the text, or an expression that gives the alias as
+// a text or the area as a number (&cAlias->x, (cAlias)->x, (nArea)->x).
+class AliasRef {
+ public:
+  explicit AliasRef(std::string name) : name_(std::move(name)) {}
+  explicit AliasRef(NodePtr source) : source_(std::move(source)) {}
+
+  // The area, or 0 after raising "Alias does not exist", with the handler's answer in `failed`.
+  int Area(Ctx& ctx, FieldHost* host, Value& failed) {
+    if (source_ == nullptr) {
+      const int area = host != nullptr ? host->AreaOfAlias(name_) : 0;
+      if (area <= 0) failed = NoAlias(name_);
+      return area;
+    }
+    Value v = source_->Eval(ctx);
+    int area = 0;
+    std::string shown;
+    if (v.IsNumber()) {
+      const double n = v.num();
+      area = n >= 1 && n <= 65535 && host != nullptr ? static_cast<int>(n) : 0;
+      shown = std::to_string(static_cast<long long>(n));
+    } else if (v.IsText()) {
+      std::string_view text = v.text();
+      while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+      while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+      shown = ToUpper(text);
+      area = host != nullptr && !shown.empty() ? host->AreaOfAlias(shown) : 0;
+    }
+    if (area <= 0) failed = NoAlias(shown);
+    return area;
+  }
+  // The alias as the text shows it, for messages.
+  std::string Shown() const { return source_ == nullptr ? name_ : "(...)"; }
+  int height() const { return source_ != nullptr ? source_->height : 0; }
+
+ private:
+  std::string name_;
+  NodePtr source_;
+};
+
+class AliasFieldNode final : public Node {
+ public:
+  AliasFieldNode(AliasRef alias, std::string name)
+      : alias_(std::move(alias)), name_(std::move(name)) {}
+
+  Value Eval(Ctx& ctx) override {
+    FieldHost* host = CurrentFieldHost();
+    Value failed;
+    const int area = alias_.Area(ctx, host, failed);
+    if (area <= 0) return failed;
+    const int index = fields_.Index(host, area, name_);
+    if (index < 0) return NoVariable(alias_.Shown() + "->" + name_);
+    return host->GetField(area, index);
+  }
+  bool Assignable() const override { return true; }
+  void Assign(Ctx& ctx, const Value& value) override {
+    FieldHost* host = CurrentFieldHost();
+    Value failed;
+    const int area = alias_.Area(ctx, host, failed);
+    if (area <= 0) return;
+    const int index = fields_.Index(host, area, name_);
+    if (index < 0) {
+      NoVariable(alias_.Shown() + "->" + name_);
+      return;
+    }
+    host->PutField(area, index, value);
+  }
+
+ private:
+  AliasRef alias_;
+  std::string name_;
+  FieldCache fields_;
+};
+
+// Selects an area for as long as it lives, then the area that was current before.
+class AreaSelection {
+ public:
+  AreaSelection(FieldHost* host, int area) : host_(host), previous_(host->SelectArea(area)) {}
+  ~AreaSelection() { host_->SelectArea(previous_); }
+  AreaSelection(const AreaSelection&) = delete;
+  AreaSelection& operator=(const AreaSelection&) = delete;
+
+ private:
+  FieldHost* host_;
+  int previous_;
+};
+
+class AliasExprNode final : public Node {
+ public:
+  AliasExprNode(AliasRef alias, NodePtr inner) : alias_(std::move(alias)), inner_(std::move(inner)) {}
+  Value Eval(Ctx& ctx) override {
+    FieldHost* host = CurrentFieldHost();
+    Value failed;
+    const int area = alias_.Area(ctx, host, failed);
+    if (area <= 0) return failed;
+    AreaSelection selection(host, area);
+    return inner_->Eval(ctx);
+  }
+
+ private:
+  AliasRef alias_;
+  NodePtr inner_;
+};
+
+// -- macros
+
+class MacroNode final : public Node {
+ public:
+  MacroNode(NodePtr text, std::string suffix) : text_(std::move(text)), suffix_(std::move(suffix)) {}
+
+  Value Eval(Ctx& ctx) override {
+    DepthGuard guard;
+    if (!guard.ok()) return Value();
+    // A local reference: the evaluation may come back here with another text and replace the
+    // cached expression while this one still runs.
+    Value failed;
+    ExpressionRef e = Compiled(ctx, failed);
+    return e != nullptr ? e->Eval() : failed;
+  }
+  bool Assignable() const override { return true; }
+  void Assign(Ctx& ctx, const Value& value) override {
+    DepthGuard guard;
+    if (!guard.ok()) return;
+    Value failed;
+    ExpressionRef e = Compiled(ctx, failed);
+    if (e == nullptr) return;
+    if (!e->Assignable()) {
+      RaiseBase(kGenSyntax, 1449, "Syntax error: cannot assign to \"" + e->Source() + "\"",
+                e->Source());
+      return;
+    }
+    e->Assign(value);
+  }
+
+ private:
+  // The expression the macro's text denotes now; the last one is kept, since a macro usually
+  // sees the same text many times.
+  // On failure returns nullptr with the handler's substitute in `failed`.
+  ExpressionRef Compiled(Ctx& ctx, Value& failed) {
+    Value v = text_->Eval(ctx);
+    if (!v.IsText()) {
+      failed = RaiseBase(kGenArg, 1065, "Argument error", "&", {v}, true);
+      return nullptr;
+    }
+    std::string text = v.text() + suffix_;
+    if (cached_ == nullptr || cached_->Source() != text) {
+      CompileResult r = Compile(text);
+      if (!r.ok()) {
+        ErrorAnswer answer = RaiseError(r.error);
+        if (answer.kind == ErrorAnswer::kSubstitute) failed = std::move(answer.value);
+        return nullptr;
+      }
+      cached_ = std::move(r.expression);
+    }
+    return cached_;
+  }
+
+  NodePtr text_;
+  std::string suffix_;
+  ExpressionRef cached_;
+};
+
+// -- operators
+
+class UnaryNode final : public Node {
+ public:
+  UnaryNode(UnaryOp op, NodePtr operand) : op_(op), operand_(std::move(operand)) {}
+  Value Eval(Ctx& ctx) override {
+    Value v = operand_->Eval(ctx);
+    switch (op_) {
+      case UnaryOp::kNegate: return Negate(v);
+      case UnaryOp::kNot:
+        if (!v.IsLogical()) return RaiseBase(kGenArg, 1077, "Argument error", ".NOT.", {v}, true);
+        return Value::Logical(!v.logical());
+      case UnaryOp::kPlus:
+        if (!v.IsNumber() && !v.IsDate()) {
+          return RaiseBase(kGenArg, 1080, "Argument error", "+", {v}, true);
+        }
+        return v;
+    }
+    return Value();
+  }
+
+ private:
+  UnaryOp op_;
+  NodePtr operand_;
+};
+
+Value ApplyBinary(BinaryOp op, const Value& a, const Value& b) {
+  switch (op) {
+    case BinaryOp::kAdd: return Add(a, b);
+    case BinaryOp::kSub: return Subtract(a, b);
+    case BinaryOp::kMul: return Multiply(a, b);
+    case BinaryOp::kDiv: return Divide(a, b);
+    case BinaryOp::kMod: return Modulo(a, b);
+    case BinaryOp::kPow: return Power(a, b);
+    case BinaryOp::kEq: return Value::Logical(Equal(a, b));
+    case BinaryOp::kExactEq: return Value::Logical(ExactEqual(a, b));
+    case BinaryOp::kNotEq: return Value::Logical(NotEqual(a, b));
+    case BinaryOp::kLess: return Value::Logical(Compare(a, b) < 0);
+    case BinaryOp::kLessEq: return Value::Logical(Compare(a, b) <= 0);
+    case BinaryOp::kGreater: return Value::Logical(Compare(a, b) > 0);
+    case BinaryOp::kGreaterEq: return Value::Logical(Compare(a, b) >= 0);
+    case BinaryOp::kContains: return Value::Logical(Contains(a, b));
+    case BinaryOp::kAnd: return Value::Logical(IsTrue(a) && IsTrue(b));
+    case BinaryOp::kOr: return Value::Logical(IsTrue(a) || IsTrue(b));
+  }
+  return Value();
+}
+
+class BinaryNode final : public Node {
+ public:
+  BinaryNode(BinaryOp op, NodePtr left, NodePtr right)
+      : op_(op), left_(std::move(left)), right_(std::move(right)) {}
+  Value Eval(Ctx& ctx) override {
+    Value a = left_->Eval(ctx);
+    Value b = right_->Eval(ctx);
+    return ApplyBinary(op_, a, b);
+  }
+
+ private:
+  BinaryOp op_;
+  NodePtr left_;
+  NodePtr right_;
+};
+
+// A chain of "+": index keys are chains of text concatenations, so the running text is extended
+// in place instead of building a new text per term. Terms are added from left to right, as the
+// binary operator would.
+class AddChainNode final : public Node {
+ public:
+  explicit AddChainNode(std::vector<NodePtr> terms) : terms_(std::move(terms)) {}
+  Value Eval(Ctx& ctx) override {
+    Value sum = terms_[0]->Eval(ctx);
+    for (std::size_t i = 1; i < terms_.size(); ++i) {
+      Value term = terms_[i]->Eval(ctx);
+      if (sum.IsText() && term.IsText()) {
+        // A text may not outgrow the runtime's limit, however many terms are joined.
+        if (sum.text().size() + term.text().size() > kMaxTextLength) {
+          sum = RaiseBase(kGenStrOverflow, 1209, "String overflow", "+", {sum, term}, true);
+          continue;
+        }
+        if (!sum.IsMemo() && !term.IsMemo()) {
+          sum.mutable_text() += term.text();
+          continue;
+        }
+      }
+      sum = Add(sum, term);
+    }
+    return sum;
+  }
+
+ private:
+  std::vector<NodePtr> terms_;  // two or more
+};
+
+// A chain of .AND. or of .OR., evaluated from the left until the result is known.
+class LogicChainNode final : public Node {
+ public:
+  LogicChainNode(bool is_and, std::vector<NodePtr> terms)
+      : is_and_(is_and), terms_(std::move(terms)) {}
+  Value Eval(Ctx& ctx) override {
+    for (const auto& t : terms_) {
+      Value v = t->Eval(ctx);
+      if (!v.IsLogical()) {
+        v = RaiseBase(kGenArg, is_and_ ? 1078 : 1079, "Argument error",
+                      is_and_ ? ".AND." : ".OR.", {v}, true);
+        if (!v.IsLogical()) return v;  // the handler's answer is the result
+      }
+      if (v.logical() != is_and_) return v;  // .F. .AND. ..., .T. .OR. ...
+    }
+    return Value::Logical(is_and_);
+  }
+
+ private:
+  bool is_and_;
+  std::vector<NodePtr> terms_;  // two or more
+};
+
+class AssignNode final : public Node {
+ public:
+  AssignNode(NodePtr target, NodePtr value, const BinaryOp* compound)
+      : target_(std::move(target)), value_(std::move(value)),
+        has_compound_(compound != nullptr), compound_(compound ? *compound : BinaryOp::kAdd) {}
+  Value Eval(Ctx& ctx) override {
+    Value v = value_->Eval(ctx);
+    if (has_compound_) v = ApplyBinary(compound_, target_->Eval(ctx), v);
+    target_->Assign(ctx, v);
+    return v;
+  }
+
+ private:
+  NodePtr target_;
+  NodePtr value_;
+  bool has_compound_;
+  BinaryOp compound_;
+};
+
+class IncDecNode final : public Node {
+ public:
+  IncDecNode(NodePtr target, bool increment, bool prefix)
+      : target_(std::move(target)), increment_(increment), prefix_(prefix) {}
+  Value Eval(Ctx& ctx) override {
+    Value old = target_->Eval(ctx);
+    const Value one = Value::Num(1);
+    Value updated = increment_ ? Add(old, one) : Subtract(old, one);
+    target_->Assign(ctx, updated);
+    return prefix_ ? updated : old;
+  }
+
+ private:
+  NodePtr target_;
+  bool increment_;
+  bool prefix_;
+};
+
+class ListNode final : public Node {
+ public:
+  explicit ListNode(std::vector<NodePtr> items) : items_(std::move(items)) {}
+  Value Eval(Ctx& ctx) override {
+    for (std::size_t i = 0; i + 1 < items_.size(); ++i) items_[i]->Eval(ctx);
+    return items_.back()->Eval(ctx);
+  }
+  bool Assignable() const override { return items_.size() == 1 && items_[0]->Assignable(); }
+  void Assign(Ctx& ctx, const Value& value) override { items_[0]->Assign(ctx, value); }
+
+ private:
+  std::vector<NodePtr> items_;  // never empty
+};
+
+class IifNode final : public Node {
+ public:
+  IifNode(NodePtr c, NodePtr a, NodePtr b) : c_(std::move(c)), a_(std::move(a)), b_(std::move(b)) {}
+  Value Eval(Ctx& ctx) override {
+    Value c = c_->Eval(ctx);
+    if (!c.IsLogical()) {
+      c = RaiseBase(kGenArg, 1066, "Argument error", "conditional", {c}, true);
+    }
+    Node* branch = c.IsLogical() && c.logical() ? a_.get() : b_.get();
+    return branch != nullptr ? branch->Eval(ctx) : Value();
+  }
+
+ private:
+  NodePtr c_, a_, b_;
+};
+
+class ArrayNode final : public Node {
+ public:
+  explicit ArrayNode(std::vector<NodePtr> items) : items_(std::move(items)) {}
+  Value Eval(Ctx& ctx) override {
+    std::vector<Value> values;
+    values.reserve(items_.size());
+    for (const auto& item : items_) values.push_back(item->Eval(ctx));
+    return Value::NewArray(std::move(values));
+  }
+
+ private:
+  std::vector<NodePtr> items_;
+};
+
+class IndexNode final : public Node {
+ public:
+  IndexNode(NodePtr array, NodePtr index) : array_(std::move(array)), index_(std::move(index)) {}
+  Value Eval(Ctx& ctx) override {
+    Value a = array_->Eval(ctx);
+    Value i = index_->Eval(ctx);
+    Value failed;
+    Value* slot = Slot(a, i, false, failed);
+    return slot != nullptr ? *slot : failed;
+  }
+  bool Assignable() const override { return true; }
+  void Assign(Ctx& ctx, const Value& value) override {
+    Value a = array_->Eval(ctx);
+    Value i = index_->Eval(ctx);
+    Value failed;
+    if (Value* slot = Slot(a, i, true, failed)) *slot = value;
+  }
+
+ private:
+  // The element a[i], or nullptr after raising the error, with the handler's substitute in
+  // `failed`.
+  static Value* Slot(const Value& a, const Value& i, bool assign, Value& failed) {
+    if (!a.IsArray() || !i.IsNumber()) {
+      failed = RaiseBase(kGenArg, assign ? 1069 : 1068, "Argument error", "array access", {a, i},
+                         true);
+      return nullptr;
+    }
+    auto& items = a.array()->items;
+    const double n = i.num();
+    if (!(n >= 1 && n < static_cast<double>(items.size()) + 1)) {
+      failed = RaiseBase(kGenBound, assign ? 1133 : 1132, "Bound error", "array access", {a, i},
+                         true);
+      return nullptr;
+    }
+    return &items[static_cast<std::size_t>(n) - 1];
+  }
+
+  NodePtr array_;
+  NodePtr index_;
+};
+
+class CallNode final : public Node {
+ public:
+  CallNode(std::string name, const FunctionInfo* info, std::vector<NodePtr> args)
+      : name_(std::move(name)), info_(info), args_(std::move(args)) {}
+  Value Eval(Ctx& ctx) override {
+    if (info_ == nullptr) {
+      info_ = Functions().Find(name_);
+      if (info_ == nullptr) {
+        return RaiseBase(kGenNoFunc, 1001, "Undefined function", name_);
+      }
+    }
+    ArgBuffer buffer(ctx, args_);
+    CallFrame frame(name_);
+    frame.SetParams(buffer.span());
+    return info_->fn(Args(buffer.span()));
+  }
+
+ private:
+  std::string name_;
+  const FunctionInfo* info_;
+  std::vector<NodePtr> args_;
+};
+
+class SendNode final : public Node {
+ public:
+  SendNode(NodePtr object, std::string message, std::vector<NodePtr> args)
+      : object_(std::move(object)), message_(std::move(message)), args_(std::move(args)),
+        setter_("_" + message_) {}
+  Value Eval(Ctx& ctx) override {
+    Value target = object_->Eval(ctx);
+    ArgBuffer buffer(ctx, args_);
+    if (target.IsObject() && target.object() != nullptr) {
+      return target.object()->SendUpper(message_, Args(buffer.span()));
+    }
+    if (target.IsBlock() && target.block() != nullptr && message_ == "EVAL") {
+      auto span = buffer.span();
+      return target.block()->Eval(std::vector<Value>(span.begin(), span.end()));
+    }
+    return RaiseBase(kGenNoMethod, 1004, "No exported method", message_, {target}, true);
+  }
+  bool Assignable() const override { return args_.empty(); }
+  void Assign(Ctx& ctx, const Value& value) override {
+    Value target = object_->Eval(ctx);
+    Value arg = value;
+    if (target.IsObject() && target.object() != nullptr) {
+      target.object()->SendUpper(setter_, Args(std::span<Value>(&arg, 1)));
+      return;
+    }
+    RaiseBase(kGenNoMethod, 1005, "No exported variable", message_, {target}, true);
+  }
+
+ private:
+  NodePtr object_;
+  std::string message_;
+  std::vector<NodePtr> args_;
+  std::string setter_;
+};
+
+class BlockNode final : public Node {
+ public:
+  explicit BlockNode(std::shared_ptr<const BlockCode> code) : code_(std::move(code)) {}
+  bool IsBlockLiteral() const override { return true; }
+  Value Eval(Ctx& ctx) override {
+    std::shared_ptr<Env> captured;
+    if (ctx.env_owner != nullptr) captured = *ctx.env_owner;
+    return Value::FromBlock(std::make_shared<CompiledBlock>(code_, std::move(captured)));
+  }
+
+ private:
+  std::shared_ptr<const BlockCode> code_;
+};
+
+}  // namespace
+
+Value RaiseBase(int gencode, int subcode, std::string description, std::string operation,
+                std::vector<Value> args, bool has_args) {
+  Error e;
+  e.gencode = gencode;
+  e.subsystem = "BASE";
+  e.subcode = subcode;
+  e.description = std::move(description);
+  e.operation = std::move(operation);
+  e.args = std::move(args);
+  e.has_args = has_args;
+  e.can_substitute = true;
+  ErrorAnswer answer = RaiseError(e);
+  return answer.kind == ErrorAnswer::kSubstitute ? answer.value : Value();
+}
+
+DepthGuard::DepthGuard() : ok_(++g_eval_depth <= kMaxEvalDepth) {
+  if (!ok_) {
+    RaiseBase(kGenLimit, 0, "Evaluation nested too deeply", "");
+  }
+}
+
+DepthGuard::~DepthGuard() { --g_eval_depth; }
+
+Value CompiledBlock::Eval(std::vector<Value> args) {
+  DepthGuard guard;
+  if (!guard.ok()) return Value();
+  // The body may release the last reference to this block (an action that rebuilds the menu
+  // holding it): the code and the captured parameters are kept alive here until it returns, and
+  // nothing of `this` is touched afterwards.
+  const std::shared_ptr<const BlockCode> code = code_;
+  const std::shared_ptr<Env> captured = captured_;
+  if (args.size() < static_cast<std::size_t>(code->param_count)) args.resize(code->param_count);
+  Value result;
+  if (code->makes_blocks) {
+    auto env = std::make_shared<Env>();
+    env->vars = std::move(args);
+    env->outer = captured.get();
+    env->outer_owner = captured;
+    Ctx ctx{env.get(), &env};
+    for (const auto& n : code->body) result = n->Eval(ctx);
+  } else {
+    Env env{std::move(args), captured.get(), nullptr};
+    Ctx ctx{&env, nullptr};
+    for (const auto& n : code->body) result = n->Eval(ctx);
+  }
+  return result;
+}
+
+NodePtr MakeConst(Value value) { return std::make_unique<ConstNode>(std::move(value)); }
+
+NodePtr MakeParam(int depth, int index) {
+  return std::make_unique<ParamNode>(depth, index);
+}
+
+NodePtr MakeName(std::string name) { return std::make_unique<NameNode>(std::move(name)); }
+NodePtr MakeField(std::string name) { return std::make_unique<FieldNode>(std::move(name)); }
+NodePtr MakeMemvar(std::string name) { return std::make_unique<MemvarNode>(std::move(name)); }
+
+NodePtr MakeAliasField(std::string alias, std::string name) {
+  return std::make_unique<AliasFieldNode>(AliasRef(std::move(alias)), std::move(name));
+}
+
+NodePtr MakeAliasExpr(std::string alias, NodePtr inner) {
+  const int h = HeightOf({inner.get()});
+  return Finish(std::make_unique<AliasExprNode>(AliasRef(std::move(alias)), std::move(inner)), h);
+}
+
+NodePtr MakeAliasField(NodePtr alias, std::string name) {
+  const int h = HeightOf({alias.get()});
+  return Finish(std::make_unique<AliasFieldNode>(AliasRef(std::move(alias)), std::move(name)), h);
+}
+
+NodePtr MakeAliasExpr(NodePtr alias, NodePtr inner) {
+  const int h = HeightOf({alias.get(), inner.get()});
+  return Finish(std::make_unique<AliasExprNode>(AliasRef(std::move(alias)), std::move(inner)), h);
+}
+
+NodePtr MakeMacro(NodePtr text, std::string suffix) {
+  const int h = HeightOf({text.get()});
+  return Finish(std::make_unique<MacroNode>(std::move(text), std::move(suffix)), h);
+}
+
+NodePtr MakeUnary(UnaryOp op, NodePtr operand) {
+  const int h = HeightOf({operand.get()});
+  return Finish(std::make_unique<UnaryNode>(op, std::move(operand)), h);
+}
+
+NodePtr MakeBinary(BinaryOp op, NodePtr left, NodePtr right) {
+  if (op == BinaryOp::kAdd || op == BinaryOp::kAnd || op == BinaryOp::kOr) {
+    std::vector<NodePtr> terms;
+    terms.push_back(std::move(left));
+    terms.push_back(std::move(right));
+    return MakeChain(op, std::move(terms));
+  }
+  const int h = HeightOf({left.get(), right.get()});
+  return Finish(std::make_unique<BinaryNode>(op, std::move(left), std::move(right)), h);
+}
+
+NodePtr MakeChain(BinaryOp op, std::vector<NodePtr> terms) {
+  const int h = HeightOf(terms);
+  if (op == BinaryOp::kAdd) return Finish(std::make_unique<AddChainNode>(std::move(terms)), h);
+  return Finish(std::make_unique<LogicChainNode>(op == BinaryOp::kAnd, std::move(terms)), h);
+}
+
+NodePtr MakeAssign(NodePtr target, NodePtr value, const BinaryOp* compound) {
+  const int h = HeightOf({target.get(), value.get()});
+  return Finish(std::make_unique<AssignNode>(std::move(target), std::move(value), compound), h);
+}
+
+NodePtr MakeIncDec(NodePtr target, bool increment, bool prefix) {
+  const int h = HeightOf({target.get()});
+  return Finish(std::make_unique<IncDecNode>(std::move(target), increment, prefix), h);
+}
+
+NodePtr MakeList(std::vector<NodePtr> items) {
+  const int h = HeightOf(items);
+  return Finish(std::make_unique<ListNode>(std::move(items)), h);
+}
+
+NodePtr MakeIif(NodePtr c, NodePtr a, NodePtr b) {
+  const int h = HeightOf({c.get(), a.get(), b.get()});
+  return Finish(std::make_unique<IifNode>(std::move(c), std::move(a), std::move(b)), h);
+}
+
+NodePtr MakeArray(std::vector<NodePtr> items) {
+  const int h = HeightOf(items);
+  return Finish(std::make_unique<ArrayNode>(std::move(items)), h);
+}
+
+NodePtr MakeIndex(NodePtr array, NodePtr index) {
+  const int h = HeightOf({array.get(), index.get()});
+  return Finish(std::make_unique<IndexNode>(std::move(array), std::move(index)), h);
+}
+
+NodePtr MakeCall(std::string name, const FunctionInfo* info, std::vector<NodePtr> args) {
+  const int h = HeightOf(args);
+  return Finish(std::make_unique<CallNode>(std::move(name), info, std::move(args)), h);
+}
+
+NodePtr MakeSend(NodePtr object, std::string message, std::vector<NodePtr> args) {
+  const int h = std::max(HeightOf(args), HeightOf({object.get()}));
+  return Finish(std::make_unique<SendNode>(std::move(object), std::move(message), std::move(args)),
+                h);
+}
+
+NodePtr MakeBlock(std::shared_ptr<const BlockCode> code) {
+  int h = 1;
+  for (const auto& n : code->body) h = std::max(h, n->height + 1);
+  return Finish(std::make_unique<BlockNode>(std::move(code)), h);
+}
+
+}  // namespace xb::expr

@@ -1,0 +1,457 @@
+#include "platform/xbase/parser.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/xbase/function_table.h"
+#include "platform/xbase/lexer.h"
+#include "platform/xbase/text.h"
+
+namespace xb::expr {
+namespace {
+
+// The binary operators, by the levels of the table in expression.h. A right operand is parsed one
+// level tighter than its operator, which makes every binary operator associate to the left.
+struct BinaryRule {
+  Tok token;
+  int level;
+  BinaryOp op;
+};
+
+constexpr BinaryRule kBinaryRules[] = {
+    {Tok::kOr, 2, BinaryOp::kOr},
+    {Tok::kAnd, 3, BinaryOp::kAnd},
+    {Tok::kEq, 5, BinaryOp::kEq},
+    {Tok::kExactEq, 5, BinaryOp::kExactEq},
+    {Tok::kNotEq, 5, BinaryOp::kNotEq},
+    {Tok::kLess, 5, BinaryOp::kLess},
+    {Tok::kLessEq, 5, BinaryOp::kLessEq},
+    {Tok::kGreater, 5, BinaryOp::kGreater},
+    {Tok::kGreaterEq, 5, BinaryOp::kGreaterEq},
+    {Tok::kDollar, 5, BinaryOp::kContains},
+    {Tok::kPlus, 6, BinaryOp::kAdd},
+    {Tok::kMinus, 6, BinaryOp::kSub},
+    {Tok::kStar, 7, BinaryOp::kMul},
+    {Tok::kSlash, 7, BinaryOp::kDiv},
+    {Tok::kPercent, 7, BinaryOp::kMod},
+    {Tok::kPower, 8, BinaryOp::kPow},
+};
+constexpr int kLoosestBinary = 2;
+constexpr int kRelationalLevel = 5;  // the operand of .NOT.
+
+const BinaryRule* FindBinaryRule(Tok t) {
+  for (const auto& r : kBinaryRules) {
+    if (r.token == t) return &r;
+  }
+  return nullptr;
+}
+
+struct CompoundRule {
+  Tok token;
+  BinaryOp op;
+};
+
+constexpr CompoundRule kCompoundRules[] = {
+    {Tok::kPlusAssign, BinaryOp::kAdd},
+    {Tok::kMinusAssign, BinaryOp::kSub},
+    {Tok::kStarAssign, BinaryOp::kMul},
+    {Tok::kSlashAssign, BinaryOp::kDiv},
+};
+
+// Recursion of the parser itself, counted per ParseExpr and ParseUnary.
+constexpr int kMaxParseDepth = 200;
+
+// Thrown inside the parser only; Parse turns it into the error.
+struct Failure {
+  int gencode;
+  int subcode;
+  std::string what;
+  uint32_t pos;
+};
+
+class Parser {
+ public:
+  Parser(std::string_view text, const CompileOptions& options, std::vector<Token> tokens)
+      : text_(text), options_(options), tokens_(std::move(tokens)) {}
+
+  // all := list <end>
+  NodePtr ParseAll() {
+    if (Peek().kind == Tok::kEnd) Fail("empty expression", Peek());
+    NodePtr n = ParseList();
+    if (Peek().kind != Tok::kEnd) Fail("unexpected " + Describe(Peek()), Peek());
+    return n;
+  }
+
+ private:
+  class Descend {
+   public:
+    Descend(Parser& p, const Token& at) : p_(p) {
+      if (++p_.depth_ > kMaxParseDepth) p_.Fail("expression nested too deeply", at);
+    }
+    ~Descend() { --p_.depth_; }
+    Descend(const Descend&) = delete;
+    Descend& operator=(const Descend&) = delete;
+
+   private:
+    Parser& p_;
+  };
+
+  const Token& Peek() const { return tokens_[pos_]; }
+  const Token& Next() {
+    const Token& t = tokens_[pos_];
+    if (pos_ + 1 < tokens_.size()) ++pos_;
+    return t;
+  }
+  bool Accept(Tok k) {
+    if (Peek().kind != k) return false;
+    Next();
+    return true;
+  }
+  void Expect(Tok k, const char* what) {
+    if (!Accept(k)) Fail(std::string("expected ") + what + ", found " + Describe(Peek()), Peek());
+  }
+  std::string Describe(const Token& t) const { return DescribeToken(t, text_); }
+
+  [[noreturn]] void Fail(std::string what, const Token& at) {
+    throw Failure{kGenSyntax, 1449, std::move(what), at.pos};
+  }
+  void RequireFull(const char* what, const Token& at) {
+    if (options_.restricted) {
+      Fail(std::string(what) + " is not allowed in a key or filter expression", at);
+    }
+  }
+  NodePtr Check(NodePtr n, const Token& at) {
+    if (n->height > kMaxHeight) Fail("expression nested too deeply", at);
+    return n;
+  }
+
+  // list := expr { ',' expr }
+  NodePtr ParseList() {
+    const Token& at = Peek();
+    std::vector<NodePtr> items;
+    items.push_back(ParseExpr());
+    while (Accept(Tok::kComma)) items.push_back(ParseExpr());
+    if (items.size() == 1) return std::move(items[0]);
+    return Check(MakeList(std::move(items)), at);
+  }
+
+  // expr := binary [ ( ':=' | '+=' | '-=' | '*=' | '/=' ) expr ]
+  NodePtr ParseExpr() {
+    const Token& start = Peek();
+    Descend d(*this, start);
+    NodePtr left = ParseBinary(kLoosestBinary);
+    const Token& at = Peek();
+    const BinaryOp* compound = nullptr;
+    for (const auto& r : kCompoundRules) {
+      if (r.token == at.kind) compound = &r.op;
+    }
+    if (at.kind != Tok::kAssign && compound == nullptr) return left;
+    RequireFull("assignment", at);
+    if (!left->Assignable()) Fail("cannot assign to what stands before " + Describe(at), at);
+    Next();
+    NodePtr right = ParseExpr();
+    return Check(MakeAssign(std::move(left), std::move(right), compound), at);
+  }
+
+  // binary := unary { binop binary }   (binop by kBinaryRules, levels from min_level up)
+  // A run of the same chaining operator ("+", .AND., .OR.) becomes one node, so that long
+  // filters and keys do not nest.
+  NodePtr ParseBinary(int min_level) {
+    NodePtr left = ParseUnary();
+    while (true) {
+      const BinaryRule* rule = FindBinaryRule(Peek().kind);
+      if (rule == nullptr || rule->level < min_level) return left;
+      const Token& at = Next();
+      NodePtr right = ParseBinary(rule->level + 1);
+      if (!Chains(rule->op)) {
+        left = Check(MakeBinary(rule->op, std::move(left), std::move(right)), at);
+        continue;
+      }
+      std::vector<NodePtr> terms;
+      terms.push_back(std::move(left));
+      terms.push_back(std::move(right));
+      while (Peek().kind == rule->token) {
+        Next();
+        terms.push_back(ParseBinary(rule->level + 1));
+      }
+      left = Check(MakeChain(rule->op, std::move(terms)), at);
+    }
+  }
+
+  // unary := ( '.NOT.' | '!' ) binary(relational) | ( '-' | '+' ) unary
+  //        | ( '++' | '--' ) unary | postfix
+  NodePtr ParseUnary() {
+    const Token& at = Peek();
+    Descend d(*this, at);
+    if (Accept(Tok::kNot)) {
+      return Check(MakeUnary(UnaryOp::kNot, ParseBinary(kRelationalLevel)), at);
+    }
+    if (Accept(Tok::kMinus)) {
+      NodePtr operand = ParseUnary();
+      return Check(MakeUnary(UnaryOp::kNegate, std::move(operand)), at);
+    }
+    if (Accept(Tok::kPlus)) return Check(MakeUnary(UnaryOp::kPlus, ParseUnary()), at);
+    if (at.kind == Tok::kInc || at.kind == Tok::kDec) {
+      RequireFull(at.kind == Tok::kInc ? "'++'" : "'--'", at);
+      const bool increment = Next().kind == Tok::kInc;
+      NodePtr target = ParseUnary();
+      if (!target->Assignable()) Fail("cannot increment or decrement this", at);
+      return Check(MakeIncDec(std::move(target), increment, true), at);
+    }
+    return ParsePostfix();
+  }
+
+  // postfix := primary { '[' expr { ',' expr } ']' | ':' name [ '(' args ')' ] | '++' | '--' }
+  NodePtr ParsePostfix() {
+    NodePtr n = ParsePrimary();
+    while (true) {
+      const Token& at = Peek();
+      if (Accept(Tok::kLBracket)) {
+        do {
+          n = Check(MakeIndex(std::move(n), ParseExpr()), at);
+        } while (Accept(Tok::kComma));
+        Expect(Tok::kRBracket, "']'");
+      } else if (at.kind == Tok::kColon) {
+        RequireFull("a message send", at);
+        Next();
+        const Token& name = Peek();
+        if (name.kind != Tok::kIdent) Fail("expected a message name after ':'", name);
+        Next();
+        std::vector<NodePtr> args;
+        if (Accept(Tok::kLParen)) args = ParseArgs();
+        n = Check(MakeSend(std::move(n), ToUpper(name.text), std::move(args)), at);
+      } else if (at.kind == Tok::kInc || at.kind == Tok::kDec) {
+        RequireFull(at.kind == Tok::kInc ? "'++'" : "'--'", at);
+        if (!n->Assignable()) Fail("cannot increment or decrement this", at);
+        const bool increment = Next().kind == Tok::kInc;
+        n = Check(MakeIncDec(std::move(n), increment, false), at);
+      } else {
+        return n;
+      }
+    }
+  }
+
+  // args := [ [expr] { ',' [expr] } ] ')'     (an argument left out is nil)
+  std::vector<NodePtr> ParseArgs() {
+    std::vector<NodePtr> args;
+    if (Accept(Tok::kRParen)) return args;
+    while (true) {
+      const Tok k = Peek().kind;
+      args.push_back(k == Tok::kComma || k == Tok::kRParen ? nullptr : ParseExpr());
+      if (Accept(Tok::kComma)) continue;
+      Expect(Tok::kRParen, "',' or ')'");
+      return args;
+    }
+  }
+
+  // primary := number | text | '.T.' | '.F.' | 'NIL' | '(' list ')' [ '->' alias-tail ]
+  //          | array | block | '&' name [ '->' alias-tail ] | '&(' list ')' | name-use
+  NodePtr ParsePrimary() {
+    const Token& t = Next();
+    switch (t.kind) {
+      case Tok::kNumber:
+        // A literal keeps its decimals; a long integer widens as xBase widens it.
+        return MakeConst(t.decimals > 0 ? Value::Num(t.number, 10, t.decimals)
+                                        : (t.number < 1e15 ? Value::Int(static_cast<int64_t>(t.number))
+                                                           : Value::Num(t.number, 20, 0)));
+      case Tok::kText:
+        return MakeConst(Value::Text(t.text));
+      case Tok::kTrue:
+        return MakeConst(Value::Logical(true));
+      case Tok::kFalse:
+        return MakeConst(Value::Logical(false));
+      case Tok::kLParen: {
+        NodePtr n = ParseList();
+        Expect(Tok::kRParen, "')'");
+        if (Accept(Tok::kArrow)) return ParseAliasTail(t, std::move(n));
+        // A parenthesised list stays a node of its own so that "(a) := 1" still assigns.
+        std::vector<NodePtr> one;
+        one.push_back(std::move(n));
+        return Check(MakeList(std::move(one)), t);
+      }
+      case Tok::kLBrace:
+        return Peek().kind == Tok::kPipe ? ParseBlock(t) : ParseArray(t);
+      case Tok::kMacro: {
+        RequireFull("a macro", t);
+        NodePtr source = ResolveName(t.text);
+        if (Accept(Tok::kArrow)) {
+          // &cAlias->x: the macro's text is the alias.
+          if (!t.suffix.empty()) {
+            source = MakeBinary(BinaryOp::kAdd, std::move(source), MakeConst(Value::Text(t.suffix)));
+          }
+          return ParseAliasTail(t, std::move(source));
+        }
+        return Check(MakeMacro(std::move(source), t.suffix), t);
+      }
+      case Tok::kMacroParen: {
+        RequireFull("a macro", t);
+        NodePtr inner = ParseList();
+        Expect(Tok::kRParen, "')'");
+        return Check(MakeMacro(std::move(inner), ""), t);
+      }
+      case Tok::kIdent:
+        return ParseNameUse(t);
+      default:
+        Fail("unexpected " + Describe(t), t);
+    }
+  }
+
+  // array := '{' [ [expr] { ',' [expr] } ] '}'
+  NodePtr ParseArray(const Token& open) {
+    std::vector<NodePtr> items;
+    if (!Accept(Tok::kRBrace)) {
+      while (true) {
+        const Tok k = Peek().kind;
+        items.push_back(k == Tok::kComma || k == Tok::kRBrace ? MakeConst(Value()) : ParseExpr());
+        if (Accept(Tok::kComma)) continue;
+        Expect(Tok::kRBrace, "',' or '}'");
+        break;
+      }
+    }
+    return Check(MakeArray(std::move(items)), open);
+  }
+
+  // block := '{' '|' [ name { ',' name } ] '|' [ expr { ',' expr } ] '}'
+  NodePtr ParseBlock(const Token& open) {
+    Expect(Tok::kPipe, "'|'");
+    auto code = std::make_shared<BlockCode>();
+    std::vector<std::string> params;
+    if (Peek().kind != Tok::kPipe) {
+      do {
+        const Token& p = Next();
+        if (p.kind != Tok::kIdent) Fail("expected a parameter name, found " + Describe(p), p);
+        params.push_back(ToUpper(p.text));
+      } while (Accept(Tok::kComma));
+    }
+    Expect(Tok::kPipe, "'|'");
+    code->param_count = static_cast<int>(params.size());
+    if (!blocks_.empty()) blocks_.back()->makes_blocks = true;
+    scopes_.push_back(std::move(params));
+    blocks_.push_back(code.get());
+    if (Peek().kind == Tok::kRBrace) {
+      code->body.push_back(MakeConst(Value()));
+    } else {
+      code->body.push_back(ParseExpr());
+      while (Accept(Tok::kComma)) code->body.push_back(ParseExpr());
+    }
+    scopes_.pop_back();
+    blocks_.pop_back();
+    const Token& close = Peek();
+    Expect(Tok::kRBrace, "',' or '}'");
+    code->source = std::string(text_.substr(open.pos, close.end - open.pos));
+    return Check(MakeBlock(std::move(code)), open);
+  }
+
+  // name-use := name '(' args        a call; IIF and IF evaluate one branch only
+  //           | name '->' ( name | '(' list ')' )
+  //           | 'NIL' | name
+  NodePtr ParseNameUse(const Token& t) {
+    std::string name = ToUpper(t.text);
+    if (Accept(Tok::kLParen)) return ParseCall(t, std::move(name));
+    if (Peek().kind == Tok::kArrow) {
+      Next();
+      if (name == "FIELD" || name == "_FIELD") return MakeField(ExpectName());
+      if (name == "M" || name == "MEMVAR") return MakeMemvar(ExpectName());
+      if (Accept(Tok::kLParen)) {
+        NodePtr inner = ParseList();
+        Expect(Tok::kRParen, "')'");
+        return Check(MakeAliasExpr(std::move(name), std::move(inner)), t);
+      }
+      return MakeAliasField(std::move(name), ExpectName());
+    }
+    if (name == "NIL") return MakeConst(Value());
+    return ResolveName(t.text);
+  }
+
+  // alias-tail := name | '(' list ')'      (after an alias given by a macro or a parenthesis)
+  NodePtr ParseAliasTail(const Token& t, NodePtr alias) {
+    if (Accept(Tok::kLParen)) {
+      NodePtr inner = ParseList();
+      Expect(Tok::kRParen, "')'");
+      return Check(MakeAliasExpr(std::move(alias), std::move(inner)), t);
+    }
+    return Check(MakeAliasField(std::move(alias), ExpectName()), t);
+  }
+
+  NodePtr ParseCall(const Token& t, std::string name) {
+    std::vector<NodePtr> args = ParseArgs();
+    if (name == "IIF" || name == "IF") {
+      if (args.size() < 2 || args.size() > 3 || args[0] == nullptr) {
+        Fail(name + " needs a condition and two values", t);
+      }
+      NodePtr if_false = args.size() == 3 ? std::move(args[2]) : nullptr;
+      return Check(MakeIif(std::move(args[0]), std::move(args[1]), std::move(if_false)), t);
+    }
+    const FunctionInfo* info = Functions().Find(name);
+    if (options_.restricted) {
+      if (info == nullptr) {
+        throw Failure{kGenNoFunc, 1001, "Undefined function " + name, t.pos};
+      }
+      if (info->purity != Purity::kPure) {
+        throw Failure{kGenNoFunc, 1001,
+                      "Function " + name + " is not allowed in a key or filter expression", t.pos};
+      }
+    }
+    return Check(MakeCall(std::move(name), info, std::move(args)), t);
+  }
+
+  std::string ExpectName() {
+    const Token& n = Next();
+    if (n.kind != Tok::kIdent) Fail("expected a name after '->', found " + Describe(n), n);
+    return ToUpper(n.text);
+  }
+
+  // A bare name: a parameter of an enclosing block, else a field or memvar at run time.
+  NodePtr ResolveName(const std::string& written) {
+    std::string name = ToUpper(written);
+    for (std::size_t i = scopes_.size(); i-- > 0;) {
+      const auto& scope = scopes_[i];
+      for (std::size_t j = 0; j < scope.size(); ++j) {
+        if (scope[j] == name) {
+          return MakeParam(static_cast<int>(scopes_.size() - 1 - i), static_cast<int>(j));
+        }
+      }
+    }
+    return MakeName(std::move(name));
+  }
+
+  std::string_view text_;
+  CompileOptions options_;
+  std::vector<Token> tokens_;
+  std::size_t pos_ = 0;
+  int depth_ = 0;
+  std::vector<std::vector<std::string>> scopes_;  // parameters of the open blocks, innermost last
+  std::vector<BlockCode*> blocks_;                // the open blocks, innermost last
+};
+
+}  // namespace
+
+NodePtr Parse(std::string_view text, const CompileOptions& options, Error& error) {
+  std::vector<Token> tokens;
+  uint32_t error_pos = 0;
+  std::string what;
+  Failure failure{kGenSyntax, 1449, "", 0};
+  if (!Tokenize(text, tokens, error_pos, what)) {
+    failure = Failure{kGenSyntax, 1449, std::move(what), error_pos};
+  } else {
+    try {
+      Parser parser(text, options, std::move(tokens));
+      return parser.ParseAll();
+    } catch (Failure& f) {
+      failure = std::move(f);
+    }
+  }
+  error = Error();
+  error.gencode = failure.gencode;
+  error.subsystem = "BASE";
+  error.subcode = failure.subcode;
+  error.description = std::string(failure.gencode == kGenSyntax ? "Syntax error: " : "") +
+                      failure.what + " at position " + std::to_string(failure.pos + 1) +
+                      " in \"" + std::string(text) + "\"";
+  error.operation = std::string(text);
+  error.can_substitute = true;
+  return nullptr;
+}
+
+}  // namespace xb::expr

@@ -1,0 +1,74 @@
+// Compiles arbitrary text as an expression, in full and in restricted mode, and evaluates what
+// restricted mode accepts against a small work area. Nothing may crash, hang or exhaust the
+// stack: faults must come back as compile errors or as runtime errors through the handler.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/xbase/error.h"
+#include "platform/xbase/expression.h"
+#include "platform/xbase/field_host.h"
+#include "platform/xbase/function_table.h"
+#include "platform/xbase/memvar.h"
+#include "platform/xbase/runtime_functions.h"
+
+namespace {
+
+// One table, "Diario", with a record of three fields.
+class OneRecordHost final : public xb::FieldHost {
+ public:
+  int CurrentArea() override { return current_; }
+  int AreaOfAlias(std::string_view alias) override {
+    return alias == "DIARIO" || alias == "Diario" ? 1 : 0;
+  }
+  int SelectArea(int area) override {
+    const int previous = current_;
+    current_ = area;
+    return previous;
+  }
+  int FieldIndex(int area, std::string_view name) override {
+    if (area != 1) return -1;
+    if (name == "SUBCTA") return 0;
+    if (name == "FECHA") return 1;
+    if (name == "ASIEN") return 2;
+    return -1;
+  }
+  unsigned FieldStamp(int area) override { return 1; }
+  xb::Value GetField(int area, int index) override {
+    switch (index) {
+      case 0: return xb::Value::Text("4300000001");
+      case 1: return xb::Value::FromDate(xb::Date::FromYmd(2011, 10, 5));
+      default: return xb::Value::Num(17, 6, 0);
+    }
+  }
+  void PutField(int, int, const xb::Value&) override {}
+
+ private:
+  int current_ = 1;
+};
+
+bool Setup() {
+  xb::RegisterRuntimeFunctions(xb::Functions());
+  xb::expr::RegisterExpressionFunctions(xb::Functions());
+  static OneRecordHost host;
+  xb::SetFieldHost(&host);
+  xb::Memvars().Public("nTotal", xb::Value::Num(3));
+  xb::Memvars().Public("cNombre", xb::Value::Text("Ana"));
+  // Every runtime error takes the default answer: the failed operation gives nil.
+  xb::SetErrorHandler([](xb::Error&) { return xb::ErrorAnswer{}; });
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool ready = Setup();
+  (void)ready;
+  if (size > 4096) return 0;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  xb::expr::Compile(text);
+  xb::expr::CompileResult restricted = xb::expr::Compile(text, {.restricted = true});
+  if (restricted.ok()) restricted.expression->Eval();
+  return 0;
+}

@@ -1,0 +1,191 @@
+// The terminal display: meters as progress lines or bars redrawn in place, message boxes printed
+// and acknowledged, and the gui-demo program run with stdin not a terminal.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/gui/display.h"
+#include "platform/gui/messagebox.h"
+#include "platform/xbase/text.h"
+#include "tests/platform/gui/window_fixture.h"
+
+namespace xb::gui::testing {
+namespace {
+
+using namespace xb::literals;
+
+// Collects what a display writes.
+class Captured {
+ public:
+  Captured() { file_ = open_memstream(&buf_, &size_); }
+  ~Captured() {
+    if (file_ != nullptr) std::fclose(file_);
+    std::free(buf_);
+  }
+  std::FILE* file() { return file_; }
+  std::string text() {
+    std::fflush(file_);
+    return std::string(buf_, size_);
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+  char* buf_ = nullptr;
+  size_t size_ = 0;
+};
+
+class DisplayTest : public GuiTest {
+ protected:
+  // A caption-less dialog with a banner text and two meters whose work runs on the first paint:
+  // `companies` steps of the first meter, each with two steps of the second.
+  void RunProgress(int companies) {
+    DialogTemplate t = Template("", {0, 0, 200, 60}, WS_POPUP | DS_MODALFRAME);
+    AddItem(t, "STATIC", -1, std::string("Proceso de Revisión"_w), SS_CENTER, {5, 2, 195, 10});
+    AddItem(t, kProgressClass, 120, "PROCESO TOTAL", 0, {5, 15, 195, 25});
+    AddItem(t, kProgressClass, 121, "PROCESO PARCIAL", 0, {5, 30, 195, 40});
+    bool started = false;
+    DialogBoxIndirect(t, 0, [&](Hwnd dlg, uint32_t m, WParam, LParam) -> intptr_t {
+      if (m != WM_PAINT) return m == WM_INITDIALOG ? 1 : 0;
+      PaintStruct ps;
+      { Dc dc = BeginPaint(dlg, &ps); }
+      EndPaint(dlg, ps);
+      if (started) return 1;
+      started = true;
+      const Hwnd total = GetDlgItem(dlg, 120);
+      const Hwnd partial = GetDlgItem(dlg, 121);
+      SendMessage(total, PBM_SETRANGE32, 0, companies);
+      SendMessage(partial, PBM_SETRANGE32, 0, 2);
+      for (int i = 1; i <= companies; ++i) {
+        SetWindowText(total, "Actualizando empresa  000" + std::to_string(i));
+        SendMessage(total, PBM_SETPOS, static_cast<WParam>(i));
+        for (int s = 1; s <= 2; ++s) {
+          SendMessage(partial, PBM_SETPOS, static_cast<WParam>(s));
+          ProcessPendingMessages();
+        }
+      }
+      EndDialog(dlg, IDOK);
+      return 1;
+    });
+  }
+};
+
+TEST_F(DisplayTest, MetersBecomePlainLinesWhenTheOutputIsNotATerminal) {
+  Captured out;
+  ScopedDisplay display(MakeTerminalDisplay(out.file(), false, -1, false));
+  RunProgress(2);
+  const std::string expected =
+      "Proceso de Revisión\n"
+      "Actualizando empresa  0001: 50%\n"
+      "PROCESO PARCIAL: 50%\n"
+      "PROCESO PARCIAL: 100%\n"
+      "Actualizando empresa  0002: 100%\n"
+      "PROCESO PARCIAL: 50%\n"
+      "PROCESO PARCIAL: 100%\n";
+  EXPECT_EQ(out.text(), expected);
+}
+
+TEST_F(DisplayTest, MetersAreRedrawnInPlaceOnATerminal) {
+  Captured out;
+  ScopedDisplay display(MakeTerminalDisplay(out.file(), true, -1, false));
+  RunProgress(1);
+  const std::string text = out.text();
+  EXPECT_NE(text.find("\x1b[2A"), std::string::npos) << "moves up over the two bars";
+  EXPECT_NE(text.find("\r\x1b[2KActualizando empresa  0001         [##############################] 100%\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("PROCESO PARCIAL"), std::string::npos);
+}
+
+TEST_F(DisplayTest, AMeterOfItsOwnClassIsShownOnceItsClassCanBeRead) {
+  // A meter that paints itself, as the GUI kit's does, keeping its value as window data.
+  WindowClass wc;
+  wc.name = "KitMeter";
+  wc.proc = [](Hwnd h, uint32_t m, WParam w, LParam l) -> LResult {
+    if (m == WM_USER) {
+      SetWindowLong(h, GWL_USERDATA, static_cast<intptr_t>(w));
+      InvalidateRect(h, nullptr, false);
+      UpdateWindow(h);
+      return 0;
+    }
+    return DefWindowProc(h, m, w, l);
+  };
+  ASSERT_TRUE(RegisterClass(wc));
+  RegisterProgressReader("kitmeter", [](Hwnd h, ProgressInfo* info) {
+    info->max = 10;
+    info->pos = static_cast<int>(GetWindowLong(h, GWL_USERDATA));
+    info->caption = GetWindowText(h);
+    return true;
+  });
+  Captured out;
+  ScopedDisplay display(MakeTerminalDisplay(out.file(), false, -1, false));
+  const Hwnd top = MakeWindow(nullptr, WS_POPUP | WS_VISIBLE, 0, {0, 0, 200, 50}, 0, "");
+  const Hwnd meter = CreateWindow("KitMeter", "TOTAL", WS_CHILD | WS_VISIBLE, 5, 5, 190, 20, top);
+  SendMessage(meter, WM_USER, 3);
+  SendMessage(meter, WM_USER, 10);
+  EXPECT_EQ(out.text(), "TOTAL: 30%\nTOTAL: 100%\n");
+}
+
+TEST_F(DisplayTest, AMessageBoxIsPrintedAndAcknowledgedWithoutWaiting) {
+  Captured out;
+  ScopedDisplay display(MakeTerminalDisplay(out.file(), false, -1, false));
+  EXPECT_EQ(MessageBox(0, "El fichero está bloqueado;\r\nRevise los procesos"_w, "Atención"_w,
+                       MB_YESNO | MB_DEFBUTTON2),
+            IDNO);
+  const std::string expected =
+      "\n== Atención ==\n"
+      "El fichero está bloqueado;\n"
+      "Revise los procesos\n"
+      "[Sí]  [No]\n"
+      "-> No\n";
+  EXPECT_EQ(out.text(), expected);
+}
+
+TEST_F(DisplayTest, OnATerminalTheBoxReadsItsAnswer) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const std::string typed = "\n7\ns\n";  // Enter = default; an unknown answer asks again
+  ASSERT_EQ(write(fds[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  close(fds[1]);
+  Captured out;
+  ScopedDisplay display(MakeTerminalDisplay(out.file(), true, fds[0], true));
+  EXPECT_EQ(MessageBox(0, "¿Seguir?"_w, "Pregunta", MB_YESNO | MB_DEFBUTTON2), IDNO);
+  EXPECT_EQ(MessageBox(0, "¿Seguir?"_w, "Pregunta", MB_YESNO | MB_DEFBUTTON2), IDYES);
+  EXPECT_EQ(MessageBox(0, "¿Seguir?"_w, "Pregunta", MB_OKCANCEL), IDCANCEL) << "end of input";
+  close(fds[0]);
+}
+
+std::string DemoPath() {
+  if (const char* bin = std::getenv("XB_BIN")) return std::string(bin) + "/gui-demo";
+  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "gui-demo").string();
+}
+
+TEST_F(DisplayTest, TheDemoRunsToTheEndWithoutATerminal) {
+  const std::string demo = DemoPath();
+  ASSERT_TRUE(std::filesystem::exists(demo)) << demo;
+  // stdin from /dev/null, stderr into a pipe; a watchdog kills it if it ever waits.
+  const std::string cmd = "timeout 20 " + demo + " </dev/null 2>&1";
+  std::FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string output;
+  std::array<char, 512> buf{};
+  size_t n = 0;
+  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) output.append(buf.data(), n);
+  const int status = pclose(p);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+  EXPECT_EQ(output.rfind("Proceso de Revisión\nActualizando empresa  0001: 25%\n", 0), 0u)
+      << output;
+  EXPECT_NE(output.find("Actualizando empresa  0004: 100%\n"), std::string::npos);
+  EXPECT_NE(output.find("\n== Información ==\nActualización terminada\n[Aceptar]\n-> Aceptar\n"),
+            std::string::npos)
+      << output;
+}
+
+}  // namespace
+}  // namespace xb::gui::testing

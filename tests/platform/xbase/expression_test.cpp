@@ -1,0 +1,369 @@
+// The expression compiler: the key and filter expressions the system stores, operator
+// precedence, names and aliases, macros, compile errors and restricted mode.
+#include "platform/xbase/expression.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/xbase/memvar.h"
+#include "platform/xbase/value_helpers.h"
+#include "tests/platform/xbase/expression_fixture.h"
+
+namespace xb::expr_test {
+namespace {
+
+using runtime_test::ErrorRecorder;
+
+std::string Str6(int n) {
+  std::string s = std::to_string(n);
+  return std::string(6 - s.size(), ' ') + s;
+}
+
+class KeyExpressionTest : public ExpressionTest {
+ protected:
+  void SetUp() override {
+    ExpressionTest::SetUp();
+    host_.Open("Diario", {{"SUBCTA", Value::Text("4300000001")},
+                          {"FECHA", Value::FromDate(Date::FromYmd(2011, 10, 5))},
+                          {"ASIEN", Value::Num(17, 6, 0)},
+                          {"DOCUMENT", Value::Num(1, 5, 0)},
+                          {"PAGE", Value::Num(2, 5, 0)},
+                          {"ROW", Value::Num(3, 5, 0)},
+                          {"COL", Value::Num(4, 5, 0)},
+                          {"CAPELLIDOS", Value::Text("garcía ñúñez"_w)}});
+  }
+};
+
+TEST_F(KeyExpressionTest, StoredKeysAndFiltersCompileRestrictedAndEvaluate) {
+  struct Case {
+    const char* name;
+    const char* text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"agenda key", "Upper(cApellidos )", std::string("GARCÍA ÑÚÑEZ"_w)},
+      {"date key", "DToS( FECHA )", "20111005"},
+      {"report position key", "Str(Document,5 ) + Str(Page,5 ) + Str(Row,5 ) + Str(Col,5 )",
+       "    1    2    3    4"},
+      {"not deleted condition", ".NOT. DELETED()", ".t."},
+      {"journal key", "SUBCTA + DTOS( FECHA ) + STR( ASIEN, 6 )", "430000000120111005    17"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CompileResult r = Compile(c.text, {.restricted = true});
+    ASSERT_TRUE(r.ok()) << r.error.description;
+    EXPECT_EQ(r.expression->Source(), c.text);
+    EXPECT_EQ(CVALTOCHAR(r.expression->Eval()), c.expected);
+  }
+}
+
+TEST_F(KeyExpressionTest, KeyFollowsTheCurrentRecordAndResolvesFieldsOnce) {
+  ExpressionRef key = Compile("SUBCTA + DTOS( FECHA ) + STR( ASIEN, 6 )").expression;
+  ASSERT_NE(key, nullptr);
+  const int lookups_before = host_.field_index_calls;
+  for (int asiento = 1; asiento <= 50; ++asiento) {
+    host_.Field(1, "ASIEN") = Value::Num(asiento, 6, 0);
+    EXPECT_EQ(key->Eval().text().substr(18), Str6(asiento));
+  }
+  EXPECT_EQ(host_.field_index_calls - lookups_before, 3);  // one per field name, not per record
+}
+
+TEST_F(KeyExpressionTest, FieldsFollowTheCurrentAreaAndItsTable) {
+  ExpressionRef key = Compile("SUBCTA").expression;
+  EXPECT_EQ(key->Eval().text(), "4300000001");
+  host_.Reopen(1, {{"OTRO", Value::Num(1)}, {"SUBCTA", Value::Text("5720000000")}});
+  EXPECT_EQ(key->Eval().text(), "5720000000");
+  // Another area, where the field sits elsewhere; then back.
+  host_.Open("Mayor", {{"A", Value::Num(1)}, {"B", Value::Num(2)}, {"SUBCTA", Value::Text("1")}});
+  EXPECT_EQ(key->Eval().text(), "1");
+  host_.SelectArea(1);
+  EXPECT_EQ(key->Eval().text(), "5720000000");
+  // No table selected: the name is a memvar again.
+  Memvars().Public("SUBCTA", Value::Text("memvar"));
+  host_.SelectArea(0);
+  EXPECT_EQ(key->Eval().text(), "memvar");
+}
+
+TEST_F(ExpressionTest, OperatorPrecedenceAndAssociativity) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"1 + 2 * 3", "7"},
+      {"(1 + 2) * 3", "9"},
+      {"10 - 4 - 3", "3"},
+      {"2 ^ 3 ^ 2", "64"},  // left to right
+      {"2 ** 3", "8"},
+      {"-2 ^ 2", "4"},  // unary minus binds tighter than the power
+      {"2 * 3 ^ 2", "18"},
+      {"7 % 4 * 2", "6"},
+      {"1 + 1 = 2", ".t."},
+      {"1 + 1 == 3", ".f."},
+      {"3 # 4", ".t."},
+      {"3 <> 3", ".f."},
+      {"3 != 4", ".t."},
+      {".NOT. 1 = 2", ".t."},
+      {"! .F. .AND. .F.", ".f."},
+      {".T. .OR. .F. .AND. .F.", ".t."},  // .AND. before .OR.
+      {"(.T. .OR. .F.) .AND. .F.", ".f."},
+      {"'ab' $ 'xaby' .AND. 3 > 2", ".t."},
+      {"1 < 2 .AND. 2 <= 2 .AND. 3 > 2 .AND. 3 >= 4", ".f."},
+      {"[abc] + 'd' + \"e\"", "abcde"},
+      {"{1, {2, 3}}[2][1]", "2"},
+      {"{1, {2, 3}}[2, 2]", "3"},
+      {"Len({1, , 3})", "3"},
+      {"x := 2 + 3", "5"},
+      {"a := b := 4, a + b", "8"},
+      {"n := 1, n++ + n", "3"},
+      {"n := 1, ++n * 10", "20"},
+      {"n := 5, n--, n", "4"},
+      {"n := 2, n += 3, n *= 2, n", "10"},
+      {".t. .and. .y. .and. !.n.", ".t."},
+      {"NIL == NIL", ".t."},
+      {"IIF( 1 > 2, 'a', 'b' )", "b"},
+      {"IF( .T., 'a', 'b' )", "a"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Show(c.text), c.expected) << c.text;
+  }
+}
+
+TEST_F(ExpressionTest, NumberLiteralsKeepTheirDecimals) {
+  // An expression's number shows at least ten digits plus its decimals.
+  EXPECT_EQ(Show("Str(1.50)"), "         1.50");
+  EXPECT_EQ(Show("Str(.5)"), "         0.5");
+  EXPECT_EQ(Show("Str(12)"), "        12");
+}
+
+TEST_F(ExpressionTest, ShortCircuitAndIifDoNotEvaluateTheOtherSide) {
+  ErrorRecorder errors;
+  EXPECT_EQ(Show(".T. .OR. NOSUCHFUNC()"), ".t.");
+  EXPECT_EQ(Show(".F. .AND. NOSUCHFUNC()"), ".f.");
+  EXPECT_EQ(Show("IIF( .T., 1, NOSUCHFUNC() )"), "1");
+  EXPECT_EQ(Show("IIF( .F., NOSUCHFUNC(), 2 )"), "2");
+  EXPECT_TRUE(errors.errors.empty());
+}
+
+TEST_F(ExpressionTest, NamesPreferFieldsThenMemvars) {
+  host_.Open("Clientes", {{"NOMBRE", Value::Text("Ana")}});
+  Memvars().Public("NOMBRE", Value::Text("memvar"));
+  Memvars().Public("cOtro", Value::Text("otro"));
+  EXPECT_EQ(Show("NOMBRE"), "Ana");
+  EXPECT_EQ(Show("nombre"), "Ana");
+  EXPECT_EQ(Show("M->NOMBRE"), "memvar");
+  EXPECT_EQ(Show("MEMVAR->NOMBRE"), "memvar");
+  EXPECT_EQ(Show("FIELD->NOMBRE"), "Ana");
+  EXPECT_EQ(Show("COTRO"), "otro");
+  EXPECT_EQ(Show("Clientes->NOMBRE"), "Ana");
+}
+
+TEST_F(ExpressionTest, AssignmentStoresInFieldOrMemvar) {
+  const int area = host_.Open("Clientes", {{"NOMBRE", Value::Text("Ana")}});
+  Eval("NOMBRE := 'Eva'");
+  EXPECT_EQ(host_.Field(area, "NOMBRE").text(), "Eva");
+  Eval("nNuevo := 7");  // an undeclared name becomes a private memvar
+  EXPECT_EQ(Memvars().Get("NNUEVO").num(), 7);
+  Eval("M->NOMBRE := 'memvar'");
+  EXPECT_EQ(Memvars().Get("nombre").text(), "memvar");
+  EXPECT_EQ(host_.Field(area, "NOMBRE").text(), "Eva");
+  Eval("Clientes->NOMBRE := 'Luz'");
+  EXPECT_EQ(host_.Field(area, "NOMBRE").text(), "Luz");
+}
+
+TEST_F(ExpressionTest, AliasedExpressionSelectsTheAreaAndRestoresIt) {
+  host_.Open("Clientes", {{"NOMBRE", Value::Text("Ana")}});
+  const int second = host_.Open("Proveed", {{"NOMBRE", Value::Text("Acme")}});
+  EXPECT_EQ(Show("Clientes->( Upper( NOMBRE ) ) + '/' + NOMBRE"), "ANA/Acme");
+  EXPECT_EQ(host_.CurrentArea(), second);
+  // The alias may come from a macro or a parenthesis, as a text or as the area's number.
+  Memvars().Public("cAlias", Value::Text("clientes  "));
+  Memvars().Public("nArea", Value::Num(1));
+  EXPECT_EQ(Show("&cAlias->NOMBRE"), "Ana");
+  EXPECT_EQ(Show("( cAlias )->NOMBRE + ( nArea )->( NOMBRE )"), "AnaAna");
+  EXPECT_EQ(Show("( 'Proveed' )->( Lower( NOMBRE ) )"), "acme");
+  Eval("( nArea )->NOMBRE := 'Eva'");
+  EXPECT_EQ(host_.Field(1, "NOMBRE").text(), "Eva");
+  EXPECT_EQ(host_.CurrentArea(), second);
+}
+
+TEST_F(ExpressionTest, UnknownNamesAndAliasesRaiseErrors) {
+  struct Case {
+    const char* text;
+    int gencode;
+    int subcode;
+    const char* operation;
+  };
+  const Case cases[] = {
+      {"nosuchvar", kGenNoVar, 1003, "NOSUCHVAR"},
+      {"M->nosuch", kGenNoVar, 1003, "NOSUCH"},
+      {"FIELD->nosuch", kGenNoVar, 1003, "NOSUCH"},
+      {"Nadie->NOMBRE", kGenNoAlias, 1002, "NADIE"},
+      {"Nadie->( 1 )", kGenNoAlias, 1002, "NADIE"},
+      {"( 'nadie' )->NOMBRE", kGenNoAlias, 1002, "NADIE"},
+      {"( .T. )->NOMBRE", kGenNoAlias, 1002, ""},
+      {"NOSUCHFUNC( 1 )", kGenNoFunc, 1001, "NOSUCHFUNC"},
+      {"{1, 2}[3]", kGenBound, 1132, "array access"},
+      {"{1, 2}['a']", kGenArg, 1068, "array access"},
+      {".NOT. 1", kGenArg, 1077, ".NOT."},
+      {".T. .AND. 1", kGenArg, 1078, ".AND."},
+      {".F. .OR. 'a'", kGenArg, 1079, ".OR."},
+  };
+  for (const Case& c : cases) {
+    ErrorRecorder errors(ErrorRecorder::Substitute(Value::Text("sub")));
+    EXPECT_EQ(Show(c.text), "sub") << c.text;
+    ASSERT_EQ(errors.errors.size(), 1u) << c.text;
+    EXPECT_EQ(errors.errors[0].gencode, c.gencode) << c.text;
+    EXPECT_EQ(errors.errors[0].subcode, c.subcode) << c.text;
+    EXPECT_EQ(errors.errors[0].operation, c.operation) << c.text;
+  }
+}
+
+TEST_F(ExpressionTest, AConditionThatIsNotLogicalTakesTheHandlersAnswer) {
+  ErrorRecorder errors(ErrorRecorder::Substitute(Value::Logical(true)));
+  EXPECT_EQ(Show("IIF( 1, 'si', 'no' )"), "si");
+  ASSERT_EQ(errors.errors.size(), 1u);
+  EXPECT_EQ(errors.errors[0].subcode, 1066);
+}
+
+TEST_F(ExpressionTest, TextsThatDoNotCompileGiveASyntaxErrorWithItsPosition) {
+  struct Case {
+    const char* text;
+    int position;  // 1-based, as the description shows it
+  };
+  const Case cases[] = {
+      {"1 +", 4},        {"Str( 1,", 8},   {"(1", 3},          {"'abc", 1},
+      {"a b", 3},        {"1 := 2", 3},    {"{|x x| x}", 5},   {"@x", 1},
+      {"", 1},           {"a->", 4},       {"o:", 3},          {"IIF( .T. )", 1},
+      {".X.", 1},        {"&", 1},         {"{1, 2", 6},       {"a[1", 4},
+  };
+  for (const Case& c : cases) {
+    CompileResult r = Compile(c.text);
+    ASSERT_FALSE(r.ok()) << c.text;
+    EXPECT_EQ(r.error.gencode, kGenSyntax) << c.text;
+    EXPECT_NE(r.error.description.find("position " + std::to_string(c.position)),
+              std::string::npos)
+        << c.text << ": " << r.error.description;
+    EXPECT_NE(r.error.description.find(std::string("\"") + c.text + "\""), std::string::npos)
+        << r.error.description;
+  }
+}
+
+TEST_F(ExpressionTest, EvaluateRaisesTheCompileErrorThroughTheHandler) {
+  ErrorRecorder errors(ErrorRecorder::Substitute(Value::Num(0)));
+  EXPECT_EQ(Evaluate("Str( 1,").num(), 0);
+  ASSERT_EQ(errors.errors.size(), 1u);
+  EXPECT_EQ(errors.errors[0].gencode, kGenSyntax);
+  EXPECT_EQ(errors.errors[0].subsystem, "BASE");
+}
+
+TEST_F(ExpressionTest, RestrictedModeRefusesWhatCouldChangeAnything) {
+  Memvars().Public("x", Value::Num(1));
+  struct Case {
+    const char* text;
+    int gencode;
+  };
+  const Case cases[] = {
+      {"x := 1", kGenSyntax},        {"x++", kGenSyntax},      {"--x", kGenSyntax},
+      {"x += 1", kGenSyntax},        {"&x", kGenSyntax},       {"&( 'x' )", kGenSyntax},
+      {"x:Foo()", kGenSyntax},       {"NOSUCHFUNC()", kGenNoFunc},
+      {"EVAL( {|| 1} )", kGenNoFunc},  // EVAL may run anything
+  };
+  for (const Case& c : cases) {
+    CompileResult r = Compile(c.text, {.restricted = true});
+    ASSERT_FALSE(r.ok()) << c.text;
+    EXPECT_EQ(r.error.gencode, c.gencode) << c.text;
+    EXPECT_TRUE(Compile(c.text).ok()) << c.text << " compiles outside restricted mode";
+  }
+  EXPECT_TRUE(Compile("x + 1 > 0 .AND. UPPER('a') = 'A'", {.restricted = true}).ok());
+}
+
+TEST_F(ExpressionTest, DeepNestingIsASyntaxErrorNotACrash) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"parentheses", std::string(100000, '(')},
+      {"negations", std::string(100000, '-') + "1"},
+      {"long chain", [] {
+         std::string s = "1";
+         for (int i = 0; i < 20000; ++i) s += "-1";
+         return s;
+       }()},
+      {"nested arrays", std::string(50000, '{')},
+      {"nested calls", [] {
+         std::string s;
+         for (int i = 0; i < 5000; ++i) s += "Len(";
+         return s;
+       }()},
+  };
+  for (const Case& c : cases) {
+    CompileResult r = Compile(c.text);
+    EXPECT_FALSE(r.ok()) << c.name;
+    EXPECT_EQ(r.error.gencode, kGenSyntax) << c.name;
+  }
+  EXPECT_TRUE(Compile(std::string(30, '(') + "1" + std::string(30, ')')).ok());
+  // Long runs of one chaining operator do not nest: a filter may join hundreds of conditions.
+  std::string filter = "CODIGO = 'A0'";
+  for (int i = 1; i < 2000; ++i) filter += " .OR. CODIGO = 'A" + std::to_string(i) + "'";
+  Memvars().Public("CODIGO", Value::Text("A1999"));
+  EXPECT_EQ(Show(filter), ".t.");
+  std::string sum = "0";
+  for (int i = 1; i <= 1000; ++i) sum += " + " + std::to_string(i);
+  EXPECT_EQ(Show(sum), "500500");
+}
+
+TEST_F(ExpressionTest, MacrosCompileTheTextTheyName) {
+  host_.Open("Diario", {{"SUBCTA", Value::Text("4300")}});
+  Memvars().Public("cCampo", Value::Text("SUBCTA"));
+  Memvars().Public("cPre", Value::Text("SUB"));
+  Memvars().Public("cDestino", Value::Text("nTotal"));
+  Memvars().Public("nTotal", Value::Num(0));
+  EXPECT_EQ(Show("&cCampo"), "4300");
+  EXPECT_EQ(Show("&cPre.CTA + 'x'"), "4300x");
+  EXPECT_EQ(Show("&( 'Upper(' + 'cPre' + ')' ) + '!'"), "SUB!");
+  Eval("&cDestino := 12");
+  EXPECT_EQ(Memvars().Get("NTOTAL").num(), 12);
+  EXPECT_EQ(Show("{|c| &c}:Eval( 'cPre' )"), "SUB");  // the macro's name may be a parameter
+  // The macro's text changes while its first evaluation still runs.
+  EXPECT_EQ(Show("b := {|| &cTexto}, cTexto := \"cTexto := ['99'], Eval( b ) + '!'\", Eval( b )"),
+            "99!");
+}
+
+TEST_F(ExpressionTest, MacroErrorsGoThroughTheHandler) {
+  ErrorRecorder errors;
+  Memvars().Public("cMal", Value::Text("1 +"));
+  Memvars().Public("cSelf", Value::Text("&cSelf"));
+  Memvars().Public("nNum", Value::Num(3));
+  Eval("&cMal");
+  Eval("&cSelf");  // endless self-reference
+  Eval("&nNum");
+  ASSERT_EQ(errors.errors.size(), 3u);
+  EXPECT_EQ(errors.errors[0].gencode, kGenSyntax);
+  EXPECT_EQ(errors.errors[1].gencode, kGenLimit);
+  EXPECT_EQ(errors.errors[2].gencode, kGenArg);
+}
+
+TEST_F(ExpressionTest, TypeReportsWithoutRunningWhatCouldChangeAnything) {
+  Memvars().Public("nTotal", Value::Num(3));
+  struct Case {
+    const char* text;
+    const char* type;
+  };
+  const Case cases[] = {
+      {"1 + 1", "N"},           {"'a'", "C"},        {"nTotal > 2", "L"},
+      {"Date()", "D"},          {"{1}", "A"},        {"{|| 1}", "B"},
+      {"nosuchvar", "U"},       {"1 +", "UE"},       {"nTotal := 5", "UI"},
+      {"Eval({|| 1})", "UI"},   {"'a' + 1", "U"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TypeOfText(c.text), c.type) << c.text;
+  }
+  EXPECT_EQ(Memvars().Get("NTOTAL").num(), 3);
+  EXPECT_EQ(Show("TYPE('nTotal')"), "N");
+}
+
+}  // namespace
+}  // namespace xb::expr_test

@@ -1,0 +1,130 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/xbase/function_table.h"
+#include "ui/look/appearance.h"
+
+namespace xb::ui {
+namespace {
+
+Value N(double v) { return Value::Num(v); }
+Value L(bool b) { return Value::Logical(b); }
+
+class AppearanceTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ForgetAppearanceSettings(); }
+  void TearDown() override { ForgetAppearanceSettings(); }
+};
+
+TEST_F(AppearanceTest, UpdateRunAnswersTheFallbacks) {
+  LCLASSIC(L(false));  // what the update tool does at start
+  struct Case {
+    const char* name;
+    Value (*getter)(const Value&);
+    Value expected;  // nil: unset
+  };
+  const Case cases[] = {
+      {"LCLASSIC", LCLASSIC, L(false)},          {"NCLRPANE", NCLRPANE, N(15396845)},
+      {"NCLRBHDR", NCLRBHDR, N(13292503)},       {"NCLRBACKFOCUS", NCLRBACKFOCUS, N(8750724)},
+      {"NCLRFOREFOCUS", NCLRFOREFOCUS, N(16777215)}, {"NLINESTYLE", NLINESTYLE, N(5)},
+      {"NHLINE", NHLINE, N(5)},                  {"LALTERCLR", LALTERCLR, L(true)},
+      {"NCLRPROW1", NCLRPROW1, N(16777215)},     {"NCLRPROW2", NCLRPROW2, N(15396845)},
+      {"NCLRTEXT", NCLRTEXT, N(0)},              {"NCLRTITULO", NCLRTITULO, N(0)},
+      {"NCLRDESKTOP", NCLRDESKTOP, Value()},     {"NCLRENA1", NCLRENA1, Value()},
+      {"NCLRENA2", NCLRENA2, Value()},           {"NCLRDISA1", NCLRDISA1, Value()},
+      {"NCLRDISA2", NCLRDISA2, Value()},         {"NCLRSAY", NCLRSAY, Value()},
+      {"NFONTTITULO", NFONTTITULO, Value()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Value v = c.getter(Value());
+    ASSERT_EQ(v.TypeLetter(), c.expected.TypeLetter());
+    if (v.IsNumber()) {
+      EXPECT_EQ(v.num(), c.expected.num());
+    } else if (v.IsLogical()) {
+      EXPECT_EQ(v.logical(), c.expected.logical());
+    }
+  }
+}
+
+TEST_F(AppearanceTest, PaneColourFollowsTheLookUntilSet) {
+  LCLASSIC(L(true));
+  EXPECT_EQ(NCLRPANE().num(), 12632256);
+  LCLASSIC(L(false));
+  EXPECT_EQ(NCLRPANE().num(), 15396845);
+  NCLRPANE(N(255));
+  EXPECT_EQ(NCLRPANE().num(), 255);
+  LCLASSIC(L(true));
+  EXPECT_EQ(NCLRPANE().num(), 255);
+}
+
+TEST_F(AppearanceTest, BrowseColourFlagAnswersTheLook) {
+  EXPECT_FALSE(LCOLORBRW(L(true)).logical());
+  LCLASSIC(L(true));
+  EXPECT_TRUE(LCOLORBRW(L(false)).logical());
+}
+
+TEST_F(AppearanceTest, PointSizeOfFontHeights) {
+  const struct {
+    double height;
+    double points;
+  } cases[] = {{-11, 8}, {-12, 9}, {-13, 10}, {-14, 10.75}, {-15, 11}, {-16, 12}, {13, 9.5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.height);
+    EXPECT_DOUBLE_EQ(NSIZE(c.height), c.points);
+  }
+}
+
+TEST_F(AppearanceTest, UserFontSizesMadePositiveOnlyWhenBothNegative) {
+  std::vector<Value> made;
+  FontMaker previous = SetFontMaker([&](const Value& d) {
+    made.push_back(d);
+    return Value::Text("font");
+  });
+  struct Case {
+    const char* name;
+    double width, height;
+    double made_width, made_height;
+  };
+  const Case cases[] = {
+      {"width 0 keeps the negative height", 0, -13, 0, -13},
+      {"both negative become positive", -6, -13, 6, 13},
+      {"positive stay", 6, 13, 6, 13},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    made.clear();
+    const Value description = Value::NewArray(
+        {Value::Text("Arial"), N(c.width), N(c.height), L(false), L(false)});
+    EXPECT_EQ(OUSERFONT(description).text(), "font");
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].array()->items[1].num(), c.made_width);
+    EXPECT_EQ(made[0].array()->items[2].num(), c.made_height);
+  }
+  const Value stored_only =
+      Value::NewArray({Value::Text("Arial"), N(-5), N(-11), L(true), L(false)});
+  EXPECT_TRUE(OUSERFONT(stored_only, L(false)).IsNil()) << "without the create flag";
+  EXPECT_EQ(stored_only.array()->items[2].num(), -11) << "nothing changed without creating";
+  SetFontMaker(std::move(previous));
+  EXPECT_TRUE(OUSERFONT().IsNil()) << "no font maker, no font";
+}
+
+TEST_F(AppearanceTest, EveryFunctionIsRegistered) {
+  FunctionTable table;
+  RegisterUiLookFunctions(table);
+  for (const char* name :
+       {"LCLASSIC", "NCLRDESKTOP", "NCLRENA1", "NCLRENA2", "NCLRDISA1", "NCLRDISA2", "NCLRSAY",
+        "OUSERFONT", "NFONTTITULO", "NFONTLINEA", "NFONTSTOTAL", "NFONTTOTAL", "NCLRTITULO",
+        "NCLRLINEA", "NCLRSTOTAL", "NCLRTOTAL", "NLINESTYLE", "LCOLORBRW", "NXCLRLINE",
+        "NCLRFHDR", "NCLRBHDR", "NCLRTEXT", "NCLRPANE", "NCLRTROW1", "NCLRPROW1", "NCLRTROW2",
+        "NCLRPROW2", "LALTERCLR", "NHLINE", "NCLRBACKFOCUS", "NCLRFOREFOCUS", "NSIZE"}) {
+    EXPECT_NE(table.Find(name), nullptr) << name;
+  }
+  std::vector<Value> args = {N(-11)};
+  EXPECT_EQ(table.Find("NSIZE")->fn(Args(std::span<Value>(args))).num(), 8);
+}
+
+}  // namespace
+}  // namespace xb::ui
