@@ -1,7 +1,7 @@
 // Compound index figures on 1,000,000 keys: building a tag (sort + bottom-up pages + atomic write)
 // against std::sort of the same keys in memory, 1,000,000 random seeks, and a walk of the whole
 // order, for a 20-character key and for the key of "STR( n, 10 ) + DTOS( d )".
-// Prints one line per figure; exits 1 when building takes longer than the in-memory sort or the
+// Prints one line per figure (`cdx-bench keys`: the key figures only); exits 1 when building takes longer than the in-memory sort or the
 // seeks take longer than 0.5 s.
 #include <unistd.h>
 
@@ -198,13 +198,15 @@ bool RunTable(const std::string& folder) {
 
 }  // namespace
 
-int main() {
+// With the argument "keys" only the first two figures are run.
+int main(int argc, char** argv) {
+  const bool keys_only = argc > 1 && std::string(argv[1]) == "keys";
   char tmpl[] = "/tmp/cdx_benchXXXXXX";
   const char* folder = mkdtemp(tmpl);
   if (folder == nullptr) return 1;
   bool ok = Run("20-character key", 20, RandomName, folder);
   ok = Run("STR( n, 10 ) + DTOS( d )", 18, StrDtos, folder) && ok;
-  ok = RunTable(folder) && ok;
+  if (!keys_only) ok = RunTable(folder) && ok;
   rmdir(folder);
   return ok ? 0 : 1;
 }

@@ -1,9 +1,12 @@
 #include "framework/data/data_functions.h"
 
 #include "framework/data/handle_budget.h"
+#include "framework/data/locks.h"
+#include "framework/data/record_arrays.h"
 #include "framework/data/session.h"
 #include "framework/data/startup.h"
 #include "framework/data/system_functions.h"
+#include "framework/data/table_open.h"
 #include "framework/data/working_date.h"
 
 namespace xb::framework {
@@ -14,6 +17,9 @@ void RegisterFrameworkDataFunctions(FunctionTable& table) {
   RegisterWorkingDateFunctions(table);
   RegisterSessionFunctions(table);
   RegisterHandleBudgetFunctions(table);
+  RegisterTableOpenFunctions(table);
+  RegisterLockFunctions(table);
+  RegisterRecordArrayFunctions(table);
 }
 
 }  // namespace xb::framework

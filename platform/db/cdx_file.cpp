@@ -53,24 +53,27 @@ struct Target {
   const uint8_t* bytes = nullptr;
   std::size_t len = 0;  // bytes compared (the prefix length, or the key length for kEntry)
   uint32_t recno = 0;
-  uint64_t head = 0;    // the first min(len, 8) bytes as a big-endian number, zero-filled
-  uint64_t mask = 0;    // covers those bytes
+  uint64_t head[2] = {0, 0};  // bytes 0-7 and 8-15 of the target as big-endian numbers, zero-filled
+  uint64_t mask[2] = {0, 0};  // cover the first min(len, 16) bytes
 
   Target(Mode m, const uint8_t* b, std::size_t n, uint32_t r) : mode(m), bytes(b), len(n), recno(r) {
-    const std::size_t h = std::min<std::size_t>(8, n);
-    for (std::size_t i = 0; i < 8; ++i) {
-      head = (head << 8) | (i < h ? b[i] : 0);
-      mask = (mask << 8) | (i < h ? 0xFF : 0);
+    for (std::size_t w = 0; w < 2; ++w) {
+      for (std::size_t i = 8 * w; i < 8 * w + 8; ++i) {
+        head[w] = (head[w] << 8) | (i < n ? b[i] : 0);
+        mask[w] = (mask[w] << 8) | (i < n ? 0xFF : 0);
+      }
     }
   }
   explicit Target(Mode m) : mode(m) {}
 
   // Key i of `node` against the target over len bytes: <0, 0, >0.
   int Compare(const Node& node, int i) const {
-    const uint64_t h = node.Head(i) & mask;
-    if (h != head) return h < head ? -1 : 1;
-    if (len <= 8) return 0;
-    return std::memcmp(node.key(i) + 8, bytes + 8, len - 8);
+    for (int w = 0; w < 2; ++w) {
+      const uint64_t h = node.Head(i, w) & mask[w];
+      if (h != head[w]) return h < head[w] ? -1 : 1;
+    }
+    if (len <= 16) return 0;
+    return std::memcmp(node.key(i) + 16, bytes + 16, len - 16);
   }
   bool Before(const Node& node, int i) const {
     switch (mode) {
@@ -257,24 +260,28 @@ void KeyList::Sort(bool unique) {
   const std::size_t n = recnos_.size();
   const auto k = static_cast<std::size_t>(key_len_);
   const uint8_t* base = bytes_.data();
-  // Sorting (first 8 key bytes as a number, position) pairs keeps most comparisons inside a
-  // small array; only keys that share their first 8 bytes look at the rest.
+  // Sorting (first 16 key bytes as two numbers, position) items keeps nearly every comparison
+  // inside one small array; only keys that share their first 16 bytes look at the rest.
   struct Item {
-    uint64_t head;
+    uint64_t hi;
+    uint64_t lo;
     uint32_t index;
   };
-  std::vector<Item> items(n);
-  const std::size_t head_len = std::min<std::size_t>(8, k);
-  for (std::size_t i = 0; i < n; ++i) {
+  auto word = [&](const uint8_t* key, std::size_t from) {
     uint64_t h = 0;
+    for (std::size_t b = from; b < from + 8; ++b) h = (h << 8) | (b < k ? key[b] : 0);
+    return h;
+  };
+  std::vector<Item> items(n);
+  for (std::size_t i = 0; i < n; ++i) {
     const uint8_t* key = base + i * k;
-    for (std::size_t b = 0; b < 8; ++b) h = (h << 8) | (b < head_len ? key[b] : 0);
-    items[i] = {h, static_cast<uint32_t>(i)};
+    items[i] = {word(key, 0), word(key, 8), static_cast<uint32_t>(i)};
   }
   std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-    if (a.head != b.head) return a.head < b.head;
-    if (k > 8) {
-      const int c = std::memcmp(base + a.index * k + 8, base + b.index * k + 8, k - 8);
+    if (a.hi != b.hi) return a.hi < b.hi;
+    if (a.lo != b.lo) return a.lo < b.lo;
+    if (k > 16) {
+      const int c = std::memcmp(base + a.index * k + 16, base + b.index * k + 16, k - 16);
       if (c != 0) return c < 0;
     }
     return recnos_[a.index] < recnos_[b.index];
@@ -319,11 +326,7 @@ Status CdxTag::CorruptAt(uint32_t offset, const std::string& what) const {
   return file_->Corrupt(name_, offset, what);
 }
 
-Status CdxTag::GetNode(uint32_t offset, const Node** node) {
-  if (Node* cached = file_->CachedNode(offset)) {
-    *node = cached;
-    return Status::Ok();
-  }
+Status CdxTag::LoadNode(uint32_t offset, const Node** node) {
   // [C2] Pages lie on page boundaries past the compound header and inside the file.
   if (offset == kNoPage || offset % kPageSize != 0 || offset < cdx::kHeaderSize ||
       offset / kPageSize >= file_->page_limit()) {
@@ -885,11 +888,6 @@ Status CdxFile::ReadPage(uint32_t offset, uint8_t* page) {
   return Status::Ok();
 }
 
-Node* CdxFile::CachedNode(uint32_t offset) {
-  const std::size_t page = offset / kPageSize;
-  return page < nodes_.size() ? nodes_[page].get() : nullptr;
-}
-
 Node* CdxFile::PutNode(uint32_t offset, Node node) {
   const std::size_t page = offset / kPageSize;
   if (page >= nodes_.size()) nodes_.resize(std::max<std::size_t>(page + 1, nodes_.size() * 2));
@@ -1067,6 +1065,14 @@ Status CdxFile::EndWrite() {
 
 Status CdxFile::BuildImage(std::vector<TagBuild>& tags, std::string* image) {
   image->assign(cdx::kHeaderSize, '\0');
+  // Room for every page up front: leaves hold at least (512 - 24) / (K + 8) keys each, and the
+  // interior levels add at most half as many pages again.
+  std::size_t pages = 2;
+  for (const TagBuild& t : tags) {
+    const std::size_t per_leaf = (kPageSize - cdx::kLeafHeaderSize) / (static_cast<std::size_t>(t.keys.key_len()) + 8);
+    pages += 4 + (t.keys.size() / per_leaf + 1) * 3 / 2;
+  }
+  image->reserve(pages * kPageSize + cdx::kHeaderSize);
   struct DirEntry {
     std::string name;
     uint32_t offset;

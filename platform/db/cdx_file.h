@@ -123,8 +123,8 @@ class CdxTag {
   // Every key in order [C1], for rewrites and checks.
   Status ReadAll(KeyList* out);
 
-  // Internal use by CdxFile, CdxCursor and the checker.
-  Status GetNode(uint32_t offset, const cdx::Node** node);
+  // Internal use by CdxFile, CdxCursor and the checker: the decoded page at `offset`.
+  inline Status GetNode(uint32_t offset, const cdx::Node** node);
   uint8_t pad() const { return PadByte(key_type_); }
   uint64_t generation() const { return generation_; }
   uint32_t root() const { return header_.root; }
@@ -141,6 +141,7 @@ class CdxTag {
   Status FixUpAfterChange(std::vector<PathStep>& path);
   Status RemoveAt(std::vector<PathStep>& path);
   Status LeafIndex();  // rebuilds leaf_offsets_/leaf_prefix_ when stale
+  Status LoadNode(uint32_t offset, const cdx::Node** node);  // reads and decodes a page
 
   CdxFile* file_;
   std::string name_;
@@ -175,6 +176,8 @@ class CdxCursor {
   Status KeyNo(uint64_t* n);
 
   bool valid() const { return valid_; }
+  // Valid and the tag unchanged since the cursor was placed (its entry is surely still there).
+  bool current() const { return valid_ && generation_ == tag_->generation(); }
   std::string_view key() const { return key_; }  // REQUIRES: valid()
   uint32_t recno() const { return recno_; }      // REQUIRES: valid()
   // Whether the current key begins with `prefix`. False when off the ends.
@@ -245,7 +248,10 @@ class CdxFile {
   Status ReadPage(uint32_t offset, uint8_t* page);
   Status AllocPage(uint32_t* offset);
   void FreePage(uint32_t offset);
-  cdx::Node* CachedNode(uint32_t offset);
+  cdx::Node* CachedNode(uint32_t offset) {
+    const std::size_t page = offset / cdx::kPageSize;
+    return page < nodes_.size() ? nodes_[page].get() : nullptr;
+  }
   cdx::Node* PutNode(uint32_t offset, cdx::Node node);
   void MarkDirty(uint32_t offset, CdxTag* tag);
   void MarkHeaderDirty(CdxTag* tag);
@@ -292,5 +298,13 @@ class CdxReadGuard {
   CdxFile& file_;
   Status status_;
 };
+
+inline Status CdxTag::GetNode(uint32_t offset, const cdx::Node** node) {
+  if (const cdx::Node* cached = file_->CachedNode(offset)) {
+    *node = cached;
+    return Status::Ok();
+  }
+  return LoadNode(offset, node);
+}
 
 }  // namespace xb::db

@@ -129,13 +129,15 @@ void Node::SetEntry(int i, const uint8_t* k, uint32_t recno) {
 
 void Node::ComputeHeads() const {
   const std::size_t n = recnos.size();
-  const std::size_t len = std::min<std::size_t>(8, static_cast<std::size_t>(key_len));
-  heads.resize(n);
+  const auto k = static_cast<std::size_t>(key_len);
+  heads.resize(2 * n);
   for (std::size_t i = 0; i < n; ++i) {
-    const uint8_t* k = keys.data() + i * static_cast<std::size_t>(key_len);
-    uint64_t h = 0;
-    for (std::size_t b = 0; b < 8; ++b) h = (h << 8) | (b < len ? k[b] : 0);
-    heads[i] = h;
+    const uint8_t* key = keys.data() + i * k;
+    for (std::size_t w = 0; w < 2; ++w) {
+      uint64_t h = 0;
+      for (std::size_t b = 8 * w; b < 8 * w + 8; ++b) h = (h << 8) | (b < k ? key[b] : 0);
+      heads[2 * i + w] = h;
+    }
   }
 }
 

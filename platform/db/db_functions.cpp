@@ -83,7 +83,8 @@ int OrderArg(WorkArea& area, const Value& v) {
 Value Used(Args) { return Value::Logical(Cur() != nullptr); }
 
 Value Alias(Args args) {
-  const int n = args[0].IsNumber() ? static_cast<int>(args[0].num()) : Areas().current();
+  int n = args[0].IsNumber() ? static_cast<int>(args[0].num()) : 0;
+  if (n == 0) n = Areas().current();
   WorkArea* area = Areas().At(n);
   return Value::Text(area ? area->alias() : std::string());
 }

@@ -51,7 +51,8 @@ std::string DumpValue(const FieldDesc& field, const Value& value, DumpText text)
     case Type::kLogical:
       return value.logical() ? "T" : "F";
     case Type::kNumber: {
-      std::string s = StrOf(value.num(), 40, field.decimals);
+      // The value's own decimals: the field's, but always 4 for currency (Y) fields.
+      std::string s = StrOf(value.num(), 40, value.number().decimals);
       size_t i = s.find_first_not_of(' ');
       return i == std::string::npos ? s : s.substr(i);
     }

@@ -162,7 +162,6 @@ bool ValidNameChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-
 }  // namespace
 
 DbfTable::DbfTable() = default;
@@ -251,13 +250,9 @@ Status DbfTable::Load() {
   uint32_t offset = 1;
   int bit = 0;
   uint32_t pos = 32;
-  bool terminated = false;
   for (; pos < header_length_; pos += 32) {
     const char* d = raw_header_.data() + pos;
-    if (d[0] == 0x0D) {
-      terminated = true;
-      break;
-    }
+    if (d[0] == 0x0D) break;  // a descriptor area that fills the header exactly is accepted
     if (pos + 32 > header_length_) {
       return Status::Corrupt(path_, "field descriptor runs past the header length", pos);
     }
@@ -312,7 +307,12 @@ Status DbfTable::Load() {
     fields_.push_back(std::move(f));
   }
   if (fields_.empty()) return Status::Corrupt(path_, "the table declares no fields", 32);
-  (void)terminated;  // a descriptor area that fills the header exactly is accepted
+  if (offset != record_length_) {
+    // Misaligned fields would be read without a word; a record with unexplained bytes is damage.
+    return Status::Corrupt(path_, "the fields take " + std::to_string(offset) +
+                                      " bytes but the record length is " +
+                                      std::to_string(record_length_), 10);
+  }
   if (bit > 0 && (null_flags_offset_ < 0 || bit > null_flags_width_ * 8)) {
     return Status::Corrupt(path_, "nullable fields without room in _NullFlags", 32);
   }
@@ -485,28 +485,26 @@ Result<std::unique_ptr<DbfTable>> DbfTable::Create(const std::string& path,
   h[32 + 32 * descriptors] = 0x0D;
   bytes[header_length] = kEof;
 
-  // The memo file first, so a table that needs one never exists without it.
-  std::unique_ptr<FptFile> memo;
-  if (has_memo) {
-    std::string stem = StemOf(path);
-    size_t dot = path.size() > stem.size() ? stem.size() : std::string::npos;
-    bool upper = dot != std::string::npos && dot + 1 < path.size() && path[dot + 1] >= 'A' &&
-                 path[dot + 1] <= 'Z';
-    const bool dbt = version == 0x83;
-    const char* ext = dbt ? (upper ? ".DBT" : ".dbt") : (upper ? ".FPT" : ".fpt");
-    auto m = FptFile::Create(stem + ext, options.memo_block_size,
-                             dbt ? MemoFormat::kDbt : MemoFormat::kFpt);
-    if (!m.ok()) return m.status();
-    memo = std::move(m).value();
-  }
+  // The table file first: its share check fails before anything is touched when the table is
+  // open elsewhere. Then the memo file (an existing one of any case is replaced); when that
+  // fails the new table file goes again, so a table that needs a memo never exists without it.
   auto io = DbfIo::Create(path);
   if (!io.ok()) return io.status();
+  if (has_memo) {
+    const bool dbt = version == 0x83;
+    auto m = FptFile::Create(MemoPathFor(path, dbt), options.memo_block_size,
+                             dbt ? MemoFormat::kDbt : MemoFormat::kFpt);
+    if (!m.ok()) {
+      io->reset();
+      DbfIo::Remove(path);
+      return m.status();
+    }
+  }
   XB_DB_RETURN_IF_ERROR((*io)->WriteAt(0, bytes.data(), bytes.size()));
   std::unique_ptr<DbfTable> t(new DbfTable());
   t->path_ = path;
   t->options_.exclusive = true;
   t->io_ = std::move(io).value();
-  memo.reset();  // Load opens it again, exclusive, through the table's own path
   XB_DB_RETURN_IF_ERROR(t->Load());
   return t;
 }

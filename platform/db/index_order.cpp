@@ -99,10 +99,12 @@ struct TagPlan {
 };
 
 // The shape of a key on a blank record (the phantom), as INDEX ON fixes it.
+// `char_len` > 0: the length an existing character tag keeps.
 Result<KeyShape> BlankShape(WorkArea& area, const expr::ExpressionRef& key, const std::string& file,
-                            const std::string& tag) {
+                            const std::string& tag, int char_len = 0) {
   area.GoTo(static_cast<int64_t>(area.RecCount()) + 1);
   const Value v = key->Eval();
+  if (v.IsText() && char_len > 0) return KeyShape{KeyType::kCharacter, char_len};
   auto shape = KeyShapeOf(v);
   if (!shape) {
     return Status::Make(StatusCode::kInvalid, file,
@@ -215,12 +217,11 @@ Status PlansOf(WorkArea& area, IndexBag& bag, bool recompute, std::vector<TagPla
     {
       AreaSelected here(area);
       RecordWalk walk(area);
-      auto shape = BlankShape(area, p.key, bag.path, t->name());
+      // A character key keeps the length the tag was created with.
+      auto shape = BlankShape(area, p.key, bag.path, t->name(), t->key_len());
       if (!shape.ok()) return shape.status();
       p.def.shape = shape.value();
     }
-    // A character key keeps the length the tag was created with.
-    if (p.def.shape.type == KeyType::kCharacter) p.def.shape.length = t->key_len();
     p.recompute = recompute;
     if (!recompute) {
       t->SetKeyType(p.def.shape.type);
@@ -255,8 +256,8 @@ Result<std::unique_ptr<CdxOrder>> CdxOrder::Make(WorkArea* area, std::shared_ptr
     AreaSelected here(*area);
     v = o->key_->Eval();
   }
-  auto shape = KeyShapeOf(v);
-  if (!shape && v.IsText() && !v.text().empty()) shape = KeyShape{KeyType::kCharacter, tag->key_len()};
+  // A character key has the length the tag was made with, whatever this record's text gives.
+  auto shape = v.IsText() ? std::optional<KeyShape>(KeyShape{KeyType::kCharacter, tag->key_len()}) : KeyShapeOf(v);
   if (!shape) {
     return Status::Corrupt(file, "tag " + o->name_ + ": key expression \"" + o->key_text_ +
                                      "\" gives no value an index can hold");
@@ -347,7 +348,9 @@ Status CdxOrder::Locate(uint32_t recno, bool* exact) {
   CdxTag* t = tag();
   if (!t) return Status::Corrupt(bag_->path, "tag " + name_ + " is gone");
   if (!cursor_) cursor_ = std::make_unique<CdxCursor>(t);
-  if (cursor_->valid() && cursor_->recno() == recno) {
+  // The cursor is still on the record's entry unless the tag changed since (the record's own key
+  // may have moved): then its key is computed again.
+  if (cursor_->current() && cursor_->recno() == recno) {
     *exact = true;
     return Status::Ok();
   }

@@ -81,6 +81,8 @@ void PutConverted(DbfTable& table, int index, const Value& value, std::string& r
 
 bool AppendFrom(WorkArea& target, std::string_view source_file,
                 const std::vector<std::string>& fields) {
+  // Records pending in any area reach the file first, in case one of them is the source.
+  for (WorkArea* area : Areas().InUse()) area->FlushRecord();
   const std::string path = TablePath(source_file);
   std::unique_ptr<DbfTable> source =
       OpenTableOrRaise(path, {.exclusive = false, .read_only = true}, target.driver(), "APPEND");
@@ -187,15 +189,15 @@ bool StructureFromArray(const Value& structure, std::vector<FieldSpec>& out) {
     if (!row.IsArray() || row.array()->items.size() < 2) return false;
     const auto& items = row.array()->items;
     if (!items[0].IsText() || !items[1].IsText() || items[1].text().empty()) return false;
-    FieldSpec spec;
+    FieldSpec field;
     std::string_view name = items[0].text();
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
     while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
-    spec.name = std::string(name);
-    spec.type = ToUpper(items[1].text()[0]);
-    spec.width = items.size() > 2 ? static_cast<int>(items[2].AsNumber(0)) : 0;
-    spec.decimals = items.size() > 3 ? static_cast<int>(items[3].AsNumber(0)) : 0;
-    out.push_back(std::move(spec));
+    field.name = std::string(name);
+    field.type = ToUpper(items[1].text()[0]);
+    field.width = items.size() > 2 ? static_cast<int>(items[2].AsNumber(0)) : 0;
+    field.decimals = items.size() > 3 ? static_cast<int>(items[3].AsNumber(0)) : 0;
+    out.push_back(std::move(field));
   }
   return true;
 }

@@ -257,12 +257,16 @@ bool WorkArea::Seek(const Value& key, bool soft, bool last) {
 bool WorkArea::Locate(const BlockRef& condition) {
   locate_ = condition;
   GoTop();
-  return Continue();
+  return ScanForLocate();
 }
 
 bool WorkArea::Continue() {
   if (!locate_) return false;
-  if (recno_ <= table_->RecordCount() && found_) Skip(1);
+  Skip(1);
+  return ScanForLocate();
+}
+
+bool WorkArea::ScanForLocate() {
   while (!eof_) {
     bool hit;
     {
@@ -304,7 +308,7 @@ void WorkArea::ClearFilter() {
 
 Value WorkArea::GetField(int index) {
   assert(index >= 0 && index < FieldCount());
-  const std::string& source = reading_original_ ? original_ : record_;
+  const std::string& source = reading_stored_ ? stored_ : record_;
   Result<Value> value = table_->GetValue(index, source);
   if (!value.ok()) {
     RaiseStatus(kGenRead, value.status().ok() ? Status() : value.status(), "FIELDGET");
@@ -320,7 +324,7 @@ bool WorkArea::PutField(int index, const Value& value) {
     RaiseStatus(kGenReadOnly, Status::Make(StatusCode::kReadOnly, file_, "read-only"), "FIELDPUT");
     return false;
   }
-  if (!dirty_) original_ = record_;
+  if (!dirty_) stored_ = record_;
   Status st = table_->SetValue(index, value, record_);
   if (!st.ok()) {
     RaiseStatus(kGenWrite, st, "FIELDPUT");
@@ -363,16 +367,16 @@ bool WorkArea::FlushRecord() {
     Status st = table_->LockRecord(recno_);
     if (!st.ok()) {
       SetLastEngineError(kEngineLockedElsewhere);
-      record_ = original_;
+      record_ = stored_;
       RaiseStatus(kGenUnlocked, st, "WRITE");
       return false;
     }
   }
   bool ok = true;
   // [W3] the orders see the stored values first, then the new ones.
-  reading_original_ = true;
+  reading_stored_ = true;
   ok = NotifyOrders(&Order::KeyWillChange, recno_);
-  reading_original_ = false;
+  reading_stored_ = false;
   if (ok) {
     Status st = table_->WriteRecord(recno_, record_);
     if (!st.ok()) {
@@ -421,7 +425,7 @@ bool WorkArea::Append(bool unlock_others) { return AppendRecord(table_->BlankRec
 
 void WorkArea::Delete() {
   if (eof_) return;
-  if (!dirty_) original_ = record_;
+  if (!dirty_) stored_ = record_;
   DbfTable::SetDeleted(record_, true);
   dirty_ = true;
   FlushRecord();
@@ -429,14 +433,14 @@ void WorkArea::Delete() {
 
 void WorkArea::Recall() {
   if (eof_) return;
-  if (!dirty_) original_ = record_;
+  if (!dirty_) stored_ = record_;
   DbfTable::SetDeleted(record_, false);
   dirty_ = true;
   FlushRecord();
 }
 
 bool WorkArea::Deleted() const {
-  return DbfTable::IsDeleted(reading_original_ ? original_ : record_);
+  return DbfTable::IsDeleted(reading_stored_ ? stored_ : record_);
 }
 
 void WorkArea::Commit() {
@@ -601,10 +605,15 @@ void WorkArea::Restore(const Position& p) {
   found_ = p.found;
 }
 
+bool WorkArea::HidesRecords() const {
+  return Sets().deleted || filter_block_ != nullptr || filter_expr_ != nullptr;
+}
+
 uint32_t WorkArea::KeyCount(bool respect_filters) {
   SetLastEngineError(kEngineOk);
   FlushRecord();
-  if (!respect_filters) {
+  // With nothing hidden every key counts, and the walk is not needed.
+  if (!respect_filters || !HidesRecords()) {
     if (Order* order = OrderAt(current_order_)) {
       ScopedCurrent here(number_);
       return order->KeyCount();
@@ -622,7 +631,7 @@ uint32_t WorkArea::KeyNo(bool respect_filters) {
   SetLastEngineError(kEngineOk);
   FlushRecord();
   if (eof_) return 0;
-  if (!respect_filters) {
+  if (!respect_filters || !HidesRecords()) {
     if (Order* order = OrderAt(current_order_)) {
       ScopedCurrent here(number_);
       return order->KeyNo(recno_);

@@ -18,9 +18,9 @@
 //  [W1] Field puts change the area's record buffer; the buffer is written to the table before the
 //       area moves, locks or unlocks, commits or closes, and before any index walk.
 //  [W2] In shared use a record is written under its record lock or the file lock. When the caller
-//       holds neither, the write takes the record's lock for the moment of the write, as the
-//       engine of the original system does; if another holder has it the write fails with
-//       "Lock required" (GENCODE 38) and the change is lost from the buffer.
+//       holds neither, the write takes the record's lock for the moment of the write (an
+//       implicit lock); if another holder has it the write fails with "Lock required"
+//       (GENCODE 38) and the change is lost from the buffer.
 //  [W3] Every order of the area is told of every write as order.h rule 4 says.
 //  [W4] Puts on the phantom record are ignored, as in xBase.
 //
@@ -97,8 +97,8 @@ class WorkArea {
   // SEEK in the controlling order. Without an order the area goes to the phantom and FOUND() is
   // false. Returns FOUND().
   bool Seek(const Value& key, bool soft, bool last = false);
-  // LOCATE FOR `condition` from the first visible record; CONTINUE goes on from the next.
-  // Returns FOUND().
+  // LOCATE FOR `condition` from the first visible record; CONTINUE goes on from the record after
+  // the current one. Both return FOUND() and leave the area on the phantom when nothing matches.
   bool Locate(const BlockRef& condition);
   bool Continue();
 
@@ -223,6 +223,10 @@ class WorkArea {
   bool NotifyOrders(Status (Order::*hook)(uint32_t), uint32_t recno);
   bool AfterRewrite();
   bool RequireExclusive(const char* operation);
+  // From the current record on, the first one that satisfies the LOCATE condition.
+  bool ScanForLocate();
+  // Whether SET DELETED or a filter may hide records of this area.
+  bool HidesRecords() const;
 
   int number_;
   std::unique_ptr<DbfTable> table_;
@@ -231,9 +235,9 @@ class WorkArea {
   std::string file_;
 
   std::string record_;    // the current record's bytes (a blank record on the phantom)
-  std::string original_;  // the record as stored, while record_ holds unwritten changes
+  std::string stored_;  // the record as stored, while record_ holds unwritten changes
   bool dirty_ = false;
-  bool reading_original_ = false;  // the orders' KeyWillChange reads the stored values
+  bool reading_stored_ = false;  // the orders' KeyWillChange reads the stored values
   uint32_t recno_ = 1;
   bool bof_ = false;
   bool eof_ = false;

@@ -10,6 +10,7 @@
 #include "platform/db/cdx_check.h"
 #include "platform/db/index_order.h"
 #include "platform/db/workarea.h"
+#include "platform/os/cp1252.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/runtime_functions.h"
@@ -54,15 +55,16 @@ int main(int argc, char** argv) {
     CdxTag* t = o ? o->tag() : nullptr;
     if (!t) continue;
     const TagCheck c = CheckTagTree(*t);
-    std::printf("%s: tag %s, key \"%s\"%s%s%s%s: %llu keys, %d levels\n", o->bag()->path.c_str(),
+    std::printf("%s: tag %s, key \"%s\"%s%s%s%s: %llu keys, %d levels%s\n", o->bag()->path.c_str(),
                 t->name().c_str(), t->key_expr().c_str(), t->for_expr().empty() ? "" : " FOR \"",
                 t->for_expr().c_str(), t->for_expr().empty() ? "" : "\"",
                 t->unique() ? (t->descending() ? " UNIQUE DESCENDING" : " UNIQUE")
                             : (t->descending() ? " DESCENDING" : ""),
-                static_cast<unsigned long long>(c.keys), c.depth);
+                static_cast<unsigned long long>(c.keys), c.depth, c.ok() ? "" : ", damaged");
   }
   const std::vector<std::string> problems = CheckIndexes(area);
-  for (const auto& p : problems) std::printf("problem: %s\n", p.c_str());
+  // Keys and names are Windows-1252; the terminal gets UTF-8.
+  for (const auto& p : problems) std::printf("problem: %s\n", os::Utf8FromCp1252(p).c_str());
   for (const auto& e : errors) std::printf("error: %s\n", e.c_str());
   const bool ok = problems.empty() && errors.empty();
   std::printf("%s\n", ok ? "every tag is right" : "the index does not match the table");

@@ -234,6 +234,9 @@ LResult ButtonProc(Hwnd hwnd, uint32_t msg, WParam wp, LParam lp) {
     }
     case WM_ERASEBKGND:
       return 1;
+    case WM_NCHITTEST:
+      if (type == BS_GROUPBOX) return HTTRANSPARENT;
+      return DefWindowProc(hwnd, msg, wp, lp);
     case WM_GETDLGCODE:
       if (type == BS_GROUPBOX) return DLGC_STATIC;
       if (IsRadio(type)) return DLGC_BUTTON | DLGC_RADIOBUTTON;

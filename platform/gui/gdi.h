@@ -229,6 +229,9 @@ class Dc {
   cairo_t* Cairo();
   // Internal: the device clip (never larger than the target bitmap).
   Rect DeviceClip() const;
+  // Internal: where hatches and patterns start, in device coordinates (the window's origin, as
+  // Windows aligns brushes to the window's client area).
+  Point BrushOrigin() const { return origin_; }
 
  private:
   struct State {

@@ -62,6 +62,7 @@ bool Transfer(Dc& dst, int x, int y, int w, int h, const Source& src, int sx, in
   const std::uint32_t src_bk = PixelFromColor(src.bk);
   const std::uint32_t fg = PixelFromColor(dst.text_color()), bg = PixelFromColor(dst.bk_color());
   const Brush& brush = *dst.brush();
+  const Point org = dst.BrushOrigin();
   const bool plain_copy = rop3 == 0xCC && !key && to_mono == from_mono;
 
   for (int j = 0; j < area.Height(); ++j) {
@@ -89,7 +90,7 @@ bool Transfer(Dc& dst, int x, int y, int w, int h, const Source& src, int sx, in
         if (!from_mono && to_mono) s = s == src_bk ? 0xFFFFFFFFu : 0xFF000000u;
       }
       std::uint32_t p = 0;
-      if (((rop3 >> 4) ^ rop3) & 0x0F) p = PixelFromColor(brush.ColorAt(dx, dy, dst.bk_color()));
+      if (((rop3 >> 4) ^ rop3) & 0x0F) p = PixelFromColor(brush.ColorAt(dx - org.x, dy - org.y, dst.bk_color()));
       out.Put(dx, dy, raster::Rop3(rop3, p, s, drow[dx]));
     }
   }

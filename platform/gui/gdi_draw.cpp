@@ -24,7 +24,7 @@ void Writer::Span(int x0, int x1, int y, const Brush& brush, ColorRef bk, bool s
   }
   for (int x = x0; x < x1; ++x) {
     bool gap = false;
-    const ColorRef c = brush.ColorAt(x, y, bk, &gap);
+    const ColorRef c = brush.ColorAt(x - org_.x, y - org_.y, bk, &gap);
     if (gap && skip_gaps) continue;
     const std::uint32_t p = PixelFromColor(c);
     row[x] = Mono(rop2 ? Rop2(rop2_, p, row[x]) : p);
@@ -121,6 +121,7 @@ void DrawRound(Dc& dc, Rect box, double rx, double ry) {
   Writer w(dc);
   const Brush& brush = *dc.brush();
   const bool skip_gaps = dc.bk_mode() == kTransparent;
+  const Point org = dc.BrushOrigin();
   const Rect rows = box.Intersect(w.clip());
   for (int y = rows.top; y < rows.bottom; ++y) {
     for (int x = rows.left; x < rows.right; ++x) {
@@ -129,7 +130,7 @@ void DrawRound(Dc& dc, Rect box, double rx, double ry) {
         w.Plot(x, y, pen.color());
       } else if (brush.style() != BrushStyle::kNull) {
         bool gap = false;
-        const ColorRef c = brush.ColorAt(x, y, dc.bk_color(), &gap);
+        const ColorRef c = brush.ColorAt(x - org.x, y - org.y, dc.bk_color(), &gap);
         if (gap && skip_gaps) continue;
         w.Plot(x, y, c);
       }

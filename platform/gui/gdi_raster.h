@@ -33,7 +33,8 @@ inline std::uint32_t Rop3(unsigned code, std::uint32_t p, std::uint32_t s, std::
 // Writes pixels of the DC's bitmap in device coordinates, skipping those outside the clip.
 class Writer {
  public:
-  explicit Writer(Dc& dc) : bmp_(*dc.bitmap()), clip_(dc.DeviceClip()), rop2_(dc.rop2()) {
+  explicit Writer(Dc& dc)
+      : bmp_(*dc.bitmap()), clip_(dc.DeviceClip()), org_(dc.BrushOrigin()), rop2_(dc.rop2()) {
     bmp_.Flush();
   }
   ~Writer() { bmp_.MarkDirty(); }
@@ -67,6 +68,7 @@ class Writer {
   }
   Bitmap& bmp_;
   Rect clip_;
+  Point org_;
   int rop2_;
 };
 

@@ -371,6 +371,19 @@ void InjectMouse(uint32_t message, Point screen, WParam keys) {
       last = {target, now, screen};
     }
   }
+  // Presses on a window's frame (caption, close box, its own scroll bars) are non-client
+  // messages with the hit-test code and the screen point.
+  if (GetCapture() == 0 && (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP ||
+                            message == WM_LBUTTONDBLCLK)) {
+    const LResult hit = SendMessage(target, WM_NCHITTEST, 0, MakeLParam(screen.x, screen.y));
+    if (hit != HTCLIENT && hit != HTTRANSPARENT && hit != HTNOWHERE) {
+      const uint32_t nc = message == WM_LBUTTONDOWN   ? WM_NCLBUTTONDOWN
+                          : message == WM_LBUTTONUP   ? WM_NCLBUTTONUP
+                                                      : WM_NCLBUTTONDBLCLK;
+      PostMessage(target, nc, static_cast<WParam>(hit), MakeLParam(screen.x, screen.y));
+      return;
+    }
+  }
   const Point p = ScreenToClient(target, screen);
   PostMessage(target, message, MouseKeyFlags() | keys, MakeLParam(p.x, p.y));
 }

@@ -74,8 +74,11 @@ int LoopDepth();
 // Input, as a display or the test driver delivers it. Keys go to the focus window (the active
 // window when nothing has the focus), with WM_SYSKEYDOWN while Alt is down; the key state is
 // updated at once. Mouse messages go to the window that captured the mouse, else to the window
-// under the screen point (nothing when it or its top-level window is disabled); a button press
-// activates the top-level window. `keys` adds MK_ flags to those of the key state.
+// under the screen point (nothing when it or its top-level window is disabled; labels and frames
+// answering HTTRANSPARENT let it through); a button press activates the top-level window. A left
+// press on a window's frame (caption, close box, its own scroll bars) becomes WM_NCLBUTTONDOWN /
+// WM_NCLBUTTONUP with the hit-test code and the screen point. A second press on a CS_DBLCLKS
+// window within 500 ms and 2 pixels is WM_LBUTTONDBLCLK. `keys` adds MK_ flags to the key state's.
 void InjectKey(int vk, bool down);
 void InjectChar(unsigned char c);
 void InjectMouse(uint32_t message, Point screen, WParam keys = 0);

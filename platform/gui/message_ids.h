@@ -70,6 +70,9 @@ inline constexpr uint32_t WM_NCPAINT = 0x0085;
 inline constexpr uint32_t WM_NCACTIVATE = 0x0086;
 inline constexpr uint32_t WM_GETDLGCODE = 0x0087;
 inline constexpr uint32_t WM_NCMOUSEMOVE = 0x00A0;
+inline constexpr uint32_t WM_NCLBUTTONDOWN = 0x00A1;
+inline constexpr uint32_t WM_NCLBUTTONUP = 0x00A2;
+inline constexpr uint32_t WM_NCLBUTTONDBLCLK = 0x00A3;
 inline constexpr uint32_t WM_KEYDOWN = 0x0100;
 inline constexpr uint32_t WM_KEYUP = 0x0101;
 inline constexpr uint32_t WM_CHAR = 0x0102;
@@ -143,6 +146,8 @@ inline constexpr int HTNOWHERE = 0;
 inline constexpr int HTCLIENT = 1;
 inline constexpr int HTCAPTION = 2;
 inline constexpr int HTSYSMENU = 3;
+inline constexpr int HTHSCROLL = 6;
+inline constexpr int HTVSCROLL = 7;
 inline constexpr int HTBORDER = 18;
 inline constexpr int HTCLOSE = 20;
 
@@ -224,6 +229,10 @@ inline constexpr WParam IMAGE_BITMAP = 0;
 inline constexpr WParam IMAGE_ICON = 1;
 
 // Scroll bars: codes of WM_HSCROLL/WM_VSCROLL (low word of wParam) and the bar messages.
+// Which scroll bar: a window's own (SB_HORZ, SB_VERT) or a scroll-bar control (SB_CTL).
+inline constexpr int SB_HORZ = 0;
+inline constexpr int SB_VERT = 1;
+inline constexpr int SB_CTL = 2;
 inline constexpr int SB_LINEUP = 0;
 inline constexpr int SB_LINELEFT = 0;
 inline constexpr int SB_LINEDOWN = 1;

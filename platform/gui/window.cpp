@@ -676,6 +676,64 @@ LResult CallWindowProc(const WndProcPtr& proc, Hwnd hwnd, uint32_t msg, WParam w
 
 namespace {
 
+// A window's own scroll bar, in window coordinates, and its parts.
+struct BarParts {
+  Rect bar;
+  Rect first;  // up / left arrow
+  Rect last;   // down / right arrow
+  Rect thumb;  // empty when the range is empty
+};
+
+BarParts PartsOfBar(const WindowRecord& w, int bar) {
+  const Rect c = internal::ClientAreaInWindow(w);
+  const int t = GetSystemMetrics(SM_CXVSCROLL);
+  BarParts p;
+  const bool vert = bar == SB_VERT;
+  p.bar = vert ? Rect{c.right, c.top, c.right + t, c.bottom}
+               : Rect{c.left, c.bottom, c.right, c.bottom + t};
+  const int len = vert ? p.bar.Height() : p.bar.Width();
+  const int arrow = std::min(t, len / 2);
+  if (vert) {
+    p.first = Rect{p.bar.left, p.bar.top, p.bar.right, p.bar.top + arrow};
+    p.last = Rect{p.bar.left, p.bar.bottom - arrow, p.bar.right, p.bar.bottom};
+  } else {
+    p.first = Rect{p.bar.left, p.bar.top, p.bar.left + arrow, p.bar.bottom};
+    p.last = Rect{p.bar.right - arrow, p.bar.top, p.bar.right, p.bar.bottom};
+  }
+  const WindowRecord::ScrollRange& r = w.scroll[vert ? 1 : 0];
+  const int shaft = len - 2 * arrow;
+  if (r.max > r.min && shaft > t) {
+    const int off = (shaft - t) * (r.pos - r.min) / (r.max - r.min);
+    p.thumb = vert ? Rect{p.bar.left, p.first.bottom + off, p.bar.right, p.first.bottom + off + t}
+                   : Rect{p.first.right + off, p.bar.top, p.first.right + off + t, p.bar.bottom};
+  }
+  return p;
+}
+
+void PaintBar(Dc& dc, const BarParts& p, bool vert) {
+  FillRect(dc, p.bar, *SysBrushFor(kColorScrollBar));
+  const BrushPtr mark = CreateSolidBrush(GetSysColor(kColorBtnText));
+  for (int k = 0; k < 2; ++k) {
+    Rect box = k == 0 ? p.first : p.last;
+    DrawFrameControl(dc, box, kDfcButton, kDfcsButtonPush);
+    const int cx = box.left + box.Width() / 2;
+    const int cy = box.top + box.Height() / 2;
+    for (int i = 0; i < 4; ++i) {
+      if (vert) {
+        const int y = k == 0 ? cy - 2 + i : cy + 1 - i;
+        FillRect(dc, Rect{cx - i, y, cx + i + 1, y + 1}, *mark);
+      } else {
+        const int x = k == 0 ? cx - 2 + i : cx + 1 - i;
+        FillRect(dc, Rect{x, cy - i, x + 1, cy + i + 1}, *mark);
+      }
+    }
+  }
+  if (!p.thumb.IsEmpty()) {
+    Rect t = p.thumb;
+    DrawFrameControl(dc, t, kDfcButton, kDfcsButtonPush);
+  }
+}
+
 void PaintNonClient(Hwnd hwnd) {
   WindowRecord* w = Find(hwnd);
   if (w == nullptr) return;
@@ -732,13 +790,13 @@ void PaintNonClient(Hwnd hwnd) {
     Rect e = client.Inflate(1, 1);
     DrawEdge(dc, e, kBdrSunkenOuter, kBfRect);
   }
-  if (style & (WS_VSCROLL | WS_HSCROLL)) {
-    const Brush& bar = *SysBrushFor(kColorScrollBar);
-    if (style & WS_VSCROLL) {
-      FillRect(dc, Rect{client.right, client.top, client.right + GetSystemMetrics(SM_CXVSCROLL), client.bottom}, bar);
-    }
-    if (style & WS_HSCROLL) {
-      FillRect(dc, Rect{client.left, client.bottom, client.right, client.bottom + GetSystemMetrics(SM_CYHSCROLL)}, bar);
+  if (WindowRecord* again = Find(hwnd)) {
+    if (style & WS_VSCROLL) PaintBar(dc, PartsOfBar(*again, SB_VERT), true);
+    if (style & WS_HSCROLL) PaintBar(dc, PartsOfBar(*again, SB_HORZ), false);
+    if ((style & WS_VSCROLL) && (style & WS_HSCROLL)) {
+      const int t = GetSystemMetrics(SM_CXVSCROLL);
+      FillRect(dc, Rect{client.right, client.bottom, client.right + t, client.bottom + t},
+               *SysBrushFor(kColorBtnFace));
     }
   }
 }
@@ -751,6 +809,8 @@ LResult HitTest(Hwnd hwnd, Point screen) {
   const Point local{screen.x - wr.left, screen.y - wr.top};
   const Rect client = internal::ClientAreaInWindow(*w);
   if (client.Contains(local)) return HTCLIENT;
+  if ((w->style & WS_VSCROLL) && PartsOfBar(*w, SB_VERT).bar.Contains(local)) return HTVSCROLL;
+  if ((w->style & WS_HSCROLL) && PartsOfBar(*w, SB_HORZ).bar.Contains(local)) return HTHSCROLL;
   if ((w->style & WS_CAPTION) == WS_CAPTION && local.y < client.top) {
     if ((w->style & WS_SYSMENU) && local.x >= client.right - 20) return HTCLOSE;
     return HTCAPTION;
@@ -804,6 +864,34 @@ LResult DefWindowProc(Hwnd hwnd, uint32_t msg, WParam wp, LParam lp) {
       return reinterpret_cast<LResult>(w->font.get());
     case WM_NCHITTEST:
       return HitTest(hwnd, Point{XFromLParam(lp), YFromLParam(lp)});
+    case WM_NCLBUTTONDOWN: {
+      const Point screen{XFromLParam(lp), YFromLParam(lp)};
+      if (wp == static_cast<WParam>(HTCLOSE)) {
+        SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lp);
+      } else if (wp == static_cast<WParam>(HTVSCROLL) || wp == static_cast<WParam>(HTHSCROLL)) {
+        const bool vert = wp == static_cast<WParam>(HTVSCROLL);
+        const BarParts p = PartsOfBar(*w, vert ? SB_VERT : SB_HORZ);
+        const Rect wr = GetWindowRect(hwnd);
+        const Point local{screen.x - wr.left, screen.y - wr.top};
+        int code = -1;
+        if (p.first.Contains(local)) {
+          code = SB_LINEUP;
+        } else if (p.last.Contains(local)) {
+          code = SB_LINEDOWN;
+        } else if (!p.thumb.IsEmpty() && !p.thumb.Contains(local)) {
+          const bool before = vert ? local.y < p.thumb.top : local.x < p.thumb.left;
+          code = before ? SB_PAGEUP : SB_PAGEDOWN;
+        }
+        if (code >= 0) {
+          const uint32_t m = vert ? WM_VSCROLL : WM_HSCROLL;
+          SendMessage(hwnd, m, static_cast<WParam>(code), 0);
+          SendMessage(hwnd, m, static_cast<WParam>(SB_ENDSCROLL), 0);
+        }
+      } else if (wp == static_cast<WParam>(HTCAPTION)) {
+        SetActiveWindow(hwnd);
+      }
+      return 0;
+    }
     case WM_SETCURSOR:
       if (LoWord(static_cast<uintptr_t>(lp)) == HTCLIENT) {
         SetCursor(w->cursor);
@@ -967,6 +1055,27 @@ bool SetWindowPos(Hwnd hwnd, Hwnd insert_after, int x, int y, int cx, int cy, ui
       list->erase(std::remove(list->begin(), list->end(), hwnd), list->end());
       if (insert_after == HWND_TOP) {
         list->insert(list->begin(), hwnd);
+        // Windows it owns stay in front of it (a dialog over its main window), in their order.
+        if (!w->IsChild()) {
+          std::vector<Hwnd> owned;
+          for (Hwnd h : *list) {
+            for (Hwnd o = GetWindow(h, GW_OWNER); o != 0; o = GetWindow(o, GW_OWNER)) {
+              if (o == hwnd) {
+                owned.push_back(h);
+                break;
+              }
+            }
+          }
+          if (!owned.empty()) {
+            list->erase(std::remove_if(list->begin(), list->end(),
+                                       [&](Hwnd h) {
+                                         return std::find(owned.begin(), owned.end(), h) !=
+                                                owned.end();
+                                       }),
+                        list->end());
+            list->insert(list->begin(), owned.begin(), owned.end());
+          }
+        }
       } else if (insert_after == HWND_BOTTOM) {
         list->push_back(hwnd);
       } else {
@@ -1070,8 +1179,8 @@ Hwnd DeepestAt(Hwnd hwnd, Point screen) {
       if (cw == nullptr || !(cw->style & WS_VISIBLE)) continue;
       if (!GetWindowRect(c).Contains(screen)) continue;
       if (cw->style & WS_DISABLED) return hwnd;
-      // A group box lets the mouse through to what lies under it.
-      if (EqualNoCase(cw->cls->name, "BUTTON") && (cw->style & BS_TYPEMASK) == BS_GROUPBOX) {
+      // Labels, frames and group boxes let the mouse through to what lies under them.
+      if (SendMessage(c, WM_NCHITTEST, 0, MakeLParam(screen.x, screen.y)) == HTTRANSPARENT) {
         continue;
       }
       return DeepestAt(c, screen);
@@ -1108,6 +1217,56 @@ Rect AdjustWindowRectEx(Rect client, uint32_t style, uint32_t ex_style) {
   const Rect c = internal::ClientAreaInWindow(probe);
   return Rect{client.left - c.left, client.top - c.top, client.right + (1000 - c.right),
               client.bottom + (1000 - c.bottom)};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scroll bars.
+
+bool SetScrollRange(Hwnd hwnd, int bar, int min, int max, bool redraw) {
+  if (bar == SB_CTL) {
+    SendMessage(hwnd, redraw ? SBM_SETRANGEREDRAW : SBM_SETRANGE, static_cast<WParam>(min), max);
+    return IsWindow(hwnd);
+  }
+  WindowRecord* w = Find(hwnd);
+  if (w == nullptr || (bar != SB_HORZ && bar != SB_VERT)) return false;
+  WindowRecord::ScrollRange& r = w->scroll[bar];
+  r.min = min;
+  r.max = std::max(min, max);
+  r.pos = std::clamp(r.pos, r.min, r.max);
+  if (redraw) w->nc_dirty = true;
+  return true;
+}
+
+bool GetScrollRange(Hwnd hwnd, int bar, int* min, int* max) {
+  if (bar == SB_CTL) {
+    SendMessage(hwnd, SBM_GETRANGE, reinterpret_cast<WParam>(min), reinterpret_cast<LParam>(max));
+    return IsWindow(hwnd);
+  }
+  const WindowRecord* w = Find(hwnd);
+  if (w == nullptr || (bar != SB_HORZ && bar != SB_VERT)) return false;
+  if (min != nullptr) *min = w->scroll[bar].min;
+  if (max != nullptr) *max = w->scroll[bar].max;
+  return true;
+}
+
+int SetScrollPos(Hwnd hwnd, int bar, int pos, bool redraw) {
+  if (bar == SB_CTL) {
+    return static_cast<int>(SendMessage(hwnd, SBM_SETPOS, static_cast<WParam>(pos), redraw ? 1 : 0));
+  }
+  WindowRecord* w = Find(hwnd);
+  if (w == nullptr || (bar != SB_HORZ && bar != SB_VERT)) return 0;
+  WindowRecord::ScrollRange& r = w->scroll[bar];
+  const int old = r.pos;
+  r.pos = std::clamp(pos, r.min, r.max);
+  if (redraw) w->nc_dirty = true;
+  return old;
+}
+
+int GetScrollPos(Hwnd hwnd, int bar) {
+  if (bar == SB_CTL) return static_cast<int>(SendMessage(hwnd, SBM_GETPOS));
+  const WindowRecord* w = Find(hwnd);
+  if (w == nullptr || (bar != SB_HORZ && bar != SB_VERT)) return 0;
+  return w->scroll[bar].pos;
 }
 
 // ---------------------------------------------------------------------------------------------

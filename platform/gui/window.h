@@ -342,6 +342,15 @@ Hwnd ChildWindowFromPoint(Hwnd parent, Point client);
 // The non-client size of a style: client rect inflated to the window rect (AdjustWindowRectEx).
 Rect AdjustWindowRectEx(Rect client, uint32_t style, uint32_t ex_style);
 
+// Scroll bars: a window's own (SB_HORZ, SB_VERT: drawn in its frame when it has WS_HSCROLL /
+// WS_VSCROLL; clicks on their arrows and page areas send WM_HSCROLL / WM_VSCROLL to the window)
+// or a scroll-bar control (SB_CTL). The window sets the position itself, as on Windows.
+// SetScrollPos returns the previous position; positions are kept within the range.
+bool SetScrollRange(Hwnd hwnd, int bar, int min, int max, bool redraw);
+bool GetScrollRange(Hwnd hwnd, int bar, int* min, int* max);
+int SetScrollPos(Hwnd hwnd, int bar, int pos, bool redraw);
+int GetScrollPos(Hwnd hwnd, int bar);
+
 // Focus, activation, capture.
 Hwnd SetFocus(Hwnd hwnd);  // WM_KILLFOCUS to the old, WM_SETFOCUS to the new; returns the old
 Hwnd GetFocus();

@@ -56,6 +56,12 @@ struct WindowRecord {
   BitmapPtr surface;  // top-level windows only
   std::shared_ptr<WindowExtra> extra;
   Hwnd last_focus = 0;  // top-level: the child that had the focus when it was deactivated
+  struct ScrollRange {
+    int min = 0;
+    int max = 100;
+    int pos = 0;
+  };
+  ScrollRange scroll[2];  // SB_HORZ, SB_VERT
 
   bool IsChild() const { return (style & WS_CHILD) != 0; }
 };

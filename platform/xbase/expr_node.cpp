@@ -460,10 +460,10 @@ Value ApplyBinary(BinaryOp op, const Value& a, const Value& b) {
     case BinaryOp::kEq: return Value::Logical(Equal(a, b));
     case BinaryOp::kExactEq: return Value::Logical(ExactEqual(a, b));
     case BinaryOp::kNotEq: return Value::Logical(NotEqual(a, b));
-    case BinaryOp::kLess: return Value::Logical(Compare(a, b) < 0);
-    case BinaryOp::kLessEq: return Value::Logical(Compare(a, b) <= 0);
-    case BinaryOp::kGreater: return Value::Logical(Compare(a, b) > 0);
-    case BinaryOp::kGreaterEq: return Value::Logical(Compare(a, b) >= 0);
+    case BinaryOp::kLess: return Value::Logical(Less(a, b));
+    case BinaryOp::kLessEq: return Value::Logical(LessEqual(a, b));
+    case BinaryOp::kGreater: return Value::Logical(Greater(a, b));
+    case BinaryOp::kGreaterEq: return Value::Logical(GreaterEqual(a, b));
     case BinaryOp::kContains: return Value::Logical(Contains(a, b));
     case BinaryOp::kAnd: return Value::Logical(IsTrue(a) && IsTrue(b));
     case BinaryOp::kOr: return Value::Logical(IsTrue(a) || IsTrue(b));

@@ -267,7 +267,9 @@ TEST(CdxRewrite, CrashAtAnyStepLeavesTheOldOrTheNewIndex) {
       ASSERT_TRUE(reopened);
       const int tags = reopened->TagCount();
       EXPECT_TRUE(tags == 6 || tags == 5) << tags;
-      if (!fired) EXPECT_EQ(tags, 5);
+      if (!fired) {
+        EXPECT_EQ(tags, 5);
+      }
       for (int i = 0; i < tags; ++i) {
         CdxTag* t = reopened->Tag(i);
         EXPECT_EQ(Walk(t), testing::ReadPeerOrder("small", t->name())) << t->name();

@@ -35,6 +35,7 @@ TEST(DbfDamage, EachDamageIsReportedAndNothingIsWritten) {
       {"bad_type", [](auto& d, auto&) { SetByte(d, Descriptor(2) + 11, '#'); }, "unknown type", true},
       {"date_wrong_width", [](auto& d, auto&) { SetByte(d, Descriptor(3) + 16, 9); }, "bad width", true},
       {"field_past_record", [](auto& d, auto&) { SetByte(d, Descriptor(1) + 16, 200); }, "ends past the record length", true},
+      {"record_longer_than_fields", [](auto& d, auto&) { SetHeaderByte(d, 10, 61); }, "the fields take 60 bytes but the record length is 61", true},
       {"bad_name", [](auto& d, auto&) { SetByte(d, Descriptor(0), '-'); }, "bad name", true},
       {"no_fields", [](auto& d, auto&) { SetByte(d, Descriptor(0), 0x0D); }, "no fields", true},
       {"memo_file_missing", [](auto&, auto& f) { std::remove(f.c_str()); }, "(OS error 2)", true},

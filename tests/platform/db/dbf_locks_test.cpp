@@ -138,6 +138,16 @@ TEST_F(DbfLocksTest, ExclusiveOpenExcludesEveryOtherOpen) {
   EXPECT_EQ(no_folder.status().os_code(), 3);
 }
 
+TEST_F(DbfLocksTest, CreatingOverATableInUseChangesNothing) {
+  const std::string dbf = ReadBytes(path_);
+  const std::string fpt = ReadBytes(dir_.File("cust.fpt"));
+  auto t = DbfTable::Create(path_, {{"X", 'M'}});
+  ASSERT_FALSE(t.ok());
+  EXPECT_EQ(t.status().os_code(), 32);
+  EXPECT_EQ(ReadBytes(path_), dbf);
+  EXPECT_EQ(ReadBytes(dir_.File("cust.fpt")), fpt);
+}
+
 TEST_F(DbfLocksTest, ASharedHandleSeesAnotherHandlesChanges) {
   // b reads record 1 (and with it a cached block), then a changes record 1 and appends.
   std::string rec;

@@ -15,9 +15,9 @@ namespace {
 
 constexpr const char* kPython = "/usr/bin/python3";
 
-std::string ScriptPath() {
+std::string ScriptPath(const char* name = "read_with_python_dbf.py") {
   const char* data = std::getenv("XB_TEST_DATA");
-  return std::string(data ? data : "tests/data") + "/../platform/db/read_with_python_dbf.py";
+  return std::string(data ? data : "tests/data") + "/../platform/db/" + name;
 }
 
 bool PythonDbfAvailable() {
@@ -122,6 +122,21 @@ TEST(DbfPythonReader, VisualFoxProTableWithEveryTypeReadsTheSame) {
     ASSERT_TRUE(table.Close().ok());
   }
   ExpectSameReading(path);
+}
+
+// The other way round: tables python3-dbf writes (its own memo block size, its own _NullFlags
+// name, no memo flag in byte 28) read here as python3-dbf reads them.
+TEST(DbfPythonReader, TablesWrittenByPythonDbfReadTheSameHere) {
+  if (!PythonDbfAvailable()) GTEST_SKIP() << "python3-dbf is not installed";
+  for (const char* kind : {"fp", "vfp"}) {
+    SCOPED_TRACE(kind);
+    ScratchDir dir;
+    const std::string path = dir.File(std::string(kind) + ".dbf");
+    std::string cmd = std::string(kPython) + " " + ScriptPath("write_with_python_dbf.py") + " " +
+                      kind + " '" + path + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ExpectSameReading(path);
+  }
 }
 
 }  // namespace

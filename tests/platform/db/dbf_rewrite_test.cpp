@@ -165,7 +165,25 @@ std::vector<RewriteOp> RewriteOps() {
       {"pack", [](DbfTable& t) { return t.Pack(); }, Packed},
       {"zap", [](DbfTable& t) { return t.Zap(); },
        [](const std::vector<std::string>& l) { return std::vector<std::string>{l[0]}; }},
+      // The result of a restructure is what it gives on an undisturbed copy (below).
+      {"restructure",
+       [](DbfTable& t) {
+         return t.Restructure({{"NOTES", 'M'}, {"NAME", 'C', 12}, {"ID", 'N', 9, 1}});
+       },
+       nullptr},
   };
+}
+
+// The lines the table at `path` holds after `op`, found by running it on a copy.
+std::vector<std::string> ResultOf(const RewriteOp& op, const std::string& path,
+                                  const std::vector<std::string>& old_lines) {
+  if (op.result) return op.result(old_lines);
+  ScratchDir side(/*in_memory=*/true);
+  WriteBytes(side.File("cust.dbf"), ReadBytes(path));
+  WriteBytes(side.File("cust.fpt"), ReadBytes(path.substr(0, path.size() - 4) + ".fpt"));
+  auto t = OpenOrDie(side.File("cust.dbf"), {.exclusive = true});
+  EXPECT_TRUE(op.run(*t).ok());
+  return DumpLines(*t);
 }
 
 const os::FaultOp kSweptOps[] = {os::FaultOp::kWrite, os::FaultOp::kSync, os::FaultOp::kRename};
@@ -178,13 +196,13 @@ TEST(DbfRewriteFaults, AFailedStepLeavesTheOldTableOrTheNew) {
       for (int n = 1;; ++n) {
         SCOPED_TRACE(std::string(op.name) + " op " + std::to_string(static_cast<int>(kind)) +
                      " n " + std::to_string(n));
-        ScratchDir dir;
+        ScratchDir dir(/*in_memory=*/true);
         const std::string path = dir.File("cust.dbf");
         auto t = WriteRecords(path, 12, 3);
         GrowSomeMemos(*t);
         ASSERT_TRUE(t->Flush().ok());
         const std::vector<std::string> old_lines = DumpLines(*t);
-        const std::vector<std::string> new_lines = op.result(old_lines);
+        const std::vector<std::string> new_lines = ResultOf(op, path, old_lines);
         ASSERT_TRUE(t->Close().ok());
         t.reset();
         Status st;
@@ -225,7 +243,7 @@ TEST(DbfRewriteFaults, ACrashAtAnyStepLeavesTheOldTableOrTheNew) {
       for (int n = 1;; ++n) {
         SCOPED_TRACE(std::string(op.name) + " op " + std::to_string(static_cast<int>(kind)) +
                      " n " + std::to_string(n));
-        ScratchDir dir;
+        ScratchDir dir(/*in_memory=*/true);
         const std::string path = dir.File("cust.dbf");
         std::vector<std::string> old_lines;
         {
@@ -234,7 +252,7 @@ TEST(DbfRewriteFaults, ACrashAtAnyStepLeavesTheOldTableOrTheNew) {
           ASSERT_TRUE(t->Close().ok());
         }
         old_lines = DumpLines(path);
-        const std::vector<std::string> new_lines = op.result(old_lines);
+        const std::vector<std::string> new_lines = ResultOf(op, path, old_lines);
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
@@ -285,7 +303,7 @@ TEST(DbfWriteFaults, AppendAndWriteLeaveTheTableReadable) {
   for (bool exclusive : {false, true}) {
     for (int n = 1;; ++n) {
       SCOPED_TRACE((exclusive ? "exclusive n " : "shared n ") + std::to_string(n));
-      ScratchDir dir;
+      ScratchDir dir(/*in_memory=*/true);
       const std::string path = dir.File("cust.dbf");
       WriteRecords(path, 8).reset();
       const std::vector<std::string> old_lines = DumpLines(path);

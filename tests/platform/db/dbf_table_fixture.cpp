@@ -14,8 +14,13 @@
 
 namespace xb::db::testing {
 
-ScratchDir::ScratchDir() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "xbdbfXXXXXX").string();
+ScratchDir::ScratchDir(bool in_memory) {
+  std::error_code ec;
+  const bool shm = in_memory && std::filesystem::is_directory("/dev/shm", ec);
+  std::string tmpl =
+      ((shm ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path()) /
+       "xbdbfXXXXXX")
+          .string();
   char* made = mkdtemp(tmpl.data());
   EXPECT_NE(made, nullptr);
   path_ = tmpl;

@@ -16,7 +16,8 @@ namespace xb::db::testing {
 // A folder that exists for the life of the object.
 class ScratchDir {
  public:
-  ScratchDir();
+  // `in_memory`: under /dev/shm when there is one, for tests that sync a great deal.
+  explicit ScratchDir(bool in_memory = false);
   ~ScratchDir();
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;

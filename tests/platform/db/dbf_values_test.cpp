@@ -224,6 +224,46 @@ TEST(DbfValues, MemoReplacedInPlaceWhenItFitsElseAppended) {
   EXPECT_EQ(table.FieldBytes(0, rec), "          ");
 }
 
+// A Visual FoxPro varchar keeps a short value's length in its last byte and marks it with its
+// bit in _NullFlags; the bits are handed out in field order, a varchar's before its NULL bit.
+TEST(DbfValues, VarcharLengthAndNullBitsFollowFieldOrder) {
+  ScratchDir dir;
+  const std::string path = dir.File("v.dbf");
+  {
+    auto t = DbfTable::Create(path, {{"A", 'C', 4, 0, true}, {"B", 'C', 4, 0, true}},
+                              {.version = TableVersion::kVfp});
+    ASSERT_TRUE(t.ok());
+    std::string rec = (*t)->BlankRecord();
+    ASSERT_TRUE((*t)->SetValue(0, Value::Text("full"), rec).ok());
+    ASSERT_TRUE((*t)->AppendRecord(rec).ok());
+    ASSERT_TRUE((*t)->Close().ok());
+  }
+  SetByte(path, 32 + 32 + 11, 'V');  // B becomes a nullable varchar: varlength bit 1, NULL bit 2
+  auto t = OpenOrDie(path);
+  EXPECT_EQ(t->Field(1).varlen_bit, 1);
+  EXPECT_EQ(t->Field(1).null_bit, 2);
+  std::string rec;
+  ASSERT_TRUE(t->ReadRecord(1, rec).ok());
+  struct Row { const char* name; std::string b_bytes; uint8_t flags; Value want; } rows[] = {
+      {"short", std::string("ab\0\x02", 4), 0x02, Value::Text("ab")},
+      {"full_width", "wxyz", 0x00, Value::Text("wxyz")},
+      {"null", "wxyz", 0x04, Value()},
+  };
+  for (const Row& r : rows) {
+    std::string copy = rec;
+    copy.replace(t->Field(1).offset, 4, r.b_bytes);
+    copy[9] = static_cast<char>(r.flags);
+    auto v = t->GetValue(1, copy);
+    ASSERT_TRUE(v.ok()) << r.name;
+    EXPECT_TRUE(SameValue(*v, r.want)) << r.name;
+    EXPECT_EQ(t->GetValue(0, copy)->text(), "full") << r.name;
+  }
+  // Writing a short value sets the length byte and the bit.
+  ASSERT_TRUE(t->SetValue(1, Value::Text("q"), rec).ok());
+  EXPECT_EQ(t->FieldBytes(1, rec), std::string("q\0\0\x01", 4));
+  EXPECT_EQ(rec[9] & 0x02, 0x02);
+}
+
 TEST(DbfValues, DbaseIIIMemosLiveInADbtFile) {
   ScratchDir dir;
   auto t = DbfTable::Create(dir.File("d3.dbf"), {{"M", 'M'}}, {.version = TableVersion::kDbase3Memo});

@@ -219,13 +219,22 @@ TEST_F(IndexTest, EveryWriteKeepsEveryTagRight) {
   a.SetOrder(a.OrderByTag("NAME"));
   EXPECT_EQ(Walk(a), (std::vector<int>{6, 1, 2, 4, 5, 3}));
   ExpectConsistent(a, "after recall");
+  // SKIP after a key change moves from the record's new place in the order.
+  a.GoTop();
+  a.Skip(1);
+  ASSERT_EQ(testing::Num(a), 1);
+  a.PutField(1, Value::Text("R45"));
+  a.Skip(1);
+  EXPECT_EQ(testing::Num(a), 5);
+  a.Skip(-2);
+  EXPECT_EQ(testing::Num(a), 4);
 
   // Reopened, the structural index comes with the table.
   Areas().CloseAll();
   WorkArea& b = Open("t.dbf");
   ASSERT_EQ(b.OrderCount(), 3);
   b.SetOrder(1);
-  EXPECT_EQ(Walk(b), (std::vector<int>{6, 1, 2, 4, 5, 3}));
+  EXPECT_EQ(Walk(b), (std::vector<int>{6, 2, 4, 1, 5, 3}));
   ExpectConsistent(b, "reopened");
 }
 
@@ -514,6 +523,33 @@ TEST_F(IndexTest, ChangesByAnotherProcessAreSeen) {
   EXPECT_TRUE(mine.Seek(Value::Text("ZZ"), false));
   EXPECT_EQ(testing::Num(mine), 2);
   ExpectConsistent(mine, "after the other process");
+}
+
+}  // namespace
+}  // namespace xb::db
+
+namespace xb::db {
+namespace {
+
+TEST_F(IndexTest, PackAndZapRebuildEveryTag) {
+  WorkArea& a = Table(12, {"l", "k", "j", "i", "h", "g", "f", "e", "d", "c", "b", "a"});
+  Index(a, "NAME", "NAME");
+  Index(a, "NUM", "NUM", "", false, true);
+  Index(a, "OTHER", "NAME", "NUM > 6", false, false, Path("other.cdx"));
+  for (int r : {2, 5, 11}) {
+    a.GoTo(r);
+    a.Delete();
+  }
+  ASSERT_TRUE(a.Pack());
+  EXPECT_EQ(a.RecCount(), 9u);
+  ExpectConsistent(a, "after pack");
+  a.SetOrder(a.OrderByTag("NAME"));
+  EXPECT_EQ(Walk(a), (std::vector<int>{12, 10, 9, 8, 7, 6, 4, 3, 1}));
+  ASSERT_TRUE(a.Zap());
+  EXPECT_EQ(a.KeyCount(false), 0u);
+  a.SetOrder(a.OrderByTag("OTHER"));
+  EXPECT_EQ(a.KeyCount(false), 0u);
+  ExpectConsistent(a, "after zap");
 }
 
 }  // namespace

@@ -219,6 +219,7 @@ TEST_F(WorkAreaNavigation, LocateAndContinueFindVisibleMatches) {
   EXPECT_EQ(area.RecNo(), 1u);
   EXPECT_TRUE(area.Continue());
   EXPECT_EQ(area.RecNo(), 3u);
+  area.GoTo(4);  // CONTINUE goes on from the record after the current one
   EXPECT_TRUE(area.Continue());
   EXPECT_EQ(area.RecNo(), 5u);
   EXPECT_FALSE(area.Continue());

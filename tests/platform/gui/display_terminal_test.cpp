@@ -129,6 +129,8 @@ TEST_F(DisplayTest, AMeterOfItsOwnClassIsShownOnceItsClassCanBeRead) {
   SendMessage(meter, WM_USER, 3);
   SendMessage(meter, WM_USER, 10);
   EXPECT_EQ(out.text(), "TOTAL: 30%\nTOTAL: 100%\n");
+  DestroyWindow(top);
+  UnregisterClass("KitMeter");
 }
 
 TEST_F(DisplayTest, AMessageBoxIsPrintedAndAcknowledgedWithoutWaiting) {

@@ -208,6 +208,18 @@ TEST(GdiShapes, OriginsMoveDrawingAndClipLimitsIt) {
   EXPECT_EQ(GetPixel(clipped.dc, 5, 5), kWhite);
 }
 
+TEST(GdiShapes, PatternsStartAtTheWindowsOrigin) {
+  auto pattern = std::make_shared<Bitmap>(2, 2, kWhite);
+  pattern->SetPixel(0, 0, kRed);
+  const BrushPtr brush = CreatePatternBrush(*pattern);
+  auto surface = std::make_shared<Bitmap>(20, 20, kWhite);
+  Dc window = Dc::ForSurface(surface, {5, 5}, Rect{5, 5, 15, 15});
+  FillRect(window, {0, 0, 10, 10}, *brush);
+  EXPECT_EQ(surface->Pixel(5, 5), kRed);  // the window's top-left pixel is the pattern's
+  EXPECT_EQ(surface->Pixel(6, 5), kWhite);
+  EXPECT_EQ(surface->Pixel(7, 7), kRed);
+}
+
 TEST(GdiShapes, WindowDcDrawsAtItsOriginInsideItsClip) {
   auto surface = std::make_shared<Bitmap>(100, 100, kWhite);
   Dc dc = Dc::ForSurface(surface, {20, 30}, Rect{20, 30, 60, 50});

@@ -99,6 +99,17 @@ TEST_F(WindowTest, DestroyingAParentDestroysChildrenAndOwnedWindows) {
   EXPECT_EQ(destroys, expected);
 }
 
+TEST_F(WindowTest, OwnedWindowsStayInFrontOfTheirOwner) {
+  const Hwnd main = MakeWindow(nullptr, WS_POPUP | WS_VISIBLE, 0, {0, 0, 300, 200});
+  const Hwnd tool = MakeWindow(nullptr, WS_POPUP | WS_VISIBLE, main, {50, 50, 150, 150});
+  const Hwnd other = MakeWindow(nullptr, WS_POPUP | WS_VISIBLE, 0, {0, 0, 300, 200});
+  EXPECT_EQ(GetTopWindow(0), other);
+  BringWindowToTop(main);
+  EXPECT_EQ(GetTopWindow(0), tool);
+  EXPECT_EQ(GetWindow(tool, GW_HWNDNEXT), main);
+  EXPECT_EQ(WindowFromPoint({100, 100}), tool);
+}
+
 TEST_F(WindowTest, AHandlerMayDestroyItsOwnWindow) {
   int after = 0;
   Hwnd self = 0;
@@ -198,6 +209,31 @@ TEST_F(WindowTest, CaptureSendsTheMouseToTheCapturingWindow) {
   EXPECT_EQ(seen[0], (Point{190, 140})) << "client coordinates of the capturing window";
   ReleaseCapture();
   EXPECT_EQ(GetCapture(), 0u);
+}
+
+TEST_F(WindowTest, AWindowsOwnScrollBarsReportClicksAndKeepTheirPosition) {
+  std::vector<std::pair<uint32_t, int>> got;
+  const Hwnd h = MakeWindow(
+      [&](Hwnd, uint32_t m, WParam w, LParam) -> std::optional<LResult> {
+        if ((m == WM_VSCROLL || m == WM_HSCROLL) && LoWord(w) != SB_ENDSCROLL) {
+          got.push_back({m, LoWord(w)});
+        }
+        return std::nullopt;
+      },
+      WS_POPUP | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 0, {0, 0, 200, 150});
+  EXPECT_EQ(GetClientRect(h), (Rect{0, 0, 184, 134}));
+  ASSERT_TRUE(SetScrollRange(h, SB_VERT, 0, 10, true));
+  EXPECT_EQ(SetScrollPos(h, SB_VERT, 30, true), 0);
+  EXPECT_EQ(GetScrollPos(h, SB_VERT), 10) << "kept within the range";
+  SetScrollRange(h, SB_HORZ, 0, 4, true);
+  const Rect wr = GetWindowRect(h);
+  InjectMouse(WM_LBUTTONDOWN, {wr.left + 192, wr.top + 5});    // up arrow
+  InjectMouse(WM_LBUTTONDOWN, {wr.left + 192, wr.top + 30});   // above the thumb (at the bottom)
+  InjectMouse(WM_LBUTTONDOWN, {wr.left + 150, wr.top + 142});  // right of the thumb (at the left)
+  driver_.Pump();
+  const std::vector<std::pair<uint32_t, int>> expected = {
+      {WM_VSCROLL, SB_LINEUP}, {WM_VSCROLL, SB_PAGEUP}, {WM_HSCROLL, SB_PAGEDOWN}};
+  EXPECT_EQ(got, expected);
 }
 
 TEST_F(WindowTest, KeyStateFollowsInputAndToggles) {

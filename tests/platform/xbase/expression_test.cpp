@@ -39,10 +39,10 @@ TEST_F(KeyExpressionTest, StoredKeysAndFiltersCompileRestrictedAndEvaluate) {
   struct Case {
     const char* name;
     const char* text;
-    std::string expected;
+    std::string_view expected;
   };
   const Case cases[] = {
-      {"agenda key", "Upper(cApellidos )", std::string("GARCÍA ÑÚÑEZ"_w)},
+      {"agenda key", "Upper(cApellidos )", "GARCÍA ÑÚÑEZ"_w},
       {"date key", "DToS( FECHA )", "20111005"},
       {"report position key", "Str(Document,5 ) + Str(Page,5 ) + Str(Row,5 ) + Str(Col,5 )",
        "    1    2    3    4"},

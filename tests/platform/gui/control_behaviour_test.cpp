@@ -195,6 +195,20 @@ TEST_F(ControlTest, ProgressMeterKeepsItsRangeAndPaintsBarAndPane) {
   EXPECT_EQ(driver_.Pixel(meter, 100, 17), Rgb(192, 192, 192));
 }
 
+TEST_F(ControlTest, FramesLabelsAndGroupBoxesLetTheMouseThrough) {
+  // As in the progress dialog: a white frame around a control, created before it.
+  Make(kStaticClass, "", SS_WHITEFRAME, {5, 5, 215, 45}, -1);
+  Make(kButtonClass, "Grupo", BS_GROUPBOX, {0, 0, 220, 50}, -1);
+  const Hwnd field = Make(kEditClass, "", WS_BORDER, {10, 10, 210, 40}, 5);
+  driver_.Click(field);
+  EXPECT_EQ(GetFocus(), field);
+  const Hwnd notify = Make(kStaticClass, "Pulse", SS_NOTIFY, {10, 60, 100, 80}, 6);
+  driver_.Click(notify);
+  ASSERT_FALSE(notes_.empty());
+  EXPECT_EQ(notes_.back().id, 6);
+  EXPECT_EQ(notes_.back().code, STN_CLICKED);
+}
+
 TEST_F(ControlTest, StaticsAndButtonsDrawInTheirColours) {
   const Hwnd frame = Make(kStaticClass, "", SS_BLACKFRAME, {10, 10, 110, 40}, -1);
   const Hwnd black = Make(kStaticClass, "", SS_BLACKRECT, {120, 10, 140, 40}, -1);

@@ -139,8 +139,18 @@ TEST_F(DialogTest, EnterPressesTheFocusedOrDefaultButtonAndEscCancels) {
   SetFocus(GetDlgItem(dlg, kApply));
   driver_.PressKey(VK_RETURN);
   SendMessage(dlg, WM_CLOSE);
-  EXPECT_EQ(commands_, (std::vector<int>{IDOK, IDCANCEL, kApply, IDCANCEL}));
+  driver_.PressKey(VK_F4, false, false, true);  // Alt+F4
+  EXPECT_EQ(commands_, (std::vector<int>{IDOK, IDCANCEL, kApply, IDCANCEL, IDCANCEL}));
   EXPECT_EQ(GetDlgItemText(dlg, kName), "ana") << "Enter and Esc are not typed";
+}
+
+TEST_F(DialogTest, TheCaptionsCloseBoxAsksForIdcancel) {
+  const Hwnd dlg = OpenForm();
+  const Rect wr = GetWindowRect(dlg);
+  // The close box sits at the right end of the caption, inside the 3-pixel frame.
+  InjectMouse(WM_LBUTTONDOWN, {wr.right - 12, wr.top + 12});
+  driver_.Pump();
+  EXPECT_EQ(commands_, (std::vector<int>{IDCANCEL}));
 }
 
 TEST_F(DialogTest, EnterWithoutADefaultButtonAsksForIdokWithoutAControl) {

@@ -1,0 +1,358 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/data/message_hook.h"
+#include "framework/data/startup.h"
+#include "platform/db/workarea.h"
+#include "platform/xbase/text.h"
+#include "step_recorder.h"
+#include "update/driver.h"
+#include "update/entry.h"
+#include "update/progress_dialog.h"
+#include "update/run_state.h"
+#include "update_fixture.h"
+
+namespace xb::update {
+namespace {
+
+using testing::Company;
+using testing::ScopedStepRecorder;
+
+std::vector<std::string> Seq(std::string_view names) {
+  std::vector<std::string> out;
+  std::istringstream in{std::string(names)};
+  for (std::string name; in >> name;) out.push_back(name);
+  return out;
+}
+
+const char* EditionName(Edition e) {
+  return e == Edition::kTop ? "top" : e == Edition::kMiddle ? "middle" : "basic";
+}
+
+std::string VersionTableOf(Edition e) {
+  return e == Edition::kTop ? "Versiont.dbf" : e == Edition::kMiddle ? "Versionn.dbf" : "Versionk.dbf";
+}
+
+class FakeDialog : public ProgressDialog {
+ public:
+  void Activate(std::function<void()> start, std::function<bool()>) override { start(); }
+  void End() override { ++ends; }
+  int ends = 0;
+};
+
+class DriverTest : public testing::UpdateTest {
+ protected:
+  // A data set of `edition` at `release` (0: none) with `companies`, the company list open.
+  void Prepare(Edition edition, int release, const std::vector<Company>& companies) {
+    WriteCompanies(companies);
+    const Date fecha = release != 0 ? ReleaseDate(release) : Date::FromYmd(2009, 1, 1);
+    WriteVersionTable(VersionTableOf(edition), "Ledgora 2011", fecha, "1", "C:\\OLD\\EMP\\");
+    WriteFile("emp/babeltra.dbf", "NEW BABELTRA");
+    ResetRun();
+    update::Run().root = root();
+    update::Run().version_table = VersionTableOf(edition);
+    SetEdition(edition);
+    if (release != 0) SetReleaseFlag(release, true);
+    OpenCompanies();
+  }
+  void RunDriver() { ACTUALIZA(root(), root() + "\\emp\\"); }
+};
+
+// What each release gives, per company and after the loop, by edition.
+struct ReleaseRow {
+  int release;  // 0: no recognised release
+  std::string company_top, company_middle, company_basic;
+  std::string shared_top_middle, shared_basic;
+};
+
+const std::string kR06 = "ACTHISTORICOBABEL BORRAPERIODICOSERROR ACTUALIZAPERIODICOS ";
+const std::string kKudrel =
+    "KUDREL_INTEGRACION_CTAS_ESPECIALES KUDREL_INTEGRACION_TABLAS_TOVARO_NSTRL "
+    "KUDREL_INTEGRACION_DIARIO_TOVARO_NSTRL ";
+const std::string kAmor = "MODINFORMESAMOR1 MODINFORMESAMOR2 MODINFORMESAMOR3 ";
+const std::string kStep5R04 = "ACTPREINMPRESO347_R04 LISTMODELO349R04 LISTEMPRESASR04 ";
+
+const std::vector<ReleaseRow> kReleaseRows = {
+    {1, "QZCOPYFILE ACTM303_M390 ACTVENCIMIENTOSR02 ACTDIARIOR03 " + kR06 + "MODBABELTRA",
+     "QZCOPYFILE ACTVENCIMIENTOSR02 ACTDIARIOR03 " + kR06 + "MODBABELTRA",
+     kKudrel + "QZCOPYFILE MODBABELTRA",
+     "ACTINFORMESMASTER ACTINFORMESR02 BORRARCONFIGURACION MODINFORMES " + kAmor + kStep5R04 +
+         "MODDATAEMP MODLSIVAREP",
+     kStep5R04 + "MODDATAEMP MODLSIVAREP"},
+    {2, "QZCOPYFILE ACTVENCIMIENTOSR02 ACTDIARIOR03 " + kR06 + "MODBABELTRA",
+     "QZCOPYFILE ACTVENCIMIENTOSR02 ACTDIARIOR03 " + kR06 + "MODBABELTRA",
+     kKudrel + "QZCOPYFILE MODBABELTRA",
+     "ACTINFORMESR02 BORRARCONFIGURACION MODINFORMES " + kAmor + kStep5R04 +
+         "MODDATAEMP MODLSIVAREP",
+     kStep5R04 + "MODDATAEMP MODLSIVAREP"},
+    {3, "QZCOPYFILE ACTDIARIOR04 ACTVENCIMIENTOS " + kR06 + "MODBABELTRA",
+     "QZCOPYFILE ACTDIARIOR04 ACTVENCIMIENTOS " + kR06 + "MODBABELTRA",
+     kKudrel + "QZCOPYFILE MODBABELTRA",
+     "MODINFORMES " + kAmor + kStep5R04 + "MODDATAEMP MODLSIVAREP",
+     kStep5R04 + "MODDATAEMP MODLSIVAREP"},
+    {4, "QZCOPYFILE ACTDIARIOR04 " + kR06 + "MODBABELTRA",
+     "QZCOPYFILE ACTDIARIOR04 " + kR06 + "MODBABELTRA", "QZCOPYFILE MODBABELTRA",
+     kAmor + "MODDATAEMP MODLSIVAREP", "MODDATAEMP MODLSIVAREP"},
+    {5, "QZCOPYFILE ACTDIARIOR04 " + kR06 + "MODBABELTRA",
+     "QZCOPYFILE ACTDIARIOR04 " + kR06 + "MODBABELTRA", "QZCOPYFILE MODBABELTRA",
+     kAmor + "MODDATAEMP MODLSIVAREP", "MODDATAEMP MODLSIVAREP"},
+    {6, "QZCOPYFILE", "QZCOPYFILE", "QZCOPYFILE", "", ""},
+    {7, "QZCOPYFILE MODBABELTRA", "QZCOPYFILE MODBABELTRA", "QZCOPYFILE MODBABELTRA",
+     "MODLSIVAREP", "MODLSIVAREP"},
+    {8, "QZCOPYFILE MODBABELTRA", "QZCOPYFILE MODBABELTRA", "QZCOPYFILE MODBABELTRA",
+     "MODLSIVAREP", "MODLSIVAREP"},
+    {9, "QZCOPYFILE", "QZCOPYFILE", "QZCOPYFILE", "", ""},
+    {10, "QZCOPYFILE", "QZCOPYFILE", "QZCOPYFILE", "", ""},
+    {0, "QZCOPYFILE", "QZCOPYFILE", "QZCOPYFILE", "", ""},
+};
+
+TEST_F(DriverTest, StepsInOrderForEveryEditionAndRelease) {
+  for (const ReleaseRow& row : kReleaseRows) {
+    for (Edition edition : {Edition::kTop, Edition::kMiddle, Edition::kBasic}) {
+      const std::string name =
+          std::string(EditionName(edition)) + " at release " + std::to_string(row.release);
+      SCOPED_TRACE(name);
+      db::Areas().CloseAll();
+      Prepare(edition, row.release, {{"0001"}, {"0002"}});
+      ScopedStepRecorder recorder;
+      RunDriver();
+
+      std::vector<std::string> expected;
+      const bool basic = edition == Edition::kBasic;
+      if (basic && row.release >= 1 && row.release <= 3) {
+        expected.push_back("KUDREL_INTEGRACION_TASA_CONVER_A_CERO");
+      }
+      const std::string& company = edition == Edition::kTop      ? row.company_top
+                                   : edition == Edition::kMiddle ? row.company_middle
+                                                                 : row.company_basic;
+      for (int c = 0; c < 2; ++c) {
+        for (const std::string& step : Seq(company)) expected.push_back(step);
+      }
+      for (const std::string& step : Seq(basic ? row.shared_basic : row.shared_top_middle)) {
+        expected.push_back(step);
+      }
+      EXPECT_EQ(recorder.Names(), expected);
+      EXPECT_TRUE(errors_.empty());
+    }
+  }
+}
+
+// The arguments the steps receive, and where the company list stands when they run.
+TEST_F(DriverTest, StepsReceiveRootAliasAndFolderOnTheCompanyRecord) {
+  for (Edition edition : {Edition::kTop, Edition::kBasic}) {
+    SCOPED_TRACE(EditionName(edition));
+    db::Areas().CloseAll();
+    Prepare(edition, 1, {{"0001", 3}, {"A 7 ", 2}});
+    ScopedStepRecorder recorder;
+    RunDriver();
+    int per_company = 0;
+    for (const auto& call : recorder.calls) {
+      const std::string& n = call.name;
+      SCOPED_TRACE(n + " of " + call.cod);
+      if (n == "KUDREL_INTEGRACION_TASA_CONVER_A_CERO") {
+        EXPECT_EQ(call.args, (std::vector<std::string>{"Empresa"}));
+      } else if (n == "KUDREL_INTEGRACION_CTAS_ESPECIALES") {
+        ++per_company;
+        const std::string plan = call.cod == "0001" ? "3" : "2";
+        EXPECT_EQ(call.args,
+                  (std::vector<std::string>{root(), root() + "\\emp" + call.cod + "\\", plan}));
+      } else if (n == "KUDREL_INTEGRACION_TABLAS_TOVARO_NSTRL" ||
+                 n == "KUDREL_INTEGRACION_DIARIO_TOVARO_NSTRL") {
+        EXPECT_EQ(call.args, (std::vector<std::string>{root(), root() + "\\emp" + call.cod + "\\"}));
+      } else if (n == "QZCOPYFILE") {
+        EXPECT_EQ(call.args, (std::vector<std::string>{root() + "\\emp\\babeltra.dbf",
+                                                       root() + "\\Emp" + call.cod +
+                                                           "\\babeltra.dbf"}));
+      } else if (n == "ACTM303_M390" || n == "ACTHISTORICOBABEL" || n == "MODBABELTRA" ||
+                 n == "BORRAPERIODICOSERROR" || n == "ACTUALIZAPERIODICOS") {
+        EXPECT_EQ(call.args, (std::vector<std::string>{root(), "Empresa"}));
+      } else if (n == "ACTVENCIMIENTOSR02" || n == "ACTDIARIOR03") {
+        EXPECT_EQ(call.args, (std::vector<std::string>{"Empresa"}));
+      } else if (n == "BORRARCONFIGURACION") {
+        EXPECT_EQ(call.args, (std::vector<std::string>{root()}));
+      } else {
+        EXPECT_TRUE(call.args.empty());
+      }
+    }
+    // Per-company steps see the company they are for: record 1 "0001", record 2 "A 7 ".
+    for (const auto& call : recorder.calls) {
+      if (call.name == "QZCOPYFILE") {
+        EXPECT_EQ(call.recno, call.cod == "0001" ? 1u : 2u);
+      }
+    }
+    EXPECT_EQ(per_company, edition == Edition::kBasic ? 2 : 0);
+  }
+}
+
+TEST_F(DriverTest, DeletedCompaniesAreSkippedButCountedInTheMeter) {
+  Prepare(Edition::kMiddle, 7, {{"0001"}, {"0002", 1, true}, {"0003"}});
+  RecordingMeterDisplay display;
+  FirstMeter().SetDisplay(&display);
+  ScopedStepRecorder recorder;
+  RunDriver();
+  FirstMeter().SetDisplay(nullptr);
+
+  std::vector<std::string> cods;
+  for (const auto& call : recorder.calls) {
+    if (call.name == "QZCOPYFILE") cods.push_back(call.cod);
+  }
+  EXPECT_EQ(cods, (std::vector<std::string>{"0001", "0003"}));
+  // Distinct frames: one per company, then the filled meter.
+  std::vector<std::pair<std::string, int64_t>> frames;
+  for (const auto& f : display.frames) {
+    EXPECT_EQ(f.total, 3);
+    std::pair<std::string, int64_t> frame{f.caption, f.value};
+    if (frames.empty() || frames.back() != frame) frames.push_back(frame);
+  }
+  const std::string caption = std::string("Actualizando empresa  "_w);
+  EXPECT_EQ(frames, (std::vector<std::pair<std::string, int64_t>>{
+                        {caption + "0001", 1}, {caption + "0003", 2}, {caption + "0003", 3}}));
+  EXPECT_EQ(FirstMeter().value(), 3);
+}
+
+TEST_F(DriverTest, FinalMeterValueIsTheTotalAtThatMoment) {
+  // The report recovery reuses the first meter with total 3.
+  Prepare(Edition::kTop, 1, {{"0001"}, {"0002"}, {"0003"}, {"0004"}});
+  ScopedStepRecorder recorder;
+  recorder.on_call["ACTINFORMESMASTER"] = [](const testing::RecordedCall&) {
+    FirstMeter().SetTotal(3);
+    FirstMeter().SetValue(2);
+  };
+  RunDriver();
+  EXPECT_EQ(FirstMeter().total(), 3);
+  EXPECT_EQ(FirstMeter().value(), 3);
+}
+
+TEST_F(DriverTest, EmptyCompanyListStillRunsSharedStepsStampAndErasures) {
+  Prepare(Edition::kTop, 4, {});
+  WriteFile("tmp/columnas.dbf", "x");
+  ScopedStepRecorder recorder;
+  RunDriver();
+  EXPECT_EQ(recorder.Names(), Seq(kAmor + "MODDATAEMP MODLSIVAREP"));
+  EXPECT_FALSE(Exists("tmp/columnas.dbf"));
+  EXPECT_EQ(ReadTable("emp/Versiont.dbf")[0][2].text(), "10  ");
+  EXPECT_EQ(FirstMeter().total(), 0);
+  EXPECT_EQ(FirstMeter().value(), 0);
+  EXPECT_TRUE(update::Run().done);
+}
+
+TEST_F(DriverTest, StampsFechaAndReleaseOnly) {
+  Prepare(Edition::kMiddle, 2, {{"0001"}});
+  ScopedStepRecorder recorder;
+  RunDriver();
+  const auto rows = ReadTable("emp/Versionn.dbf");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0].text(), "Ledgora 2011        ");          // VERSION untouched
+  EXPECT_EQ(rows[0][1].date(), Date::FromYmd(2011, 8, 1));       // FECHA 01-08-11
+  EXPECT_EQ(rows[0][2].text(), "10  ");                          // RELEASE
+  EXPECT_EQ(rows[0][3].text().substr(0, 11), "C:\\OLD\\EMP\\");  // CPATHACT untouched
+  // The version table is closed again and the company list is still open and current.
+  EXPECT_EQ(db::Areas().AreaOf("Version"), 0);
+  EXPECT_EQ(db::Areas().current(), db::Areas().AreaOf("Empresa"));
+}
+
+TEST_F(DriverTest, MissingVersionTableLeavesTheDataSetUnstamped) {
+  Prepare(Edition::kTop, 3, {{"0001"}});
+  std::filesystem::remove(Path("emp/Versiont.dbf"));
+  WriteFile("tmp/columnas.cdx", "x");
+  ScopedStepRecorder recorder;
+  FakeDialog dialog;
+  update::Run().dialog = &dialog;
+  RunDriver();
+  ASSERT_EQ(messages_->shown.size(), 1u);
+  EXPECT_EQ(messages_->shown[0].kind, framework::MessageBox::kStop);
+  EXPECT_NE(messages_->shown[0].text.find("Versiont.dbf."), std::string::npos);
+  EXPECT_FALSE(Exists("tmp/columnas.cdx"));
+  EXPECT_TRUE(update::Run().done);
+  EXPECT_EQ(dialog.ends, 1);
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(DriverTest, ErasesTheTemplatesVenciOnlyOutsideTheBasicEdition) {
+  struct Case {
+    Edition edition;
+    bool venci_stays;
+  };
+  for (const Case& c : {Case{Edition::kTop, false}, Case{Edition::kMiddle, false},
+                        Case{Edition::kBasic, true}}) {
+    SCOPED_TRACE(EditionName(c.edition));
+    db::Areas().CloseAll();
+    Prepare(c.edition, 0, {{"0001"}});
+    for (const char* f : {"tmp/columnas.dbf", "tmp/columnas.cdx", "tmp/venci.dbf",
+                          "tmp/venci.cdx", "tmp/otra.dbf"}) {
+      WriteFile(f, "template");
+    }
+    ScopedStepRecorder recorder;
+    RunDriver();
+    EXPECT_FALSE(Exists("tmp/columnas.dbf"));
+    EXPECT_FALSE(Exists("tmp/columnas.cdx"));
+    EXPECT_EQ(Exists("tmp/venci.dbf"), c.venci_stays);
+    EXPECT_TRUE(Exists("tmp/venci.cdx"));
+    EXPECT_TRUE(Exists("tmp/otra.dbf"));
+  }
+}
+
+TEST_F(DriverTest, CopiesBabeltraIntoEveryCompanyAndIgnoresAFailedCopy) {
+  Prepare(Edition::kBasic, 0, {{"0001"}, {"0002"}});
+  MakeFolder("Emp0001");
+  WriteFile("Emp0001/babeltra.dbf", "OLD");
+  WriteFile("Emp0001/babeltra.cdx", "OLD INDEX");
+  ScopedStepRecorder recorder({"QZCOPYFILE"});  // the real copy
+  RunDriver();
+  EXPECT_EQ(ReadFile("Emp0001/babeltra.dbf"), "NEW BABELTRA");
+  EXPECT_EQ(ReadFile("Emp0001/babeltra.cdx"), "OLD INDEX");
+  EXPECT_FALSE(Exists("Emp0002"));  // no folder: the copy fails unreported
+  EXPECT_TRUE(messages_->shown.empty());
+  EXPECT_TRUE(errors_.empty());
+  EXPECT_TRUE(update::Run().done);
+}
+
+TEST_F(DriverTest, BasicEditionFlagOfTheFrameworkSkipsModBabeltra) {
+  Prepare(Edition::kTop, 8, {{"0001"}});
+  framework::LKUDREL(Value::Logical(true));
+  ScopedStepRecorder recorder;
+  RunDriver();
+  framework::LKUDREL(Value::Logical(false));
+  EXPECT_EQ(recorder.Names(), Seq("QZCOPYFILE MODLSIVAREP"));
+}
+
+TEST_F(DriverTest, EndsTheDialogOnceDone) {
+  Prepare(Edition::kTop, 0, {{"0001"}});
+  FakeDialog dialog;
+  update::Run().dialog = &dialog;
+  bool done_during_steps = true;
+  ScopedStepRecorder recorder;
+  recorder.on_call["QZCOPYFILE"] = [&](const testing::RecordedCall&) {
+    done_during_steps = update::Run().done;
+  };
+  RunDriver();
+  EXPECT_FALSE(done_during_steps);
+  EXPECT_TRUE(update::Run().done);
+  EXPECT_EQ(dialog.ends, 1);
+}
+
+TEST_F(DriverTest, AStepThatIsNotRegisteredIsARuntimeError) {
+  CallByName("NO_SUCH_MIGRATION_STEP", {});
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_EQ(errors_[0].gencode, kGenNoFunc);
+  EXPECT_EQ(errors_[0].description, "Undefined function");
+  EXPECT_EQ(errors_[0].operation, "NO_SUCH_MIGRATION_STEP");
+}
+
+TEST_F(DriverTest, RegisteredUnderItsName) {
+  Prepare(Edition::kMiddle, 0, {{"0001"}});
+  ScopedStepRecorder recorder;
+  const FunctionInfo* f = Functions().Find("ACTUALIZA");
+  ASSERT_NE(f, nullptr);
+  std::vector<Value> args = {Value::Text(root()), Value::Text(root() + "\\emp\\")};
+  f->fn(Args(args));
+  EXPECT_TRUE(update::Run().done);
+  EXPECT_EQ(recorder.Names(), Seq("QZCOPYFILE"));
+}
+
+}  // namespace
+}  // namespace xb::update

@@ -1,0 +1,61 @@
+// End-to-end fixture of the update tool: generated data roots (the sample generator), the tool
+// run on them as its own process (`ledgora-update` in $XB_BIN, else beside the test program), and
+// the tables read back in xbase-dump's form so that roots can be compared before and after.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/xbase/error.h"
+#include "sample/root_inspect.h"
+#include "sample/sample_data.h"
+
+namespace xb::update::testing {
+
+// Relative table path -> its dump.
+using RootSnapshot = std::map<std::string, std::string>;
+
+struct UpdateRun {
+  int exit_code = -1;  // -1 when the tool did not end by itself (killed at the time-out)
+  std::string output;  // stdout and stderr together
+};
+
+class EndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Generates a data root in a new folder of the test folder; returns its Linux path.
+  std::string Generate(sample::Edition edition, int release, int companies = 2, int entries = 40);
+  // Runs `ledgora-update root` with no input (message boxes find nobody to answer them) and a
+  // time-out of `seconds`.
+  UpdateRun RunUpdate(const std::string& root, int seconds = 120);
+
+  // The dump of every table under `root`.
+  static RootSnapshot Snapshot(const std::string& root);
+  // Tables whose dump differs between the snapshots, or that only one of them has.
+  static std::vector<std::string> Changed(const RootSnapshot& before, const RootSnapshot& after);
+  // Tables under `root` whose indexes disagree with their records (relative path -> problems).
+  static std::map<std::string, std::vector<std::string>> IndexProblemsUnder(
+      const std::string& root);
+  // Records of `relative` under `root` (a failure when unreadable).
+  static std::vector<sample::Record> Records(const std::string& root, const std::string& relative);
+  static std::map<std::string, db::FieldDesc> Fields(const std::string& root,
+                                                     const std::string& relative);
+  static std::vector<std::string> Tags(const std::string& root, const std::string& relative);
+
+  // The folder of the project's programs.
+  static std::string ProgramFolder();
+
+  std::string dir_;
+  std::vector<Error> errors_;  // runtime errors in this process (reading the roots)
+
+ private:
+  ErrorHandler previous_;
+  int roots_ = 0;
+};
+
+}  // namespace xb::update::testing

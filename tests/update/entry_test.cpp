@@ -1,0 +1,387 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "framework/data/startup.h"
+#include "platform/db/db_errors.h"
+#include "platform/db/index_order.h"
+#include "platform/db/workarea.h"
+#include "platform/xbase/function_table.h"
+#include "platform/xbase/sets.h"
+#include "platform/xbase/text.h"
+#include "step_recorder.h"
+#include "ui/look/appearance.h"
+#include "update/entry.h"
+#include "update/progress_dialog.h"
+#include "update/run_state.h"
+#include "update_fixture.h"
+
+namespace xb::update {
+namespace {
+
+using testing::ScopedStepRecorder;
+
+// ---- Release flags, predicates and the previous root. ----
+
+TEST(ReleaseDetection, ReleaseOfVersionAndFecha) {
+  struct Case {
+    const char* name;
+    Value version;
+    Value fecha;
+    int release;
+  };
+  const std::vector<Case> cases = {
+      {"release 1", Value::Text("Ledgora 2011"), Value::FromDate(Date::FromYmd(2010, 9, 1)), 1},
+      {"release 5", Value::Text("2011.05"), Value::FromDate(Date::FromYmd(2011, 3, 11)), 5},
+      {"release 6", Value::Text("V2011"), Value::FromDate(Date::FromYmd(2011, 4, 4)), 6},
+      {"release 10", Value::Text("2011"), Value::FromDate(Date::FromYmd(2011, 8, 1)), 10},
+      {"no 2011 in VERSION", Value::Text("Ledgora 2010"),
+       Value::FromDate(Date::FromYmd(2011, 1, 1)), 0},
+      {"unlisted date", Value::Text("2011"), Value::FromDate(Date::FromYmd(2011, 1, 2)), 0},
+      {"empty date", Value::Text("2011"), Value::FromDate(Date()), 0},
+      {"VERSION not text", Value::Int(2011), Value::FromDate(Date::FromYmd(2011, 1, 1)), 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReleaseOf(c.version, c.fecha), c.release) << c.name;
+  }
+}
+
+TEST(ReleaseDetection, PredicatesByRelease) {
+  // R02 R03 R04 R05 R06 R09, for releases 0 (none) to 10.
+  const std::vector<std::string> expected = {
+      "000000",  // none
+      "111111", "011111", "001111", "000111", "000011",
+      "000000",  // release 6: nothing, R09 included
+      "000001", "000001", "000000", "000000",
+  };
+  const char* names[] = {"LVERSIONES_ANTERIORES_2011_R02", "LVERSIONES_ANTERIORES_2011_R03",
+                         "LVERSIONES_ANTERIORES_2011_R04", "LVERSIONES_ANTERIORES_2011_R05",
+                         "LVERSIONES_ANTERIORES_2011_R06", "LVERSIONES_ANTERIORES_2011_R09"};
+  FunctionTable table;
+  RegisterRunStateFunctions(table);
+  for (int release = 0; release <= kReleaseCount; ++release) {
+    ResetRun();
+    if (release != 0) SetReleaseFlag(release, true);
+    std::string got;
+    for (const char* name : names) {
+      got += table.Find(name)->fn(Args({})).logical() ? '1' : '0';
+    }
+    EXPECT_EQ(got, expected[release]) << "release " << release;
+    std::string direct;
+    for (bool b : {LVERSIONES_ANTERIORES_2011_R02(), LVERSIONES_ANTERIORES_2011_R03(),
+                   LVERSIONES_ANTERIORES_2011_R04(), LVERSIONES_ANTERIORES_2011_R05(),
+                   LVERSIONES_ANTERIORES_2011_R06(), LVERSIONES_ANTERIORES_2011_R09()}) {
+      direct += b ? '1' : '0';
+    }
+    EXPECT_EQ(direct, expected[release]) << "release " << release;
+  }
+  ResetRun();
+}
+
+TEST(ReleaseDetection, PreviousRootFromCpathact) {
+  struct Case {
+    const char* cpathact;
+    const char* root;
+  };
+  for (const Case& c : std::vector<Case>{{"c:\\old\\emp\\", "C:\\OLD"},
+                                         {"C:\\OLD\\EMP", "C:\\OLD\\EMP"},
+                                         {"  d:\\ledgora\\Emp\\   ", "D:\\LEDGORA"},
+                                         {"\\\\srv\\emp\\datos\\emp\\", "\\\\SRVDATOS"},
+                                         {"", ""}}) {
+    EXPECT_EQ(PreviousRootOf(Value::Text(c.cpathact)), c.root) << c.cpathact;
+  }
+  EXPECT_EQ(PreviousRootOf(Value()), "");
+}
+
+TEST(ProductIdentity, ConstantTextsByName) {
+  FunctionTable table;
+  RegisterRunStateFunctions(table);
+  EXPECT_EQ(table.Find("__PRODUCT")->fn(Args({})).text(), "LEDGORA");
+  EXPECT_EQ(table.Find("APPMAINEXENAME")->fn(Args({})).text(), "LEDGORAW.EXE");
+}
+
+// ---- The meters. ----
+
+TEST(Meter, RepaintsAndDispatchesFromOnePercentOfItsTotal) {
+  UpdateMeter meter("PROCESO PARCIAL");
+  RecordingMeterDisplay display;
+  meter.SetDisplay(&display);
+  ScopedPumpCounter pumps;
+  meter.SetTotal(1000);
+  meter.SetValue(9);  // 0.9%: stored only
+  EXPECT_EQ(meter.value(), 9);
+  EXPECT_TRUE(display.frames.empty());
+  EXPECT_EQ(pumps.count, 0);
+  meter.SetValue(10);  // 1%
+  meter.Advance();
+  EXPECT_EQ(display.frames.size(), 2u);
+  EXPECT_EQ(pumps.count, 2);
+  meter.Refresh();  // repaints, dispatches nothing
+  EXPECT_EQ(display.frames.size(), 3u);
+  EXPECT_EQ(pumps.count, 2);
+  EXPECT_EQ(display.frames.back().value, 11);
+  EXPECT_EQ(meter.Percent(), 1);
+}
+
+TEST(Meter, TerminalDisplayWritesChangedLines) {
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  UpdateMeter meter("PROCESO TOTAL ACTUALIZACION");
+  TerminalMeterDisplay display(out);
+  meter.SetDisplay(&display);
+  meter.SetTotal(200);
+  meter.SetCaption("Actualizando empresa  0001");
+  meter.SetValue(50);
+  meter.Refresh();  // unchanged: no new line
+  meter.SetValue(59);  // 29%: same tenth, no new line
+  meter.SetValue(60);  // 30%
+  meter.SetCaption("Recuperando Informes de versión anterior "_w);
+  meter.SetValue(200);
+  std::rewind(out);
+  std::string text(4096, '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), out));
+  std::fclose(out);
+  EXPECT_EQ(text,
+            "PROCESO TOTAL ACTUALIZACION  25%  Actualizando empresa  0001\n"
+            "PROCESO TOTAL ACTUALIZACION  30%  Actualizando empresa  0001\n"
+            "PROCESO TOTAL ACTUALIZACION 100%  Recuperando Informes de versión anterior \n");
+}
+
+TEST(Meter, TerminalDialogRunsTheStartActionOnceAndShowsTheMeters) {
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  UpdateMeter first("PROCESO TOTAL ACTUALIZACION");
+  UpdateMeter second("PROCESO PARCIAL");
+  int starts = 0;
+  {
+    ProgressDialogSpec spec;
+    spec.first_meter = &first;
+    spec.second_meter = &second;
+    TerminalProgressDialog dialog(spec, out);
+    dialog.Activate(
+        [&] {
+          ++starts;
+          first.SetTotal(2);
+          first.SetCaption("Actualizando empresa  0001");
+          first.SetValue(1);
+          second.SetTotal(10);
+          second.SetValue(10);
+          dialog.End();
+        },
+        [] { return false; });
+    EXPECT_TRUE(dialog.ended());
+  }
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(first.display(), nullptr);  // unbound with the dialog
+  EXPECT_EQ(second.display(), nullptr);
+  std::rewind(out);
+  std::string text(4096, '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), out));
+  std::fclose(out);
+  EXPECT_EQ(text,
+            "Proceso de Revisión\n"
+            "PROCESO TOTAL ACTUALIZACION  50%  Actualizando empresa  0001\n"
+            "PROCESO PARCIAL 100%  \n");
+}
+
+// ---- Edition detection and MAIN. ----
+
+class FakeDialog : public ProgressDialog {
+ public:
+  explicit FakeDialog(const ProgressDialogSpec& spec) : spec_(spec) {}
+  void Activate(std::function<void()> start, std::function<bool()> may_close) override {
+    activated = true;
+    closable_before = may_close();
+    start();
+    closable_after = may_close();
+  }
+  void End() override { ++ends; }
+  ProgressDialogSpec spec_;
+  bool activated = false;
+  bool closable_before = true;
+  bool closable_after = false;
+  int ends = 0;
+};
+
+class EntryTest : public testing::UpdateTest {
+ protected:
+  void SetUp() override {
+    UpdateTest::SetUp();
+    previous_factory_ = SetProgressDialogFactory([this](const ProgressDialogSpec& spec) {
+      auto dialog = std::make_unique<FakeDialog>(spec);
+      dialog_ = dialog.get();
+      ++dialogs_;
+      return dialog;
+    });
+  }
+  void TearDown() override {
+    SetProgressDialogFactory(std::move(previous_factory_));
+    UpdateTest::TearDown();
+  }
+  FakeDialog* dialog_ = nullptr;  // valid only inside MAIN
+  int dialogs_ = 0;
+
+ private:
+  ProgressDialogFactory previous_factory_;
+};
+
+TEST_F(EntryTest, EditionFromTheVersionTablePresent) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> files;
+    Edition edition;
+    const char* table;
+  };
+  const std::vector<Case> cases = {
+      {"both top and middle", {"Versiont.dbf", "Versionn.dbf"}, Edition::kTop, "Versiont.dbf"},
+      {"top, upper case", {"VERSIONT.DBF"}, Edition::kTop, "Versiont.dbf"},
+      {"middle", {"Versionn.dbf", "Versionk.dbf"}, Edition::kMiddle, "Versionn.dbf"},
+      {"basic", {"Versionk.dbf"}, Edition::kBasic, "Versionk.dbf"},
+      {"none at all", {}, Edition::kBasic, "Versionk.dbf"},
+  };
+  for (const Case& c : cases) {
+    for (const char* f : {"Versiont.dbf", "Versionn.dbf", "Versionk.dbf", "VERSIONT.DBF"}) {
+      std::filesystem::remove(Path(std::string("emp/") + f));
+    }
+    for (const char* f : c.files) WriteFile(std::string("emp/") + f, "x");
+    std::string table;
+    EXPECT_EQ(DetectEdition(root(), &table), c.edition) << c.name;
+    EXPECT_EQ(table, c.table) << c.name;
+  }
+}
+
+TEST_F(EntryTest, WithoutArgumentFailsOnTheFirstPathBeforeOpeningAnything) {
+  MAIN(Value());
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_EQ(errors_[0].gencode, kGenArg);
+  EXPECT_EQ(errors_[0].subcode, 1081);
+  EXPECT_EQ(errors_[0].operation, "+");
+  EXPECT_TRUE(db::Areas().InUse().empty());
+  EXPECT_EQ(dialogs_, 0);
+}
+
+TEST_F(EntryTest, CompanyListMissingShowsTheMessageAndChangesNothing) {
+  WriteVersionTable("Versionn.dbf", "2011", Date::FromYmd(2011, 1, 1));
+  ScopedStepRecorder recorder;
+  MAIN(Value::Text(root()));
+  ASSERT_EQ(messages_->shown.size(), 1u);
+  EXPECT_EQ(messages_->shown[0].kind, framework::MessageBox::kStop);
+  EXPECT_NE(messages_->shown[0].text.find("Empresa.dbf."), std::string::npos);
+  EXPECT_EQ(dialogs_, 0);
+  EXPECT_TRUE(recorder.calls.empty());
+  EXPECT_EQ(ReadTable("emp/Versionn.dbf")[0][2].text(), "1   ");  // not stamped
+  EXPECT_TRUE(errors_.empty());
+  // The release flag was read all the same.
+  EXPECT_TRUE(ReleaseFlag(2));
+}
+
+TEST_F(EntryTest, BasicWithoutVersionTableRunsWithoutReleaseFlags) {
+  WriteCompanies({{"0001"}});
+  WriteFile("emp/babeltra.dbf", "B");
+  ScopedStepRecorder recorder;
+  MAIN(Value::Text(root()));
+  EXPECT_TRUE(update::Run().basic);
+  EXPECT_EQ(update::Run().version_table, "Versionk.dbf");
+  for (int n = 1; n <= kReleaseCount; ++n) EXPECT_FALSE(ReleaseFlag(n)) << n;
+  // LNETUSE's message for the missing version table, twice: reading and stamping.
+  ASSERT_EQ(messages_->shown.size(), 2u);
+  EXPECT_NE(messages_->shown[0].text.find("Versionk.dbf."), std::string::npos);
+  EXPECT_EQ(recorder.Names(), (std::vector<std::string>{"QZCOPYFILE"}));
+  EXPECT_TRUE(update::Run().done);
+}
+
+TEST_F(EntryTest, FullRunUnderTheDialog) {
+  WriteVersionTable("Versiont.dbf", "Ledgora 2011", Date::FromYmd(2011, 4, 25), "7",
+                    "c:\\ledgora\\emp\\");
+  WriteCompanies({{"0001"}, {"0002"}});
+  WriteFile("emp/babeltra.dbf", "B");
+  ScopedStepRecorder recorder;
+  framework::LTOVARO(Value::Logical(false));
+  MAIN(Value::Text(root()));
+
+  EXPECT_TRUE(errors_.empty());
+  EXPECT_TRUE(messages_->shown.empty());
+  EXPECT_EQ(dialogs_, 1);
+  EXPECT_TRUE(update::Run().top);
+  EXPECT_TRUE(ReleaseFlag(7));
+  EXPECT_EQ(update::Run().previous_root, "C:\\LEDGORA");
+  EXPECT_TRUE(framework::LTOVARO().AsLogical(false));
+  EXPECT_FALSE(ui::LCLASSIC().AsLogical(true));
+  EXPECT_EQ(Sets().codepage, "ESWIN");
+  EXPECT_EQ(db::DefaultDriver(), "ADS");
+  EXPECT_EQ(Sets().epoch, 1920);  // ARRANQUE's, after MAIN's 1950
+  EXPECT_EQ(recorder.Names(), (std::vector<std::string>{"QZCOPYFILE", "MODBABELTRA", "QZCOPYFILE",
+                                                        "MODBABELTRA", "MODLSIVAREP"}));
+  EXPECT_EQ(ReadTable("emp/Versiont.dbf")[0][2].text(), "10  ");
+  // The company list is closed when MAIN returns; the meters were the dialog's.
+  EXPECT_EQ(db::Areas().AreaOf("Empresa"), 0);
+  EXPECT_TRUE(update::Run().done);
+  EXPECT_EQ(FirstMeter().value(), 2);
+  EXPECT_EQ(FirstMeter().total(), 2);
+}
+
+TEST_F(EntryTest, CompaniesRunInTheFirstOrderOfTheCompanyList) {
+  WriteVersionTable("Versionn.dbf", "2011", Date::FromYmd(2011, 5, 12));
+  WriteCompanies({{"0001"}, {"0003"}, {"0002"}});
+  OpenCompanies();
+  db::IndexOnSpec spec;
+  spec.tag = "CODDESC";
+  spec.key = "COD";
+  spec.descending = true;
+  ASSERT_TRUE(db::IndexOn(*db::Areas().Current(), spec).ok());
+  db::Areas().CloseAll();
+  ScopedStepRecorder recorder;
+  MAIN(Value::Text(root()));
+  std::vector<std::string> cods;
+  for (const auto& call : recorder.calls) {
+    if (call.name == "MODBABELTRA") cods.push_back(call.cod);
+  }
+  EXPECT_EQ(cods, (std::vector<std::string>{"0003", "0002", "0001"}));
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(EntryTest, DialogContract) {
+  WriteVersionTable("Versionn.dbf", "2011", Date::FromYmd(2011, 8, 1));
+  WriteCompanies({{"0001"}});
+  ScopedStepRecorder recorder;
+  int ends = -1;
+  bool activated = false, before = true, after = false;
+  ProgressDialogSpec spec;
+  recorder.on_call["QZCOPYFILE"] = [&](const testing::RecordedCall&) {
+    spec = dialog_->spec_;
+  };
+  SetProgressDialogFactory([&](const ProgressDialogSpec& s) {
+    struct Probe : FakeDialog {
+      using FakeDialog::FakeDialog;
+      int* ends_out;
+      bool *activated_out, *before_out, *after_out;
+      ~Probe() override {
+        *ends_out = ends;
+        *activated_out = activated;
+        *before_out = closable_before;
+        *after_out = closable_after;
+      }
+    };
+    auto dialog = std::make_unique<Probe>(s);
+    dialog->ends_out = &ends;
+    dialog->activated_out = &activated;
+    dialog->before_out = &before;
+    dialog->after_out = &after;
+    dialog_ = dialog.get();
+    return dialog;
+  });
+  MAIN(Value::Text(root()));
+  EXPECT_TRUE(activated);
+  EXPECT_FALSE(before);  // closing refused while the driver has not finished
+  EXPECT_TRUE(after);
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(spec.first_meter, &FirstMeter());
+  EXPECT_EQ(spec.second_meter, &SecondMeter());
+  EXPECT_EQ(spec.font_name, framework::CFONTNAME());
+  EXPECT_EQ(spec.font_height, framework::NFONTHSIZE());
+}
+
+}  // namespace
+}  // namespace xb::update

@@ -1,0 +1,77 @@
+// The command as a shell runs it: arguments, exit codes, what it says on stderr.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/xbase/text.h"
+#include "update_fixture.h"
+
+namespace xb::update {
+namespace {
+
+class LedgoraUpdateCommand : public testing::UpdateTest {
+ protected:
+  void SetUp() override {
+    UpdateTest::SetUp();
+    command_ = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "ledgora-update";
+    if (!std::filesystem::exists(command_)) GTEST_SKIP() << "ledgora-update is not built";
+  }
+  // Runs the command with `arguments` (passed through the shell as written); returns its exit
+  // code and fills `err` with what it wrote on stderr.
+  int RunCommand(const std::string& arguments, std::string* err) {
+    const std::string err_file = Path("stderr.txt");
+    const std::string line = command_.string() + " " + arguments + " >/dev/null 2>" + err_file;
+    const int status = std::system(line.c_str());
+    std::ifstream in(err_file);
+    std::stringstream s;
+    s << in.rdbuf();
+    *err = s.str();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::filesystem::path command_;
+};
+
+TEST_F(LedgoraUpdateCommand, ExitCodesAndMessages) {
+  struct Case {
+    const char* name;
+    std::string arguments;
+    int exit_code;
+    std::string said;  // part of stderr
+  };
+  const std::vector<Case> cases = {
+      {"no argument", "", 1, "Argument error"},
+      {"only a runtime switch", "//INFO", 1, "Argument error"},
+      {"missing root", "//INFO " + root() + "/nada", 0, "no existe o no es accesible"},
+      {"blanks split the argument", "'" + root() + "/nada mas'", 0, "/NADA\\EMP\\ no existe"},
+  };
+  for (const Case& c : cases) {
+    std::string err;
+    EXPECT_EQ(RunCommand(c.arguments, &err), c.exit_code) << c.name;
+    EXPECT_NE(err.find(c.said), std::string::npos) << c.name << ": " << err;
+  }
+}
+
+TEST_F(LedgoraUpdateCommand, StampsADataSetAndReportsProgress) {
+  WriteCompanies({{"0001"}, {"0002"}});
+  WriteVersionTable("Versionn.dbf", "Ledgora 2011", Date::FromYmd(2011, 6, 15), "9");
+  WriteFile("emp/babeltra.dbf", "B");
+  std::string err;
+  EXPECT_EQ(RunCommand(root(), &err), 0) << err;
+  EXPECT_NE(err.find("Proceso de Revisión"), std::string::npos) << err;
+  EXPECT_NE(err.find("PROCESO TOTAL ACTUALIZACION 100%  Actualizando empresa  0002"),
+            std::string::npos)
+      << err;
+  const auto rows = ReadTable("emp/Versionn.dbf");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][1].date(), Date::FromYmd(2011, 8, 1));
+  EXPECT_EQ(rows[0][2].text(), "10  ");
+}
+
+}  // namespace
+}  // namespace xb::update

@@ -1,0 +1,156 @@
+// The special accounts of a company and the journal corrections that depend on its subaccounts:
+// the 340 mark and the auxiliary mark of the VAT entries of 2011 (ACTDIARIOR03) and the cash
+// accounting marks (ACTDIARIOR04).
+#include <string>
+#include <vector>
+
+#include "framework/data/message_hook.h"
+#include "platform/xbase/ops.h"
+#include "platform/xbase/text.h"
+#include "update/company_steps.h"
+#include "update/company_tables.h"
+#include "update/run_state.h"
+#include "update/steps.h"
+
+namespace xb::update {
+
+namespace {
+
+constexpr std::string_view kNewline = "\n\r";
+
+bool BeginsWith(const Value& field, const std::string& prefix) {
+  return field.IsText() && field.text().compare(0, prefix.size(), prefix) == 0;
+}
+
+bool Is(const Value& field, std::string_view text) { return ExactEqual(field, Value::Text(text)); }
+
+// ACTDIARIOR04's first pass: the subaccounts that are the expense account of a due date stop
+// being cash-accounting subaccounts.
+void ClearCashAccountingOfExpenseAccounts(const std::string& folder) {
+  auto venci = StepTable::Open(folder + "Venci.dbf", /*exclusive=*/true, 3, "venci");
+  if (venci == nullptr) return;
+  auto subcta = StepTable::Open(folder + "SubCta.dbf", /*exclusive=*/true, 3, "subcta");
+  if (subcta == nullptr) return;
+  db::WorkArea& dues = venci->area();
+  for (uint32_t recno : VisibleRecords(dues)) {
+    dues.GoTo(recno);
+    const Value codgasto = venci->Get("CODGASTO");
+    if (IsBlank(codgasto)) continue;
+    db::WorkArea& accounts = subcta->area();
+    accounts.GoTop();
+    if (!accounts.Seek(codgasto, /*soft=*/false)) continue;
+    if (ExactEqual(subcta->Get("METCOBRO"), Value::Logical(true))) {
+      subcta->Put("METCOBRO", Value::Logical(false));
+      subcta->Put("METCOBFRE", Value::Logical(false));
+    }
+  }
+}
+
+// ACTDIARIOR04's second pass: the journal entries of subaccounts without cash accounting lose
+// their cash-accounting data.
+void ClearCashAccountingOfEntries(const std::string& folder) {
+  auto diario = StepTable::Open(folder + "Diario.dbf", /*exclusive=*/true, 3, "diario");
+  if (diario == nullptr) return;
+  auto subcta = StepTable::Open(folder + "SubCta.dbf", /*exclusive=*/true, 3, "subcta");
+  if (subcta == nullptr) return;
+  db::WorkArea& journal = diario->area();
+  for (uint32_t recno : VisibleRecords(journal)) {
+    journal.GoTo(recno);
+    const Value account = diario->Get("SUBCTA");
+    db::WorkArea& accounts = subcta->area();
+    accounts.GoTop();
+    if (!accounts.Seek(account, /*soft=*/false)) continue;
+    if (!ExactEqual(subcta->Get("METCOBRO"), Value::Logical(false))) continue;
+    diario->Put("METAL", Value::Logical(false));
+    diario->Put("METALIMP", Value::Int(0));
+    diario->Put("CLIENTE", Value::Text(""));
+    diario->Put("METALEJE", Value::Int(0));
+  }
+}
+
+}  // namespace
+
+Value ACARGACTASESPECIALES(std::string_view empresa_alias) {
+  KeepSelectedArea keep;
+  const std::string folder = CompanyFolder(Run().root, empresa_alias);
+  auto tcta = StepTable::Open(folder + "TCta.dbf", /*exclusive=*/true, 2, "Tcta");
+  if (tcta == nullptr) return Value::NewArray();
+  db::WorkArea& area = tcta->area();
+  const int cuenta = area.FieldIndex("CUENTA");
+  std::vector<Value> accounts;
+  accounts.reserve(area.RecCount());
+  for (area.GoTop(); !area.Eof() && accounts.size() < area.RecCount(); area.Skip(1)) {
+    accounts.push_back(tcta->Get("CUENTA"));
+  }
+  // Past the visible records the array holds what a read at the end of the table gives.
+  while (accounts.size() < area.RecCount()) {
+    accounts.push_back(cuenta < 0 ? Value() : area.GetField(cuenta));
+  }
+  return Value::NewArray(std::move(accounts));
+}
+
+void ACTDIARIOR03(std::string_view empresa_alias) {
+  KeepSelectedArea keep;
+  const Value accounts = ACARGACTASESPECIALES(empresa_alias);
+  const std::vector<Value>& items = accounts.array()->items;
+  // Without its table LNETUSE has already told the user. With fewer than two accounts (or a blank
+  // one) every subaccount would "begin with" the missing account and the whole journal would be
+  // rewritten: the company's journal is left as it is, and the user is told why.
+  if (items.empty()) return;
+  const std::string code = CompanyCode(empresa_alias);
+  const std::string a1 = items.size() >= 1 ? Trimmed(items[0]) : std::string();
+  const std::string a2 = items.size() >= 2 ? Trimmed(items[1]) : std::string();
+  if (a1.empty() || a2.empty()) {
+    framework::MSGALERT(
+        std::string("La tabla de cuentas especiales de la empresa "_w) + code +
+            std::string(" no tiene las cuentas de IVA soportado y repercutido."_w) +
+            std::string(kNewline) + std::string("No se ha revisado su diario."_w),
+        "Atención"_w);
+    return;
+  }
+
+  const std::string folder = CompanyFolder(Run().root, empresa_alias);
+  auto diario = StepTable::Open(folder + "Diario.dbf", /*exclusive=*/true, 3, "diario");
+  if (diario == nullptr) return;
+  auto subcta = StepTable::Open(folder + "SubCta.dbf", /*exclusive=*/true, 3, "subcta");
+  if (subcta == nullptr) return;
+
+  db::WorkArea& journal = diario->area();
+  journal.Seek(Value::FromDate(Date::FromYmd(2011, 1, 1)), /*soft=*/true);
+  for (uint32_t recno : VisibleRecords(journal, /*from_top=*/false)) {
+    journal.GoTo(recno);
+    const Value account = diario->Get("SUBCTA");
+    const bool input_tax = BeginsWith(account, a1);
+    const bool output_tax = BeginsWith(account, a2);
+    if (!input_tax && !output_tax) continue;
+
+    db::WorkArea& accounts_area = subcta->area();
+    accounts_area.GoTop();
+    accounts_area.Seek(account, /*soft=*/true);
+    const Value tipoiva = subcta->Get("TIPOIVA");
+
+    if (input_tax && Is(tipoiva, "J") &&
+        ((ExactEqual(diario->Get("TERIDNIF"), Value::Int(2)) && !IsBlank(diario->Get("TERNIF"))) ||
+         Is(diario->Get("TIPOOPE"), "I"))) {
+      diario->Put("L340", Value::Logical(false));
+    }
+    if (output_tax && (Is(tipoiva, "V") || Is(tipoiva, "P"))) {
+      diario->Put("L340", Value::Logical(false));
+    }
+    if (input_tax && Is(tipoiva, "J") && Is(diario->Get("TIPOOPE"), "I")) {
+      diario->Put("AUXILIAR", Value::Text("*"));
+    }
+    if (input_tax && Is(tipoiva, "P")) {
+      diario->Put("AUXILIAR", Value::Text(""));
+    }
+  }
+}
+
+void ACTDIARIOR04(std::string_view empresa_alias) {
+  KeepSelectedArea keep;
+  const std::string folder = CompanyFolder(Run().root, empresa_alias);
+  ClearCashAccountingOfExpenseAccounts(folder);
+  ClearCashAccountingOfEntries(folder);
+}
+
+}  // namespace xb::update

@@ -1,0 +1,92 @@
+// What the company-table steps share: the company's folder read from the company list, a table
+// opened for the length of a step (through LNETUSE, closed when the step leaves), field access by
+// name with the runtime's errors, index rebuilding and the record walks of the passes.
+//
+// Errors: a missing field, a value that does not fit and a failed index rebuild are runtime
+// errors handed to the error handler, as in every other part of the system; the helpers then give
+// the failed operation's default result (blank value, nothing written) and the step goes on only
+// if the handler returned.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/workarea.h"
+#include "platform/xbase/value.h"
+
+namespace xb::update {
+
+// A table a step has open. Open() goes through LNETUSE in a new work area; the table is closed by
+// Close() or when the object goes. Every member selects the table's area before working on it.
+class StepTable {
+ public:
+  // Opens `file` (a Windows path, ".dbf" added when missing) exclusive or shared under `alias`,
+  // in its first order when it has an index. nullptr when the open failed: LNETUSE has shown its
+  // message and nothing is open.
+  static std::unique_ptr<StepTable> Open(std::string_view file, bool exclusive, double seconds,
+                                         std::string_view alias);
+  ~StepTable();
+  StepTable(const StepTable&) = delete;
+  StepTable& operator=(const StepTable&) = delete;
+
+  // The table's area, selected.
+  db::WorkArea& area();
+  // The value of the named field in the current record. A name the table lacks raises
+  // "Variable does not exist" and gives nil.
+  Value Get(std::string_view field);
+  // Writes the named field of the current record; a missing field raises as Get does, a value
+  // that does not fit raises the engine's error. Returns whether the value was stored.
+  bool Put(std::string_view field, const Value& value);
+  // Rebuilds every tag of the table's indexes (REINDEX); a failure raises a write error.
+  void RebuildIndexes();
+  void Close();
+
+ private:
+  explicit StepTable(int number) : number_(number) {}
+  int number_;
+};
+
+// Restores the selected work area when it goes (the company list stays current for the driver).
+class KeepSelectedArea {
+ public:
+  KeepSelectedArea();
+  ~KeepSelectedArea();
+  KeepSelectedArea(const KeepSelectedArea&) = delete;
+  KeepSelectedArea& operator=(const KeepSelectedArea&) = delete;
+
+ private:
+  int saved_;
+};
+
+// The record numbers of the visible records of `area` in its controlling order, from its
+// current record to the end (from the first when `from_top`). The passes collect them first and
+// then visit them with GOTO, so a write that moves a record in the order neither skips nor
+// repeats one. The area is left at the end of the walk.
+std::vector<uint32_t> VisibleRecords(db::WorkArea& area, bool from_top = true);
+
+// COD of the current record of the company list open under `empresa_alias`, as stored (not
+// trimmed). A list that is not open raises "Alias does not exist" and gives "".
+std::string CompanyCode(std::string_view empresa_alias);
+// The company's folder: `root` + "\Emp" + COD + "\".
+std::string CompanyFolder(std::string_view root, std::string_view empresa_alias);
+
+// EMPTY() of a field value: blank text, zero, false, empty date, nil.
+bool IsBlank(const Value& value);
+// The text of `value` without leading and trailing blanks ("" for a value that is not text).
+std::string Trimmed(const Value& value);
+
+// Makes the production-index flag of the table `dbf_file` (a Windows path) say what is on disk:
+// set when the table's structural index file exists beside it, clear when it does not. A table
+// copied from a template over a company's table keeps the company's index file, which the step
+// then rebuilds; and a table whose index file a step erased must open without it. Nothing
+// happens when the table cannot be opened (the step's own open then reports it).
+void MatchIndexFlagToIndexFile(std::string_view dbf_file);
+
+// Erases the file of the Windows path; a missing file is not an error. Returns whether the file
+// is gone.
+bool EraseWindowsFile(std::string_view windows_path);
+
+}  // namespace xb::update

@@ -1,0 +1,161 @@
+#include "update/entry.h"
+
+#include <array>
+#include <vector>
+
+#include "framework/data/startup.h"
+#include "framework/data/table_open.h"
+#include "platform/db/db_errors.h"
+#include "platform/db/index_order.h"
+#include "platform/db/workarea.h"
+#include "platform/xbase/call_stack.h"
+#include "platform/xbase/ops.h"
+#include "platform/xbase/sets.h"
+#include "platform/xbase/text.h"
+#include "ui/look/appearance.h"
+#include "update/driver.h"
+#include "update/progress_dialog.h"
+
+namespace xb::update {
+namespace {
+
+struct Ymd {
+  int year, month, day;
+};
+constexpr std::array<Ymd, kReleaseCount> kReleaseDates = {{
+    {2010, 9, 1}, {2011, 1, 1}, {2011, 2, 1}, {2011, 3, 1}, {2011, 3, 11},
+    {2011, 4, 4}, {2011, 4, 25}, {2011, 5, 12}, {2011, 6, 15}, {2011, 8, 1},
+}};
+
+std::string TrimBlanks(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return std::string(s);
+}
+
+std::string RemoveAll(std::string text, std::string_view what) {
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at)) {
+    text.erase(at, what.size());
+  }
+  return text;
+}
+
+}  // namespace
+
+Date ReleaseDate(int release) {
+  if (release < 1 || release > kReleaseCount) return Date();
+  const Ymd& d = kReleaseDates[release - 1];
+  return Date::FromYmd(d.year, d.month, d.day);
+}
+
+Edition DetectEdition(std::string_view root, std::string* version_table) {
+  const std::string folder = std::string(root) + "\\emp\\";
+  Edition edition = Edition::kBasic;
+  std::string table = "Versionk.dbf";
+  if (framework::WindowsFileExists(folder + "Versiont.dbf")) {
+    edition = Edition::kTop;
+    table = "Versiont.dbf";
+  } else if (framework::WindowsFileExists(folder + "Versionn.dbf")) {
+    edition = Edition::kMiddle;
+    table = "Versionn.dbf";
+  }
+  if (version_table != nullptr) *version_table = table;
+  return edition;
+}
+
+int ReleaseOf(const Value& version, const Value& fecha) {
+  if (!version.IsText() || !fecha.IsDate()) return 0;
+  if (version.text().find("2011") == std::string::npos) return 0;
+  for (int n = 1; n <= kReleaseCount; ++n) {
+    if (fecha.date() == ReleaseDate(n)) return n;
+  }
+  return 0;
+}
+
+std::string PreviousRootOf(const Value& cpathact) {
+  if (!cpathact.IsText()) return {};
+  return TrimBlanks(ToUpper(RemoveAll(ToUpper(cpathact.text()), "\\EMP\\")));
+}
+
+bool ReadVersionTable() {
+  if (!framework::LNETUSE(GlobalFolder() + Run().version_table, false, 3, "Version")) {
+    return false;
+  }
+  db::WorkArea* version = db::Areas().Current();
+  version->GoTop();
+  const Value version_text = ReadField(*version, "VERSION");
+  const Value fecha = ReadField(*version, "FECHA");
+  for (int n = 1; n <= kReleaseCount; ++n) SetReleaseFlag(n, false);
+  if (const int release = ReleaseOf(version_text, fecha); release != 0) {
+    SetReleaseFlag(release, true);
+  }
+  Run().previous_root = PreviousRootOf(ReadField(*version, "CPATHACT"));
+  db::Areas().CloseCurrent();
+  return true;
+}
+
+void MAIN(const Value& root) {
+  CallFrame frame("MAIN");
+  // 1. Runtime and table engine.
+  Sets().codepage = "ESWIN";
+  db::RegisterDriver("ADS");
+  db::SetDefaultDriver("ADS");
+  CallByName("ADSSETSERVERTYPE", {Value::Int(1)});
+  CallByName("ADSSETFILETYPE", {Value::Int(2)});
+  Sets().epoch = 1950;
+
+  // 2. A clean run state.
+  ResetRun();
+
+  // 3. The edition, from which version table exists. The first use of the root is this path
+  // expression: without a root it raises its argument error here, before anything is opened.
+  const Value probe = Add(root, Value::Text("\\emp\\"));
+  if (!probe.IsText()) return;
+  const std::string data_root = root.text();
+  std::string version_table;
+  SetEdition(DetectEdition(data_root, &version_table));
+  Run().version_table = version_table;
+
+  // 4. Roots, edition flag, look, start-up procedure. ARRANQUE changes the current folder, so
+  // the edition test above must come first and the root must be absolute.
+  Run().previous_root.clear();
+  Run().root = data_root;
+  framework::LTOVARO(Value::Logical(Run().top));
+  ui::LCLASSIC(Value::Logical(false));
+  framework::ARRANQUE();
+  framework::LTOVARO(Value::Logical(Run().top));
+
+  // 5. Release flags and previous root.
+  ReadVersionTable();
+
+  // 6. The company list, exclusive for the whole run.
+  if (!framework::LNETUSE(GlobalFolder() + "Empresa.dbf", true, 2, kCompanyAlias)) return;
+  if (!db::Areas().SelectAlias(kCompanyAlias)) return;
+  db::WorkArea* empresa = db::Areas().Current();
+  if (const db::Status s = db::Reindex(*empresa); !s.ok()) {
+    db::RaiseTableError(kGenWrite, s, empresa->driver(), "DBREINDEX");
+  }
+  empresa->GoTop();
+
+  // 7-8. The progress dialog with the framework's dialog font and the two meters.
+  ProgressDialogSpec spec;
+  spec.font_name = framework::CFONTNAME();
+  spec.font_width = framework::NFONTVSIZE();
+  spec.font_height = framework::NFONTHSIZE();
+  spec.first_meter = &FirstMeter();
+  spec.second_meter = &SecondMeter();
+  std::unique_ptr<ProgressDialog> dialog = CreateProgressDialog(spec);
+  Run().dialog = dialog.get();
+
+  // 9-10. The driver runs on the first paint; closing is refused until it is done.
+  const std::string global = data_root + "\\emp\\";
+  dialog->Activate([data_root, global] { ACTUALIZA(data_root, global); },
+                   [] { return Run().done; });
+
+  // 11.
+  Run().dialog = nullptr;
+  dialog.reset();
+  if (const int area = db::Areas().AreaOf(kCompanyAlias); area != 0) db::Areas().Close(area);
+}
+
+}  // namespace xb::update

@@ -1,0 +1,288 @@
+// The previous installation's report definitions brought back. A new release's installation may
+// replace the report definitions in INF\ by the release's master copy, losing the listings the
+// user designed. ACTINFORMESMASTER notices it (the installed column table is record for record
+// the release's template TMP\columnas.dbf) and then brings back the old definitions from the
+// previous data root: the plain tables wholesale, the header and footer lines merged by code.
+// The first meter shows the three stages (decision, tables, renames).
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "framework/data/locks.h"
+#include "framework/data/record_arrays.h"
+#include "framework/data/session.h"
+#include "framework/data/table_open.h"
+#include "platform/db/table_commands.h"
+#include "platform/os/paths.h"
+#include "platform/xbase/ops.h"
+#include "platform/xbase/text.h"
+#include "update/report_steps.h"
+#include "update/report_steps_internal.h"
+#include "update/run_state.h"
+#include "update/steps.h"
+
+namespace xb::update {
+
+namespace {
+
+// The tables brought back whole, in this order.
+constexpr std::array<std::string_view, 9> kRestoredTables = {
+    "Informes.dbf", "Condicio.dbf", "Columnas.dbf", "Recol.dbf",  "Cnfcolum.dbf",
+    "Inicial.dbf",  "Categor.dbf",  "Fonts.dbf",    "SubCat.dbf",
+};
+
+// The column fields compared between the release's template and the installed table.
+constexpr std::array<std::string_view, 28> kComparedColumnFields = {
+    "INFORME",  "IDCOL",    "TIPOCOL",  "TITULO",   "DATOS",      "ANCHO",    "NUMDECIMAL",
+    "ALINEACION", "TOTAL",  "PICTURE",  "MASCARA",  "CAMPO",      "TIPO",     "LONGITUD",
+    "DECIMAL",  "CODEXPR",  "PARAMETRO", "CAMPOREL", "LINEA",     "PINICIAL", "FUNDATOS",
+    "DESCRIPC", "ANCHOMAX", "IMPRIMIR", "DIVISA",   "FUNCTIT",    "VISIBLE",  "INIGRUPO",
+};
+
+constexpr std::string_view kRecoveryCaption = "Recuperando Informes de versión anterior "_w;
+constexpr std::string_view kOldInvoiceListing = "Listado de Facturas Emitidas";
+constexpr std::string_view kNewInvoiceListing = "Listado de Facturas Expedidas";
+
+// Whether two Windows paths name one existing file: a previous data root that is the data root
+// itself has nothing to give back, and copying a table onto itself would empty it.
+bool SameFile(std::string_view a, std::string_view b) {
+  os::Result<std::string> pa = os::ResolvePath(TableFile(a));
+  os::Result<std::string> pb = os::ResolvePath(TableFile(b));
+  return pa.ok() && pb.ok() && pa.value() == pb.value();
+}
+
+bool SameCode(const Value& a, const Value& b) { return a.IsText() && TrimmedIs(b, Trimmed(a)); }
+
+// Moves `table` to its first live record among the first `own` records (those it had before
+// the merge began) whose COD is `code`.
+bool LocateOwnCode(StepTable& table, uint32_t own, const Value& code) {
+  return LocateRow(table, [&] {
+    db::WorkArea& area = table.area();
+    return area.RecNo() <= own && !area.Deleted() && SameCode(table.Get("COD"), code);
+  });
+}
+
+// Appends a copy of the current record of `old` (field by position) to `fresh`.
+void AppendCopy(StepTable& fresh, StepTable& old) {
+  const std::string old_alias = old.area().alias();
+  if (!fresh.area().Append()) return;
+  framework::RECCOPY(old_alias);
+}
+
+// The header and footer merges: `file` of the previous installation merged into the data
+// root's by `merge` when both open; the new table is then packed and reindexed whenever it
+// opened. Only the new table's own lines are ever replaced, so old lines brought over never
+// replace one another.
+template <typename Merge>
+void MergeByCode(std::string_view file, std::string_view new_alias, std::string_view old_alias,
+                 Merge merge) {
+  const std::string old_file = Run().previous_root + "\\Inf\\" + std::string(file);
+  const std::string new_file = Run().root + "\\Inf\\" + std::string(file);
+  if (!framework::WindowsFileExists(old_file) || SameFile(old_file, new_file)) return;
+  auto fresh = StepTable::Open(new_file, /*exclusive=*/true, 1, new_alias);
+  auto old = StepTable::Open(old_file, /*exclusive=*/true, 1, old_alias);
+  if (fresh != nullptr && old != nullptr) {
+    fresh->area().SetOrder(0);
+    DELETETAGS();
+    merge(*fresh, *old, fresh->area().RecCount());
+  }
+  old.reset();
+  if (fresh == nullptr) return;
+  fresh->area().Pack();
+  fresh->RebuildIndexes();
+}
+
+// Each old header replaces the first of the new table's own headers with its code.
+void MergeHeaders(StepTable& fresh, StepTable& old, uint32_t own) {
+  for (uint32_t recno : VisibleRecords(old.area())) {
+    old.area().GoTo(recno);
+    const Value code = old.Get("COD");
+    if (LocateOwnCode(fresh, own, code)) fresh.area().Delete();
+    AppendCopy(fresh, old);
+  }
+}
+
+// Each group of old footer lines with one code replaces all of the new table's own lines with
+// that code; the lines brought over name the company as it is called now.
+void MergeFooters(StepTable& fresh, StepTable& old, uint32_t own) {
+  const std::vector<uint32_t> records = VisibleRecords(old.area());
+  size_t next = 0;
+  while (next < records.size()) {
+    old.area().GoTo(records[next]);
+    const Value code = old.Get("COD");
+    while (LocateOwnCode(fresh, own, code)) fresh.area().Delete();
+    do {
+      AppendCopy(fresh, old);
+      ACTUALIZATEXTOPIE(fresh.area().alias());
+      ++next;
+      if (next == records.size()) break;
+      old.area().GoTo(records[next]);
+    } while (SameCode(old.Get("COD"), code));
+  }
+}
+
+// Whether the installed report definitions are the release's master copy (or cannot be told
+// apart from it), so that the previous installation's should be brought back.
+bool DefinitionsReplacedByRelease() {
+  const std::string& previous = Run().previous_root;
+  if (previous.empty() || !framework::WindowsFileExists(previous + "\\inf\\campos.dbf")) {
+    return false;
+  }
+  auto release = StepTable::Open(Run().root + "\\tmp\\columnas.dbf", /*exclusive=*/true, 3,
+                                 "InfTmp");
+  if (release == nullptr) return true;
+  auto installed = StepTable::Open(InfFile("columnas.dbf"), /*exclusive=*/true, 3, "InfMaster");
+  if (installed == nullptr) return true;
+
+  UpdateMeter& meter = FirstMeter();
+  meter.SetTotal(3);
+  meter.SetCaption(kRecoveryCaption);
+  SetFirstMeterStage(0);
+
+  const size_t count = VisibleRecords(release->area()).size();
+  if (count != VisibleRecords(installed->area()).size()) return true;
+  for (uint32_t recno = 1; recno <= count; ++recno) {
+    release->area().GoTo(recno);
+    installed->area().GoTo(recno);
+    for (std::string_view field : kComparedColumnFields) {
+      if (!ExactEqual(release->Get(field), installed->Get(field))) return false;
+    }
+  }
+  return true;
+}
+
+// A table of TC_INF, opened shared with the runtime's open: no message when it does not open.
+class SharedTable {
+ public:
+  SharedTable(std::string_view file, std::string_view alias) {
+    if (!framework::WindowsFileExists(file)) return;
+    framework::NERRORCODE(Value::Int(0));
+    if (framework::_DBUSEAREA(/*new_area=*/true, file, alias, /*shared=*/true,
+                              /*read_only=*/false)) {
+      number_ = db::Areas().current();
+    }
+    framework::NERRORCODE(Value::Int(0));
+  }
+  ~SharedTable() {
+    if (number_ != 0 && db::Areas().At(number_) != nullptr) db::Areas().Close(number_);
+  }
+  SharedTable(const SharedTable&) = delete;
+  SharedTable& operator=(const SharedTable&) = delete;
+
+  bool open() const { return number_ != 0; }
+  db::WorkArea& area() {
+    db::Areas().Select(number_);
+    return *db::Areas().At(number_);
+  }
+  Value Get(std::string_view field) {
+    area();
+    return framework::UGETCAMPO(Value::Text(field));
+  }
+  void Put(std::string_view field, std::string_view text) {
+    area();
+    framework::UPUTCAMPO(Value::Text(field), Value::Text(text));
+  }
+
+ private:
+  int number_ = 0;
+};
+
+// Calls `change` on the current record of `table` under its record lock; a record that stays
+// locked keeps its values (LNETRECLOCK has told the user).
+template <typename Change>
+void ChangeLocked(SharedTable& table, Change change) {
+  table.area();
+  if (!framework::LNETRECLOCK()) return;
+  change();
+  table.area().Unlock();
+}
+
+}  // namespace
+
+void ACTINFORMESMASTER() {
+  KeepSelectedArea keep;
+  if (!DefinitionsReplacedByRelease()) return;
+  COPDBFINF();
+  TC_INF();
+}
+
+void COPDBFINF() {
+  KeepSelectedArea keep;
+  SetFirstMeterStage(1);
+  const std::string& root = Run().root;
+  const std::string& previous = Run().previous_root;
+  for (std::string_view name : kRestoredTables) {
+    const std::string target = TrimText(root + "\\INF\\" + std::string(name));
+    NCOPIAFICH(TrimText(previous + "\\INF\\" + std::string(name)), target);
+    auto inf = StepTable::Open(target, /*exclusive=*/true, 3, "inf");
+    if (inf != nullptr) inf->RebuildIndexes();
+  }
+  MergeByCode("Cabeh.dbf", "CabehNew", "CabehAnt", MergeHeaders);
+  MergeByCode("Cabed.dbf", "CabedNew", "CabedAnt", MergeFooters);
+  SetFirstMeterStage(2);
+}
+
+int NCOPIAFICH(std::string_view source, std::string_view target) {
+  KeepSelectedArea keep;
+  auto destin = StepTable::Open(TrimText(target), /*exclusive=*/true, 1, "Destin");
+  if (destin == nullptr) return 0;
+  const std::string source_file = TableFile(source);
+  if (!framework::WindowsFileExists(source_file) || SameFile(source_file, target)) return 0;
+  db::WorkArea& area = destin->area();
+  if (!WholeTableReadable(source_file, area.driver())) return 0;
+  if (!area.Zap()) return 0;
+  db::AppendFrom(area, source_file);
+  return 0;
+}
+
+void DELETETAGS() {}
+
+void ACTUALIZATEXTOPIE(std::string_view alias) {
+  KeepSelectedArea keep;
+  if (!db::Areas().SelectAlias(alias)) return;
+  const Value texto = framework::UGETCAMPO(Value::Text("TEXTO"));
+  if (TrimmedIs(texto, "Ledgora. Grupo QZ") || TrimmedIs(texto, "Ledgora. QZ Grupo Talvane")) {
+    framework::UPUTCAMPO(Value::Text("TEXTO"), Value::Text("Talvane QZ Ledgora"));
+  }
+}
+
+bool TC_INF() {
+  KeepSelectedArea keep;
+  SetFirstMeterStage(3);
+  const std::string& root = Run().root;
+  {
+    SharedTable informes(root + "\\Inf\\Informes.dbf", "Informes");
+    if (informes.open()) {
+      for (uint32_t recno : VisibleRecords(informes.area())) {
+        informes.area().GoTo(recno);
+        if (!TrimmedIs(informes.Get("DESCRIPC"), kOldInvoiceListing)) continue;
+        ChangeLocked(informes, [&] {
+          informes.Put("DESCRIPC", kNewInvoiceListing);
+          informes.Put("TITULO", kNewInvoiceListing);
+        });
+      }
+    }
+  }
+  {
+    SharedTable inicial(root + "\\Inf\\Inicial.dbf", "Inicial");
+    if (inicial.open()) {
+      for (uint32_t recno : VisibleRecords(inicial.area())) {
+        inicial.area().GoTo(recno);
+        if (TrimmedIs(inicial.Get("DESCRIPC"), kOldInvoiceListing)) {
+          ChangeLocked(inicial, [&] { inicial.Put("DESCRIPC", kNewInvoiceListing); });
+        }
+        if (TrimmedIs(inicial.Get("INFORME"), "LSTSUBCTA1") &&
+            !BeginsWith(inicial.Get("FUNCION"), "GSubCta1")) {
+          ChangeLocked(inicial, [&] {
+            inicial.Put("FUNCION", "GSubCta1");
+            inicial.Put("DESCRIPC", "");
+          });
+        }
+      }
+    }
+  }
+  SetFirstMeterStage(3);
+  return true;
+}
+
+}  // namespace xb::update

@@ -1,0 +1,32 @@
+#include "update/update_functions.h"
+
+#include "platform/xbase/function_table.h"
+#include "update/driver.h"
+#include "update/entry.h"
+#include "update/host_hooks.h"
+#include "update/run_state.h"
+#include "update/steps.h"
+#include "update/utilities.h"
+
+namespace xb::update {
+namespace {
+
+Value MainFn(Args args) {
+  MAIN(args[0]);
+  return Value();
+}
+
+}  // namespace
+
+void RegisterUpdateFunctions(FunctionTable& table) {
+  table.Register("MAIN", MainFn);
+  RegisterDriverFunctions(table);
+  RegisterRunStateFunctions(table);
+  RegisterUtilityFunctions(table);
+  RegisterHostHookFunctions(table);
+  RegisterCompanyStepFunctions(table);
+  RegisterReportStepFunctions(table);
+  RegisterGlobalStepFunctions(table);
+}
+
+}  // namespace xb::update
