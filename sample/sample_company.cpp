@@ -98,32 +98,46 @@ Chart MakeChart(const Context& ctx) {
     chart.suppliers.push_back(add("40000000000" + std::to_string(i + 1), kSuppliers[i], "", 0,
                                   "A" + Digits(28001002 + 40507LL * i, 8)));
   }
-  add("410000000001", "Acreedores por prestación de servicios"_w);
-  add("465000000000", "Remuneraciones pendientes de pago");
-  add("472000000016", "H.P. IVA soportado 16%", "G", 16);
-  add("472000000007", "H.P. IVA soportado 7%", "G", 7);
-  add("472000000018", "H.P. IVA soportado 18%", "G", 18);
-  add("472000000008", "H.P. IVA soportado 8%", "G", 8);
-  add("472000000100", "H.P. IVA soportado adq. intracomunitarias", "J", 18);
-  add("472000000200", "H.P. IVA soportado inversión sujeto pasivo"_w, "P", 18);
-  add("475100000000", "H.P. acreedora por retenciones practicadas");
-  add("476000000000", "Organismos de la Seguridad Social, acreedores");
-  add("477000000016", "H.P. IVA repercutido 16%", "G", 16);
-  add("477000000007", "H.P. IVA repercutido 7%", "G", 7);
-  add("477000000018", "H.P. IVA repercutido 18%", "G", 18);
-  add("477000000008", "H.P. IVA repercutido 8%", "G", 8);
-  add("477000000100", "H.P. IVA repercutido adq. intracomunitarias", "V", 18);
-  add("477000000200", "H.P. IVA repercutido inversión sujeto pasivo"_w, "P", 18);
-  add("570000000000", "Caja, euros");
-  add("572000000001", "Banco Santander c/c 0049-1500-05-0123456789");
-  add("600000000000", "Compras de mercaderías"_w);
-  add("621000000000", "Arrendamientos y cánones"_w);
-  const int bank_fees = add("626000000000", "Servicios bancarios y similares");
-  add("628000000000", "Suministros");
-  add("629000000000", "Otros servicios");
-  add("640000000000", "Sueldos y salarios");
-  add("700000000000", "Ventas de mercaderías"_w);
-  add("705000000000", "Prestaciones de servicios");
+  // The other accounts: code, title, VAT kind and rate.
+  struct AccountRow {
+    const char* code;
+    std::string_view title;
+    const char* tipoiva;
+    double iva;
+  };
+  static const AccountRow kOthers[] = {
+      {"410000000001", "Acreedores por prestación de servicios"_w, "", 0},
+      {"465000000000", "Remuneraciones pendientes de pago", "", 0},
+      {"472000000016", "H.P. IVA soportado 16%", "G", 16},
+      {"472000000007", "H.P. IVA soportado 7%", "G", 7},
+      {"472000000018", "H.P. IVA soportado 18%", "G", 18},
+      {"472000000008", "H.P. IVA soportado 8%", "G", 8},
+      {"472000000100", "H.P. IVA soportado adq. intracomunitarias", "J", 18},
+      {"472000000200", "H.P. IVA soportado inversión sujeto pasivo"_w, "P", 18},
+      {"475100000000", "H.P. acreedora por retenciones practicadas", "", 0},
+      {"476000000000", "Organismos de la Seguridad Social, acreedores", "", 0},
+      {"477000000016", "H.P. IVA repercutido 16%", "G", 16},
+      {"477000000007", "H.P. IVA repercutido 7%", "G", 7},
+      {"477000000018", "H.P. IVA repercutido 18%", "G", 18},
+      {"477000000008", "H.P. IVA repercutido 8%", "G", 8},
+      {"477000000100", "H.P. IVA repercutido adq. intracomunitarias", "V", 18},
+      {"477000000200", "H.P. IVA repercutido inversión sujeto pasivo"_w, "P", 18},
+      {"570000000000", "Caja, euros", "", 0},
+      {"572000000001", "Banco Santander c/c 0049-1500-05-0123456789", "", 0},
+      {"600000000000", "Compras de mercaderías"_w, "", 0},
+      {"621000000000", "Arrendamientos y cánones"_w, "", 0},
+      {"626000000000", "Servicios bancarios y similares", "", 0},
+      {"628000000000", "Suministros", "", 0},
+      {"629000000000", "Otros servicios", "", 0},
+      {"640000000000", "Sueldos y salarios", "", 0},
+      {"700000000000", "Ventas de mercaderías"_w, "", 0},
+      {"705000000000", "Prestaciones de servicios", "", 0},
+  };
+  int bank_fees = -1;
+  for (const AccountRow& row : kOthers) {
+    const int k = add(row.code, row.title, row.tipoiva, row.iva);
+    if (std::string_view(row.code) == "626000000000") bank_fees = k;
+  }
   // Older releases marked the bank-fee account as collected in cash by mistake; release 6 data
   // sets have had it corrected.
   chart.accounts[bank_fees].cash = ctx.level < 6;
@@ -259,6 +273,27 @@ class CompanyWriter {
     journal_.push_back({asien_, date, std::move(line)});
   }
 
+  // What the VAT register records of an invoice, on each of its tax lines.
+  struct Invoice {
+    int number;
+    const char* serie;  // "A" issued, "R" received
+    double base;
+    int rate;
+    int teridnif;  // 1 a Spanish tax number, 2 an intra-community one
+    std::string ternif;
+    const char* tipoope;  // "I" intra-community or reverse charge, "" otherwise
+  };
+  static Line Taxed(Line line, const Invoice& invoice) {
+    line.base = invoice.base;
+    line.iva = static_cast<double>(invoice.rate);
+    line.factura = invoice.number;
+    line.serie = invoice.serie;
+    line.teridnif = invoice.teridnif;
+    line.ternif = invoice.ternif;
+    line.tipoope = invoice.tipoope;
+    return line;
+  }
+
   void Sale(Date date, int number) {
     const Account& client = chart_.accounts[static_cast<std::size_t>(random_.Pick(chart_.clients))];
     const int rate = random_.Chance(80) ? GeneralRate(date) : ReducedRate(date);
@@ -277,18 +312,14 @@ class CompanyWriter {
                .concepto = text,
                .documento = doc,
                .haber = base});
-    Add(date, {.subcta = vat,
-               .contra = client.code,
-               .concepto = text,
-               .documento = doc,
-               .haber = cuota,
-               .base = base,
-               .iva = static_cast<double>(rate),
-               .factura = number,
-               .serie = "A",
-               .teridnif = 1,
-               .ternif = client.nif,
-               .l340 = true});
+    const Invoice invoice{number, "A", base, rate, 1, client.nif, ""};
+    Add(date, Taxed({.subcta = vat,
+                     .contra = client.code,
+                     .concepto = text,
+                     .documento = doc,
+                     .haber = cuota,
+                     .l340 = true},
+                    invoice));
     AddDue(date, client.code, "C", text, doc, Round2(base + cuota));
   }
 
@@ -309,18 +340,14 @@ class CompanyWriter {
                  .concepto = text,
                  .documento = doc,
                  .debe = base});
-      Add(date, {.subcta = "4720000000" + Digits(rate, 2),
-                 .contra = supplier.code,
-                 .concepto = text,
-                 .documento = doc,
-                 .debe = cuota,
-                 .base = base,
-                 .iva = static_cast<double>(rate),
-                 .factura = number,
-                 .serie = "R",
-                 .teridnif = 1,
-                 .ternif = supplier.nif,
-                 .l340 = true});
+      const Invoice invoice{number, "R", base, rate, 1, supplier.nif, ""};
+      Add(date, Taxed({.subcta = "4720000000" + Digits(rate, 2),
+                       .contra = supplier.code,
+                       .concepto = text,
+                       .documento = doc,
+                       .debe = cuota,
+                       .l340 = true},
+                      invoice));
       Add(date, {.subcta = supplier.code,
                  .contra = expense,
                  .concepto = text,
@@ -337,33 +364,22 @@ class CompanyWriter {
                .concepto = text,
                .documento = doc,
                .debe = base});
-    Add(date, {.subcta = "472000000100",
-               .contra = supplier.code,
-               .concepto = text,
-               .documento = doc,
-               .debe = cuota,
-               .base = base,
-               .iva = static_cast<double>(rate),
-               .factura = number,
-               .serie = "R",
-               .teridnif = 2,
-               .ternif = chart_.intra_supplier_nif,
-               .tipoope = "I",
-               .auxiliar = fixed ? "*" : "",
-               .l340 = !fixed});
-    Add(date, {.subcta = "477000000100",
-               .contra = supplier.code,
-               .concepto = text,
-               .documento = doc,
-               .haber = cuota,
-               .base = base,
-               .iva = static_cast<double>(rate),
-               .factura = number,
-               .serie = "R",
-               .teridnif = 2,
-               .ternif = chart_.intra_supplier_nif,
-               .tipoope = "I",
-               .l340 = !fixed});
+    const Invoice invoice{number, "R", base, rate, 2, chart_.intra_supplier_nif, "I"};
+    Add(date, Taxed({.subcta = "472000000100",
+                     .contra = supplier.code,
+                     .concepto = text,
+                     .documento = doc,
+                     .debe = cuota,
+                     .auxiliar = fixed ? "*" : "",
+                     .l340 = !fixed},
+                    invoice));
+    Add(date, Taxed({.subcta = "477000000100",
+                     .contra = supplier.code,
+                     .concepto = text,
+                     .documento = doc,
+                     .haber = cuota,
+                     .l340 = !fixed},
+                    invoice));
     Add(date, {.subcta = supplier.code,
                .contra = expense,
                .concepto = text,
@@ -385,33 +401,22 @@ class CompanyWriter {
                .concepto = text,
                .documento = doc,
                .debe = base});
-    Add(date, {.subcta = "472000000200",
-               .contra = contractor,
-               .concepto = text,
-               .documento = doc,
-               .debe = cuota,
-               .base = base,
-               .iva = static_cast<double>(rate),
-               .factura = number,
-               .serie = "R",
-               .teridnif = 1,
-               .ternif = "B46998877",
-               .tipoope = "I",
-               .auxiliar = fixed ? "" : "*",
-               .l340 = true});
-    Add(date, {.subcta = "477000000200",
-               .contra = contractor,
-               .concepto = text,
-               .documento = doc,
-               .haber = cuota,
-               .base = base,
-               .iva = static_cast<double>(rate),
-               .factura = number,
-               .serie = "R",
-               .teridnif = 1,
-               .ternif = "B46998877",
-               .tipoope = "I",
-               .l340 = !fixed});
+    const Invoice invoice{number, "R", base, rate, 1, "B46998877", "I"};
+    Add(date, Taxed({.subcta = "472000000200",
+                     .contra = contractor,
+                     .concepto = text,
+                     .documento = doc,
+                     .debe = cuota,
+                     .auxiliar = fixed ? "" : "*",
+                     .l340 = true},
+                    invoice));
+    Add(date, Taxed({.subcta = "477000000200",
+                     .contra = contractor,
+                     .concepto = text,
+                     .documento = doc,
+                     .haber = cuota,
+                     .l340 = !fixed},
+                    invoice));
     Add(date, {.subcta = contractor,
                .contra = "629000000000",
                .concepto = text,

@@ -12,12 +12,25 @@
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/ops.h"
 #include "platform/xbase/text.h"
+#include "update/company_tables.h"
 #include "update/entry.h"
 #include "update/progress_dialog.h"
 #include "update/run_state.h"
 
 namespace xb::update {
 namespace {
+
+// The global babeltra copy brings only the table: the company's own index file still describes
+// the records it replaced, so its tags are rebuilt from the copied records at once. A company
+// without an index file keeps none; a table that cannot be opened has had LNETUSE's message.
+void RebuildCopiedBabeltraIndex(const std::string& dbf_file) {
+  MatchIndexFlagToIndexFile(dbf_file);
+  if (!framework::WindowsFileExists(framework::IndexFileOf(dbf_file))) return;
+  const KeepSelectedArea keep;
+  if (auto babeltra = StepTable::Open(dbf_file, /*exclusive=*/true, 3, "Babeltra")) {
+    babeltra->RebuildIndexes();
+  }
+}
 
 int NeedField(db::WorkArea& area, std::string_view name) {
   const int index = area.FieldIndex(name);
@@ -39,8 +52,8 @@ void EraseQuietly(const std::string& windows_path) {
 
 Value Text(std::string_view s) { return Value::Text(s); }
 
-void StampVersionTable() {
-  if (!framework::LNETUSE(GlobalFolder() + Run().version_table, false, 3, "Version")) return;
+void StampVersionTable(const std::string& root) {
+  if (!framework::LNETUSE(root + "\\emp\\" + Run().version_table, false, 3, "Version")) return;
   db::WorkArea* version = db::Areas().Current();
   version->GoTop();
   // The tool expects the data set to itself: no record lock is taken for the stamp.
@@ -124,8 +137,9 @@ void ACTUALIZA(std::string_view root_view, std::string_view) {
       CallByName("KUDREL_INTEGRACION_TABLAS_TOVARO_NSTRL", {root_value, company_folder});
       CallByName("KUDREL_INTEGRACION_DIARIO_TOVARO_NSTRL", {root_value, company_folder});
     }
-    CallByName("QZCOPYFILE", {Text(root + "\\emp\\babeltra.dbf"),
-                              Text(root + "\\Emp" + code + "\\babeltra.dbf")});
+    const std::string company_babeltra = root + "\\Emp" + code + "\\babeltra.dbf";
+    CallByName("QZCOPYFILE", {Text(root + "\\emp\\babeltra.dbf"), Text(company_babeltra)});
+    RebuildCopiedBabeltraIndex(company_babeltra);
     if (e && r02) CallByName("ACTM303_M390", {root_value, alias});
     if (!k) {
       if (r03) CallByName("ACTVENCIMIENTOSR02", {alias});
@@ -173,7 +187,7 @@ void ACTUALIZA(std::string_view root_view, std::string_view) {
   if (r09) CallByName("MODLSIVAREP", {});
 
   // 6.
-  StampVersionTable();
+  StampVersionTable(root);
   if (db::Areas().AreaOf(kCompanyAlias) != 0) db::Areas().SelectAlias(kCompanyAlias);
 
   // 7.

@@ -2,20 +2,28 @@
 // absolute path, without trailing separator) to release 10 of 2011; progress is shown on stderr.
 // Exit code 0 when the run ends (also when the company list could not be opened), 1 when a
 // runtime error ended it.
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "framework/data/data_functions.h"
-#include "framework/data/error_contract.h"
 #include "framework/users/users_functions.h"
 #include "platform/db/workarea.h"
+#include "platform/gui/display.h"
+#include "platform/gui/window.h"
+#include "platform/kit/font.h"
 #include "platform/xbase/error.h"
+#include "platform/xbase/expression.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/runtime_functions.h"
 #include "platform/xbase/text.h"
+#include "ui/kit/meter.h"
 #include "ui/look/appearance.h"
+#include "ui/look/control_functions.h"
+#include "ui/window/window_layer.h"
 #include "update/entry.h"
+#include "update/progress_dialog_dlgins.h"
 #include "update/update_functions.h"
 
 namespace {
@@ -47,17 +55,31 @@ int main(int argc, char** argv) {
   using namespace xb;
   // Every module's functions, in module order.
   RegisterRuntimeFunctions(Functions());
+  expr::RegisterExpressionFunctions(Functions());
   db::InitTableEngine();
   framework::RegisterFrameworkDataFunctions(Functions());
   framework::RegisterFrameworkUsersFunctions(Functions());
+  kit::RegisterKitFunctions(Functions());
+  ui::RegisterUiKitFunctions(Functions());
   ui::RegisterUiLookFunctions(Functions());
+  ui::RegisterLookControlFunctions(Functions());
   update::RegisterUpdateFunctions(Functions());
-  // Every runtime error goes to the system's handler: the expected open failures come back to the
-  // caller, anything else ends the run with exit code 1.
-  framework::InstallTableErrorContract();
+  // The window layer: every runtime error goes to the system's handler (the expected open failures
+  // come back to the caller, anything else writes Error.log and ends the run with exit code 1), the
+  // message boxes and the dispatch of pending messages. Its functions register here too.
+  ui::InstallWindowLayer();
+  // Run from a shell, the progress dialog shows in the terminal: its meters as progress bars on
+  // stderr, each message box printed.
+  gui::SetDisplay(gui::MakeTerminalDisplayForProcess());
+  if (const std::string error = update::InstallDlginsProgressDialog(); !error.empty()) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
 
   const std::vector<std::string> arguments = ProgramArguments(argc, argv);
   update::MAIN(arguments.empty() ? Value() : Value::Text(Cp1252FromUtf8(arguments.front())));
   db::Areas().CloseAll();
+  // Windows go before the process's static objects, which their destructors still reach.
+  gui::DestroyAllWindows();
   return ErrorLevel();
 }

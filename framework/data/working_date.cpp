@@ -57,11 +57,7 @@ Value CMES(const Value& month) {
   error.subcode = 1132;
   error.description = "Bound error";
   error.operation = "array access";
-  error.args = {Value::NewArray(), month};
-  error.has_args = true;
-  error.can_substitute = true;
-  ErrorAnswer answer = RaiseError(error);
-  return answer.kind == ErrorAnswer::kSubstitute ? answer.value : Value();
+  return RaiseSubstitutable(error, {Value::NewArray(), month});
 }
 
 Date DADDMONTHS(Date date, int months) {

@@ -379,6 +379,31 @@ Status CdxTag::Insert(std::string_view key, uint32_t recno, bool* inserted) {
   return s.ok() ? e : s;
 }
 
+// Sets one sibling link (`link`: &Node::left or &Node::right) of the page at `page` to `to`,
+// loading the page first; nothing when `page` is kNoPage.
+Status CdxTag::SetLink(uint32_t page, uint32_t Node::*link, uint32_t to) {
+  if (page == kNoPage) return Status::Ok();
+  const Node* loaded = nullptr;
+  XB_DB_RETURN_IF_ERROR(GetNode(page, &loaded));
+  file_->CachedNode(page)->*link = to;
+  file_->MarkDirty(page, this);
+  return Status::Ok();
+}
+
+// Makes the separator in the parent of the page at path[level] that page's last entry. The
+// page holds at least one entry.
+void CdxTag::RefreshSeparator(const std::vector<PathStep>& path, int level) {
+  const Node* node = file_->CachedNode(path[level].offset);
+  Node* parent = file_->CachedNode(path[level - 1].offset);
+  const int pi = path[level - 1].index;
+  const int last = node->size() - 1;
+  if (CompareEntry(parent->key(pi), parent->recnos[pi], node->key(last), node->recnos[last],
+                   key_len()) != 0) {
+    parent->SetEntry(pi, node->key(last), node->recnos[last]);
+    file_->MarkDirty(path[level - 1].offset, this);
+  }
+}
+
 // After the page at the end of `path` changed: splits every page that no longer fits and makes
 // each parent's separator the last key of its child, up to the root (a root split makes a new root).
 Status CdxTag::FixUpAfterChange(std::vector<PathStep>& path) {
@@ -389,15 +414,7 @@ Status CdxTag::FixUpAfterChange(std::vector<PathStep>& path) {
     const bool fits = node->leaf ? cdx::LeafBytes(*node, pad()) <= kPageSize
                                  : node->size() <= cdx::InteriorCapacity(k);
     if (fits) {
-      if (level > 0 && node->size() > 0) {
-        Node* parent = file_->CachedNode(path[level - 1].offset);
-        const int pi = path[level - 1].index;
-        const int last = node->size() - 1;
-        if (CompareEntry(parent->key(pi), parent->recnos[pi], node->key(last), node->recnos[last], k) != 0) {
-          parent->SetEntry(pi, node->key(last), node->recnos[last]);
-          file_->MarkDirty(path[level - 1].offset, this);
-        }
-      }
+      if (level > 0 && node->size() > 0) RefreshSeparator(path, level);
       continue;
     }
     // Split: the left half stays, the right half goes to a new page. Leaves split where both
@@ -416,12 +433,7 @@ Status CdxTag::FixUpAfterChange(std::vector<PathStep>& path) {
     node->MoveTail(split, &right);
     right.left = off;
     right.right = node->right;
-    if (node->right != kNoPage) {
-      const Node* sibling = nullptr;
-      XB_DB_RETURN_IF_ERROR(GetNode(node->right, &sibling));
-      file_->CachedNode(node->right)->left = new_off;
-      file_->MarkDirty(node->right, this);
-    }
+    XB_DB_RETURN_IF_ERROR(SetLink(node->right, &Node::left, new_off));
     node->right = new_off;
     const bool was_root = node->root;
     node->root = false;
@@ -486,7 +498,6 @@ Status CdxTag::Remove(std::string_view key, uint32_t recno, bool* removed) {
 // them from their siblings and their parent), refreshes separators, and lets a root with a
 // single child hand the root over to it.
 Status CdxTag::RemoveAt(std::vector<PathStep>& path) {
-  const int k = key_len();
   for (int level = static_cast<int>(path.size()) - 1; level >= 0; --level) {
     const uint32_t off = path[level].offset;
     Node* node = file_->CachedNode(off);
@@ -500,18 +511,8 @@ Status CdxTag::RemoveAt(std::vector<PathStep>& path) {
         break;
       }
       const uint32_t left = node->left, right = node->right;
-      if (left != kNoPage) {
-        const Node* n = nullptr;
-        XB_DB_RETURN_IF_ERROR(GetNode(left, &n));
-        file_->CachedNode(left)->right = right;
-        file_->MarkDirty(left, this);
-      }
-      if (right != kNoPage) {
-        const Node* n = nullptr;
-        XB_DB_RETURN_IF_ERROR(GetNode(right, &n));
-        file_->CachedNode(right)->left = left;
-        file_->MarkDirty(right, this);
-      }
+      XB_DB_RETURN_IF_ERROR(SetLink(left, &Node::right, right));
+      XB_DB_RETURN_IF_ERROR(SetLink(right, &Node::left, left));
       file_->FreePage(off);
       Node* parent = file_->CachedNode(path[level - 1].offset);
       parent->Erase(path[level - 1].index);
@@ -532,12 +533,7 @@ Status CdxTag::RemoveAt(std::vector<PathStep>& path) {
           for (int i = 0; i < right->size(); ++i) merged.Insert(merged.size(), right->key(i), right->recnos[i]);
           if (cdx::LeafBytes(merged, pad()) <= kPageSize) {
             merged.right = right->right;
-            if (right->right != kNoPage) {
-              const Node* after = nullptr;
-              XB_DB_RETURN_IF_ERROR(GetNode(right->right, &after));
-              file_->CachedNode(right->right)->left = off;
-              file_->MarkDirty(right->right, this);
-            }
+            XB_DB_RETURN_IF_ERROR(SetLink(right->right, &Node::left, off));
             *file_->CachedNode(off) = std::move(merged);
             node = file_->CachedNode(off);
             file_->FreePage(right_off);
@@ -549,15 +545,7 @@ Status CdxTag::RemoveAt(std::vector<PathStep>& path) {
         }
       }
     }
-    if (level > 0) {
-      Node* parent = file_->CachedNode(path[level - 1].offset);
-      const int pi = path[level - 1].index;
-      const int last = node->size() - 1;
-      if (CompareEntry(parent->key(pi), parent->recnos[pi], node->key(last), node->recnos[last], k) != 0) {
-        parent->SetEntry(pi, node->key(last), node->recnos[last]);
-        file_->MarkDirty(path[level - 1].offset, this);
-      }
-    }
+    if (level > 0) RefreshSeparator(path, level);
   }
   // A root with one child hands the root over to it.
   for (int guard = 0; guard < kMaxDepth; ++guard) {

@@ -140,6 +140,8 @@ class CdxTag {
   Status Descend(std::string_view key, uint32_t recno, std::vector<PathStep>* path);
   Status FixUpAfterChange(std::vector<PathStep>& path);
   Status RemoveAt(std::vector<PathStep>& path);
+  void RefreshSeparator(const std::vector<PathStep>& path, int level);
+  Status SetLink(uint32_t page, uint32_t cdx::Node::*link, uint32_t to);
   Status LeafIndex();  // rebuilds leaf_offsets_/leaf_prefix_ when stale
   Status LoadNode(uint32_t offset, const cdx::Node** node);  // reads and decodes a page
 

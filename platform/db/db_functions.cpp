@@ -34,11 +34,7 @@ Value ArgError(const char* function, Args args, int subcode = 1014) {
   e.subcode = subcode;
   e.description = "Argument error";
   e.operation = function;
-  e.args.assign(args.all().begin(), args.all().end());
-  e.has_args = true;
-  e.can_substitute = true;
-  ErrorAnswer answer = RaiseError(e);
-  return answer.kind == ErrorAnswer::kSubstitute ? answer.value : Value();
+  return RaiseSubstitutable(e, std::vector<Value>(args.all().begin(), args.all().end()));
 }
 
 std::string Trimmed(std::string_view s) {

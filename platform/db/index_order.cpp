@@ -307,14 +307,18 @@ Status CdxOrder::Step(CdxCursor& c, bool forward) {
   return forward != descending_ ? c.Next() : c.Prev();
 }
 
-uint32_t CdxOrder::First() {
+Status CdxOrder::TagGone() const {
+  return Status::Corrupt(bag_->path, "tag " + name_ + " is gone");
+}
+
+uint32_t CdxOrder::Edge(bool first) {
   last_error_ = Status();
   CdxTag* t = tag();
-  if (!t) return Answer(Status::Corrupt(bag_->path, "tag " + name_ + " is gone"), CdxCursor(nullptr));
+  if (!t) return Answer(TagGone(), CdxCursor(nullptr));
   if (!cursor_) cursor_ = std::make_unique<CdxCursor>(t);
   CdxCursor& c = *cursor_;
   Status s;
-  if (!descending_) {
+  if (first != descending_) {  // the lowest key in scope
     s = top_ ? c.SeekPrefix(*top_) : c.First();
   } else if (bottom_) {
     s = c.SeekPrefix(*bottom_, true);
@@ -325,28 +329,14 @@ uint32_t CdxOrder::First() {
   return Answer(s, c);
 }
 
-uint32_t CdxOrder::Last() {
-  last_error_ = Status();
-  CdxTag* t = tag();
-  if (!t) return Answer(Status::Corrupt(bag_->path, "tag " + name_ + " is gone"), CdxCursor(nullptr));
-  if (!cursor_) cursor_ = std::make_unique<CdxCursor>(t);
-  CdxCursor& c = *cursor_;
-  Status s;
-  if (descending_) {
-    s = top_ ? c.SeekPrefix(*top_) : c.First();
-  } else if (bottom_) {
-    s = c.SeekPrefix(*bottom_, true);
-    if (s.ok()) s = c.Prev();
-  } else {
-    s = c.Last();
-  }
-  return Answer(s, c);
-}
+uint32_t CdxOrder::First() { return Edge(true); }
+
+uint32_t CdxOrder::Last() { return Edge(false); }
 
 Status CdxOrder::Locate(uint32_t recno, bool* exact) {
   *exact = false;
   CdxTag* t = tag();
-  if (!t) return Status::Corrupt(bag_->path, "tag " + name_ + " is gone");
+  if (!t) return TagGone();
   if (!cursor_) cursor_ = std::make_unique<CdxCursor>(t);
   // The cursor is still on the record's entry unless the tag changed since (the record's own key
   // may have moved): then its key is computed again.
@@ -384,7 +374,7 @@ Order::SeekResult CdxOrder::Seek(const Value& key, bool soft, bool last, const V
   SeekResult result;
   CdxTag* t = tag();
   if (!t) {
-    Answer(Status::Corrupt(bag_->path, "tag " + name_ + " is gone"), CdxCursor(nullptr));
+    Answer(TagGone(), CdxCursor(nullptr));
     return result;
   }
   auto search = EncodeSearchKey(key, shape_);
@@ -440,7 +430,7 @@ Order::SeekResult CdxOrder::Seek(const Value& key, bool soft, bool last, const V
 
 Status CdxOrder::ScopeEnds(uint64_t* first, uint64_t* last) {
   CdxTag* t = tag();
-  if (!t) return Status::Corrupt(bag_->path, "tag " + name_ + " is gone");
+  if (!t) return TagGone();
   uint64_t count = 0;
   XB_DB_RETURN_IF_ERROR(t->KeyCount(&count));
   *first = 1;
@@ -522,7 +512,7 @@ Status CdxOrder::KeyChanged(uint32_t recno) {
   const std::optional<std::string>& now = k.value();
   if (known && old == now) return Status::Ok();
   CdxTag* t = tag();
-  if (!t) return Status::Corrupt(bag_->path, "tag " + name_ + " is gone");
+  if (!t) return TagGone();
   CdxFile& f = t->file();
   XB_DB_RETURN_IF_ERROR(f.BeginWrite());
   Status s;
@@ -560,7 +550,7 @@ Status CdxOrder::RecordAppended(uint32_t recno) {
   if (!k.ok()) return k.status();
   if (!k.value()) return Status::Ok();
   CdxTag* t = tag();
-  if (!t) return Status::Corrupt(bag_->path, "tag " + name_ + " is gone");
+  if (!t) return TagGone();
   return t->Insert(*k.value(), recno);
 }
 

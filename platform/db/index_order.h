@@ -94,6 +94,10 @@ class CdxOrder : public Order {
   Status Step(CdxCursor& c, bool forward);  // one key in navigation order
   bool InScope(std::string_view key) const;
   uint32_t Answer(const Status& s, const CdxCursor& c);
+  // The first record in navigation order (`first`) or the last one, within the scope.
+  uint32_t Edge(bool first);
+  // The failure of an operation whose tag left the index file.
+  Status TagGone() const;
   Status ScopeEnds(uint64_t* first, uint64_t* last);
   Status RefillUnique(const std::string& key, uint32_t except);
 

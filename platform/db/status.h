@@ -7,9 +7,10 @@
 #include <cassert>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
+
+#include "platform/os/status.h"
 
 namespace xb::db {
 
@@ -108,36 +109,9 @@ class Status {
   std::unique_ptr<Rep> rep_;
 };
 
-// A value or the Status that explains why there is none.
+// A value or the Status that explains why there is none (the same class as the OS layer's).
 template <typename T>
-class Result {
- public:
-  Result(T value) : value_(std::move(value)) {}  // NOLINT: implicit on purpose
-  Result(Status status) : status_(std::move(status)) { assert(!status_.ok()); }  // NOLINT
-
-  bool ok() const { return value_.has_value(); }
-  const Status& status() const { return status_; }
-  // REQUIRES: ok().
-  T& value() & {
-    assert(ok());
-    return *value_;
-  }
-  const T& value() const& {
-    assert(ok());
-    return *value_;
-  }
-  T&& value() && {
-    assert(ok());
-    return std::move(*value_);
-  }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-  T& operator*() & { return value(); }
-
- private:
-  std::optional<T> value_;
-  Status status_;
-};
+using Result = os::BasicResult<T, Status>;
 
 }  // namespace xb::db
 

@@ -599,6 +599,7 @@ int WorkArea::OrderByTag(std::string_view tag) const {
 WorkArea::Position WorkArea::Save() const { return {recno_, bof_, eof_, found_}; }
 
 void WorkArea::Restore(const Position& p) {
+  if (!FlushRecord()) return;  // [W1]: a pending change is written before the area moves
   Load(p.recno);
   bof_ = p.bof;
   eof_ = p.eof || recno_ > table_->RecordCount();

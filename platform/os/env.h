@@ -110,6 +110,51 @@ class Env {
   virtual Result<std::unique_ptr<Process>> Spawn(const std::vector<std::string>& argv) = 0;
 };
 
+// An environment that forwards every call to `base`; a subclass overrides the calls it changes
+// (a test env that moves the executable's folder, one that skips syncs). `base` must outlive
+// this object and every file opened through it.
+class EnvWrapper : public Env {
+ public:
+  explicit EnvWrapper(Env& base) : base_(base) {}
+
+  Env& base() const { return base_; }
+
+  Result<std::unique_ptr<File>> Open(const std::string& path,
+                                     const OpenOptions& options) override {
+    return base_.Open(path, options);
+  }
+  Result<FileInfo> Stat(const std::string& path) override { return base_.Stat(path); }
+  bool IsOpenElsewhere(const std::string& path) override { return base_.IsOpenElsewhere(path); }
+  Status Erase(const std::string& path) override { return base_.Erase(path); }
+  Status Rename(const std::string& from, const std::string& to, bool replace) override {
+    return base_.Rename(from, to, replace);
+  }
+  Status CreateFolder(const std::string& path) override { return base_.CreateFolder(path); }
+  Status RemoveFolder(const std::string& path) override { return base_.RemoveFolder(path); }
+  Status SyncFolder(const std::string& path) override { return base_.SyncFolder(path); }
+  Result<std::vector<FolderEntry>> ListFolder(const std::string& path) override {
+    return base_.ListFolder(path);
+  }
+  Status SetModified(const std::string& path, int64_t unix_micros) override {
+    return base_.SetModified(path, unix_micros);
+  }
+  Result<std::string> CurrentFolder() override { return base_.CurrentFolder(); }
+  Status SetCurrentFolder(const std::string& path) override {
+    return base_.SetCurrentFolder(path);
+  }
+  Result<std::string> ExecutableFolder() override { return base_.ExecutableFolder(); }
+  Clock& clock() override { return base_.clock(); }
+  std::string UserName() override { return base_.UserName(); }
+  std::string HostName() override { return base_.HostName(); }
+  int ProcessId() override { return base_.ProcessId(); }
+  Result<std::unique_ptr<Process>> Spawn(const std::vector<std::string>& argv) override {
+    return base_.Spawn(argv);
+  }
+
+ private:
+  Env& base_;
+};
+
 // The environment in use: Env::Default() unless a ScopedEnv replaced it. Never null.
 Env& CurrentEnv();
 

@@ -29,7 +29,7 @@ enum class FaultOp {
 };
 inline constexpr int kFaultOpCount = 5;
 
-class FaultInjectionEnv final : public Env {
+class FaultInjectionEnv final : public EnvWrapper {
  public:
   // Forwards to `base`, which must outlive this object and every file opened through it.
   explicit FaultInjectionEnv(Env& base);
@@ -51,24 +51,11 @@ class FaultInjectionEnv final : public Env {
   // Whether a planned failure has fired.
   bool Fired() const;
 
+  // The calls that write or open fault; every other call goes straight to the base env.
   Result<std::unique_ptr<File>> Open(const std::string& path, const OpenOptions& options) override;
-  Result<FileInfo> Stat(const std::string& path) override;
-  bool IsOpenElsewhere(const std::string& path) override;
   Status Erase(const std::string& path) override;
   Status Rename(const std::string& from, const std::string& to, bool replace) override;
-  Status CreateFolder(const std::string& path) override;
-  Status RemoveFolder(const std::string& path) override;
   Status SyncFolder(const std::string& path) override;
-  Result<std::vector<FolderEntry>> ListFolder(const std::string& path) override;
-  Status SetModified(const std::string& path, int64_t unix_micros) override;
-  Result<std::string> CurrentFolder() override;
-  Status SetCurrentFolder(const std::string& path) override;
-  Result<std::string> ExecutableFolder() override;
-  Clock& clock() override;
-  std::string UserName() override;
-  std::string HostName() override;
-  int ProcessId() override;
-  Result<std::unique_ptr<Process>> Spawn(const std::vector<std::string>& argv) override;
 
   // Counts an operation of kind `op` on `path` and returns the failure planned for it, if any
   // (used by the files this env opens).
@@ -85,7 +72,6 @@ class FaultInjectionEnv final : public Env {
     OsError code;
   };
 
-  Env& base_;
   mutable std::mutex mu_;
   int counts_[kFaultOpCount] = {};
   Plan plans_[kFaultOpCount];

@@ -20,8 +20,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/os/status.h"
 
@@ -91,7 +93,7 @@ class File {
   // free (no time-out: callers retry with wait false and the clock instead when they need one).
   // Locks of one handle on overlapping ranges merge, and a new lock over a range this handle
   // already holds converts it (shared to exclusive and back), as POSIX locks do.
-  // REQUIRES: length > 0 and offset + length <= kReservedLockBase.
+  // A range that is empty or reaches kReservedLockBase fails with kInvalidParameter.
   virtual Status LockRange(uint64_t offset, uint64_t length, LockKind kind, bool wait) = 0;
   // Releases whatever this handle holds in [offset, offset + length); unlocking a range not held
   // is not an error.
@@ -116,6 +118,42 @@ class File {
 
  private:
   uint64_t position_ = 0;
+};
+
+// A file that forwards every call to the file it owns; a subclass overrides the calls it changes
+// (a file that skips syncs, one that fails the n-th write). The position is this handle's own, so
+// a successful ReplaceWith sets it to 0 as the contract above says.
+class FileWrapper : public File {
+ public:
+  explicit FileWrapper(std::unique_ptr<File> base) : base_(std::move(base)) {}
+
+  const std::string& path() const override { return base_->path(); }
+  Access access() const override { return base_->access(); }
+  Share share() const override { return base_->share(); }
+  Result<size_t> ReadAt(uint64_t offset, void* buffer, size_t n) override {
+    return base_->ReadAt(offset, buffer, n);
+  }
+  Status WriteAt(uint64_t offset, const void* data, size_t n) override {
+    return base_->WriteAt(offset, data, n);
+  }
+  Result<uint64_t> Size() override { return base_->Size(); }
+  Status Truncate(uint64_t size) override { return base_->Truncate(size); }
+  Status Sync() override { return base_->Sync(); }
+  Status LockRange(uint64_t offset, uint64_t length, LockKind kind, bool wait) override {
+    return base_->LockRange(offset, length, kind, wait);
+  }
+  Status UnlockRange(uint64_t offset, uint64_t length) override {
+    return base_->UnlockRange(offset, length);
+  }
+  Status ReplaceWith(const std::string& new_path) override {
+    Status s = base_->ReplaceWith(new_path);
+    if (s.ok()) Seek(0);
+    return s;
+  }
+  Status Close() override { return base_->Close(); }
+
+ private:
+  std::unique_ptr<File> base_;
 };
 
 }  // namespace xb::os

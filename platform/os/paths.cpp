@@ -230,8 +230,16 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
 
 namespace {
 
-// '*' any run, '?' exactly one; both texts already upper case.
-bool Glob(std::string_view pattern, std::string_view text) {
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = Cp1252Upper(c);
+  return out;
+}
+
+}  // namespace
+
+// Iterative with one back-track point, so a long name with many '*' costs no recursion.
+bool GlobMatch(std::string_view pattern, std::string_view text) {
   size_t p = 0, t = 0, star = std::string_view::npos, mark = 0;
   while (t < text.size()) {
     if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == text[t])) {
@@ -251,25 +259,17 @@ bool Glob(std::string_view pattern, std::string_view text) {
   return p == pattern.size();
 }
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = Cp1252Upper(c);
-  return out;
-}
-
-}  // namespace
-
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
   const std::string p = Upper(pattern);
   const std::string n = Upper(name);
   const bool name_has_dot = n.find('.') != std::string::npos;
   if (p.size() >= 2 && p.ends_with(".*") && !name_has_dot) {
-    return Glob(std::string_view(p).substr(0, p.size() - 2), n);
+    return GlobMatch(std::string_view(p).substr(0, p.size() - 2), n);
   }
   if (p.size() >= 2 && p.back() == '.' && p[p.size() - 2] != '.') {
-    return !name_has_dot && Glob(std::string_view(p).substr(0, p.size() - 1), n);
+    return !name_has_dot && GlobMatch(std::string_view(p).substr(0, p.size() - 1), n);
   }
-  return Glob(p, n);
+  return GlobMatch(p, n);
 }
 
 bool HasWildcards(std::string_view name) {

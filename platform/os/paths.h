@@ -66,6 +66,10 @@ std::string JoinPath(std::string_view folder, std::string_view name);
 // without a dot ("*." matches "README"). No 8.3 short-name matching.
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
+// Whether `text` matches `pattern` byte for byte: '*' any run, '?' exactly one, over the whole
+// text. No Windows rules for dots and no case folding: a caller that ignores case folds both first.
+bool GlobMatch(std::string_view pattern, std::string_view text);
+
 // Whether a Windows-1252 name holds a wildcard character ('*' or '?').
 bool HasWildcards(std::string_view name);
 

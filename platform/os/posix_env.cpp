@@ -228,7 +228,6 @@ class PosixFile final : public File {
   }
 
   Status LockRange(uint64_t offset, uint64_t length, LockKind kind, bool wait) override {
-    assert(length > 0 && offset < kReservedLockBase && length <= kReservedLockBase - offset);
     if (fd_ < 0) return Closed();
     if (length == 0 || offset >= kReservedLockBase || length > kReservedLockBase - offset) {
       return Status::Error(OsError::kInvalidParameter, path_, "lock: range out of bounds");

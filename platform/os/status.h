@@ -76,15 +76,17 @@ std::ostream& operator<<(std::ostream& out, OsError code);
 // The Windows code for an errno, as FromErrno derives it (without the missing-folder check).
 OsError OsErrorFromErrno(int err);
 
-// A value or the Status that explains why there is none.
-template <typename T>
-class Result {
+// A value or the status that explains why there is none. `StatusT` is a status class with ok();
+// each layer names its own: Result below over this layer's Status, xb::db::Result over the table
+// engine's.
+template <typename T, typename StatusT>
+class BasicResult {
  public:
-  Result(T value) : value_(std::move(value)) {}  // NOLINT: implicit on purpose
-  Result(Status status) : status_(std::move(status)) { assert(!status_.ok()); }  // NOLINT
+  BasicResult(T value) : value_(std::move(value)) {}  // NOLINT: implicit on purpose
+  BasicResult(StatusT status) : status_(std::move(status)) { assert(!status_.ok()); }  // NOLINT
 
   bool ok() const { return value_.has_value(); }
-  const Status& status() const { return status_; }
+  const StatusT& status() const { return status_; }
   // REQUIRES: ok().
   T& value() & {
     assert(ok());
@@ -106,8 +108,11 @@ class Result {
 
  private:
   std::optional<T> value_;
-  Status status_;
+  StatusT status_;
 };
+
+template <typename T>
+using Result = BasicResult<T, Status>;
 
 }  // namespace xb::os
 

@@ -17,11 +17,7 @@ Value EvalValue(const Value& block, std::vector<Value> args) {
   e.subcode = 1004;
   e.description = "No exported method";
   e.operation = "EVAL";
-  e.args.push_back(block);
-  e.has_args = true;
-  e.can_substitute = true;
-  ErrorAnswer answer = RaiseError(e);
-  return answer.kind == ErrorAnswer::kSubstitute ? answer.value : Value();
+  return RaiseSubstitutable(e, {block});
 }
 
 }  // namespace xb

@@ -26,6 +26,14 @@ ErrorAnswer RaiseError(Error& error) {
   std::exit(1);
 }
 
+Value RaiseSubstitutable(Error& error, std::vector<Value> args) {
+  error.args = std::move(args);
+  error.has_args = true;
+  error.can_substitute = true;
+  ErrorAnswer answer = RaiseError(error);
+  return answer.kind == ErrorAnswer::kSubstitute ? answer.value : Value();
+}
+
 ErrorHandler SetErrorHandler(ErrorHandler handler) {
   ErrorHandler previous = std::move(Handler());
   Handler() = std::move(handler);

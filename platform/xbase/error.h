@@ -84,6 +84,10 @@ using ErrorHandler = std::function<ErrorAnswer(Error&)>;
 // the default one prints the description to stderr and ends the process with exit code 1.
 ErrorAnswer RaiseError(Error& error);
 
+// Raises `error` with `args` as its arguments (has_args) and lets the handler substitute a result
+// (can_substitute); returns the substitute, or NIL when the handler answers otherwise.
+Value RaiseSubstitutable(Error& error, std::vector<Value> args);
+
 // Installs `handler` and returns the previous one (an empty function for the default).
 ErrorHandler SetErrorHandler(ErrorHandler handler);
 

@@ -16,11 +16,7 @@ namespace runtime_internal {
 namespace {
 
 Value Raise(Error& e, Args args) {
-  e.args.assign(args.all().begin(), args.all().end());
-  e.has_args = true;
-  e.can_substitute = true;
-  ErrorAnswer answer = RaiseError(e);
-  return answer.kind == ErrorAnswer::kSubstitute ? answer.value : Value();
+  return RaiseSubstitutable(e, std::vector<Value>(args.all().begin(), args.all().end()));
 }
 
 }  // namespace

@@ -21,11 +21,7 @@ Value RaiseNoMethod(std::string_view upper_message, Args args, bool assignment) 
   e.subcode = assignment ? 1005 : 1004;
   e.description = assignment ? "No exported variable" : "No exported method";
   e.operation = std::string(assignment ? upper_message.substr(1) : upper_message);
-  e.args.assign(args.all().begin(), args.all().end());
-  e.has_args = true;
-  e.can_substitute = true;
-  ErrorAnswer answer = RaiseError(e);
-  return answer.kind == ErrorAnswer::kSubstitute ? answer.value : Value();
+  return RaiseSubstitutable(e, std::vector<Value>(args.all().begin(), args.all().end()));
 }
 
 }  // namespace

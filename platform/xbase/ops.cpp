@@ -19,32 +19,25 @@ Value ComputedNumber(double v, int decimals) {
   return Value::Num(v, ComputedWidth(v), decimals < 0 ? 0 : decimals);
 }
 
+// Raises a substitutable operator error and returns the handler's substitute, or nil.
+Value RaiseOperatorError(int gencode, const char* description, int subcode, const char* op,
+                         std::vector<Value> operands) {
+  Error e;
+  e.gencode = gencode;
+  e.subcode = subcode;
+  e.description = description;
+  e.operation = op;
+  return RaiseSubstitutable(e, std::move(operands));
+}
+
 // Raises the argument error of an operator and returns the handler's substitute, or nil.
 Value OperatorError(int subcode, const char* op, std::vector<Value> operands) {
-  Error e;
-  e.gencode = kGenArg;
-  e.subcode = subcode;
-  e.description = "Argument error";
-  e.operation = op;
-  e.args = std::move(operands);
-  e.has_args = true;
-  e.can_substitute = true;
-  ErrorAnswer answer = RaiseError(e);
-  return answer.kind == ErrorAnswer::kSubstitute ? answer.value : Value();
+  return RaiseOperatorError(kGenArg, "Argument error", subcode, op, std::move(operands));
 }
 
 // A text result longer than the runtime allows: "String overflow".
 Value StringOverflow(int subcode, const char* op, const Value& a, const Value& b) {
-  Error e;
-  e.gencode = kGenStrOverflow;
-  e.subcode = subcode;
-  e.description = "String overflow";
-  e.operation = op;
-  e.args = {a, b};
-  e.has_args = true;
-  e.can_substitute = true;
-  ErrorAnswer answer = RaiseError(e);
-  return answer.kind == ErrorAnswer::kSubstitute ? answer.value : Value();
+  return RaiseOperatorError(kGenStrOverflow, "String overflow", subcode, op, {a, b});
 }
 
 bool TooLong(const Value& a, const Value& b) {
@@ -52,16 +45,7 @@ bool TooLong(const Value& a, const Value& b) {
 }
 
 Value ZeroDivisor(int subcode, const char* op, const Value& a, const Value& b) {
-  Error e;
-  e.gencode = kGenZeroDiv;
-  e.subcode = subcode;
-  e.description = "Zero divisor";
-  e.operation = op;
-  e.args = {a, b};
-  e.has_args = true;
-  e.can_substitute = true;
-  ErrorAnswer answer = RaiseError(e);
-  return answer.kind == ErrorAnswer::kSubstitute ? answer.value : Value();
+  return RaiseOperatorError(kGenZeroDiv, "Zero divisor", subcode, op, {a, b});
 }
 
 bool LogicalAnswer(const Value& substitute) {

@@ -10,43 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/os/cp1252.h"
+
 namespace xb {
 
 namespace text_internal {
 
-// Windows-1252 code of a Unicode code point, or -1 when the code page lacks it.
-constexpr int Cp1252FromCodePoint(char32_t cp) {
-  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
-  switch (cp) {
-    case 0x20AC: return 0x80; case 0x201A: return 0x82; case 0x0192: return 0x83;
-    case 0x201E: return 0x84; case 0x2026: return 0x85; case 0x2020: return 0x86;
-    case 0x2021: return 0x87; case 0x02C6: return 0x88; case 0x2030: return 0x89;
-    case 0x0160: return 0x8A; case 0x2039: return 0x8B; case 0x0152: return 0x8C;
-    case 0x017D: return 0x8E; case 0x2018: return 0x91; case 0x2019: return 0x92;
-    case 0x201C: return 0x93; case 0x201D: return 0x94; case 0x2022: return 0x95;
-    case 0x2013: return 0x96; case 0x2014: return 0x97; case 0x02DC: return 0x98;
-    case 0x2122: return 0x99; case 0x0161: return 0x9A; case 0x203A: return 0x9B;
-    case 0x0153: return 0x9C; case 0x017E: return 0x9E; case 0x0178: return 0x9F;
-    default: return -1;
-  }
-}
-
-// Decodes one UTF-8 sequence at s[i]; advances i. Returns 0xFFFD on a malformed sequence.
-constexpr char32_t DecodeUtf8(std::string_view s, std::size_t& i) {
-  const auto b0 = static_cast<unsigned char>(s[i++]);
-  if (b0 < 0x80) return b0;
-  int extra = b0 >= 0xF0 ? 3 : b0 >= 0xE0 ? 2 : b0 >= 0xC0 ? 1 : -1;
-  if (extra < 0) return 0xFFFD;
-  char32_t cp = b0 & (0x3F >> extra);
-  for (int k = 0; k < extra; ++k) {
-    if (i >= s.size()) return 0xFFFD;
-    const auto b = static_cast<unsigned char>(s[i]);
-    if ((b & 0xC0) != 0x80) return 0xFFFD;
-    cp = (cp << 6) | (b & 0x3F);
-    ++i;
-  }
-  return cp;
-}
+using os::Cp1252FromCodePoint;
+using os::DecodeUtf8;
 
 constexpr std::size_t CountCodePoints(std::string_view s) {
   std::size_t n = 0;

@@ -10,13 +10,8 @@
 #include "update/progress.h"
 #include "update/steps.h"
 
-namespace xb::update {
+namespace xb::update::testing {
 namespace {
-
-using testing::CompanyStepsTest;
-using testing::N;
-using testing::Row;
-using testing::T;
 
 class CompanyBabelTest : public CompanyStepsTest {
  protected:
@@ -165,4 +160,4 @@ TEST_F(CompanyBabelTest, IndexDataMovesTheMeterOnlyWithAStep) {
 }
 
 }  // namespace
-}  // namespace xb::update
+}  // namespace xb::update::testing

@@ -7,28 +7,15 @@
 #include "update/company_steps.h"
 #include "update/steps.h"
 
-namespace xb::update {
+namespace xb::update::testing {
 namespace {
-
-using testing::CompanyStepsTest;
-using testing::D;
-using testing::kDeleted;
-using testing::L;
-using testing::N;
-using testing::Row;
-using testing::T;
 
 class CompanyDiarioTest : public CompanyStepsTest {
  protected:
-  static constexpr const char* kTCta = "C:\\DATA\\Emp001\\TCta.dbf";
   static constexpr const char* kSubCta = "C:\\DATA\\Emp001\\SubCta.dbf";
   static constexpr const char* kDiario = "C:\\DATA\\Emp001\\Diario.dbf";
   static constexpr const char* kVenci = "C:\\DATA\\Emp001\\Venci.dbf";
 
-  void MakeTCta(const std::vector<Row>& rows) {
-    MakeTable(kTCta, {{"TIPO", 'N', 2}, {"TITULO", 'C', 40}, {"CUENTA", 'C', 10}}, rows,
-              {{"TIPO", "TIPO"}});
-  }
   void MakeStandardTCta() {
     MakeTCta({{{"TIPO", N(2)}, {"CUENTA", T("477")}}, {{"TIPO", N(1)}, {"CUENTA", T("472")}}});
   }
@@ -239,4 +226,4 @@ TEST_F(CompanyDiarioTest, WithoutDueDatesOnlyTheJournalPassRuns) {
 }
 
 }  // namespace
-}  // namespace xb::update
+}  // namespace xb::update::testing

@@ -12,25 +12,12 @@
 #include "update/company_steps.h"
 #include "update/steps.h"
 
-namespace xb::update {
+namespace xb::update::testing {
 namespace {
-
-using testing::CompanyStepsTest;
-using testing::D;
-using testing::kDeleted;
-using testing::L;
-using testing::N;
-using testing::Row;
-using testing::T;
 
 class CompanyKudrelTest : public CompanyStepsTest {
  protected:
-  static constexpr const char* kTCta = "C:\\DATA\\Emp001\\TCta.dbf";
 
-  void MakeTCta(const std::vector<Row>& rows) {
-    MakeTable(kTCta, {{"TIPO", 'N', 2}, {"TITULO", 'C', 40}, {"CUENTA", 'C', 10}}, rows,
-              {{"TIPO", "TIPO"}});
-  }
   // The live records of TCta as "TIPO|TITULO|CUENTA" with blanks trimmed.
   std::vector<std::string> Accounts() {
     std::vector<std::string> out;
@@ -275,4 +262,4 @@ TEST_F(CompanyKudrelJournalTest, EntryLockedByAnotherProgramIsReportedAndLeft) {
 }
 
 }  // namespace
-}  // namespace xb::update
+}  // namespace xb::update::testing

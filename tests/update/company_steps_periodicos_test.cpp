@@ -5,14 +5,8 @@
 #include "tests/update/company_fixture.h"
 #include "update/steps.h"
 
-namespace xb::update {
+namespace xb::update::testing {
 namespace {
-
-using testing::CompanyStepsTest;
-using testing::kDeleted;
-using testing::N;
-using testing::Row;
-using testing::T;
 
 class CompanyPeriodicosTest : public CompanyStepsTest {
  protected:
@@ -95,4 +89,4 @@ TEST_F(CompanyPeriodicosTest, LinesTakeTheirEntryCodeAsEntryNumber) {
 }
 
 }  // namespace
-}  // namespace xb::update
+}  // namespace xb::update::testing

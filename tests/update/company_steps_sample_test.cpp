@@ -13,10 +13,8 @@
 #include "update/run_state.h"
 #include "update/steps.h"
 
-namespace xb::update {
+namespace xb::update::testing {
 namespace {
-
-using testing::CompanyStepsTest;
 
 constexpr const char* kSampleRoot = "C:\\SAMPLE";
 
@@ -142,4 +140,4 @@ TEST_F(CompanySampleTest, StepsRunCleanOnGeneratedDataRoots) {
 }
 
 }  // namespace
-}  // namespace xb::update
+}  // namespace xb::update::testing

@@ -12,17 +12,8 @@
 #include "update/run_state.h"
 #include "update/steps.h"
 
-namespace xb::update {
+namespace xb::update::testing {
 namespace {
-
-using testing::CompanyStepsTest;
-using testing::D;
-using testing::kDeleted;
-using testing::L;
-using testing::N;
-using testing::Row;
-using testing::Structure;
-using testing::T;
 
 // The fields every structure of the due dates has.
 Structure CommonFields() {
@@ -271,4 +262,4 @@ TEST_F(CompanyVenciTest, CrashAtAnyWriteLeavesOldOrNewDueDates) {
 }
 
 }  // namespace
-}  // namespace xb::update
+}  // namespace xb::update::testing

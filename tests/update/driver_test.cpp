@@ -7,6 +7,7 @@
 
 #include "framework/data/message_hook.h"
 #include "framework/data/startup.h"
+#include "platform/db/index_order.h"
 #include "platform/db/workarea.h"
 #include "platform/xbase/text.h"
 #include "step_recorder.h"
@@ -51,7 +52,7 @@ class DriverTest : public testing::UpdateTest {
     WriteCompanies(companies);
     const Date fecha = release != 0 ? ReleaseDate(release) : Date::FromYmd(2009, 1, 1);
     WriteVersionTable(VersionTableOf(edition), "Ledgora 2011", fecha, "1", "C:\\OLD\\EMP\\");
-    WriteFile("emp/babeltra.dbf", "NEW BABELTRA");
+    MakeTable("emp/babeltra.dbf", {{"COD", 'C', 4, 0}}, {{Value::Text("02")}, {Value::Text("01")}});
     ResetRun();
     update::Run().root = root();
     update::Run().version_table = VersionTableOf(edition);
@@ -300,15 +301,48 @@ TEST_F(DriverTest, CopiesBabeltraIntoEveryCompanyAndIgnoresAFailedCopy) {
   Prepare(Edition::kBasic, 0, {{"0001"}, {"0002"}});
   MakeFolder("Emp0001");
   WriteFile("Emp0001/babeltra.dbf", "OLD");
-  WriteFile("Emp0001/babeltra.cdx", "OLD INDEX");
   ScopedStepRecorder recorder({"QZCOPYFILE"});  // the real copy
   RunDriver();
-  EXPECT_EQ(ReadFile("Emp0001/babeltra.dbf"), "NEW BABELTRA");
-  EXPECT_EQ(ReadFile("Emp0001/babeltra.cdx"), "OLD INDEX");
+  EXPECT_EQ(ReadFile("Emp0001/babeltra.dbf"), ReadFile("emp/babeltra.dbf"));
+  EXPECT_FALSE(Exists("Emp0001/babeltra.cdx"));
   EXPECT_FALSE(Exists("Emp0002"));  // no folder: the copy fails unreported
   EXPECT_TRUE(messages_->shown.empty());
   EXPECT_TRUE(errors_.empty());
   EXPECT_TRUE(update::Run().done);
+}
+
+TEST_F(DriverTest, TheCompanyBabeltraIndexIsRebuiltFromTheCopiedRecords) {
+  Prepare(Edition::kTop, 0, {{"0001"}});
+  MakeFolder("Emp0001");
+  MakeTable("Emp0001/babeltra.dbf", {{"COD", 'C', 4, 0}},
+            {{Value::Text("53")}, {Value::Text("54")}, {Value::Text("55")}});
+  {
+    db::UseOptions options;
+    options.new_area = true;
+    options.alias = "OLDBABEL";
+    ASSERT_TRUE(db::Areas().Use(Path("Emp0001/babeltra.dbf"), options));
+    db::IndexOnSpec spec;
+    spec.tag = "COD";
+    spec.key = "COD";
+    ASSERT_TRUE(db::IndexOn(*db::Areas().Current(), spec).ok());
+    db::Areas().Close(db::Areas().current());
+    db::Areas().SelectAlias("Empresa");
+  }
+  ScopedStepRecorder recorder({"QZCOPYFILE"});
+  RunDriver();
+
+  db::UseOptions options;
+  options.new_area = true;
+  options.alias = "NEWBABEL";
+  ASSERT_TRUE(db::Areas().Use(Path("Emp0001/babeltra.dbf"), options));
+  db::WorkArea& area = *db::Areas().Current();
+  area.SetOrder(1);
+  std::vector<std::string> walked;
+  for (area.GoTop(); !area.Eof(); area.Skip(1)) walked.push_back(area.GetField(0).text());
+  EXPECT_EQ(walked, (std::vector<std::string>{"01  ", "02  "}));
+  EXPECT_EQ(area.KeyCount(false), 2u);
+  EXPECT_TRUE(messages_->shown.empty());
+  EXPECT_TRUE(errors_.empty());
 }
 
 TEST_F(DriverTest, BasicEditionFlagOfTheFrameworkSkipsModBabeltra) {

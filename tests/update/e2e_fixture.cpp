@@ -8,49 +8,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/db/workarea.h"
-#include "platform/xbase/function_table.h"
-#include "platform/xbase/runtime_functions.h"
+#include "sample/root_inspect.h"
 
 namespace xb::update::testing {
 
 namespace fs = std::filesystem;
-
-void EndToEndTest::SetUp() {
-  // In memory when the machine offers it: the engine syncs every rewrite.
-  std::string tmpl =
-      (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/xb_e2e_XXXXXX");
-  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-  dir_ = tmpl;
-  db::InitTableEngine();
-  RegisterRuntimeFunctions(Functions());
-  previous_ = SetErrorHandler([this](Error& e) -> ErrorAnswer {
-    errors_.push_back(e);
-    if (e.gencode == kGenOpen || e.gencode == kGenCreate) SetNetErr(true);
-    return {};
-  });
-}
-
-void EndToEndTest::TearDown() {
-  db::Areas().CloseAll();
-  SetErrorHandler(previous_);
-  SetNetErr(false);
-  std::error_code ec;
-  fs::remove_all(dir_, ec);
-}
-
-std::string EndToEndTest::Generate(sample::Edition edition, int release, int companies,
-                                   int entries) {
-  sample::SampleOptions options;
-  options.edition = edition;
-  options.release = release;
-  options.companies = companies;
-  options.entries = entries;
-  const std::string root = dir_ + "/root" + std::to_string(++roots_);
-  std::string error;
-  EXPECT_TRUE(sample::GenerateDataRoot(options, root, &error)) << error;
-  return root;
-}
 
 std::string EndToEndTest::ProgramFolder() {
   if (const char* bin = std::getenv("XB_BIN")) return bin;
@@ -106,31 +68,16 @@ std::map<std::string, std::vector<std::string>> EndToEndTest::IndexProblemsUnder
 
 std::vector<sample::Record> EndToEndTest::Records(const std::string& root,
                                                   const std::string& relative) {
-  auto records = sample::ReadRecords(root + "/" + relative);
-  if (!records.ok()) {
-    ADD_FAILURE() << relative << ": " << records.status().ToString();
-    return {};
-  }
-  return *records;
+  return sample::testing::Records(root + "/" + relative);
 }
 
 std::map<std::string, db::FieldDesc> EndToEndTest::Fields(const std::string& root,
                                                           const std::string& relative) {
-  auto fields = sample::FieldsOf(root + "/" + relative);
-  if (!fields.ok()) {
-    ADD_FAILURE() << relative << ": " << fields.status().ToString();
-    return {};
-  }
-  return *fields;
+  return sample::testing::Fields(root + "/" + relative);
 }
 
 std::vector<std::string> EndToEndTest::Tags(const std::string& root, const std::string& relative) {
-  auto tags = sample::TagsOf(root + "/" + relative);
-  if (!tags.ok()) {
-    ADD_FAILURE() << relative << ": " << tags.status().ToString();
-    return {};
-  }
-  return *tags;
+  return sample::testing::Tags(root + "/" + relative);
 }
 
 }  // namespace xb::update::testing

@@ -12,6 +12,7 @@
 #include "platform/xbase/error.h"
 #include "sample/root_inspect.h"
 #include "sample/sample_data.h"
+#include "tests/sample/sample_fixture.h"
 
 namespace xb::update::testing {
 
@@ -23,13 +24,12 @@ struct UpdateRun {
   std::string output;  // stdout and stderr together
 };
 
-class EndToEndTest : public ::testing::Test {
+// The test's folder (dir_), its generated data roots (Generate) and the runtime errors of this
+// process while reading them (errors_) come from the sample tests' fixture.
+class EndToEndTest : public sample::testing::SampleRootTest {
  protected:
-  void SetUp() override;
-  void TearDown() override;
+  EndToEndTest() : SampleRootTest("xb_e2e_") {}
 
-  // Generates a data root in a new folder of the test folder; returns its Linux path.
-  std::string Generate(sample::Edition edition, int release, int companies = 2, int entries = 40);
   // Runs `ledgora-update root` with no input (message boxes find nobody to answer them) and a
   // time-out of `seconds`.
   UpdateRun RunUpdate(const std::string& root, int seconds = 120);
@@ -49,13 +49,6 @@ class EndToEndTest : public ::testing::Test {
 
   // The folder of the project's programs.
   static std::string ProgramFolder();
-
-  std::string dir_;
-  std::vector<Error> errors_;  // runtime errors in this process (reading the roots)
-
- private:
-  ErrorHandler previous_;
-  int roots_ = 0;
 };
 
 }  // namespace xb::update::testing

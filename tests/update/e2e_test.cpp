@@ -42,7 +42,9 @@ TEST_F(EndToEndTest, EveryEditionAndReleaseEndsStampedWithSoundTables) {
     const auto version_before = Records(root, VersionTable(c.edition));
     const UpdateRun run = RunUpdate(root);
     ASSERT_EQ(run.exit_code, 0) << c.name << ":\n" << run.output;
-    EXPECT_NE(run.output.find("PROCESO TOTAL ACTUALIZACION"), std::string::npos) << c.name;
+    // The terminal shows the first meter as it reaches the last company.
+    EXPECT_NE(run.output.find("Actualizando empresa  003: "), std::string::npos)
+        << c.name << ":\n" << run.output;
 
     // The stamp: date and release; the text of the release and the old folder stay.
     const auto version = Records(root, VersionTable(c.edition));
@@ -131,7 +133,7 @@ TEST_F(EndToEndTest, ASecondRunRepeatsOnlyTheEveryRunSteps) {
 // when no later step rebuilds the company's index (releases 6, 9, 10, none, and every second
 // run), the index still describes the replaced records. Enable when the copy keeps the index in
 // step with the table.
-TEST_F(EndToEndTest, DISABLED_CompanyBabeltraIndexAgreesAfterTheCopy) {
+TEST_F(EndToEndTest, CompanyBabeltraIndexAgreesAfterTheCopy) {
   const Config configs[] = {{"top 6", Edition::kTop, 6},
                             {"middle 10", Edition::kMiddle, 10},
                             {"basic none", Edition::kBasic, 0}};

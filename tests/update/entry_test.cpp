@@ -8,6 +8,8 @@
 #include "platform/db/db_errors.h"
 #include "platform/db/index_order.h"
 #include "platform/db/workarea.h"
+#include "platform/os/env.h"
+#include "platform/os/fault_env.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/sets.h"
 #include "platform/xbase/text.h"
@@ -275,6 +277,24 @@ TEST_F(EntryTest, CompanyListMissingShowsTheMessageAndChangesNothing) {
   EXPECT_TRUE(errors_.empty());
   // The release flag was read all the same.
   EXPECT_TRUE(ReleaseFlag(2));
+}
+
+TEST_F(EntryTest, CompanyListHeldByAnotherProgramChangesNothing) {
+  WriteVersionTable("Versiont.dbf", "2011", Date::FromYmd(2010, 9, 1));
+  WriteCompanies({{"0001"}});
+  os::FaultInjectionEnv faults(os::CurrentEnv());
+  os::ScopedEnv use(faults);
+  faults.ForceOpenError("*/emp/empresa.dbf", os::OsError::kSharingViolation);
+  ScopedStepRecorder recorder;
+  MAIN(Value::Text(root()));
+  ASSERT_EQ(messages_->shown.size(), 1u);
+  EXPECT_EQ(messages_->shown[0].kind, framework::MessageBox::kAlert);
+  EXPECT_EQ(messages_->shown[0].title, "Acceso denegado");
+  EXPECT_EQ(dialogs_, 0);
+  EXPECT_TRUE(recorder.calls.empty());
+  EXPECT_TRUE(db::Areas().InUse().empty());
+  EXPECT_EQ(ReadTable("emp/Versiont.dbf")[0][2].text(), "1   ");
+  EXPECT_TRUE(errors_.empty());
 }
 
 TEST_F(EntryTest, BasicWithoutVersionTableRunsWithoutReleaseFlags) {

@@ -64,8 +64,7 @@ TEST_F(LedgoraUpdateCommand, StampsADataSetAndReportsProgress) {
   std::string err;
   EXPECT_EQ(RunCommand(root(), &err), 0) << err;
   EXPECT_NE(err.find("Proceso de Revisión"), std::string::npos) << err;
-  EXPECT_NE(err.find("PROCESO TOTAL ACTUALIZACION 100%  Actualizando empresa  0002"),
-            std::string::npos)
+  EXPECT_NE(err.find("Actualizando empresa  0002: 100%"), std::string::npos)
       << err;
   const auto rows = ReadTable("emp/Versionn.dbf");
   ASSERT_EQ(rows.size(), 1u);

@@ -17,6 +17,8 @@ namespace {
 
 class Sharing : public WorkAreaFixture {
  protected:
+  // Opens the table `name` in a new area (alias "" = from the file name); the area, or nullptr
+  // when the open was refused.
   WorkArea* TryOpen(const std::string& name, const std::string& alias, bool shared) {
     UseOptions options;
     options.new_area = true;
@@ -161,13 +163,7 @@ TEST_F(Sharing, WritesInSharedUseNeedTheRecord) {
 
 TEST_F(Sharing, ExclusiveOpenInAnotherProcess) {
   TableWith("t.dbf", 2);
-  const std::string path = Path("t.dbf");
-  HeldInChild child([&] {
-    UseOptions options;
-    options.new_area = true;
-    options.shared = false;
-    return Areas().Use(path, options);
-  });
+  HeldInChild child([&] { return TryOpen("t.dbf", "", /*shared=*/false) != nullptr; });
   ASSERT_TRUE(child.ok());
   EXPECT_EQ(TryOpen("t.dbf", "A", true), nullptr);
   ASSERT_EQ(errors_.size(), 1u);
@@ -178,13 +174,7 @@ TEST_F(Sharing, ExclusiveOpenInAnotherProcess) {
 
 TEST_F(Sharing, SharedOpenInAnotherProcessRefusesExclusive) {
   TableWith("t.dbf", 2);
-  const std::string path = Path("t.dbf");
-  HeldInChild child([&] {
-    UseOptions options;
-    options.new_area = true;
-    options.shared = true;
-    return Areas().Use(path, options);
-  });
+  HeldInChild child([&] { return TryOpen("t.dbf", "", /*shared=*/true) != nullptr; });
   ASSERT_TRUE(child.ok());
   EXPECT_EQ(TryOpen("t.dbf", "A", false), nullptr);
   ASSERT_EQ(errors_.size(), 1u);
@@ -194,14 +184,11 @@ TEST_F(Sharing, SharedOpenInAnotherProcessRefusesExclusive) {
 
 TEST_F(Sharing, RecordLockInAnotherProcess) {
   TableWith("t.dbf", 3);
-  const std::string path = Path("t.dbf");
   HeldInChild child([&] {
-    UseOptions options;
-    options.new_area = true;
-    options.shared = true;
-    if (!Areas().Use(path, options)) return false;
-    Areas().Current()->GoTo(2);
-    return Areas().Current()->RLock();
+    WorkArea* held = TryOpen("t.dbf", "", /*shared=*/true);
+    if (!held) return false;
+    held->GoTo(2);
+    return held->RLock();
   });
   ASSERT_TRUE(child.ok());
   WorkArea* a = TryOpen("t.dbf", "A", true);
@@ -216,12 +203,9 @@ TEST_F(Sharing, RecordLockInAnotherProcess) {
 
 TEST_F(Sharing, FileLockInAnotherProcess) {
   TableWith("t.dbf", 3);
-  const std::string path = Path("t.dbf");
   HeldInChild child([&] {
-    UseOptions options;
-    options.new_area = true;
-    options.shared = true;
-    return Areas().Use(path, options) && Areas().Current()->FLock();
+    WorkArea* held = TryOpen("t.dbf", "", /*shared=*/true);
+    return held && held->FLock();
   });
   ASSERT_TRUE(child.ok());
   WorkArea* a = TryOpen("t.dbf", "A", true);

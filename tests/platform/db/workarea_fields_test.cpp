@@ -73,6 +73,22 @@ TEST_F(WorkAreaFields, PutAndGetEachType) {
   EXPECT_TRUE(errors_.empty());
 }
 
+TEST_F(WorkAreaFields, RestoringAPositionKeepsAPendingChange) {
+  CreateTable("t.dbf", {{"N", 'N', 8, 2}});
+  WorkArea& area = Open("t.dbf");
+  ASSERT_TRUE(area.Append());
+  ASSERT_TRUE(area.Append());
+  area.GoTo(1);
+  const WorkArea::Position saved = area.Save();
+  ASSERT_TRUE(area.PutField(0, Value::Num(7.5)));
+  area.Restore(saved);
+  EXPECT_DOUBLE_EQ(area.GetField(0).num(), 7.5);
+  area.GoTo(2);
+  area.GoTo(1);
+  EXPECT_DOUBLE_EQ(area.GetField(0).num(), 7.5);
+  EXPECT_TRUE(errors_.empty());
+}
+
 TEST_F(WorkAreaFields, BadValuesRaiseTheirErrorsAndChangeNothing) {
   CreateTable("t.dbf", {{"N", 'N', 3, 0}, {"D", 'D', 8, 0}});
   WorkArea& area = Open("t.dbf");

@@ -1,0 +1,54 @@
+// Fixture of the window-layer tests: a manual clock, a test driver that answers message boxes
+// from its queue and records them, the runtime functions registered, and every window, timer and
+// hook put back afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/data/locks.h"
+#include "framework/data/message_hook.h"
+#include "platform/gui/message.h"
+#include "platform/gui/test_driver.h"
+#include "platform/gui/window.h"
+#include "platform/os/clock.h"
+#include "platform/xbase/error.h"
+#include "platform/xbase/function_table.h"
+#include "platform/xbase/runtime_functions.h"
+#include "platform/xbase/text.h"
+#include "ui/window/window_layer.h"
+
+namespace xb::ui::testing {
+
+using namespace xb::literals;
+
+class WindowLayerTest : public ::testing::Test {
+ protected:
+  WindowLayerTest() : clock_guard_(clock_) {
+    RegisterRuntimeFunctions(Functions());
+    RegisterWindowFunctions(Functions());
+  }
+  void TearDown() override {
+    // What InstallWindowLayer puts in place.
+    SetErrorHandler(nullptr);
+    framework::SetMessageBoxHook(nullptr);
+    framework::SetPendingMessagesHook(nullptr);
+    gui::DestroyAllWindows();
+    gui::Msg m;
+    while (gui::PeekMessage(&m, 0, gui::PM_REMOVE)) {
+    }
+  }
+
+  // The last box the driver saw.
+  const gui::MessageBoxRequest& LastBox() const { return driver_.boxes().back(); }
+
+  static std::string W(std::string_view cp1252) { return std::string(cp1252); }
+
+  os::ManualClock clock_;
+  os::ScopedClock clock_guard_;
+  gui::TestDriver driver_;
+};
+
+}  // namespace xb::ui::testing

@@ -1,0 +1,13 @@
+// The maker's controls of this folder by name: TSAY() and TBITMAP() answer an object of the class
+// (for expressions that send it messages); LENBMPS-style cache helpers are C++ (bitmap.h).
+#pragma once
+
+namespace xb {
+class FunctionTable;
+}
+
+namespace xb::ui {
+
+void RegisterLookControlFunctions(FunctionTable& table);
+
+}  // namespace xb::ui

@@ -1,0 +1,204 @@
+#include "ui/window/error_handler.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+
+#include "framework/data/error_contract.h"
+#include "platform/db/workarea.h"
+#include "platform/xbase/error_object.h"
+#include "platform/xbase/function_table.h"
+#include "platform/xbase/number_format.h"
+#include "platform/xbase/object.h"
+#include "platform/xbase/text.h"
+#include "platform/xbase/value_helpers.h"
+#include "ui/window/error_report.h"
+#include "ui/window/message_boxes.h"
+
+namespace xb::ui {
+namespace {
+
+using namespace xb::literals;
+
+// Set while a fatal error is being reported (the report composed and written, the error dialog
+// open): a further fatal error then ends the program at once.
+bool handler_running = false;
+
+InfoErrNewHook& InfoHook() {
+  static InfoErrNewHook hook;
+  return hook;
+}
+
+ExitHook& Exit() {
+  static ExitHook hook;
+  return hook;
+}
+
+void EndProgram(int code) {
+  SetErrorLevel(code);
+  if (Exit()) {
+    Exit()(code);
+    return;
+  }
+  // The runtime's exit procedures: every table is closed (pending records written).
+  db::Areas().CloseAll();
+  std::exit(code);
+}
+
+// The executable's file name without folder, first character unchanged, the rest lower case.
+std::string ExecutableDisplayName() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  std::string name = ec ? std::string() : Cp1252FromUtf8(exe.filename().string());
+  for (size_t i = 1; i < name.size(); ++i) {
+    name[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+  }
+  return name;
+}
+
+class RunningGuard {
+ public:
+  RunningGuard() { handler_running = true; }
+  ~RunningGuard() { handler_running = false; }
+  RunningGuard(const RunningGuard&) = delete;
+  RunningGuard& operator=(const RunningGuard&) = delete;
+};
+
+std::string Capitalized(std::string_view name) {
+  std::string s(name);
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    s[i] = static_cast<char>(i == 0 ? std::toupper(c) : std::tolower(c));
+  }
+  return s;
+}
+
+// The registered forms.
+Value ErrorSysFn(Args) {
+  ERRORSYS();
+  return Value();
+}
+Value ErrorLinkFn(Args) { return Value(); }
+Value ErrorDialogFn(Args a) {
+  Error* error = ErrorOf(a[0]);
+  if (error == nullptr) return Value();
+  const ErrorAnswer answer = ERRORDIALOG(*error);
+  return answer.kind == ErrorAnswer::kSubstitute ? answer.value : Value::Logical(false);
+}
+Value ErrorMessageFn(Args a) {
+  const Error* error = ErrorOf(a[0]);
+  return Value::Text(error != nullptr ? ERRORMESSAGE(*error) : std::string());
+}
+Value CGetInfoFn(Args a) { return Value::Text(CGETINFO(a[0])); }
+Value InfoVersionFn(Args) { return Value::Text(INFOVERSION()); }
+Value DoBreakFn(Args) { DOBREAK(); }
+
+}  // namespace
+
+void ERRORSYS() { SetErrorHandler(ERRORDIALOG); }
+
+void ERRORLINK() {}
+
+ErrorAnswer ERRORDIALOG(Error& error) {
+  // The report's description keeps the codes as raised; classifying may replace OSCODE.
+  const Error as_raised = error;
+  if (std::optional<ErrorAnswer> answer = framework::ClassifyRecoverableError(error)) {
+    return *answer;
+  }
+  if (handler_running) {
+    EndProgram(1);
+    return ErrorAnswer{};
+  }
+  RunningGuard running;
+  const ErrorReportHead head = ComposeErrorReportHead(as_raised);
+  const std::string tail = ComposeErrorReportTail();
+  // Any error while writing only leaves the write: the report is then simply missing.
+  ErrorHandler previous = SetErrorHandler([](Error&) -> ErrorAnswer { DOBREAK(); });
+  Recover([&] { WriteErrorReport(head.text, tail); });
+  SetErrorHandler(std::move(previous));
+  INFOERRNEW(error, head.stack_lines);
+  EndProgram(1);
+  return ErrorAnswer{};
+}
+
+std::string ERRORMESSAGE(const Error& error) {
+  std::string s;
+  if (error.oscode == 0) {
+    s = error.severity > 1 ? std::string("Error ") : std::string("Atención"_w);
+  } else {
+    s = "(Error DOS " + std::to_string(error.oscode) + ") ";
+  }
+  s += error.subsystem.empty() ? std::string("???") : error.subsystem;
+  s += "/" + std::to_string(error.subcode);
+  s += " " + error.description;
+  if (!error.filename.empty()) {
+    s += ": " + error.filename;
+  } else if (!error.operation.empty()) {
+    s += ": " + error.operation;
+  }
+  return s;
+}
+
+std::string CGETINFO(const Value& value) {
+  if (value.IsText()) return "\"" + value.text() + "\"";
+  if (value.IsObject()) {
+    return "Clase: " + (value.object() ? value.object()->Class().name() : std::string());
+  }
+  if (value.IsArray()) {
+    const size_t n = value.array() ? value.array()->items.size() : 0;
+    return "Longitud: " + StrOf(static_cast<double>(n), 4, 0);
+  }
+  return CVALTOCHAR(value);
+}
+
+std::string INFOVERSION() {
+  const FunctionInfo* fn = Functions().Find("ASPVERSION");
+  if (fn == nullptr || fn->fn == nullptr) return {};
+  std::vector<Value> none;
+  const Value pairs = fn->fn(Args(std::span<Value>(none)));
+  if (!pairs.IsArray() || !pairs.array()) return {};
+  std::string s = "\r\n" + std::string("Información sobre la versión.\r\n"_w) +
+                  "=============================\r\n";
+  for (const Value& pair : pairs.array()->items) {
+    if (!pair.IsArray() || !pair.array() || pair.array()->items.size() < 2) continue;
+    const auto& items = pair.array()->items;
+    s += " " + Capitalized(CVALTOCHAR(items[0])) + ": " + CVALTOCHAR(items[1]) + "\r\n";
+  }
+  s += "\r\n";
+  return s;
+}
+
+void DOBREAK() { throw Break{}; }
+
+InfoErrNewHook SetInfoErrNewHook(InfoErrNewHook hook) {
+  InfoErrNewHook previous = std::move(InfoHook());
+  InfoHook() = std::move(hook);
+  return previous;
+}
+
+void INFOERRNEW(const Error& error, const std::vector<std::string>& stack_lines) {
+  if (InfoHook()) {
+    InfoErrNewHook hook = InfoHook();
+    hook(error, stack_lines);
+    return;
+  }
+  MSGSTOP(Value::Text(ERRORMESSAGE(error)), Value::Text(ExecutableDisplayName()));
+}
+
+ExitHook SetExitHook(ExitHook hook) {
+  ExitHook previous = std::move(Exit());
+  Exit() = std::move(hook);
+  return previous;
+}
+
+void RegisterErrorHandlerFunctions(FunctionTable& table) {
+  table.Register("ERRORSYS", ErrorSysFn);
+  table.Register("ERRORLINK", ErrorLinkFn);
+  table.Register("ERRORDIALOG", ErrorDialogFn);
+  table.Register("ERRORMESSAGE", ErrorMessageFn);
+  table.Register("CGETINFO", CGetInfoFn, Purity::kPure);
+  table.Register("INFOVERSION", InfoVersionFn);
+  table.Register("DOBREAK", DoBreakFn);
+}
+
+}  // namespace xb::ui

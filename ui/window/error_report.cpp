@@ -1,0 +1,285 @@
+#include "ui/window/error_report.h"
+
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+
+#include "framework/data/system_functions.h"
+#include "platform/db/db_errors.h"
+#include "platform/db/workarea.h"
+#include "platform/gui/window.h"
+#include "platform/os/env.h"
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
+#include "platform/xbase/call_stack.h"
+#include "platform/xbase/date_format.h"
+#include "platform/xbase/number_format.h"
+#include "platform/xbase/text.h"
+#include "platform/xbase/value_helpers.h"
+#include "ui/window/error_handler.h"
+
+namespace xb::ui {
+namespace {
+
+using namespace xb::literals;
+
+// The report lists at most this many call levels.
+constexpr size_t kMaxCallLevels = 72;
+// Module-level variables of the program, as the memory section counts them: the system keeps its
+// settings behind accessors, so there are none to count.
+constexpr int kStaticVariables = 0;
+
+// Lines joined with CR LF, each line ended by one.
+class Lines {
+ public:
+  Lines& operator<<(std::string_view line) {
+    text_.append(line);
+    text_.append("\r\n");
+    return *this;
+  }
+  std::string& text() { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// N(w): right-aligned in w characters, asterisks when it does not fit.
+std::string N(double v, int width) { return StrOf(v, width, 0); }
+std::string Plain(long long v) { return std::to_string(v); }
+
+std::string PadRight(std::string s, size_t width) {
+  s.resize(width, ' ');
+  return s;
+}
+
+std::string Today() {
+  const os::WallTime now = os::CurrentClock().Now();
+  return DateToText(Date::FromYmd(now.year, now.month, now.day));
+}
+
+std::string TimeOfDay() {
+  const int64_t seconds = os::CurrentClock().Now().micros_since_midnight / 1000000;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", static_cast<int>(seconds / 3600),
+                static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+  return buf;
+}
+
+// The processor name, memory and system version are the platform's own figures.
+std::string ProcessorName() {
+  std::ifstream in("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("model name", 0) == 0) {
+      const auto colon = line.find(':');
+      if (colon != std::string::npos) {
+        const auto start = line.find_first_not_of(' ', colon + 1);
+        return start == std::string::npos ? std::string() : line.substr(start);
+      }
+    }
+  }
+  return {};
+}
+
+double PhysicalMemoryBytes() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page_size = sysconf(_SC_PAGE_SIZE);
+  return pages > 0 && page_size > 0 ? static_cast<double>(pages) * page_size : 0;
+}
+
+struct SystemVersion {
+  int major = 0, minor = 0, build = 0, platform = 0;
+};
+SystemVersion SystemVersionNumbers() {
+  SystemVersion v;
+  utsname u{};
+  if (uname(&u) == 0) {
+    std::sscanf(u.release, "%d.%d.%d", &v.major, &v.minor, &v.build);
+  }
+  return v;
+}
+
+// The titles of the top-level windows in z-order, each once: a title is left out when an earlier
+// listed title begins with it (so the empty title too, once any title is listed).
+std::vector<std::string> WindowTitles() {
+  std::vector<std::string> titles;
+  gui::EnumWindows([&](gui::Hwnd h) {
+    const std::string title = gui::GetWindowText(h);
+    const bool repeated = std::any_of(titles.begin(), titles.end(), [&](const std::string& t) {
+      return std::string_view(t).substr(0, title.size()) == title;
+    });
+    if (!repeated) titles.push_back(title);
+    return true;
+  });
+  return titles;
+}
+
+// The executable as the report names it.
+struct ExecutableFacts {
+  std::string path;  // Windows form
+  double size = 0;
+  std::string date;
+};
+ExecutableFacts Executable() {
+  ExecutableFacts facts;
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return facts;
+  facts.path = framework::WindowsFolderOf(exe.parent_path().string());
+  if (!facts.path.empty() && facts.path.back() != '\\') facts.path += '\\';
+  facts.path += Cp1252FromUtf8(exe.filename().string());
+  const auto info = os::CurrentEnv().Stat(exe.string());
+  if (info.ok()) {
+    facts.size = static_cast<double>(info.value().size);
+    const os::WallTime t = os::LocalWallTime(info.value().modified_unix_micros);
+    facts.date = DateToText(Date::FromYmd(t.year, t.month, t.day));
+  }
+  return facts;
+}
+
+std::vector<FrameInfo> CallLevels() {
+  std::vector<FrameInfo> levels;
+  for (FrameInfo& frame : CallStackSnapshot()) {
+    if (levels.size() == kMaxCallLevels) break;
+    if (frame.name.empty()) continue;
+    levels.push_back(std::move(frame));
+  }
+  return levels;
+}
+
+std::string Trimmed(std::string_view s) {
+  const auto first = s.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
+}
+
+}  // namespace
+
+ErrorReportHead ComposeErrorReportHead(const Error& error) {
+  ErrorReportHead head;
+  Lines out;
+  // 1. The application.
+  const ExecutableFacts exe = Executable();
+  out << "Aplicacion" << "==========";
+  out << " Ruta y Nombre: " + exe.path;
+  out << std::string(" Tamaño: "_w) + Transform(Value::Num(exe.size), "9,999,999 bytes") +
+             " Fecha : " + exe.date;
+  out << std::string("   Maximo nº manejadores de ficheros: ( SetHandleCount() )"_w) +
+             N(framework::GrantFileHandles(0), 3);
+  out << " Error ocurrido el: " + Today() + ", " + TimeOfDay();
+  // 2. The version.
+  out.text() += INFOVERSION();
+  // 3. The description.
+  out << std::string(" Descripción del error: "_w) + ERRORMESSAGE(error);
+  // 4. The arguments.
+  if (error.has_args) {
+    out << " Args:";
+    for (size_t i = 0; i < error.args.size(); ++i) {
+      const Value& arg = error.args[i];
+      out << " [" + N(static_cast<double>(i + 1), 4) + "] = " + arg.TypeLetter() + " " +
+                 CVALTOCHAR(arg);
+    }
+  }
+  // 5. The calls.
+  out << "" << "Secuencia de llamadas" << "=====================";
+  for (const FrameInfo& level : CallLevels()) {
+    std::string line = " Llamado desde " + Trimmed(level.name) + "(" + Plain(level.line) + ")";
+    out << line;
+    head.stack_lines.push_back(std::move(line));
+  }
+  // 6. The system.
+  out << "" << "Sistema" << "=======";
+  out << " Tipo de CPU: " + ProcessorName();
+  const double memory = PhysicalMemoryBytes() + 768;
+  out << " Memoria Hardware : " + Plain(static_cast<long long>(memory)) + " (" +
+             Plain(static_cast<long long>(memory / 1024)) + " megas)";
+  out << "" << " Recursos sistema libres: % " << " Recursos GDI : % "
+      << " Recursos usuario : % " << "";
+  const SystemVersion v = SystemVersionNumbers();
+  out << " Versiones Windows y MsDos: " + N(v.major, 2) + "." + N(v.minor, 2) + ", " +
+             N(v.build, 2) + "." + N(v.platform, 2);
+  out << " Total aplicaciones Windows activas: " + N(0, 3);
+  const std::vector<std::string> titles = WindowTitles();
+  for (size_t i = 0; i < titles.size(); ++i) {
+    out << " " + N(static_cast<double>(i + 1), 3) + " " + titles[i];
+  }
+  head.text = std::move(out.text());
+  return head;
+}
+
+std::string ComposeErrorReportTail() {
+  Lines out;
+  // 7. The variables of each call level.
+  out << "" << "Variables en uso" << "================" << " Procedimiento Tipo Valor"
+      << " ==========================";
+  for (const FrameInfo& level : CallLevels()) {
+    out << " " + level.name;
+    for (size_t i = 0; i < level.params.size(); ++i) {
+      const Value& p = level.params[i];
+      out << " Param " + N(static_cast<double>(i + 1), 3) + ": " + p.TypeLetter() + " " +
+                 CGETINFO(p);
+    }
+  }
+  // 8. The table drivers.
+  out << "" << "RDDs Enlazados" << "==============";
+  for (const std::string& driver : db::RegisteredDrivers()) out << " " + driver;
+  // 9. The tables in use.
+  out << "" << "Bases de datos en uso" << "=====================";
+  for (const db::AreaReport& area : db::Areas().Report()) {
+    out << "";
+    out << N(area.area, 3) + ": " + (area.current ? "=> " : " ") + PadRight(area.alias, 15) +
+               std::string(20, ' ') + "RddName: " + area.driver;
+    out << " ==============================";
+    out << " RecNo RecCount BOF EOF";
+    out << " " + Transform(Value::Int(area.recno), "99999") + " " +
+               Transform(Value::Int(area.reccount), "99999") + " " +
+               (area.bof ? ".t." : ".f.") + " " + (area.eof ? ".t." : ".f.");
+    out << "";
+    out << " Indices en uso " + std::string(23, ' ') + "TagName";
+    for (size_t i = 0; i < area.orders.size() && i < 15; ++i) {
+      const auto& order = area.orders[i];
+      out << std::string(8, ' ') + (order.current ? "=> " : " ") + PadRight(order.key, 35) +
+                 order.tag;
+    }
+    // The engine keeps no relations between areas, so none is ever listed.
+    out << "" << " Relaciones en uso";
+  }
+  // 10. The classes.
+  out << "" << "Clases en uso :" << "===============";
+  // 11. Memory.
+  out << "" << std::string("Análisis de memoria"_w) << "===================";
+  out << std::string(" Consumo de memoria estática "_w) << " Segmento DATOS : 64k";
+  out << std::string(" Tamaño Inicial: "_w) + "0" + " bytes (SYMP=" + "0" + ", Stack=" + "0" +
+             ", Heap=" + "0" + ")";
+  out << " Stack : " + Plain(65535 - 14 * kStaticVariables) + " bytes";
+  out << " " + Plain(kStaticVariables) + std::string(" Variables estáticas: "_w) +
+             Plain(14 * kStaticVariables) + " bytes";
+  out << "";
+  const struct mallinfo2 heap = mallinfo2();
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const double in_use = static_cast<double>(heap.uordblks + heap.hblkhd);
+  const double most = std::max(in_use, static_cast<double>(usage.ru_maxrss) * 1024);
+  out << std::string(" Consumo de Memorica Dinámica :"_w);
+  out << " Valor Actual : " + N(in_use, 10) + " bytes";
+  out << std::string(" Valor máximo : "_w) + N(most, 10) + " bytes";
+  return std::move(out.text());
+}
+
+bool WriteErrorReport(const std::string& head, const std::string& tail) {
+  const auto path = os::ResolvePath(kErrorReportFile);
+  if (!path.ok()) return false;
+  std::string contents;
+  contents.reserve(head.size() + tail.size() + 1);
+  contents.append(head).append(tail).push_back('\x1A');
+  return os::WriteFileAtomically(path.value(), contents).ok();
+}
+
+}  // namespace xb::ui

@@ -1,0 +1,37 @@
+#include "ui/window/window_layer.h"
+
+#include "ui/window/window.h"
+
+#include "framework/data/locks.h"
+#include "framework/data/message_hook.h"
+#include "platform/gui/message.h"
+#include "platform/xbase/function_table.h"
+#include "ui/window/error_handler.h"
+#include "ui/window/message_boxes.h"
+
+namespace xb::ui {
+
+void RegisterWindowFunctions(FunctionTable& table) {
+  RegisterMessageBoxFunctions(table);
+  RegisterErrorHandlerFunctions(table);
+  RegisterWindowObjectFunctions(table);
+}
+
+void InstallWindowLayer() {
+  ERRORSYS();
+  framework::SetMessageBoxHook(
+      [](framework::MessageBox kind, std::string_view text, std::string_view title) {
+        // An empty title is the caller's "none": the box's own default applies.
+        const Value t = title.empty() ? Value() : Value::Text(title);
+        const Value v = Value::Text(text);
+        switch (kind) {
+          case framework::MessageBox::kInfo: MSGINFO(v, t); break;
+          case framework::MessageBox::kAlert: MSGALERT(v, t); break;
+          case framework::MessageBox::kStop: MSGSTOP(v, t); break;
+        }
+      });
+  framework::SetPendingMessagesHook([] { gui::ProcessPendingMessages(); });
+  RegisterWindowFunctions(Functions());
+}
+
+}  // namespace xb::ui

@@ -1,0 +1,19 @@
+// Start-up of the window, dialog and message layer.
+#pragma once
+
+namespace xb {
+class FunctionTable;
+}
+
+namespace xb::ui {
+
+// Installs the layer for the whole run: ERRORSYS (every runtime error goes to ERRORDIALOG); the
+// message boxes of this folder behind framework/data's MSGINFO, MSGALERT and MSGSTOP; the window
+// system's "process pending messages" behind framework/data's lock retries; and registers every
+// function of this folder in the process's function table.
+void InstallWindowLayer();
+
+// Registers every public function of this folder.
+void RegisterWindowFunctions(FunctionTable& table);
+
+}  // namespace xb::ui
