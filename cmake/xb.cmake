@@ -45,5 +45,6 @@ function(xb_tests name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE xb_options GTest::gtest GTest::gtest_main ${ARGN})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300 ENVIRONMENT "XB_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;XB_BIN=${CMAKE_BINARY_DIR}/bin")
+    PROPERTIES TIMEOUT 300 ENVIRONMENT "XB_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
+               ENVIRONMENT_MODIFICATION "XB_BIN=set:${CMAKE_BINARY_DIR}/bin")
 endfunction()

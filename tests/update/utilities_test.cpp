@@ -108,7 +108,9 @@ TEST_F(UtilitiesTest, MoveFileAcrossFileSystemsCopiesAndErases) {
     EXPECT_EQ(MOVEFILE(Win("tmp/page.htm"), Win("inf/page.htm")), c.moved) << c.name;
     EXPECT_EQ(Exists("tmp/page.htm"), !c.moved) << c.name;
     EXPECT_EQ(Exists("inf/page.htm"), c.moved) << c.name;
-    if (c.moved) EXPECT_EQ(ReadFile("inf/page.htm"), "PAGE") << c.name;
+    if (c.moved) {
+      EXPECT_EQ(ReadFile("inf/page.htm"), "PAGE") << c.name;
+    }
   }
 }
 

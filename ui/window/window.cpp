@@ -436,6 +436,17 @@ int NRES() {
   return width > 1000 ? 1 : width > 700 ? 2 : 3;
 }
 
+Value READVAR() {
+  const gui::Hwnd focus = gui::GetFocus();
+  if (focus == 0) return Value();
+  for (const auto& window : GETALLWIN()) {
+    if (window && window->hWnd == focus && window->ClassName() == "TGET") {
+      return Value::FromObject(window);
+    }
+  }
+  return Value();
+}
+
 void RegisterWindowObjectFunctions(FunctionTable& table) {
   table.Register("GETALLWIN", [](Args) -> Value {
     std::vector<Value> items;
@@ -449,6 +460,7 @@ void RegisterWindowObjectFunctions(FunctionTable& table) {
     return Value::Int(args[0].IsText() ? REGISTERWINDOWMESSAGE(args[0].text()) : 0);
   });
   table.Register("NRES", [](Args) -> Value { return Value::Int(NRES()); });
+  table.Register("READVAR", [](Args) -> Value { return READVAR(); });
   // Class functions: an object to send New to.
   table.Register("TDIALOG", [](Args) -> Value { return Value::FromObject(std::make_shared<TDialog>()); });
   // Nothing loads a background picture for dialogs, so these answer "none".

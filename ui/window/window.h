@@ -163,7 +163,11 @@ uint32_t REGISTERWINDOWMESSAGE(std::string_view name);
 // NRES(): 1 when the screen is wider than 1000 pixels, 2 when wider than 700, else 3.
 int NRES();
 
-// Registers GETALLWIN, NWINDOWS, REGISTERWINDOWMESSAGE, NRES by name.
+// READVAR(): the first live window object of the window list that has the focus and whose class
+// name is "TGET"; nil when there is none.
+Value READVAR();
+
+// Registers GETALLWIN, NWINDOWS, REGISTERWINDOWMESSAGE, NRES and READVAR by name.
 void RegisterWindowObjectFunctions(FunctionTable& table);
 
 }  // namespace xb::ui

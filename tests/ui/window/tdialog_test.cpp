@@ -326,6 +326,16 @@ TEST_F(TDialogTest, WindowListReusesFreedSlots) {
   EXPECT_EQ(OWNDFROMHWND(second->hWnd), second);
 }
 
+TEST_F(TDialogTest, ReadVarAnswersOnlyAFocusedGet) {
+  auto window = TWindow::New(0, 0, 100, 100, "Uno", 0, true);
+  ASSERT_NE(window, nullptr);
+  gui::SetFocus(window->hWnd);
+  ASSERT_EQ(gui::GetFocus(), window->hWnd);
+  EXPECT_TRUE(READVAR().IsNil()) << "a focused window that is not a TGET";
+  gui::SetFocus(0);
+  EXPECT_TRUE(READVAR().IsNil()) << "nothing focused";
+}
+
 }  // namespace
 }  // namespace xb::ui
 
