@@ -36,12 +36,14 @@ void StartSecondMeter(std::string_view code, int64_t total) {
   meter.SetTotal(total);
 }
 
-// The one-letter charge code of a due date's charged party.
+// The one-letter charge code of a due date's charged party. A table that already holds the codes
+// (a run stopped after the step had replaced it, then run again from the start) keeps them: the
+// old structure never held a lone letter, and mapping a code again would blank it.
 std::string_view ChargeCode(const Value& ccargo) {
   const std::string party = Trimmed(ccargo);
-  if (party == "EMPRESA") return "E";
-  if (party == "CLIENTE") return "C";
-  if (party == "PROVEEDOR") return "P";
+  if (party == "EMPRESA" || party == "E") return "E";
+  if (party == "CLIENTE" || party == "C") return "C";
+  if (party == "PROVEEDOR" || party == "P") return "P";
   return "";
 }
 

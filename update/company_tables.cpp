@@ -7,6 +7,7 @@
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/xbase/error.h"
+#include "update/run_state.h"
 
 namespace xb::update {
 
@@ -33,7 +34,10 @@ int FieldOrRaise(db::WorkArea& area, std::string_view name) {
 
 std::unique_ptr<StepTable> StepTable::Open(std::string_view file, bool exclusive, double seconds,
                                            std::string_view alias) {
-  if (!framework::LNETUSE(file, exclusive, seconds, alias)) return nullptr;
+  if (!framework::LNETUSE(file, exclusive, seconds, alias)) {
+    ++Run().unopened_tables;
+    return nullptr;
+  }
   return std::unique_ptr<StepTable>(new StepTable(db::Areas().current()));
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "framework/data/message_hook.h"
 #include "framework/data/startup.h"
 #include "framework/data/table_open.h"
 #include "platform/db/db_errors.h"
@@ -9,6 +10,7 @@
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/xbase/call_stack.h"
+#include "platform/xbase/error.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/ops.h"
 #include "platform/xbase/text.h"
@@ -51,6 +53,11 @@ void EraseQuietly(const std::string& windows_path) {
 }
 
 Value Text(std::string_view s) { return Value::Text(s); }
+
+constexpr std::string_view kIncompleteRunMessage =
+    "No se han podido actualizar todas las tablas: la versión de los datos no se ha marcado "
+    "como actualizada.\n\rCierre los programas que las usan y vuelva a ejecutar la "
+    "actualización."_w;
 
 void StampVersionTable(const std::string& root) {
   if (!framework::LNETUSE(root + "\\emp\\" + Run().version_table, false, 3, "Version")) return;
@@ -186,8 +193,14 @@ void ACTUALIZA(std::string_view root_view, std::string_view) {
   if (r06) CallByName("MODDATAEMP", {});
   if (r09) CallByName("MODLSIVAREP", {});
 
-  // 6.
-  StampVersionTable(root);
+  // 6. A step that could not open one of its tables skipped that work, and nothing runs a step
+  // again once the data set says release 10: the stamp waits for a run that opened everything.
+  if (Run().unopened_tables == 0) {
+    StampVersionTable(root);
+  } else {
+    framework::MSGALERT(kIncompleteRunMessage, "Atención"_w);
+    SetErrorLevel(kIncompleteRunExitCode);
+  }
   if (db::Areas().AreaOf(kCompanyAlias) != 0) db::Areas().SelectAlias(kCompanyAlias);
 
   // 7.

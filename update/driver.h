@@ -38,13 +38,19 @@ namespace xb::update {
 //      MODDATAEMP; R09 MODLSIVAREP;
 //   6. the version stamp: FECHA 01-08-11 and RELEASE "10" in the first record of the version
 //      table (opened shared through LNETUSE, 3 seconds, alias "Version"); skipped after
-//      LNETUSE's message when it does not open;
+//      LNETUSE's message when it does not open. When a step of this run could not open one of
+//      its tables (Run().unopened_tables > 0) there is no stamp: an alert "Atención" says so and
+//      the error level becomes kIncompleteRunExitCode, so the next run does the work again;
 //   7. erases root\tmp\columnas.dbf and columnas.cdx, and for non-basic data sets venci.dbf;
 //   8. first meter value := its total, repaint;
 //   9. done flag set; the progress dialog (if any) is ended.
 // Steps are called by name (steps.h). A runtime error in a step goes to the error handler;
 // nothing is rolled back.
 void ACTUALIZA(std::string_view root, std::string_view global_folder);
+
+// The error level (the process's exit code) of a run that left the data set unstamped because
+// some table could not be opened.
+inline constexpr int kIncompleteRunExitCode = 2;
 
 // Calls the function registered under `name` with `args` and returns its result. A name that is
 // not registered raises "Undefined function" (GENCODE 12, SUBCODE 1001, OPERATION the name) and

@@ -1,7 +1,8 @@
 // ledgora-update <data root>: the update tool. Brings the data set under the data root (an
 // absolute path, without trailing separator) to release 10 of 2011; progress is shown on stderr.
 // Exit code 0 when the run ends (also when the company list could not be opened), 1 when a
-// runtime error ended it.
+// runtime error ended it, 2 when some table could not be opened and the data set was therefore
+// left unstamped (run it again once the table is free).
 #include <cstdio>
 #include <string>
 #include <string_view>

@@ -25,10 +25,11 @@ namespace xb::update {
 
 namespace {
 
-// The tables brought back whole, in this order.
-constexpr std::array<std::string_view, 9> kRestoredTables = {
-    "Informes.dbf", "Condicio.dbf", "Columnas.dbf", "Recol.dbf",  "Cnfcolum.dbf",
-    "Inicial.dbf",  "Categor.dbf",  "Fonts.dbf",    "SubCat.dbf",
+// The tables brought back whole, in this order; the column table comes back last of all (see
+// COPDBFINF).
+constexpr std::array<std::string_view, 8> kRestoredTables = {
+    "Informes.dbf", "Condicio.dbf", "Recol.dbf", "Cnfcolum.dbf",
+    "Inicial.dbf",  "Categor.dbf",  "Fonts.dbf", "SubCat.dbf",
 };
 
 // The column fields compared between the release's template and the installed table.
@@ -211,14 +212,20 @@ void COPDBFINF() {
   SetFirstMeterStage(1);
   const std::string& root = Run().root;
   const std::string& previous = Run().previous_root;
-  for (std::string_view name : kRestoredTables) {
+  const auto restore = [&](std::string_view name) {
     const std::string target = TrimText(root + "\\INF\\" + std::string(name));
     NCOPIAFICH(TrimText(previous + "\\INF\\" + std::string(name)), target);
     auto inf = StepTable::Open(target, /*exclusive=*/true, 3, "inf");
     if (inf != nullptr) inf->RebuildIndexes();
-  }
+  };
+  for (std::string_view name : kRestoredTables) restore(name);
   MergeByCode("Cabeh.dbf", "CabehNew", "CabehAnt", MergeHeaders);
   MergeByCode("Cabed.dbf", "CabedNew", "CabedAnt", MergeFooters);
+  // The installed column table still being the release's is what makes the next run bring the
+  // definitions back (ACTINFORMESMASTER). Replacing it last keeps that true until everything
+  // else is back, so a run stopped half-way is finished by the next one instead of leaving the
+  // later tables emptied. Copying again and merging again give the same tables.
+  restore("Columnas.dbf");
   SetFirstMeterStage(2);
 }
 

@@ -48,6 +48,9 @@ struct RunState {
   bool basic = false;         // Kudrel
   std::array<bool, kReleaseCount> release{};  // release[n - 1]: the data set is at release n
   bool done = false;          // the driver has finished; the progress dialog may close
+  // Tables a step could not open this run (LNETUSE gave false): the step did its work without
+  // them, so the data set is not wholly at the new release and must not be stamped.
+  int unopened_tables = 0;
   ProgressDialog* dialog = nullptr;  // the dialog MAIN shows (borrowed), nullptr outside it
 };
 

@@ -66,29 +66,37 @@ struct Target {
   }
   explicit Target(Mode m) : mode(m) {}
 
-  // Key i of `node` against the target over len bytes: <0, 0, >0.
-  int Compare(const Node& node, int i) const {
+  // Key i of `node` (whose Heads() are `heads`) against the target over len bytes: <0, 0, >0.
+  int Compare(const Node& node, const uint64_t* heads, int i) const {
     for (int w = 0; w < 2; ++w) {
-      const uint64_t h = node.Head(i, w) & mask[w];
+      const uint64_t h = heads[2 * static_cast<std::size_t>(i) + static_cast<std::size_t>(w)] & mask[w];
       if (h != head[w]) return h < head[w] ? -1 : 1;
     }
     if (len <= 16) return 0;
     return std::memcmp(node.key(i) + 16, bytes + 16, len - 16);
   }
-  bool Before(const Node& node, int i) const {
+  bool Before(const Node& node, const uint64_t* heads, int i) const {
     switch (mode) {
       case kFirst: return false;
       case kLast: return true;
-      case kPrefixLess: return Compare(node, i) < 0;
-      case kPrefixLessEq: return Compare(node, i) <= 0;
+      case kPrefixLess: return Compare(node, heads, i) < 0;
+      case kPrefixLessEq: return Compare(node, heads, i) <= 0;
       case kEntry: {
-        const int c = Compare(node, i);
+        const int c = Compare(node, heads, i);
         return c < 0 || (c == 0 && node.recnos[i] < recno);
       }
     }
     return false;
   }
+  bool compares() const { return mode != kFirst && mode != kLast; }
 };
+
+// Asks the processor to start loading [p, p + n) now: a search then waits for one round of
+// memory instead of one per probe.
+inline void Prefetch(const void* p, std::size_t n) {
+  const char* b = static_cast<const char*>(p);
+  for (std::size_t at = 0; at < n; at += 64) __builtin_prefetch(b + at);
+}
 
 // Descends from the root of `tag` to the leaf holding the first entry that is not before the
 // target. In each interior page the first entry whose separator (the child's last key) is not
@@ -103,9 +111,20 @@ Status DescendBy(CdxTag& tag, const Target& target, std::vector<CdxPathStep>* pa
     if (!node->leaf && node->size() == 0) return tag.CorruptAt(offset, "interior page without keys");
     // Binary search: entries are in order, so "before" holds for a prefix of them.
     int lo = 0, hi = node->size();
+    const uint64_t* heads = nullptr;
+    if (target.compares()) {
+      heads = node->Heads();
+      Prefetch(heads, static_cast<std::size_t>(hi) * 2 * sizeof(uint64_t));
+    }
+    // What the step after the search reads: the child offsets, or the leaf's record numbers.
+    if (node->leaf) {
+      Prefetch(node->recnos.data(), node->recnos.size() * sizeof(uint32_t));
+    } else {
+      Prefetch(node->children.data(), node->children.size() * sizeof(uint32_t));
+    }
     while (lo < hi) {
       const int mid = (lo + hi) / 2;
-      if (target.Before(*node, mid)) {
+      if (target.Before(*node, heads, mid)) {
         lo = mid + 1;
       } else {
         hi = mid;

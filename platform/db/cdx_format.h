@@ -91,6 +91,11 @@ struct Node {
     if (heads.size() != 2 * recnos.size()) ComputeHeads();
     return heads[2 * static_cast<std::size_t>(i) + static_cast<std::size_t>(word)];
   }
+  // The same for every key at once: Head(i, w) is Heads()[2 * i + w]. Valid until the node changes.
+  const uint64_t* Heads() const {
+    if (heads.size() != 2 * recnos.size()) ComputeHeads();
+    return heads.data();
+  }
 
  private:
   void ComputeHeads() const;

@@ -212,6 +212,46 @@ TEST_F(CompanyVenciTest, ReleaseThreeCodesTheChargedPartyRecordByRecord) {
   EXPECT_TRUE(Shown().empty());
 }
 
+// A run stopped after the due dates were converted starts again from the beginning with the same
+// release: each due-date step then meets its own output and must leave it as it is.
+TEST_F(CompanyVenciTest, StepRunAgainOnConvertedDueDatesChangesNothing) {
+  struct Case {
+    const char* name;
+    void (*step)(std::string_view);
+  };
+  const Case cases[] = {{"release two", ACTVENCIMIENTOSR02}, {"release three", ACTVENCIMIENTOS}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeTable(kVenci, With(CommonFields(), {{"IMPGASTVEN", 'N', 12, 2}, {"CCARGO", 'C', 9}}),
+              {DueDate(1, {{"CCARGO", T("EMPRESA")}}), DueDate(2, {{"CCARGO", T("CLIENTE")}}),
+               DueDate(3, {{"CCARGO", T("PROVEEDOR")}}), DueDate(4, {{"CCARGO", T("BANCO")}}),
+               DueDate(5, {{"CCARGO", T("CLIENTE")}, {"IMPGASTO", N(0)}})},
+              {{"FECHA", "FECHA"}});
+    MakeTable(kTemplate, With(CommonFields(), {{"IMPGASTVEN", 'N', 12, 2}, {"CCARGO", 'C', 1}}),
+              {});
+    c.step("Empresa");
+    const std::vector<Row> first = Read(kVenci);
+    c.step("Empresa");
+    const std::vector<Row> second = Read(kVenci);
+
+    ASSERT_EQ(second.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i) {
+      SCOPED_TRACE("due date " + std::to_string(i + 1));
+      for (const auto& [field, value] : first[i]) {
+        EXPECT_TRUE(ExactEqual(second[i].at(field), value)) << field;
+      }
+    }
+    if (c.step == ACTVENCIMIENTOS) {
+      EXPECT_EQ(Text(second[0], "CCARGO"), "E");
+      EXPECT_EQ(Text(second[1], "CCARGO"), "C");
+      EXPECT_EQ(Text(second[2], "CCARGO"), "P");
+    }
+    EXPECT_EQ(Indexes(kVenci).problems, "");
+    EXPECT_EQ(Errors(), "");
+    EXPECT_TRUE(Shown().empty());
+  }
+}
+
 TEST_F(CompanyVenciTest, ReleaseThreeWithoutCompanyTableLeavesTheTemplate) {
   MakeTable(kTemplate, With(CommonFields(), {{"IMPGASTVEN", 'N', 12, 2}, {"CCARGO", 'C', 1}}),
             {DueDate(9)});

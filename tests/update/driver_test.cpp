@@ -9,6 +9,7 @@
 #include "framework/data/startup.h"
 #include "platform/db/index_order.h"
 #include "platform/db/workarea.h"
+#include "platform/xbase/error.h"
 #include "platform/xbase/text.h"
 #include "step_recorder.h"
 #include "update/driver.h"
@@ -271,6 +272,66 @@ TEST_F(DriverTest, MissingVersionTableLeavesTheDataSetUnstamped) {
   EXPECT_TRUE(update::Run().done);
   EXPECT_EQ(dialog.ends, 1);
   EXPECT_TRUE(errors_.empty());
+}
+
+// A step that could not open one of its tables has skipped that work, and a stamped data set
+// never runs it again: such a run leaves the version table as it was, says so and ends with an
+// error level a script can see. The rest of the run goes on as usual.
+TEST_F(DriverTest, ARunThatCouldNotOpenACompanyTableIsNotStamped) {
+  struct Case {
+    const char* name;
+    bool held;  // the company's babeltra is open in another area
+  };
+  const std::string alert(
+      "No se han podido actualizar todas las tablas: la versión de los datos no se ha marcado "
+      "como actualizada.\n\rCierre los programas que las usan y vuelva a ejecutar la "
+      "actualización."_w);
+  for (const Case& c : {Case{"every table opened", false}, Case{"babeltra held", true}}) {
+    SCOPED_TRACE(c.name);
+    db::Areas().CloseAll();
+    SetErrorLevel(0);
+    Prepare(Edition::kTop, 8, {{"0001"}});
+    messages_->shown.clear();
+    MakeFolder("Emp0001");
+    MakeTable("Emp0001/Babeltra.dbf",
+              {{"COD_EX", 'C', 2, 0}, {"DESCRIP", 'C', 80, 0}, {"COD_INT", 'C', 2, 0},
+               {"OPBIEN", 'C', 1, 0}},
+              {});
+    if (c.held) {
+      db::UseOptions hold;
+      hold.new_area = true;
+      hold.alias = "HOLDER";
+      ASSERT_TRUE(db::Areas().Use(Path("Emp0001/Babeltra.dbf"), hold));
+      db::Areas().SelectAlias("Empresa");
+    }
+    WriteFile("tmp/columnas.dbf", "template");
+    ScopedStepRecorder recorder({"MODBABELTRA"});
+    FakeDialog dialog;
+    update::Run().dialog = &dialog;
+    RunDriver();
+    update::Run().dialog = nullptr;
+
+    const auto version = ReadTable("emp/Versiont.dbf");
+    ASSERT_EQ(version.size(), 1u);
+    EXPECT_EQ(version[0][1].date(), c.held ? ReleaseDate(8) : Date::FromYmd(2011, 8, 1));
+    EXPECT_EQ(version[0][2].text(), c.held ? "1   " : "10  ");
+    EXPECT_EQ(ErrorLevel(), c.held ? kIncompleteRunExitCode : 0);
+    if (c.held) {
+      // LNETUSE's own message for the babeltra, then the run's.
+      ASSERT_EQ(messages_->shown.size(), 2u);
+      EXPECT_EQ(messages_->shown[1].kind, framework::MessageBox::kAlert);
+      EXPECT_EQ(messages_->shown[1].text, alert);
+      EXPECT_EQ(messages_->shown[1].title, "Atención"_w);
+    } else {
+      EXPECT_TRUE(messages_->shown.empty());
+    }
+    EXPECT_EQ(ReadTable("Emp0001/Babeltra.dbf").size(), c.held ? 0u : 3u);
+    EXPECT_FALSE(Exists("tmp/columnas.dbf"));
+    EXPECT_TRUE(update::Run().done);
+    EXPECT_EQ(dialog.ends, 1);
+    EXPECT_TRUE(errors_.empty());
+  }
+  SetErrorLevel(0);
 }
 
 TEST_F(DriverTest, ErasesTheTemplatesVenciOnlyOutsideTheBasicEdition) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/workarea.h"
 #include "platform/xbase/text.h"
 #include "update_fixture.h"
 
@@ -70,6 +71,31 @@ TEST_F(LedgoraUpdateCommand, StampsADataSetAndReportsProgress) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0][1].date(), Date::FromYmd(2011, 8, 1));
   EXPECT_EQ(rows[0][2].text(), "10  ");
+}
+
+// A company table another program holds: the run goes on, leaves the data set unstamped, says so
+// and ends with exit code 2.
+TEST_F(LedgoraUpdateCommand, ATableHeldElsewhereLeavesTheDataSetUnstampedWithExitCodeTwo) {
+  WriteCompanies({{"0001"}});
+  WriteVersionTable("Versionn.dbf", "Ledgora 2011", Date::FromYmd(2011, 5, 12), "8");
+  const std::vector<db::FieldSpec> babeltra = {
+      {"COD_EX", 'C', 2, 0}, {"DESCRIP", 'C', 80, 0}, {"COD_INT", 'C', 2, 0}, {"OPBIEN", 'C', 1, 0}};
+  MakeTable("emp/babeltra.dbf", babeltra, {});
+  MakeFolder("Emp0001");
+  MakeTable("Emp0001/Babeltra.dbf", babeltra, {});
+  db::UseOptions hold;
+  hold.new_area = true;
+  hold.alias = "HOLDER";
+  ASSERT_TRUE(db::Areas().Use(Path("Emp0001/Babeltra.dbf"), hold));
+
+  std::string err;
+  EXPECT_EQ(RunCommand(root(), &err), 2) << err;
+  EXPECT_NE(err.find("No se han podido actualizar todas las tablas"), std::string::npos) << err;
+  db::Areas().CloseAll();
+  const auto rows = ReadTable("emp/Versionn.dbf");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][1].date(), Date::FromYmd(2011, 5, 12));
+  EXPECT_EQ(rows[0][2].text(), "8   ");
 }
 
 }  // namespace
