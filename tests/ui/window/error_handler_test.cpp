@@ -17,6 +17,7 @@
 #include "platform/xbase/call_stack.h"
 #include "platform/xbase/object.h"
 #include "platform/xbase/ops.h"
+#include "platform/xbase/text.h"
 #include "tests/ui/window/window_fixture.h"
 #include "ui/window/error_report.h"
 
@@ -297,6 +298,60 @@ TEST_F(ErrorHandlerTest, ReportListsEveryOpenTableAndMarksTheCurrentAreaAndOrder
     ASSERT_LT(static_cast<size_t>(start - lines.begin()) + i, lines.size());
     EXPECT_EQ(*(start + static_cast<long>(i)), expected[i]) << "line " << i;
   }
+}
+
+// The whole report against tests/data/golden/error_log.txt, with the lines that depend on the
+// machine, the clock or the build masked. XB_UPDATE_GOLDENS=1 writes the golden instead (look at
+// it before committing it); a missing golden fails.
+TEST_F(ErrorHandlerTest, ReportMatchesTheGoldenWithVolatileLinesMasked) {
+  MakeTable("Clientes.dbf", "CLIENTES", {{"CODIGO", "CODIGO"}});
+  MakeTable("Proveed.dbf", "PROVEED", {{"CODIGO", "CODIGO"}, {"NOMBRE", "NOMBRE+CODIGO"}});
+  db::Areas().Select(2);
+  db::Areas().Current()->SetOrder(1);
+  db::Areas().Current()->GoTo(2);
+  Error e = ArgumentError();
+  RaiseError(e);
+  ASSERT_EQ(exits_, std::vector<int>{1});
+
+  // Lines whose value is the machine's, the clock's or the build's: kept up to their colon.
+  static constexpr std::string_view kVolatile[] = {
+      " Ruta y Nombre:", " Tamaño:", "   Maximo nº manejadores", " Error ocurrido el:",
+      " Tipo de CPU:", " Memoria Hardware :", " Versiones Windows y MsDos:",
+      " Valor Actual :", " Valor máximo :", " Stack :", " Llamado desde "};
+  std::string masked;
+  bool in_titles = false;
+  for (const std::string& raw : ReportLines()) {
+    std::string line = Utf8FromCp1252(raw);
+    if (line.rfind(" Total aplicaciones Windows activas:", 0) == 0) {
+      in_titles = true;
+    } else if (in_titles) {
+      if (line.empty()) {
+        in_titles = false;
+      } else {
+        continue;  // the titles of this machine's windows
+      }
+    }
+    for (std::string_view prefix : kVolatile) {
+      if (line.rfind(prefix, 0) == 0) {
+        line = std::string(prefix) + " <masked>";
+        break;
+      }
+    }
+    if (line.find("Variables estáticas") != std::string::npos) line = " <masked> Variables estáticas";
+    masked += line + "\n";
+  }
+  const char* data = std::getenv("XB_TEST_DATA");
+  ASSERT_NE(data, nullptr) << "XB_TEST_DATA is not set";
+  const fs::path golden = fs::path(data) / "golden" / "error_log.txt";
+  if (const char* update = std::getenv("XB_UPDATE_GOLDENS"); update && std::string(update) == "1") {
+    fs::create_directories(golden.parent_path());
+    std::ofstream(golden, std::ios::binary) << masked;
+  }
+  std::ifstream in(golden, std::ios::binary);
+  ASSERT_TRUE(in.good()) << "missing golden " << golden;
+  std::stringstream expected;
+  expected << in.rdbuf();
+  EXPECT_EQ(masked, expected.str());
 }
 
 TEST_F(ErrorHandlerTest, ErrorInsideTheErrorDialogEndsAtOnceWithoutAnotherReport) {
