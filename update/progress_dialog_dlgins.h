@@ -46,6 +46,9 @@ class DlginsProgressDialog : public ProgressDialog {
 
    private:
     ui::TMeter* meter_;
+    // What the meter last showed: a set that changes neither its text nor its bar is not painted.
+    std::string shown_text_;
+    int shown_percent_ = -1;
   };
 
   std::shared_ptr<ui::TDialog> dialog_;

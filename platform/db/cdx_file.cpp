@@ -279,12 +279,12 @@ void KeyList::Sort(bool unique) {
   const std::size_t n = recnos_.size();
   const auto k = static_cast<std::size_t>(key_len_);
   const uint8_t* base = bytes_.data();
-  // Sorting (first 16 key bytes as two numbers, position) items keeps nearly every comparison
-  // inside one small array; only keys that share their first 16 bytes look at the rest.
+  // Sorting (first 24 key bytes as three numbers, position, record) items keeps nearly every
+  // comparison inside one small array; only keys that share their first 24 bytes look at the rest.
   struct Item {
-    uint64_t hi;
-    uint64_t lo;
+    uint64_t word[3];
     uint32_t index;
+    uint32_t recno;
   };
   auto word = [&](const uint8_t* key, std::size_t from) {
     uint64_t h = 0;
@@ -294,16 +294,17 @@ void KeyList::Sort(bool unique) {
   std::vector<Item> items(n);
   for (std::size_t i = 0; i < n; ++i) {
     const uint8_t* key = base + i * k;
-    items[i] = {word(key, 0), word(key, 8), static_cast<uint32_t>(i)};
+    items[i] = {{word(key, 0), word(key, 8), word(key, 16)}, static_cast<uint32_t>(i), recnos_[i]};
   }
   std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-    if (a.hi != b.hi) return a.hi < b.hi;
-    if (a.lo != b.lo) return a.lo < b.lo;
-    if (k > 16) {
-      const int c = std::memcmp(base + a.index * k + 16, base + b.index * k + 16, k - 16);
+    if (a.word[0] != b.word[0]) return a.word[0] < b.word[0];
+    if (a.word[1] != b.word[1]) return a.word[1] < b.word[1];
+    if (a.word[2] != b.word[2]) return a.word[2] < b.word[2];
+    if (k > 24) {
+      const int c = std::memcmp(base + a.index * k + 24, base + b.index * k + 24, k - 24);
       if (c != 0) return c < 0;
     }
-    return recnos_[a.index] < recnos_[b.index];
+    return a.recno < b.recno;
   });
   std::vector<uint8_t> bytes;
   std::vector<uint32_t> recnos;
@@ -317,7 +318,7 @@ void KeyList::Sort(bool unique) {
     std::memcpy(out, key, k);
     last = out;
     out += k;
-    recnos.push_back(recnos_[items[i].index]);
+    recnos.push_back(items[i].recno);
   }
   bytes.resize(static_cast<std::size_t>(out - bytes.data()));
   bytes_ = std::move(bytes);

@@ -17,7 +17,12 @@ namespace {
 
 constexpr int kVfpBacklinkSize = 263;
 constexpr uint32_t kMaxRecordLength = 65500;
-constexpr size_t kCacheBytes = 128 * 1024;
+// The record cache [T6]: blocks of about 32 KB; up to 32 MB of them for a table open exclusive
+// (a walk in index order reads each block once), four in shared use (they are dropped at every
+// lock anyway).
+constexpr size_t kBlockBytes = 32 * 1024;
+constexpr size_t kExclusiveCacheBytes = 32 * 1024 * 1024;
+constexpr size_t kSharedCacheBlocks = 4;
 constexpr size_t kBulkBytes = 1 << 20;  // records written at once by the rewrites
 constexpr char kEof = 0x1A;
 
@@ -607,28 +612,56 @@ std::string DbfTable::BlankRecord() const {
 }
 
 void DbfTable::DropCache() {
-  cache_first_ = 0;
-  cache_count_ = 0;
+  cache_.clear();
+  last_block_ = nullptr;
 }
 
-Status DbfTable::FillCache(uint32_t recno) {
-  DropCache();
-  const uint32_t per_block = std::max<uint32_t>(1, kCacheBytes / record_length_);
-  const uint32_t n = std::min(per_block, record_count_ - recno + 1);
-  const size_t bytes = size_t{n} * record_length_;
-  cache_.resize(std::max(cache_.size(), size_t{per_block} * record_length_));
-  const int64_t offset = header_length_ + int64_t{recno - 1} * record_length_;
-  size_t got = 0;
-  XB_DB_RETURN_IF_ERROR(io_->ReadAt(offset, cache_.data(), bytes, got));
-  if (got < record_length_) {
-    // The file shrank under us (cut by something outside the engine).
-    return Status::Corrupt(path_, "record " + std::to_string(recno) +
-                                      " lies past the end of the file", offset, recno);
+uint32_t DbfTable::RecordsPerBlock() const {
+  return std::max<uint32_t>(1, static_cast<uint32_t>(kBlockBytes / std::max<uint32_t>(1, record_length_)));
+}
+
+DbfTable::CachedBlock* DbfTable::FindBlock(uint32_t recno) {
+  const uint32_t number = (recno - 1) / RecordsPerBlock();
+  if (last_block_ != nullptr && last_block_number_ == number) return last_block_;
+  auto it = cache_.find(number);
+  if (it == cache_.end()) return nullptr;
+  last_block_ = &it->second;
+  last_block_number_ = number;
+  return last_block_;
+}
+
+// Reads the block holding `recno` (every record of it the table has) into the cache, making room
+// by dropping the block used longest ago.
+Result<DbfTable::CachedBlock*> DbfTable::FillCache(uint32_t recno) {
+  const uint32_t per_block = RecordsPerBlock();
+  const uint32_t number = (recno - 1) / per_block;
+  const size_t max_blocks = options_.exclusive ? kExclusiveCacheBytes / kBlockBytes : kSharedCacheBlocks;
+  if (cache_.count(number) == 0 && cache_.size() >= max_blocks) {
+    auto oldest = std::min_element(cache_.begin(), cache_.end(),
+                                   [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
+    cache_.erase(oldest);
   }
-  cache_first_ = recno;
-  cache_count_ = static_cast<uint32_t>(got / record_length_);
+  last_block_ = nullptr;
+  CachedBlock& block = cache_[number];
+  block.first = number * per_block + 1;
+  block.count = 0;
+  const uint32_t n = std::min(per_block, record_count_ - block.first + 1);
+  block.bytes.resize(size_t{per_block} * record_length_);
+  const int64_t offset = header_length_ + int64_t{block.first - 1} * record_length_;
+  size_t got = 0;
+  Status st = io_->ReadAt(offset, block.bytes.data(), size_t{n} * record_length_, got);
+  if (st.ok() && got < size_t{recno - block.first + 1} * record_length_) {
+    // The file shrank under us (cut by something outside the engine).
+    st = Status::Corrupt(path_, "record " + std::to_string(recno) + " lies past the end of the file",
+                         header_length_ + int64_t{recno - 1} * record_length_, recno);
+  }
+  if (!st.ok()) {
+    cache_.erase(number);
+    return st;
+  }
+  block.count = static_cast<uint32_t>(got / record_length_);
   cache_generation_ = g_write_generation;
-  return Status::Ok();
+  return &block;
 }
 
 Status DbfTable::CheckOpen() const {
@@ -645,10 +678,14 @@ Status DbfTable::ReadRecord(uint32_t recno, std::string& out, bool fresh) {
   }
   // [T6]
   if (!options_.exclusive && (fresh || cache_generation_ != g_write_generation)) DropCache();
-  if (cache_first_ == 0 || recno < cache_first_ || recno >= cache_first_ + cache_count_) {
-    XB_DB_RETURN_IF_ERROR(FillCache(recno));
+  CachedBlock* block = FindBlock(recno);
+  if (block == nullptr || recno >= block->first + block->count) {
+    auto filled = FillCache(recno);
+    if (!filled.ok()) return filled.status();
+    block = filled.value();
   }
-  out.assign(cache_.data() + size_t{recno - cache_first_} * record_length_, record_length_);
+  block->used = ++cache_clock_;
+  out.assign(block->bytes.data() + size_t{recno - block->first} * record_length_, record_length_);
   return Status::Ok();
 }
 
@@ -667,8 +704,8 @@ Status DbfTable::WriteRecord(uint32_t recno, std::string_view record) {
     DropCache();
     return st.WithRecord(recno);
   }
-  if (cache_first_ != 0 && recno >= cache_first_ && recno < cache_first_ + cache_count_) {
-    std::memcpy(cache_.data() + size_t{recno - cache_first_} * record_length_, record.data(),
+  if (CachedBlock* block = FindBlock(recno); block != nullptr && recno < block->first + block->count) {
+    std::memcpy(block->bytes.data() + size_t{recno - block->first} * record_length_, record.data(),
                 record_length_);
   }
   if (!options_.exclusive) cache_generation_ = ++g_write_generation;
@@ -717,19 +754,21 @@ Result<uint32_t> DbfTable::AppendRecord(std::string_view record) {
     }
     header_dirty_ = true;
   }
-  if (cache_first_ != 0 && cache_first_ + cache_count_ == recno &&
-      size_t{cache_count_ + 1} * record_length_ <= cache_.size()) {
-    std::memcpy(cache_.data() + size_t{cache_count_} * record_length_, record.data(),
+  // The block that ends where the new record goes takes it too.
+  if (CachedBlock* block = FindBlock(recno);
+      block != nullptr && block->first + block->count == recno) {
+    std::memcpy(block->bytes.data() + size_t{block->count} * record_length_, record.data(),
                 record_length_);
-    ++cache_count_;
+    ++block->count;
   }
   if (!options_.exclusive) cache_generation_ = ++g_write_generation;
   return recno;
 }
 
-// The rewrites' bulk path: whole records appended with one write to a table nobody else has.
 Status DbfTable::AppendMany(std::string_view records) {
   assert(options_.exclusive && records.size() % record_length_ == 0);
+  XB_DB_RETURN_IF_ERROR(CheckOpen());
+  if (options_.read_only) return Status::Make(StatusCode::kReadOnly, path_, "the table is read-only");
   if (records.empty()) return Status::Ok();
   const uint64_t n = records.size() / record_length_;
   if (record_count_ + n > kMaxRecords) return Status::Make(StatusCode::kIoError, path_, "the table is full");

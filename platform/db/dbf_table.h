@@ -24,7 +24,8 @@
 //       exclusive use the count is written by Flush/Close (and by every rewrite).
 //  [T5] In shared use the record count is refreshed from the file on RefreshRecordCount(), on
 //       every append and on every lock; it is never kept across a lock release as the truth.
-//  [T6] Records are read through a read-ahead block cache. In exclusive use the cache is always
+//  [T6] Records are read through a cache of blocks of about 32 KB (up to 32 MB of them in
+//       exclusive use, four in shared use). In exclusive use the cache is always
 //       valid (this handle is the only writer; its own writes update it). In shared use the cache
 //       is dropped whenever this handle takes or releases a lock, refreshes the record count, or
 //       is asked by ReadRecord(..., fresh=true): a record read under its lock is read from disk.
@@ -48,6 +49,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -181,6 +183,9 @@ class DbfTable {
   // Appends `record` [T4] and returns its record number. Fails with kLockFailed when another
   // handle holds the append or file lock.
   Result<uint32_t> AppendRecord(std::string_view record);
+  // Appends whole records (a multiple of the record length) with one write; the count is written
+  // by Flush/Close as for any exclusive append. REQUIRES: open exclusive and writable.
+  Status AppendMany(std::string_view records);
 
   static bool IsDeleted(std::string_view record) { return !record.empty() && record[0] == '*'; }
   static void SetDeleted(std::string& record, bool deleted) { record[0] = deleted ? '*' : ' '; }
@@ -245,11 +250,9 @@ class DbfTable {
   Status Load();
   Status ReadHeaderCount(uint32_t& header_count, int64_t& file_size);
   Status WriteHeader();
-  Status FillCache(uint32_t recno);
   void DropCache();
   Status RequireRewrite(const char* what) const;
   Status CheckOpen() const;
-  Status AppendMany(std::string_view records);
   bool IsNull(const FieldDesc& f, std::string_view record) const;
   Value DecodeValue(const FieldDesc& f, std::string_view record) const;
   Result<Value> ReadMemoValue(const FieldDesc& f, std::string_view bytes);
@@ -273,10 +276,20 @@ class DbfTable {
   Date last_update_;
   bool header_dirty_ = false;
 
-  // Read-ahead cache of consecutive records [T6].
-  std::string cache_;
-  uint32_t cache_first_ = 0;  // record number of the first cached record; 0 = empty
-  uint32_t cache_count_ = 0;
+  // Record cache [T6]: blocks of records_per_block_ consecutive records, by block number.
+  struct CachedBlock {
+    uint32_t first = 0;  // record number of the block's first record
+    uint32_t count = 0;  // records held (the last block of the table may be short)
+    uint64_t used = 0;   // cache_clock_ at the last read
+    std::string bytes;   // room for records_per_block_ records
+  };
+  uint32_t RecordsPerBlock() const;
+  CachedBlock* FindBlock(uint32_t recno);
+  Result<CachedBlock*> FillCache(uint32_t recno);
+  std::unordered_map<uint32_t, CachedBlock> cache_;
+  CachedBlock* last_block_ = nullptr;  // the block found last, and its number
+  uint32_t last_block_number_ = 0;
+  uint64_t cache_clock_ = 0;
   uint64_t cache_generation_ = 0;
 
   std::vector<uint32_t> record_locks_;

@@ -8,6 +8,7 @@
 #include "platform/db/workarea.h"
 #include "platform/os/env.h"
 #include "platform/os/paths.h"
+#include "platform/xbase/date_format.h"
 #include "platform/xbase/sets.h"
 
 namespace xb::db {
@@ -148,6 +149,92 @@ std::string FocusName(WorkArea& area) {
   return o ? std::string(o->TagName()) : std::string();
 }
 
+// A key made of the record's own bytes: a chain of character fields and DTOS() of date fields
+// joined with "+", the commonest keys of all. Its key is the fields' bytes side by side, so a
+// rebuild reads it from the record without evaluating the expression.
+struct KeySlice {
+  uint32_t offset = 0;
+  uint32_t width = 0;
+  bool date = false;
+};
+
+std::optional<std::vector<KeySlice>> RawKeyRecipe(const DbfTable& table, const TagPlan& plan) {
+  if (plan.cond != nullptr || plan.def.shape.type != KeyType::kCharacter) return std::nullopt;
+  std::string text;
+  for (char c : plan.def.key_expr) {
+    if (c == '"' || c == '\'' || c == '[') return std::nullopt;
+    if (c != ' ' && c != '\t') text += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  std::vector<KeySlice> slices;
+  uint32_t length = 0;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('+', start);
+    if (end == std::string::npos) end = text.size();
+    std::string term = text.substr(start, end - start);
+    const bool date = term.size() > 6 && term.compare(0, 5, "DTOS(") == 0 && term.back() == ')';
+    if (date) term = term.substr(5, term.size() - 6);
+    const int index = table.FieldIndex(term);
+    if (index < 0) return std::nullopt;
+    const FieldDesc& f = table.Field(index);
+    if (f.type != (date ? 'D' : 'C') || f.null_bit >= 0) return std::nullopt;
+    slices.push_back({f.offset, f.width, date});
+    length += f.width;
+    start = end + 1;
+  }
+  if (length != static_cast<uint32_t>(plan.def.shape.length)) return std::nullopt;
+  return slices;
+}
+
+// DTOS() of a date field's bytes: themselves when they are a real date, else blanks (the empty
+// date), as reading the field gives.
+void AppendDateKey(std::string_view bytes, std::string& key) {
+  int ymd[3] = {0, 0, 0};
+  const int lens[3] = {4, 2, 2};
+  std::size_t p = 0;
+  for (int k = 0; k < 3; ++k) {
+    for (int j = 0; j < lens[k]; ++j, ++p) {
+      const char c = bytes[p];
+      if (c < '0' || c > '9') {
+        key.append(8, ' ');
+        return;
+      }
+      ymd[k] = ymd[k] * 10 + (c - '0');
+    }
+  }
+  const Date date = Date::FromYmd(ymd[0], ymd[1], ymd[2]);
+  const std::string text = DateKey(date);
+  if (date.empty() || text != bytes) {
+    key.append(8, ' ');
+  } else {
+    key.append(bytes);
+  }
+}
+
+// Fills the keys of the plans that have a raw recipe straight from the table's records.
+Status AddRawKeys(DbfTable& table, const std::vector<std::optional<std::vector<KeySlice>>>& recipes,
+                  std::vector<TagBuild>& builds) {
+  std::string record, key;
+  const uint32_t n = table.RecordCount();
+  for (uint32_t r = 1; r <= n; ++r) {
+    XB_DB_RETURN_IF_ERROR(table.ReadRecord(r, record));
+    for (std::size_t i = 0; i < recipes.size(); ++i) {
+      if (!recipes[i]) continue;
+      key.clear();
+      for (const KeySlice& slice : *recipes[i]) {
+        const std::string_view bytes(record.data() + slice.offset, slice.width);
+        if (slice.date) {
+          AppendDateKey(bytes, key);
+        } else {
+          key.append(bytes);
+        }
+      }
+      builds[i].keys.Add(key, r);
+    }
+  }
+  return Status::Ok();
+}
+
 // Rewrites `bag` with `plans` [I3]: one pass over the records computes every key to recompute.
 Status RewriteBag(WorkArea& area, IndexBag& bag, std::vector<TagPlan>& plans) {
   std::vector<TagBuild> builds(plans.size());
@@ -169,7 +256,17 @@ Status RewriteBag(WorkArea& area, IndexBag& bag, std::vector<TagPlan>& plans) {
     for (auto& b : builds) {
       if (!b.keys_sorted) b.keys.Reserve(n);
     }
-    for (uint32_t r = 1; r <= n; ++r) {
+    std::vector<std::optional<std::vector<KeySlice>>> recipes(plans.size());
+    bool all_raw = true;
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+      if (plans[i].recompute) recipes[i] = RawKeyRecipe(area.table(), plans[i]);
+      all_raw = all_raw && (!plans[i].recompute || recipes[i]);
+    }
+    if (all_raw) {
+      area.FlushRecord();
+      XB_DB_RETURN_IF_ERROR(AddRawKeys(area.table(), recipes, builds));
+    }
+    for (uint32_t r = 1; r <= n && !all_raw; ++r) {
       area.GoTo(r);
       for (std::size_t i = 0; i < plans.size(); ++i) {
         if (!plans[i].recompute) continue;
@@ -232,6 +329,33 @@ Status PlansOf(WorkArea& area, IndexBag& bag, bool recompute, std::vector<TagPla
   return Status::Ok();
 }
 
+// The record bytes that key and FOR expressions read: plain fields of the table and the deleted
+// flag. Memos are left out (their text can change behind an unchanged block number), and so are
+// nullable fields (their NULL bit lies outside the field's bytes). Functions
+// other than FIELDGET read only their arguments, the SET options or the record's position, none
+// of which a write changes.
+std::optional<Order::KeyInputs> KeyInputsOf(const DbfTable& table,
+                                            std::initializer_list<const expr::Expression*> expressions) {
+  Order::KeyInputs inputs;
+  for (const expr::Expression* e : expressions) {
+    if (e == nullptr) continue;
+    auto reads = e->Reads();
+    if (!reads) return std::nullopt;
+    for (const std::string& name : reads->names) {
+      const int index = table.FieldIndex(name);
+      if (index < 0) return std::nullopt;  // a variable
+      const FieldDesc& field = table.Field(index);
+      if (field.IsMemo() || field.null_bit >= 0 || field.varlen_bit >= 0) return std::nullopt;
+      inputs.fields.push_back(index);
+    }
+    for (const std::string& function : reads->functions) {
+      if (function == "FIELDGET") return std::nullopt;
+      if (function == "DELETED") inputs.deleted_flag = true;
+    }
+  }
+  return inputs;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -269,6 +393,7 @@ Result<std::unique_ptr<CdxOrder>> CdxOrder::Make(WorkArea* area, std::shared_ptr
   }
   o->shape_ = *shape;
   tag->SetKeyType(shape->type);
+  o->inputs_ = KeyInputsOf(area->table(), {o->key_.get(), o->for_.get()});
   return o;
 }
 

@@ -69,6 +69,7 @@ class CdxOrder : public Order {
   Status KeyChanged(uint32_t recno) override;
   Status RecordAppended(uint32_t recno) override;
   Status Rebuild() override;
+  const std::optional<KeyInputs>& Inputs() const override { return inputs_; }
 
   // Scopes [I5]: nil clears. Returns false when the value's type does not fit the key.
   bool SetScope(bool top, const Value& value);
@@ -109,6 +110,7 @@ class CdxOrder : public Order {
   expr::ExpressionRef key_;
   expr::ExpressionRef for_;
   KeyShape shape_;
+  std::optional<KeyInputs> inputs_;
   bool unique_ = false;
   bool descending_ = false;
   CdxTag* tag_ = nullptr;

@@ -20,7 +20,8 @@
 //     goes there.
 //  4. Around every write of an existing record the work area calls KeyWillChange(recno) while the
 //     record still reads with its stored values, then stores the record, then calls
-//     KeyChanged(recno) while it reads with its new values. A change of the deleted flag is such a
+//     KeyChanged(recno) while it reads with its new values (both are left out for an order whose
+//     Inputs() the write leaves as they were). A change of the deleted flag is such a
 //     write. A new record is announced once with RecordAppended(recno), after it is stored.
 //  5. After the table has been rewritten as a whole (ZAP, PACK) the work area calls Rebuild().
 //  6. A Status that is not ok from a hook stops the operation that wrote the record; the work
@@ -29,7 +30,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/db/status.h"
 #include "platform/xbase/value.h"
@@ -66,6 +69,18 @@ class Order {
   // number of keys. Filters and SET DELETED are not applied (the work area does that).
   virtual uint32_t KeyNo(uint32_t recno) = 0;
   virtual uint32_t KeyCount() = 0;
+
+  // What the order's keys are made of, when that is known: the fields they read (indexes into the
+  // table's fields) and whether they read the deleted flag. The work area leaves out the calls of
+  // rule 4 for a write that changes none of these bytes. nullopt: anything may change a key.
+  struct KeyInputs {
+    std::vector<int> fields;
+    bool deleted_flag = false;
+  };
+  virtual const std::optional<KeyInputs>& Inputs() const {
+    static const std::optional<KeyInputs> kUnknown;
+    return kUnknown;
+  }
 
   // Hooks of rules 4 and 5.
   virtual Status KeyWillChange(uint32_t recno) = 0;

@@ -13,6 +13,8 @@
 namespace xb::db {
 namespace {
 
+constexpr std::size_t kBulkAppendBytes = 1 << 20;
+
 std::string TablePath(std::string_view file) {
   std::string path(file);
   while (!path.empty() && path.back() == ' ') path.pop_back();
@@ -67,6 +69,12 @@ Value ConvertForField(const FieldDesc& field, const Value& value) {
   return value;
 }
 
+bool SameShape(const FieldDesc& from, const FieldDesc& to) {
+  const bool copied_kind = to.type == 'C' || to.type == 'N' || to.type == 'F' || to.type == 'D';
+  return copied_kind && from.type == to.type && from.width == to.width && from.decimals == to.decimals &&
+         from.null_bit < 0 && to.null_bit < 0 && from.varlen_bit < 0 && to.varlen_bit < 0;
+}
+
 // Puts a converted value into a record being built; a value that does not fit raises its error
 // and, when the handler lets the command go on, leaves the field blank.
 void PutConverted(DbfTable& table, int index, const Value& value, std::string& record,
@@ -88,18 +96,49 @@ bool AppendFrom(WorkArea& target, std::string_view source_file,
       OpenTableOrRaise(path, {.exclusive = false, .read_only = true}, target.driver(), "APPEND");
   if (!source) return false;
 
-  // Target field i takes source field map[i] (-1: none).
+  // Target field i takes source field map[i] (-1: none). A field of the same type and shape in
+  // both tables (text, number, date) takes the source's bytes as they are (same[i]): reading and
+  // writing it again would give the same bytes for every well-formed value.
   DbfTable& dest = target.table();
   std::vector<int> map(dest.FieldCount(), -1);
+  std::vector<bool> same(dest.FieldCount(), false);
   for (int i = 0; i < dest.FieldCount(); ++i) {
     if (Listed(fields, dest.Field(i).name)) map[i] = source->FieldIndex(dest.Field(i).name);
+    if (map[i] >= 0) same[i] = SameShape(source->Field(map[i]), dest.Field(i));
   }
 
-  std::string src_record;
+  // Into a table open exclusive the records go in blocks with one write each, and an order is
+  // built anew afterwards when that is cheaper than telling it of each record (the source is at
+  // least as large as the target).
   const uint32_t count = source->RecordCount();
+  const bool bulk = !target.shared() && !dest.read_only() &&
+                    (target.OrderCount() == 0 || count >= dest.RecordCount());
+  std::string batch;
+  bool appended = false;
+  auto write_batch = [&]() {
+    if (batch.empty()) return true;
+    const bool ok = target.AppendRecords(batch);
+    appended = appended || ok;
+    batch.clear();
+    return ok;
+  };
+  // Whatever happens, the orders learn of the records that were written and the area ends on the
+  // last one, as when the records are appended one by one.
+  struct Finish {
+    WorkArea& area;
+    const bool& appended;
+    ~Finish() {
+      if (!appended) return;
+      area.RebuildOrders();
+      area.GoTo(area.table().RecordCount());
+    }
+  } finish{target, appended};
+
+  std::string src_record;
   for (uint32_t r = 1; r <= count; ++r) {
     Status st = source->ReadRecord(r, src_record);
     if (!st.ok()) {
+      write_batch();
       RaiseTableError(kGenRead, st, target.driver(), "APPEND");
       return false;
     }
@@ -108,6 +147,11 @@ bool AppendFrom(WorkArea& target, std::string_view source_file,
     std::string record = dest.BlankRecord();
     for (int i = 0; i < dest.FieldCount(); ++i) {
       if (map[i] < 0) continue;
+      if (same[i]) {
+        const FieldDesc& from = source->Field(map[i]);
+        record.replace(dest.Field(i).offset, from.width, src_record, from.offset, from.width);
+        continue;
+      }
       Result<Value> value = source->GetValue(map[i], src_record);
       if (!value.ok()) {
         RaiseTableError(kGenRead, value.status(), target.driver(), "APPEND");
@@ -116,9 +160,14 @@ bool AppendFrom(WorkArea& target, std::string_view source_file,
       PutConverted(dest, i, value.value(), record, target.driver(), "APPEND");
     }
     DbfTable::SetDeleted(record, deleted);
-    if (!target.AppendRecord(record)) return false;
+    if (!bulk) {
+      if (!target.AppendRecord(record)) return false;
+      continue;
+    }
+    batch += record;
+    if (batch.size() >= kBulkAppendBytes && !write_batch()) return false;
   }
-  return true;
+  return write_batch();
 }
 
 namespace {

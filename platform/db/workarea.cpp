@@ -343,15 +343,29 @@ Value WorkArea::Struct() const {
   return Value::NewArray(std::move(rows));
 }
 
-bool WorkArea::NotifyOrders(Status (Order::*hook)(uint32_t), uint32_t recno) {
+bool WorkArea::NotifyOrders(Status (Order::*hook)(uint32_t), uint32_t recno,
+                            const std::vector<bool>* skip) {
   if (orders_.empty()) return true;
   ScopedCurrent here(number_);
-  for (auto& order : orders_) {
-    Status st = ((*order).*hook)(recno);
+  for (std::size_t i = 0; i < orders_.size(); ++i) {
+    if (skip != nullptr && (*skip)[i]) continue;
+    Status st = ((*orders_[i]).*hook)(recno);
     if (!st.ok()) {
       RaiseStatus(kGenWrite, st, "INDEX");
       return false;
     }
+  }
+  return true;
+}
+
+// Whether writing record_ over stored_ leaves every byte that `order`'s keys read as it was.
+bool WorkArea::KeyInputsUnchanged(const Order& order) const {
+  const auto& inputs = order.Inputs();
+  if (!inputs) return false;
+  if (inputs->deleted_flag && record_[0] != stored_[0]) return false;
+  for (int index : inputs->fields) {
+    const FieldDesc& f = table_->Field(index);
+    if (record_.compare(f.offset, f.width, stored_, f.offset, f.width) != 0) return false;
   }
   return true;
 }
@@ -373,9 +387,12 @@ bool WorkArea::FlushRecord() {
     }
   }
   bool ok = true;
-  // [W3] the orders see the stored values first, then the new ones.
+  // [W3] the orders see the stored values first, then the new ones; an order whose keys read
+  // nothing the write changes is not told.
+  std::vector<bool> unchanged(orders_.size());
+  for (std::size_t i = 0; i < orders_.size(); ++i) unchanged[i] = KeyInputsUnchanged(*orders_[i]);
   reading_stored_ = true;
-  ok = NotifyOrders(&Order::KeyWillChange, recno_);
+  ok = NotifyOrders(&Order::KeyWillChange, recno_, &unchanged);
   reading_stored_ = false;
   if (ok) {
     Status st = table_->WriteRecord(recno_, record_);
@@ -384,7 +401,7 @@ bool WorkArea::FlushRecord() {
       ok = false;
     }
   }
-  if (ok) ok = NotifyOrders(&Order::KeyChanged, recno_);
+  if (ok) ok = NotifyOrders(&Order::KeyChanged, recno_, &unchanged);
   if (implicit_lock) table_->UnlockRecord(recno_);
   return ok;
 }
@@ -513,7 +530,19 @@ void WorkArea::UnlockRecord(uint32_t recno) {
 
 void WorkArea::Unlock() { UnlockRecord(0); }
 
-bool WorkArea::AfterRewrite() {
+bool WorkArea::AppendRecords(std::string_view records) {
+  SetLastEngineError(kEngineOk);
+  SetNetErr(false);
+  if (!FlushRecord() || !RequireExclusive("APPEND")) return false;
+  Status st = table_->AppendMany(records);
+  if (!st.ok()) {
+    RaiseStatus(kGenWrite, st, "APPEND");
+    return false;
+  }
+  return true;
+}
+
+bool WorkArea::RebuildOrders() {
   bool ok = true;
   if (!orders_.empty()) {
     ScopedCurrent here(number_);
@@ -525,6 +554,11 @@ bool WorkArea::AfterRewrite() {
       }
     }
   }
+  return ok;
+}
+
+bool WorkArea::AfterRewrite() {
+  const bool ok = RebuildOrders();
   GoTop();
   return ok;
 }

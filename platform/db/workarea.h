@@ -140,6 +140,12 @@ class WorkArea {
   // Appends `record` (bytes laid out for this table, as BlankRecord() and DbfTable::SetValue make
   // them) as Append does; APPEND FROM and COPY TO use it to write each record once.
   bool AppendRecord(const std::string& record, bool unlock_others = true);
+  // Bulk loading into a table open exclusive: AppendRecords writes whole records (a multiple of
+  // the record length) with one write and does not tell the orders; RebuildOrders then builds
+  // every order of the area anew from the table. Between the two the orders lack the new
+  // records, so callers make them one step (APPEND FROM does). The area stays where it was.
+  bool AppendRecords(std::string_view records);
+  bool RebuildOrders();
   // Marks the current record deleted or live (written at once). Nothing on the phantom.
   void Delete();
   void Recall();
@@ -220,7 +226,10 @@ class WorkArea {
   bool EvalFilter();
   bool LockNow(uint32_t recno);
   void RaiseStatus(int gencode, const Status& status, std::string_view operation);
-  bool NotifyOrders(Status (Order::*hook)(uint32_t), uint32_t recno);
+  // Calls `hook` of every order, but those whose `skip` entry is true.
+  bool NotifyOrders(Status (Order::*hook)(uint32_t), uint32_t recno,
+                    const std::vector<bool>* skip = nullptr);
+  bool KeyInputsUnchanged(const Order& order) const;
   bool AfterRewrite();
   bool RequireExclusive(const char* operation);
   // From the current record on, the first one that satisfies the LOCATE condition.

@@ -131,12 +131,21 @@ Value NoAlias(const std::string& alias) {
   return RaiseBase(kGenNoAlias, 1002, "Alias does not exist", alias);
 }
 
+// Lists what every node of `nodes` reads (an omitted argument reads nothing).
+bool AllRead(const std::vector<NodePtr>& nodes, ExpressionReads& reads) {
+  for (const auto& n : nodes) {
+    if (n != nullptr && !n->ListReads(reads)) return false;
+  }
+  return true;
+}
+
 // -- leaves
 
 class ConstNode final : public Node {
  public:
   explicit ConstNode(Value v) : value_(std::move(v)) {}
   Value Eval(Ctx&) override { return value_; }
+  bool ListReads(ExpressionReads&) const override { return true; }
 
  private:
   Value value_;
@@ -169,6 +178,10 @@ class ParamNode final : public Node {
 class NameNode final : public Node {
  public:
   explicit NameNode(std::string name) : name_(std::move(name)) {}
+  bool ListReads(ExpressionReads& reads) const override {
+    reads.names.push_back(ToUpper(name_));
+    return true;
+  }
 
   Value Eval(Ctx&) override {
     if (FieldHost* host = CurrentFieldHost()) {
@@ -210,6 +223,10 @@ class NameNode final : public Node {
 class FieldNode final : public Node {
  public:
   explicit FieldNode(std::string name) : name_(std::move(name)) {}
+  bool ListReads(ExpressionReads& reads) const override {
+    reads.names.push_back(ToUpper(name_));
+    return true;
+  }
 
   Value Eval(Ctx&) override {
     int area = 0;
@@ -428,6 +445,7 @@ class MacroNode final : public Node {
 class UnaryNode final : public Node {
  public:
   UnaryNode(UnaryOp op, NodePtr operand) : op_(op), operand_(std::move(operand)) {}
+  bool ListReads(ExpressionReads& reads) const override { return operand_->ListReads(reads); }
   Value Eval(Ctx& ctx) override {
     Value v = operand_->Eval(ctx);
     switch (op_) {
@@ -475,6 +493,9 @@ class BinaryNode final : public Node {
  public:
   BinaryNode(BinaryOp op, NodePtr left, NodePtr right)
       : op_(op), left_(std::move(left)), right_(std::move(right)) {}
+  bool ListReads(ExpressionReads& reads) const override {
+    return left_->ListReads(reads) && right_->ListReads(reads);
+  }
   Value Eval(Ctx& ctx) override {
     Value a = left_->Eval(ctx);
     Value b = right_->Eval(ctx);
@@ -493,6 +514,7 @@ class BinaryNode final : public Node {
 class AddChainNode final : public Node {
  public:
   explicit AddChainNode(std::vector<NodePtr> terms) : terms_(std::move(terms)) {}
+  bool ListReads(ExpressionReads& reads) const override { return AllRead(terms_, reads); }
   Value Eval(Ctx& ctx) override {
     Value sum = terms_[0]->Eval(ctx);
     for (std::size_t i = 1; i < terms_.size(); ++i) {
@@ -522,6 +544,7 @@ class LogicChainNode final : public Node {
  public:
   LogicChainNode(bool is_and, std::vector<NodePtr> terms)
       : is_and_(is_and), terms_(std::move(terms)) {}
+  bool ListReads(ExpressionReads& reads) const override { return AllRead(terms_, reads); }
   Value Eval(Ctx& ctx) override {
     for (const auto& t : terms_) {
       Value v = t->Eval(ctx);
@@ -580,6 +603,7 @@ class IncDecNode final : public Node {
 class ListNode final : public Node {
  public:
   explicit ListNode(std::vector<NodePtr> items) : items_(std::move(items)) {}
+  bool ListReads(ExpressionReads& reads) const override { return AllRead(items_, reads); }
   Value Eval(Ctx& ctx) override {
     for (std::size_t i = 0; i + 1 < items_.size(); ++i) items_[i]->Eval(ctx);
     return items_.back()->Eval(ctx);
@@ -594,6 +618,10 @@ class ListNode final : public Node {
 class IifNode final : public Node {
  public:
   IifNode(NodePtr c, NodePtr a, NodePtr b) : c_(std::move(c)), a_(std::move(a)), b_(std::move(b)) {}
+  bool ListReads(ExpressionReads& reads) const override {
+    return c_->ListReads(reads) && (a_ == nullptr || a_->ListReads(reads)) &&
+           (b_ == nullptr || b_->ListReads(reads));
+  }
   Value Eval(Ctx& ctx) override {
     Value c = c_->Eval(ctx);
     if (!c.IsLogical()) {
@@ -666,6 +694,10 @@ class CallNode final : public Node {
  public:
   CallNode(std::string name, const FunctionInfo* info, std::vector<NodePtr> args)
       : name_(std::move(name)), info_(info), args_(std::move(args)) {}
+  bool ListReads(ExpressionReads& reads) const override {
+    reads.functions.push_back(ToUpper(name_));
+    return AllRead(args_, reads);
+  }
   Value Eval(Ctx& ctx) override {
     if (info_ == nullptr) {
       info_ = Functions().Find(name_);

@@ -19,6 +19,8 @@
 
 namespace xb::expr {
 
+struct ExpressionReads;
+
 // The parameters of one running code block.
 struct Env {
   std::vector<Value> vars;
@@ -42,6 +44,9 @@ class Node {
   virtual void Assign(Ctx& ctx, const Value& value) {}
   // Whether the node is a block literal "{|...| ... }".
   virtual bool IsBlockLiteral() const { return false; }
+  // Adds the names the node reads and the functions it calls to `reads`; false when it reads
+  // through anything else (an alias, a macro, a message, a block, a parameter, an element).
+  virtual bool ListReads(ExpressionReads&) const { return false; }
 
   int height = 1;  // of the subtree; bounded by the compiler so evaluation cannot run deep
 };

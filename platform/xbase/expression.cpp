@@ -96,6 +96,12 @@ Value Expression::Eval() {
 
 bool Expression::Assignable() const { return root_->Assignable(); }
 
+std::optional<ExpressionReads> Expression::Reads() const {
+  ExpressionReads reads;
+  if (!root_->ListReads(reads)) return std::nullopt;
+  return reads;
+}
+
 void Expression::Assign(const Value& value) {
   Ctx ctx;
   root_->Assign(ctx, value);

@@ -47,6 +47,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,13 @@
 namespace xb::expr {
 
 class Node;
+
+// What an expression's value can depend on: the names it reads (fields or variables, as written)
+// and the functions it calls, both upper case.
+struct ExpressionReads {
+  std::vector<std::string> names;
+  std::vector<std::string> functions;
+};
 
 struct CompileOptions {
   bool restricted = false;
@@ -79,6 +87,9 @@ class Expression {
   bool Assignable() const;
   // Stores `value` there. REQUIRES: Assignable().
   void Assign(const Value& value);
+  // What the value depends on; nullopt when the expression reads through anything but plain names
+  // and function calls (an alias, a macro, a message, a block...).
+  std::optional<ExpressionReads> Reads() const;
 
  private:
   std::string source_;

@@ -16,8 +16,10 @@ namespace {
 
 // Splits |v| (finite) into its whole and fraction digits at 15 significant digits.
 void SignificantDigits(double v, std::string& whole, std::string& fraction) {
+  // The same digits as printf's "%.14e" (both round correctly), without printf's overhead.
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
+  const auto written = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific, 14);
+  *written.ptr = '\0';
   std::string digits;
   digits.push_back(buf[0]);
   const char* p = buf + 2;

@@ -2,7 +2,9 @@
 // precedence, names and aliases, macros, compile errors and restricted mode.
 #include "platform/xbase/expression.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,41 @@ TEST_F(KeyExpressionTest, StoredKeysAndFiltersCompileRestrictedAndEvaluate) {
     ASSERT_TRUE(r.ok()) << r.error.description;
     EXPECT_EQ(r.expression->Source(), c.text);
     EXPECT_EQ(CVALTOCHAR(r.expression->Eval()), c.expected);
+  }
+}
+
+// What a key's value depends on decides whether a write must touch its index: every name and
+// function must be listed, and anything the listing cannot see through must say "unknown".
+TEST_F(KeyExpressionTest, ReadsListsNamesAndFunctionsOrSaysUnknown) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> names;
+    std::vector<std::string> functions;
+    bool known;
+  };
+  const Case cases[] = {
+      {"SUBCTA + DTOS( FECHA ) + STR( ASIEN, 6 )", {"SUBCTA", "FECHA", "ASIEN"}, {"DTOS", "STR"}, true},
+      {"Upper(cApellidos )", {"CAPELLIDOS"}, {"UPPER"}, true},
+      {".NOT. DELETED() .AND. ASIEN > 3", {"ASIEN"}, {"DELETED"}, true},
+      {"IIF( ASIEN > 1, SUBCTA, \"x\" )", {"ASIEN", "SUBCTA"}, {}, true},
+      {"-ASIEN", {"ASIEN"}, {}, true},
+      {"FIELD->SUBCTA", {"SUBCTA"}, {}, true},
+      {"Diario->SUBCTA", {}, {}, false},
+      {"&cKey", {}, {}, false},
+      {"{ || SUBCTA }", {}, {}, false},
+      {"aList[ 1 ]", {}, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    CompileResult r = Compile(c.text);
+    ASSERT_TRUE(r.ok()) << r.error.description;
+    const auto reads = r.expression->Reads();
+    ASSERT_EQ(reads.has_value(), c.known);
+    if (!c.known) continue;
+    EXPECT_EQ(reads->names, c.names);
+    for (const std::string& f : c.functions) {
+      EXPECT_NE(std::find(reads->functions.begin(), reads->functions.end(), f), reads->functions.end()) << f;
+    }
   }
 }
 

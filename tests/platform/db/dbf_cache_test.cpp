@@ -1,0 +1,96 @@
+// The record cache: reads in any order, across more blocks than the cache holds, give the records
+// as stored, and the handle's own writes and appends are read back at once.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/db/dbf_table.h"
+#include "tests/platform/db/dbf_table_fixture.h"
+
+namespace xb::db::testing {
+namespace {
+
+constexpr uint32_t kRecords = 3000;  // about 20 cache blocks of the test structure
+
+std::string NameIn(DbfTable& table, uint32_t recno) {
+  std::string record;
+  const Status read = table.ReadRecord(recno, record);
+  EXPECT_TRUE(read.ok()) << read.ToString();
+  if (!read.ok()) return {};
+  auto value = table.GetValue(1, record);
+  return value.ok() ? value.value().text() : std::string();
+}
+
+std::string Padded(std::string text) {
+  text.resize(20, ' ');
+  return text;
+}
+
+TEST(DbfCache, ReadsInAnyOrderGiveTheStoredRecords) {
+  ScratchDir dir;
+  const std::string path = dir.File("c.dbf");
+  WriteRecords(path, kRecords).reset();
+  for (const bool exclusive : {true, false}) {
+    SCOPED_TRACE(exclusive ? "exclusive" : "shared");
+    auto table = OpenOrDie(path, {.exclusive = exclusive});
+    std::mt19937 rng(7);
+    std::vector<uint32_t> order;
+    for (uint32_t r = 1; r <= kRecords; ++r) order.push_back(r);  // forwards
+    for (uint32_t r = kRecords; r >= 1; --r) order.push_back(r);  // backwards
+    for (int i = 0; i < 5000; ++i) order.push_back(1 + rng() % kRecords);  // jumps
+    for (uint32_t r : order) {
+      ASSERT_EQ(NameIn(*table, r), Padded(NameOf(r))) << "record " << r;
+    }
+  }
+}
+
+TEST(DbfCache, OwnWritesAndAppendsAreReadBack) {
+  ScratchDir dir;
+  const std::string path = dir.File("c.dbf");
+  WriteRecords(path, kRecords).reset();
+  for (const bool exclusive : {true, false}) {
+    SCOPED_TRACE(exclusive ? "exclusive" : "shared");
+    auto table = OpenOrDie(path, {.exclusive = exclusive});
+    if (!exclusive) ASSERT_TRUE(table->LockFile().ok());
+    // Fill the cache with every block, then change records spread over all of them.
+    for (uint32_t r = 1; r <= table->RecordCount(); ++r) NameIn(*table, r);
+    std::string record;
+    for (uint32_t r = 1; r <= kRecords; r += 97) {
+      ASSERT_TRUE(table->ReadRecord(r, record).ok());
+      ASSERT_TRUE(table->SetValue(1, Value::Text("changed " + std::to_string(r)), record).ok());
+      ASSERT_TRUE(table->WriteRecord(r, record).ok());
+    }
+    // New records after the last block, read back with their neighbours.
+    const uint32_t before = table->RecordCount();
+    for (int i = 1; i <= 300; ++i) {
+      record = table->BlankRecord();
+      ASSERT_TRUE(table->SetValue(1, Value::Text("new " + std::to_string(i)), record).ok());
+      auto added = table->AppendRecord(record);
+      ASSERT_TRUE(added.ok()) << added.status().ToString();
+      ASSERT_EQ(NameIn(*table, added.value()), Padded("new " + std::to_string(i)));
+      ASSERT_EQ(NameIn(*table, added.value() - 1),
+                i == 1 ? NameIn(*table, before) : Padded("new " + std::to_string(i - 1)));
+    }
+    for (uint32_t r = 1; r <= before; ++r) {
+      const bool changed = (r - 1) % 97 == 0;
+      ASSERT_EQ(NameIn(*table, r), Padded(changed ? "changed " + std::to_string(r) : NameOf(r))) << r;
+    }
+    if (!exclusive) ASSERT_TRUE(table->UnlockFile().ok());
+    ASSERT_TRUE(table->Close().ok());
+    // What the cache showed is what the file holds.
+    auto again = OpenOrDie(path);
+    ASSERT_EQ(again->RecordCount(), before + 300);
+    EXPECT_EQ(NameIn(*again, 1), Padded("changed 1"));
+    EXPECT_EQ(NameIn(*again, before + 300), Padded("new 300"));
+    ASSERT_TRUE(again->Close().ok());
+    std::filesystem::remove(path);
+    std::filesystem::remove(dir.File("c.fpt"));
+    WriteRecords(path, kRecords).reset();
+  }
+}
+
+}  // namespace
+}  // namespace xb::db::testing
