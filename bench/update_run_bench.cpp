@@ -7,6 +7,8 @@
 //
 //   update-run-bench [entries per company] [companies]   (defaults: 100000 entries, 20 companies)
 //   update-run-bench --dir FOLDER ...                    (work under FOLDER instead of /dev/shm)
+//
+// Exits 1 when the update takes more than five times as long as the copy.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+// A whole update may take at most this many times as long as copying the data root.
+constexpr double kMostTimesTheCopy = 5.0;
 
 double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -161,14 +166,17 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   const Measured run = Run({update, copy});
   Print("ledgora-update", run);
-  std::printf("update / cp -r: time %.1fx  rchar %.1fx  wchar %.1fx\n",
-              run.seconds / (cp.seconds > 0 ? cp.seconds : 1), Ratio(run.io.rchar, cp.io.rchar),
-              Ratio(run.io.wchar, cp.io.wchar));
+  const double ratio = run.seconds / (cp.seconds > 0 ? cp.seconds : 1);
+  std::printf("update / cp -r: time %.1fx  rchar %.1fx  wchar %.1fx\n", ratio,
+              Ratio(run.io.rchar, cp.io.rchar), Ratio(run.io.wchar, cp.io.wchar));
+  if (ratio > kMostTimesTheCopy) {
+    std::printf("  FAIL: the update took more than %.0f times as long as cp -r\n", kMostTimesTheCopy);
+  }
   fs::remove_all(base);
   if (!cp.ok || cp.exit_code != 0 || !run.ok || run.exit_code != 0) {
     std::fprintf(stderr, "update-run-bench: a run failed (cp exit %d, ledgora-update exit %d)\n",
                  cp.exit_code, run.exit_code);
     return 1;
   }
-  return 0;
+  return ratio > kMostTimesTheCopy ? 1 : 0;
 }

@@ -8,7 +8,9 @@
 #include "framework/data/session.h"
 #include "framework/data/system_functions.h"
 #include "framework/data/table_open.h"
+#include "platform/db/cdx_file.h"
 #include "platform/db/table_commands.h"
+#include "platform/os/paths.h"
 #include "platform/xbase/ops.h"
 #include "platform/xbase/text.h"
 #include "update/company_tables.h"
@@ -47,9 +49,38 @@ std::string_view ChargeCode(const Value& ccargo) {
   return "";
 }
 
-// The template replaces the company's table; the company's index file stays and is rebuilt.
+// Whether two index files define the same tags, in the same order: rebuilt over one table, they
+// would hold the same keys.
+bool SameTags(const std::string& one_file, const std::string& other_file) {
+  const os::Result<std::string> one_path = os::ResolvePath(one_file);
+  const os::Result<std::string> other_path = os::ResolvePath(other_file);
+  if (!one_path.ok() || !other_path.ok()) return false;
+  auto one = db::CdxFile::Open(one_path.value(), {.read_only = true, .shared = true});
+  auto other = db::CdxFile::Open(other_path.value(), {.read_only = true, .shared = true});
+  if (!one.ok() || !other.ok() || one.value()->TagCount() != other.value()->TagCount()) return false;
+  for (int i = 0; i < one.value()->TagCount(); ++i) {
+    const db::CdxTag& a = *one.value()->Tag(i);
+    const db::CdxTag& b = *other.value()->Tag(i);
+    if (a.name() != b.name() || a.key_expr() != b.key_expr() || a.for_expr() != b.for_expr() ||
+        a.key_len() != b.key_len() || a.unique() != b.unique() || a.descending() != b.descending()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The template replaces the company's table; the company's index file stays and is rebuilt. When
+// it defines the same tags as the template's own index, which the engine kept right over the very
+// records just copied, that index is copied instead: the rebuild would give the same keys.
 void ReplaceCompanyTable(const std::string& company_file, std::string_view alias) {
   framework::QZCOPYFILE(TemplateFile(), company_file);
+  const std::string template_index = framework::IndexFileOf(TemplateFile());
+  const std::string company_index = framework::IndexFileOf(company_file);
+  if (framework::WindowsFileExists(company_index) && SameTags(template_index, company_index) &&
+      framework::QZCOPYFILE(template_index, company_index)) {
+    MatchIndexFlagToIndexFile(company_file);
+    return;
+  }
   MatchIndexFlagToIndexFile(company_file);
   auto venci = StepTable::Open(company_file, /*exclusive=*/true, 3, alias);
   if (venci == nullptr) return;

@@ -296,7 +296,7 @@ void KeyList::Sort(bool unique) {
     const uint8_t* key = base + i * k;
     items[i] = {{word(key, 0), word(key, 8), word(key, 16)}, static_cast<uint32_t>(i), recnos_[i]};
   }
-  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+  auto less = [&](const Item& a, const Item& b) {
     if (a.word[0] != b.word[0]) return a.word[0] < b.word[0];
     if (a.word[1] != b.word[1]) return a.word[1] < b.word[1];
     if (a.word[2] != b.word[2]) return a.word[2] < b.word[2];
@@ -305,7 +305,49 @@ void KeyList::Sort(bool unique) {
       if (c != 0) return c < 0;
     }
     return a.recno < b.recno;
-  });
+  };
+  // Keys added in record order (as every rebuild adds them) are sorted by radix passes of 16 bits
+  // over their first 24 bytes, least significant first; the passes are stable, so equal keys keep
+  // their record order, and a pass in which every item has the same digit is left out (keys often
+  // share whole stretches of bytes). What the 24 bytes leave equal, and keys added in any other
+  // order, are sorted by comparison.
+  bool in_record_order = true;
+  for (std::size_t i = 1; i < n && in_record_order; ++i) in_record_order = recnos_[i - 1] < recnos_[i];
+  if (in_record_order && n > 1) {
+    std::vector<Item> spare(n);
+    std::vector<uint32_t> count(1 << 16);
+    for (int w = 2; w >= 0; --w) {
+      for (int shift = 0; shift < 64; shift += 16) {
+        auto digit = [&](const Item& item) { return static_cast<uint32_t>(item.word[w] >> shift) & 0xFFFF; };
+        std::fill(count.begin(), count.end(), 0);
+        for (const Item& item : items) ++count[digit(item)];
+        if (count[digit(items[0])] == n) continue;
+        uint32_t at = 0;
+        for (uint32_t& c : count) {
+          const uint32_t here = c;
+          c = at;
+          at += here;
+        }
+        for (const Item& item : items) spare[count[digit(item)]++] = item;
+        items.swap(spare);
+      }
+    }
+    if (k > 24) {
+      auto same_prefix = [](const Item& a, const Item& b) {
+        return a.word[0] == b.word[0] && a.word[1] == b.word[1] && a.word[2] == b.word[2];
+      };
+      for (std::size_t run = 0; run < n;) {
+        std::size_t end = run + 1;
+        while (end < n && same_prefix(items[end], items[run])) ++end;
+        if (end - run > 1) {
+          std::sort(items.begin() + static_cast<std::ptrdiff_t>(run), items.begin() + static_cast<std::ptrdiff_t>(end), less);
+        }
+        run = end;
+      }
+    }
+  } else {
+    std::sort(items.begin(), items.end(), less);
+  }
   std::vector<uint8_t> bytes;
   std::vector<uint32_t> recnos;
   bytes.resize(bytes_.size());

@@ -205,6 +205,7 @@ Result<std::unique_ptr<DbfTable>> DbfTable::Open(const std::string& path, OpenOp
 // [T1] Everything the rest of the class relies on is checked here once.
 Status DbfTable::Load() {
   fields_.clear();
+  field_by_name_.clear();
   null_flags_offset_ = -1;
   null_flags_width_ = 0;
   DropCache();
@@ -312,6 +313,8 @@ Status DbfTable::Load() {
     fields_.push_back(std::move(f));
   }
   if (fields_.empty()) return Status::Corrupt(path_, "the table declares no fields", 32);
+  field_by_name_.clear();
+  for (std::size_t i = 0; i < fields_.size(); ++i) field_by_name_.emplace(fields_[i].name, static_cast<int>(i));
   if (offset != record_length_) {
     // Misaligned fields would be read without a word; a record with unexplained bytes is damage.
     return Status::Corrupt(path_, "the fields take " + std::to_string(offset) +
@@ -356,6 +359,8 @@ Status DbfTable::Load() {
 
 int DbfTable::FieldIndex(std::string_view name) const {
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  // Names come upper case nearly always, as the file stores them.
+  if (auto it = field_by_name_.find(name); it != field_by_name_.end()) return it->second;
   for (size_t i = 0; i < fields_.size(); ++i) {
     const std::string& f = fields_[i].name;
     if (f.size() != name.size()) continue;

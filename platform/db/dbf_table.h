@@ -265,6 +265,12 @@ class DbfTable {
   std::unique_ptr<FptFile> memo_;
   TableVersion version_ = TableVersion::kDbase3;
   std::vector<FieldDesc> fields_;
+  // Field numbers by the names as stored (upper case); other spellings are looked for one by one.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  std::unordered_map<std::string, int, NameHash, std::equal_to<>> field_by_name_;
   int null_flags_offset_ = -1;  // offset of _NullFlags in the record, -1 when none
   int null_flags_width_ = 0;
   std::string raw_header_;      // header bytes as read (kept for rewrites)

@@ -1,6 +1,7 @@
 #include "platform/db/table_commands.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/db/db_errors.h"
 #include "platform/os/paths.h"
@@ -134,7 +135,8 @@ bool AppendFrom(WorkArea& target, std::string_view source_file,
     }
   } finish{target, appended};
 
-  std::string src_record;
+  const std::string blank = dest.BlankRecord();
+  std::string src_record, record;
   for (uint32_t r = 1; r <= count; ++r) {
     Status st = source->ReadRecord(r, src_record);
     if (!st.ok()) {
@@ -144,12 +146,12 @@ bool AppendFrom(WorkArea& target, std::string_view source_file,
     }
     const bool deleted = DbfTable::IsDeleted(src_record);
     if (deleted && Sets().deleted) continue;
-    std::string record = dest.BlankRecord();
+    record = blank;
     for (int i = 0; i < dest.FieldCount(); ++i) {
       if (map[i] < 0) continue;
       if (same[i]) {
         const FieldDesc& from = source->Field(map[i]);
-        record.replace(dest.Field(i).offset, from.width, src_record, from.offset, from.width);
+        std::memcpy(record.data() + dest.Field(i).offset, src_record.data() + from.offset, from.width);
         continue;
       }
       Result<Value> value = source->GetValue(map[i], src_record);
