@@ -198,35 +198,42 @@ void ChangeLocked(SharedTable& table, Change change) {
   table.area().Unlock();
 }
 
+// One definition table brought back from the previous installation, its indexes rebuilt.
+void RestoreDefinitionTable(std::string_view name) {
+  const std::string target = TrimText(Run().root + "\\INF\\" + std::string(name));
+  NCOPIAFICH(TrimText(Run().previous_root + "\\INF\\" + std::string(name)), target);
+  auto inf = StepTable::Open(target, /*exclusive=*/true, 3, "inf");
+  if (inf != nullptr) inf->RebuildIndexes();
+}
+
+// Every definition but the column table back, and the header and footer lines merged; the first
+// meter goes to 1, then 2.
+void RestoreDefinitionsButColumns() {
+  SetFirstMeterStage(1);
+  for (std::string_view name : kRestoredTables) RestoreDefinitionTable(name);
+  MergeByCode("Cabeh.dbf", "CabehNew", "CabehAnt", MergeHeaders);
+  MergeByCode("Cabed.dbf", "CabedNew", "CabedAnt", MergeFooters);
+  SetFirstMeterStage(2);
+}
+
 }  // namespace
 
 void ACTINFORMESMASTER() {
   KeepSelectedArea keep;
   if (!DefinitionsReplacedByRelease()) return;
-  COPDBFINF();
+  // The installed column table still being the release's is what makes the next run bring the
+  // definitions back. It is replaced last, after the corrections of TC_INF too, so that a run
+  // stopped anywhere before is finished whole by the next one: copying, merging and correcting
+  // again give the same tables.
+  RestoreDefinitionsButColumns();
   TC_INF();
+  RestoreDefinitionTable("Columnas.dbf");
 }
 
 void COPDBFINF() {
   KeepSelectedArea keep;
-  SetFirstMeterStage(1);
-  const std::string& root = Run().root;
-  const std::string& previous = Run().previous_root;
-  const auto restore = [&](std::string_view name) {
-    const std::string target = TrimText(root + "\\INF\\" + std::string(name));
-    NCOPIAFICH(TrimText(previous + "\\INF\\" + std::string(name)), target);
-    auto inf = StepTable::Open(target, /*exclusive=*/true, 3, "inf");
-    if (inf != nullptr) inf->RebuildIndexes();
-  };
-  for (std::string_view name : kRestoredTables) restore(name);
-  MergeByCode("Cabeh.dbf", "CabehNew", "CabehAnt", MergeHeaders);
-  MergeByCode("Cabed.dbf", "CabedNew", "CabedAnt", MergeFooters);
-  // The installed column table still being the release's is what makes the next run bring the
-  // definitions back (ACTINFORMESMASTER). Replacing it last keeps that true until everything
-  // else is back, so a run stopped half-way is finished by the next one instead of leaving the
-  // later tables emptied. Copying again and merging again give the same tables.
-  restore("Columnas.dbf");
-  SetFirstMeterStage(2);
+  RestoreDefinitionsButColumns();
+  RestoreDefinitionTable("Columnas.dbf");
 }
 
 int NCOPIAFICH(std::string_view source, std::string_view target) {

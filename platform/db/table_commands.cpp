@@ -97,15 +97,30 @@ bool AppendFrom(WorkArea& target, std::string_view source_file,
       OpenTableOrRaise(path, {.exclusive = false, .read_only = true}, target.driver(), "APPEND");
   if (!source) return false;
 
-  // Target field i takes source field map[i] (-1: none). A field of the same type and shape in
-  // both tables (text, number, date) takes the source's bytes as they are (same[i]): reading and
-  // writing it again would give the same bytes for every well-formed value.
+  // Each target field takes the source field of its name. A field of the same type and shape in
+  // both tables (text, number, date) takes the source's bytes as they are: reading and writing it
+  // again would give the same bytes for every well-formed value. Such fields lying side by side in
+  // both records are copied as one run of bytes; the others are converted (`converted`: target
+  // field, source field).
   DbfTable& dest = target.table();
-  std::vector<int> map(dest.FieldCount(), -1);
-  std::vector<bool> same(dest.FieldCount(), false);
+  struct ByteRun {
+    uint32_t to, from, width;
+  };
+  std::vector<ByteRun> runs;
+  std::vector<std::pair<int, int>> converted;
   for (int i = 0; i < dest.FieldCount(); ++i) {
-    if (Listed(fields, dest.Field(i).name)) map[i] = source->FieldIndex(dest.Field(i).name);
-    if (map[i] >= 0) same[i] = SameShape(source->Field(map[i]), dest.Field(i));
+    const int from = Listed(fields, dest.Field(i).name) ? source->FieldIndex(dest.Field(i).name) : -1;
+    if (from < 0) continue;
+    const FieldDesc& s = source->Field(from);
+    const FieldDesc& d = dest.Field(i);
+    if (!SameShape(s, d)) {
+      converted.emplace_back(i, from);
+    } else if (!runs.empty() && runs.back().to + runs.back().width == d.offset &&
+               runs.back().from + runs.back().width == s.offset) {
+      runs.back().width += d.width;
+    } else {
+      runs.push_back({d.offset, s.offset, d.width});
+    }
   }
 
   // Into a table open exclusive the records go in blocks with one write each, and an order is
@@ -147,19 +162,14 @@ bool AppendFrom(WorkArea& target, std::string_view source_file,
     const bool deleted = DbfTable::IsDeleted(src_record);
     if (deleted && Sets().deleted) continue;
     record = blank;
-    for (int i = 0; i < dest.FieldCount(); ++i) {
-      if (map[i] < 0) continue;
-      if (same[i]) {
-        const FieldDesc& from = source->Field(map[i]);
-        std::memcpy(record.data() + dest.Field(i).offset, src_record.data() + from.offset, from.width);
-        continue;
-      }
-      Result<Value> value = source->GetValue(map[i], src_record);
+    for (const ByteRun& run : runs) std::memcpy(record.data() + run.to, src_record.data() + run.from, run.width);
+    for (const auto& [to, from] : converted) {
+      Result<Value> value = source->GetValue(from, src_record);
       if (!value.ok()) {
         RaiseTableError(kGenRead, value.status(), target.driver(), "APPEND");
         continue;
       }
-      PutConverted(dest, i, value.value(), record, target.driver(), "APPEND");
+      PutConverted(dest, to, value.value(), record, target.driver(), "APPEND");
     }
     DbfTable::SetDeleted(record, deleted);
     if (!bulk) {

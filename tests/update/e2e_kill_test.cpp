@@ -122,6 +122,11 @@ void UpdateKillTest::KillAtSpreadPoints(const KillCase& c, bool indexes_after_ki
   waitpid(whole, &status, 0);
   const auto span = Clock::now() - start;
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
+  // A run stopped after it stamped the data set leaves a second run to the next one, and a second
+  // run brings the global operation codes over the companies' again.
+  const RootSnapshot once = Snapshot(measured);
+  ASSERT_EQ(RunUpdate(measured).exit_code, 0) << c.name;
+  const RootSnapshot twice = Snapshot(measured);
 
   int before_end = 0;
   for (int k = 0; k < c.kills; ++k) {
@@ -136,6 +141,8 @@ void UpdateKillTest::KillAtSpreadPoints(const KillCase& c, bool indexes_after_ki
     const pid_t pid = Start(root);
     ASSERT_GT(pid, 0) << point;
     before_end += KillAfter(pid, delay);
+    const auto stamp = Records(root, version_table);
+    const bool stamped = stamp.size() == 1 && stamp[0]["RELEASE"] == "10";
 
     const std::string damage = Damage(root, indexes_after_kill);
     EXPECT_TRUE(damage.empty()) << point << " left:" << damage;
@@ -148,6 +155,11 @@ void UpdateKillTest::KillAtSpreadPoints(const KillCase& c, bool indexes_after_ki
     EXPECT_EQ(version[0]["RELEASE"], "10") << point;
     const std::string after = Damage(root, /*indexes=*/true);
     EXPECT_TRUE(after.empty()) << point << " after the second run:" << after;
+    // Nothing the first run did is lost or done twice: the data end as a whole run leaves them
+    // (followed by a second one when the stopped run had stamped them).
+    std::string differing;
+    for (const std::string& table : Changed(stamped ? twice : once, Snapshot(root))) differing += " " + table;
+    EXPECT_TRUE(differing.empty()) << point << ": differs from an uninterrupted run in" << differing;
 
     std::error_code ec;
     fs::remove_all(root, ec);
