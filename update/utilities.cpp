@@ -117,6 +117,7 @@ bool COPYFILE(std::string_view source, std::string_view target, bool fail_if_exi
   auto to = os::ResolvePath(target);
   if (!from.ok() || !to.ok()) return false;
   if (fail_if_exists && framework::WindowsFileExists(target)) return false;
+  db::WriteDeferredRecords();  // the copy holds every change made so far
   return os::CopyFile(from.value(), to.value()).ok();
 }
 
@@ -124,6 +125,7 @@ bool MOVEFILE(std::string_view source, std::string_view target) {
   auto from = os::ResolvePath(source);
   auto to = os::ResolvePath(target);
   if (!from.ok() || !to.ok()) return false;
+  db::WriteDeferredRecords();  // the moved file holds every change made so far
   const os::Status moved = os::MoveFile(from.value(), to.value());
   if (moved.ok()) return true;
   if (moved.code() != os::OsError::kNotSameDevice) return false;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/db/workarea.h"
 #include "platform/os/cp1252.h"
 #include "platform/os/env.h"
 #include "platform/os/files.h"
@@ -90,6 +91,7 @@ bool QZCOPYFILE(std::string_view source, std::string_view target) {
   auto from = os::ResolvePath(source);
   auto to = os::ResolvePath(target);
   if (!from.ok() || !to.ok()) return false;
+  db::WriteDeferredRecords();  // the copy holds every change made so far
   return os::CopyFile(*from, *to).ok();
 }
 

@@ -23,6 +23,8 @@ constexpr uint32_t kMaxRecordLength = 65500;
 constexpr size_t kBlockBytes = 32 * 1024;
 constexpr size_t kExclusiveCacheBytes = 32 * 1024 * 1024;
 constexpr size_t kSharedCacheBlocks = 4;
+// Changed records an exclusive handle keeps before writing them out.
+constexpr size_t kDeferredBytes = kExclusiveCacheBytes;
 constexpr size_t kBulkBytes = 1 << 20;  // records written at once by the rewrites
 constexpr char kEof = 0x1A;
 
@@ -543,6 +545,7 @@ Status DbfTable::ReadHeaderCount(uint32_t& header_count, int64_t& file_size) {
 
 Status DbfTable::RefreshRecordCount() {
   XB_DB_RETURN_IF_ERROR(CheckOpen());
+  XB_DB_RETURN_IF_ERROR(WriteDeferred());
   uint32_t count = 0;
   int64_t size = 0;
   XB_DB_RETURN_IF_ERROR(ReadHeaderCount(count, size));
@@ -584,6 +587,7 @@ Status DbfTable::SetProductionIndex(bool on) {
 
 Status DbfTable::Flush() {
   if (!io_) return Status::Ok();
+  XB_DB_RETURN_IF_ERROR(WriteDeferred());
   if (header_dirty_ && !options_.read_only) XB_DB_RETURN_IF_ERROR(WriteHeader());
   if (options_.read_only) return Status::Ok();
   XB_DB_RETURN_IF_ERROR(io_->Sync());
@@ -598,6 +602,7 @@ Status DbfTable::Close() {
   if (append_locked_) UnlockAppend();
   memo_.reset();
   io_.reset();
+  deferred_records_ = 0;  // lost with the handle when Flush could not write them (st says so)
   DropCache();
   return st;
 }
@@ -617,8 +622,34 @@ std::string DbfTable::BlankRecord() const {
 }
 
 void DbfTable::DropCache() {
+  assert(deferred_records_ == 0);
   cache_.clear();
   last_block_ = nullptr;
+}
+
+// Writes every deferred record, block by block in file order, each block's changed stretch with
+// one write.
+Status DbfTable::WriteDeferred() {
+  if (deferred_records_ == 0) return Status::Ok();
+  std::vector<CachedBlock*> changed;
+  for (auto& [number, block] : cache_) {
+    if (block.changed_end > block.changed_first) changed.push_back(&block);
+  }
+  std::sort(changed.begin(), changed.end(), [](const CachedBlock* a, const CachedBlock* b) { return a->first < b->first; });
+  for (CachedBlock* block : changed) XB_DB_RETURN_IF_ERROR(WriteDeferred(*block));
+  deferred_records_ = 0;
+  return Status::Ok();
+}
+
+Status DbfTable::WriteDeferred(CachedBlock& block) {
+  if (block.changed_end <= block.changed_first) return Status::Ok();
+  const uint32_t first = block.first + block.changed_first;
+  const int64_t offset = header_length_ + int64_t{first - 1} * record_length_;
+  Status st = io_->WriteAt(offset, block.bytes.data() + size_t{block.changed_first} * record_length_,
+                           size_t{block.changed_end - block.changed_first} * record_length_);  // [T3]
+  if (!st.ok()) return st.WithRecord(first);
+  block.changed_first = block.changed_end = 0;
+  return Status::Ok();
 }
 
 uint32_t DbfTable::RecordsPerBlock() const {
@@ -644,6 +675,7 @@ Result<DbfTable::CachedBlock*> DbfTable::FillCache(uint32_t recno) {
   if (cache_.count(number) == 0 && cache_.size() >= max_blocks) {
     auto oldest = std::min_element(cache_.begin(), cache_.end(),
                                    [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
+    XB_DB_RETURN_IF_ERROR(WriteDeferred(oldest->second));
     cache_.erase(oldest);
   }
   last_block_ = nullptr;
@@ -703,6 +735,7 @@ Status DbfTable::WriteRecord(uint32_t recno, std::string_view record) {
                         "record " + std::to_string(recno) + " does not exist")
         .WithRecord(recno);
   }
+  if (options_.exclusive) return DeferWrite(recno, record);
   const int64_t offset = header_length_ + int64_t{recno - 1} * record_length_;
   Status st = io_->WriteAt(offset, record.data(), record.size());  // [T3]
   if (!st.ok()) {
@@ -715,6 +748,31 @@ Status DbfTable::WriteRecord(uint32_t recno, std::string_view record) {
   }
   if (!options_.exclusive) cache_generation_ = ++g_write_generation;
   header_dirty_ = true;
+  return Status::Ok();
+}
+
+// In exclusive use nobody else reads the file: a changed record waits in its cache block and the
+// block's changed stretch is written when the block leaves the cache, when the changes waiting
+// pass kDeferredBytes, or by Flush (COMMIT, close, every rewrite).
+Status DbfTable::DeferWrite(uint32_t recno, std::string_view record) {
+  CachedBlock* block = FindBlock(recno);
+  if (block == nullptr || recno >= block->first + block->count) {
+    auto filled = FillCache(recno);
+    if (!filled.ok()) return filled.status();
+    block = filled.value();
+  }
+  block->used = ++cache_clock_;
+  const uint32_t at = recno - block->first;
+  std::memcpy(block->bytes.data() + size_t{at} * record_length_, record.data(), record_length_);
+  if (block->changed_end <= block->changed_first) {
+    block->changed_first = at;
+    block->changed_end = at + 1;
+  } else {
+    block->changed_first = std::min(block->changed_first, at);
+    block->changed_end = std::max(block->changed_end, at + 1);
+  }
+  header_dirty_ = true;
+  if (++deferred_records_ * record_length_ >= kDeferredBytes) return WriteDeferred();
   return Status::Ok();
 }
 
@@ -773,6 +831,7 @@ Result<uint32_t> DbfTable::AppendRecord(std::string_view record) {
 Status DbfTable::AppendMany(std::string_view records) {
   assert(options_.exclusive && records.size() % record_length_ == 0);
   XB_DB_RETURN_IF_ERROR(CheckOpen());
+  XB_DB_RETURN_IF_ERROR(WriteDeferred());
   if (options_.read_only) return Status::Make(StatusCode::kReadOnly, path_, "the table is read-only");
   if (records.empty()) return Status::Ok();
   const uint64_t n = records.size() / record_length_;

@@ -18,14 +18,17 @@
 //       bytes past the count that the next append overwrites, never a half record inside it.
 //       A file holding fewer whole records than its header declares has lost data outside the
 //       engine: Open reports it as damage and writes nothing (the integrity repair is the tool).
-//  [T3] A record is written whole, with one write, at header_length + (recno - 1) * record_length.
+//  [T3] A record is written whole, with one write (alone, or in a stretch of its block), at
+//       header_length + (recno - 1) * record_length.
 //  [T4] Appending: take the append lock (shared use), re-read the header's count, write the
 //       record and the 0x1A after it with one write, then the new count [T2], release. In
 //       exclusive use the count is written by Flush/Close (and by every rewrite).
 //  [T5] In shared use the record count is refreshed from the file on RefreshRecordCount(), on
 //       every append and on every lock; it is never kept across a lock release as the truth.
 //  [T6] Records are read through a cache of blocks of about 32 KB (up to 32 MB of them in
-//       exclusive use, four in shared use). In exclusive use the cache is always
+//       exclusive use, four in shared use). In exclusive use a changed record waits in its block
+//       and is written (with the block's other changes, one write) when the block leaves the
+//       cache, by WriteDeferred() and by Flush/Close, before the header. In exclusive use the cache is always
 //       valid (this handle is the only writer; its own writes update it). In shared use the cache
 //       is dropped whenever this handle takes or releases a lock, refreshes the record count, or
 //       is asked by ReadRecord(..., fresh=true): a record read under its lock is read from disk.
@@ -183,6 +186,8 @@ class DbfTable {
   // Appends `record` [T4] and returns its record number. Fails with kLockFailed when another
   // handle holds the append or file lock.
   Result<uint32_t> AppendRecord(std::string_view record);
+  // Writes the changed records an exclusive handle keeps back [T6] (Flush does it first).
+  Status WriteDeferred();
   // Appends whole records (a multiple of the record length) with one write; the count is written
   // by Flush/Close as for any exclusive append. REQUIRES: open exclusive and writable.
   Status AppendMany(std::string_view records);
@@ -287,8 +292,13 @@ class DbfTable {
     uint32_t first = 0;  // record number of the block's first record
     uint32_t count = 0;  // records held (the last block of the table may be short)
     uint64_t used = 0;   // cache_clock_ at the last read
+    // Records [changed_first, changed_end) of the block (0-based) changed and not yet written.
+    uint32_t changed_first = 0, changed_end = 0;
     std::string bytes;   // room for records_per_block_ records
   };
+  Status DeferWrite(uint32_t recno, std::string_view record);
+  Status WriteDeferred(CachedBlock& block);
+  size_t deferred_records_ = 0;
   uint32_t RecordsPerBlock() const;
   CachedBlock* FindBlock(uint32_t recno);
   Result<CachedBlock*> FillCache(uint32_t recno);

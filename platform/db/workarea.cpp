@@ -923,6 +923,10 @@ std::vector<AreaReport> WorkAreas::Report() const {
   return out;
 }
 
+void WriteDeferredRecords() {
+  for (WorkArea* area : Areas().InUse()) (void)area->table().WriteDeferred();
+}
+
 WorkAreas& Areas() {
   static WorkAreas areas;
   return areas;

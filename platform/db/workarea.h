@@ -338,6 +338,11 @@ std::unique_ptr<DbfTable> CreateTableOrRaise(const std::string& path,
 // The process-wide work areas.
 WorkAreas& Areas();
 
+// Writes the changed records that the tables open exclusive keep back [T6], so that a copy of
+// their files made outside the engine (COPYFILE and the like) holds them. Failures are left to
+// the tables' own flush, which reports them.
+void WriteDeferredRecords();
+
 // Installs the work areas as the runtime's field host (alias->field, bare field names).
 void InstallFieldHost();
 

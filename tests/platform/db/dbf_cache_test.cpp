@@ -1,13 +1,16 @@
 // The record cache: reads in any order, across more blocks than the cache holds, give the records
-// as stored, and the handle's own writes and appends are read back at once.
+// as stored; the handle's own writes and appends are read back at once; changes kept back in
+// exclusive use all reach the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/db/dbf_table.h"
+#include "platform/os/fault_env.h"
 #include "tests/platform/db/dbf_table_fixture.h"
 
 namespace xb::db::testing {
@@ -90,6 +93,50 @@ TEST(DbfCache, OwnWritesAndAppendsAreReadBack) {
     std::filesystem::remove(dir.File("c.fpt"));
     WriteRecords(path, kRecords).reset();
   }
+}
+
+// In exclusive use changed records wait in the cache and reach the file at the latest on close:
+// changes spread over every block, in any order, all arrive, and a write that fails on the way is
+// reported by the close, never taken for success.
+TEST(DbfCache, ChangesKeptBackInExclusiveUseAllReachTheFile) {
+  ScratchDir dir;
+  const std::string path = dir.File("c.dbf");
+  WriteRecords(path, kRecords).reset();
+  std::mt19937 rng(3);
+  std::vector<uint32_t> changed;
+  {
+    auto table = OpenOrDie(path, {.exclusive = true});
+    std::string record;
+    for (int i = 0; i < 2000; ++i) {
+      const uint32_t r = 1 + rng() % kRecords;
+      ASSERT_TRUE(table->ReadRecord(r, record).ok());
+      ASSERT_TRUE(table->SetValue(1, Value::Text("changed " + std::to_string(r)), record).ok());
+      ASSERT_TRUE(table->WriteRecord(r, record).ok());
+      changed.push_back(r);
+    }
+    ASSERT_TRUE(table->Close().ok());
+  }
+  auto again = OpenOrDie(path);
+  for (uint32_t r = 1; r <= kRecords; ++r) {
+    const bool was_changed = std::find(changed.begin(), changed.end(), r) != changed.end();
+    ASSERT_EQ(NameIn(*again, r), Padded(was_changed ? "changed " + std::to_string(r) : NameOf(r))) << r;
+  }
+}
+
+TEST(DbfCache, AChangeThatCannotBeWrittenFailsTheClose) {
+  ScratchDir dir;
+  const std::string path = dir.File("c.dbf");
+  WriteRecords(path, 50).reset();
+  os::FaultInjectionEnv faults(os::Env::Default());
+  os::ScopedEnv use(faults);
+  auto table = OpenOrDie(path, {.exclusive = true});
+  std::string record;
+  ASSERT_TRUE(table->ReadRecord(7, record).ok());
+  ASSERT_TRUE(table->SetValue(1, Value::Text("lost"), record).ok());
+  faults.FailNth(os::FaultOp::kWrite, 1, os::OsError::kWriteFault, /*sticky=*/true);
+  ASSERT_TRUE(table->WriteRecord(7, record).ok());
+  EXPECT_FALSE(table->Close().ok());
+  EXPECT_TRUE(faults.Fired());
 }
 
 }  // namespace
