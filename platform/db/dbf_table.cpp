@@ -8,6 +8,7 @@
 #include "platform/db/dbf_io.h"
 #include "platform/db/fpt_file.h"
 #include "platform/os/clock.h"
+#include "platform/xbase/date_format.h"
 #include "platform/xbase/number_format.h"
 #include "platform/xbase/text.h"
 
@@ -666,6 +667,18 @@ DbfTable::CachedBlock* DbfTable::FindBlock(uint32_t recno) {
   return last_block_;
 }
 
+// The cached block holding `recno`, read when it is not there (or ends before it).
+Result<DbfTable::CachedBlock*> DbfTable::BlockFor(uint32_t recno) {
+  CachedBlock* block = FindBlock(recno);
+  if (block == nullptr || recno >= block->first + block->count) {
+    auto filled = FillCache(recno);
+    if (!filled.ok()) return filled.status();
+    block = filled.value();
+  }
+  block->used = ++cache_clock_;
+  return block;
+}
+
 // Reads the block holding `recno` (every record of it the table has) into the cache, making room
 // by dropping the block used longest ago.
 Result<DbfTable::CachedBlock*> DbfTable::FillCache(uint32_t recno) {
@@ -715,14 +728,9 @@ Status DbfTable::ReadRecord(uint32_t recno, std::string& out, bool fresh) {
   }
   // [T6]
   if (!options_.exclusive && (fresh || cache_generation_ != g_write_generation)) DropCache();
-  CachedBlock* block = FindBlock(recno);
-  if (block == nullptr || recno >= block->first + block->count) {
-    auto filled = FillCache(recno);
-    if (!filled.ok()) return filled.status();
-    block = filled.value();
-  }
-  block->used = ++cache_clock_;
-  out.assign(block->bytes.data() + size_t{recno - block->first} * record_length_, record_length_);
+  auto block = BlockFor(recno);
+  if (!block.ok()) return block.status();
+  out.assign(block.value()->bytes.data() + size_t{recno - block.value()->first} * record_length_, record_length_);
   return Status::Ok();
 }
 
@@ -755,13 +763,9 @@ Status DbfTable::WriteRecord(uint32_t recno, std::string_view record) {
 // block's changed stretch is written when the block leaves the cache, when the changes waiting
 // pass kDeferredBytes, or by Flush (COMMIT, close, every rewrite).
 Status DbfTable::DeferWrite(uint32_t recno, std::string_view record) {
-  CachedBlock* block = FindBlock(recno);
-  if (block == nullptr || recno >= block->first + block->count) {
-    auto filled = FillCache(recno);
-    if (!filled.ok()) return filled.status();
-    block = filled.value();
-  }
-  block->used = ++cache_clock_;
+  auto found = BlockFor(recno);
+  if (!found.ok()) return found.status();
+  CachedBlock* block = found.value();
   const uint32_t at = recno - block->first;
   std::memcpy(block->bytes.data() + size_t{at} * record_length_, record.data(), record_length_);
   if (block->changed_end <= block->changed_first) {
@@ -891,19 +895,8 @@ Value DbfTable::DecodeValue(const FieldDesc& f, std::string_view record) const {
     case 'N':
     case 'F':
       return Value::Num(ParseNumber(bytes), IntegerWidth(f.width, f.decimals), f.decimals);
-    case 'D': {
-      int ymd[3] = {0, 0, 0};
-      const int lens[3] = {4, 2, 2};
-      size_t p = 0;
-      for (int k = 0; k < 3; ++k) {
-        for (int j = 0; j < lens[k]; ++j, ++p) {
-          char c = bytes[p];
-          if (c < '0' || c > '9') return Value::FromDate(Date());
-          ymd[k] = ymd[k] * 10 + (c - '0');
-        }
-      }
-      return Value::FromDate(Date::FromYmd(ymd[0], ymd[1], ymd[2]));
-    }
+    case 'D':
+      return Value::FromDate(DateFromKey(bytes));
     case 'L': {
       char c = bytes[0];
       return Value::Logical(c == 'T' || c == 't' || c == 'Y' || c == 'y');

@@ -301,6 +301,7 @@ class DbfTable {
   size_t deferred_records_ = 0;
   uint32_t RecordsPerBlock() const;
   CachedBlock* FindBlock(uint32_t recno);
+  Result<CachedBlock*> BlockFor(uint32_t recno);
   Result<CachedBlock*> FillCache(uint32_t recno);
   std::unordered_map<uint32_t, CachedBlock> cache_;
   CachedBlock* last_block_ = nullptr;  // the block found last, and its number

@@ -186,28 +186,13 @@ std::optional<std::vector<KeySlice>> RawKeyRecipe(const DbfTable& table, const T
   return slices;
 }
 
-// DTOS() of a date field's bytes: themselves when they are a real date, else blanks (the empty
-// date), as reading the field gives.
+// DTOS() of a date field's bytes, as reading the field and calling DTOS() give it.
 void AppendDateKey(std::string_view bytes, std::string& key) {
-  int ymd[3] = {0, 0, 0};
-  const int lens[3] = {4, 2, 2};
-  std::size_t p = 0;
-  for (int k = 0; k < 3; ++k) {
-    for (int j = 0; j < lens[k]; ++j, ++p) {
-      const char c = bytes[p];
-      if (c < '0' || c > '9') {
-        key.append(8, ' ');
-        return;
-      }
-      ymd[k] = ymd[k] * 10 + (c - '0');
-    }
-  }
-  const Date date = Date::FromYmd(ymd[0], ymd[1], ymd[2]);
-  const std::string text = DateKey(date);
-  if (date.empty() || text != bytes) {
+  const Date date = DateFromKey(bytes);
+  if (date.empty()) {
     key.append(8, ' ');
   } else {
-    key.append(bytes);
+    key += DateKey(date);
   }
 }
 
