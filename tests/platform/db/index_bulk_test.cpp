@@ -15,32 +15,13 @@
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/runtime_functions.h"
 #include "platform/xbase/sets.h"
-#include "tests/platform/db/workarea_fixture.h"
+#include "tests/platform/db/index_fixture.h"
 
 namespace xb::db::testing {
 namespace {
 
-class IndexUpkeep : public WorkAreaFixture {
+class IndexUpkeep : public IndexFixture {
  protected:
-  void SetUp() override {
-    WorkAreaFixture::SetUp();
-    RegisterRuntimeFunctions(Functions());
-    RegisterIndexFunctions(Functions());
-    InstallIndexEngine();
-  }
-  void TearDown() override {
-    WorkAreaFixture::TearDown();
-    SetProductionIndexOpener(nullptr);
-  }
-
-  void Index(WorkArea& a, const std::string& tag, const std::string& key, const std::string& cond = "") {
-    const Status s = IndexOn(a, {tag, key, cond, false, false, ""});
-    ASSERT_TRUE(s.ok()) << s.ToString();
-  }
-  void ExpectConsistent(WorkArea& a, const std::string& when) {
-    const auto problems = CheckIndexes(a);
-    EXPECT_TRUE(problems.empty()) << when << ": " << problems.front();
-  }
   // Every tag of the standard table that a write can reach: plain and computed keys, a key read
   // through FIELDGET (by number, so only evaluating it shows what it reads), a FOR condition on
   // the deleted flag, and a key on a logical field.

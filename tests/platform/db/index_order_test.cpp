@@ -13,24 +13,14 @@
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/runtime_functions.h"
 #include "tests/platform/db/dbf_table_fixture.h"
+#include "tests/platform/db/index_fixture.h"
 #include "tests/platform/db/workarea_fixture.h"
 
 namespace xb::db {
 namespace {
 
-class IndexTest : public testing::WorkAreaFixture {
+class IndexTest : public testing::IndexFixture {
  protected:
-  void SetUp() override {
-    WorkAreaFixture::SetUp();
-    RegisterRuntimeFunctions(Functions());
-    RegisterIndexFunctions(Functions());
-    InstallIndexEngine();
-  }
-  void TearDown() override {
-    WorkAreaFixture::TearDown();
-    SetProductionIndexOpener(nullptr);
-  }
-
   // A standard table of `n` records (NUM = i, NAME = names[i-1] or "R"+i, ...), open exclusive.
   WorkArea& Table(int n, const std::vector<std::string>& names = {}, bool shared = false) {
     TableWith("t.dbf", n);
@@ -43,12 +33,6 @@ class IndexTest : public testing::WorkAreaFixture {
     return a;
   }
 
-  void Index(WorkArea& a, const std::string& tag, const std::string& key, const std::string& cond = "",
-             bool unique = false, bool descending = false, const std::string& bag = "") {
-    Status s = IndexOn(a, {tag, key, cond, unique, descending, bag});
-    ASSERT_TRUE(s.ok()) << s.ToString();
-  }
-
   // NUM of every visible record in the controlling order, from the top.
   std::vector<int> Walk(WorkArea& a) {
     std::vector<int> out;
@@ -59,10 +43,6 @@ class IndexTest : public testing::WorkAreaFixture {
     std::vector<int> out;
     for (a.GoBottom(); !a.Bof() && !a.Eof(); a.Skip(-1)) out.push_back(testing::Num(a));
     return out;
-  }
-  void ExpectConsistent(WorkArea& a, const std::string& when) {
-    const auto problems = CheckIndexes(a);
-    EXPECT_TRUE(problems.empty()) << when << ": " << problems.front();
   }
 };
 
