@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <cstdlib>
+#include <new>
 #include <numeric>
+
+#include <sys/mman.h>
 
 #include "platform/os/env.h"
 #include "platform/os/file.h"
@@ -46,99 +50,120 @@ Status FromOs(const os::Status& s, const std::string& path) {
   return Status::Os(s.os_code(), path, s.detail());
 }
 
-// Where a descent goes: the first entry that is not "before" the target.
-struct Target {
-  enum Mode { kFirst, kLast, kPrefixLess, kPrefixLessEq, kEntry };
-  Mode mode = kFirst;
-  const uint8_t* bytes = nullptr;
-  std::size_t len = 0;  // bytes compared (the prefix length, or the key length for kEntry)
-  uint32_t recno = 0;
-  uint64_t head[2] = {0, 0};  // bytes 0-7 and 8-15 of the target as big-endian numbers, zero-filled
-  uint64_t mask[2] = {0, 0};  // cover the first min(len, 16) bytes
+// Page blocks. A page that a descent or a cursor passes is kept, beside its cdx::Node, as one
+// block reached straight from the page table (CdxFile::PageTable), so that a search follows no
+// pointer and touches few cache lines, all of which the step above asks for at once:
+//   0-7      entry count n (bits 0-31), right sibling (bits 32-63)
+//   8-15     key length k (bits 0-15), number p of leading bytes every key of the page shares
+//            (bits 16-31), 1 for a leaf (bit 32), byte at which the keys begin (bits 40-63)
+//   16       the p shared bytes, zero-padded to a multiple of 8
+//   then     n record numbers and, in an interior page, n child offsets (uint32), padded to 8
+//   then     each key without its shared bytes, k - p bytes apiece, and 8 zero bytes
+// A target is compared with the shared bytes once per page, then with each key by bytes p to
+// p + 7 as one big-endian number, and only when those are equal by the bytes after them.
+constexpr std::size_t kSharedAt = 16;
 
-  Target(Mode m, const uint8_t* b, std::size_t n, uint32_t r) : mode(m), bytes(b), len(n), recno(r) {
-    for (std::size_t w = 0; w < 2; ++w) {
-      for (std::size_t i = 8 * w; i < 8 * w + 8; ++i) {
-        head[w] = (head[w] << 8) | (i < n ? b[i] : 0);
-        mask[w] = (mask[w] << 8) | (i < n ? 0xFF : 0);
-      }
-    }
-  }
-  explicit Target(Mode m) : mode(m) {}
+inline uint64_t Load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline uint32_t Load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline uint64_t LoadBe64(const uint8_t* p) { return __builtin_bswap64(Load64(p)); }
+inline void Store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, sizeof v); }
+inline void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, sizeof v); }
 
-  // Key i of `node` (whose Heads() are `heads`) against the target over len bytes: <0, 0, >0.
-  int Compare(const Node& node, const uint64_t* heads, int i) const {
-    for (int w = 0; w < 2; ++w) {
-      const uint64_t h = heads[2 * static_cast<std::size_t>(i) + static_cast<std::size_t>(w)] & mask[w];
-      if (h != head[w]) return h < head[w] ? -1 : 1;
-    }
-    if (len <= 16) return 0;
-    return std::memcmp(node.key(i) + 16, bytes + 16, len - 16);
+// The high `n` bytes (n <= 8) of a big-endian word.
+inline uint64_t HighBytes(std::size_t n) { return n >= 8 ? ~uint64_t{0} : ~(~uint64_t{0} >> (8 * n)); }
+
+// The first n bytes of a and b compared as unsigned bytes: <0, 0, >0. Reads whole words, so both
+// must be readable up to n + 7.
+inline int CompareRange(const uint8_t* a, const uint8_t* b, std::size_t n) {
+  for (std::size_t at = 0; at < n; at += 8) {
+    const uint64_t keep = HighBytes(n - at);
+    const uint64_t x = LoadBe64(a + at) & keep;
+    const uint64_t y = LoadBe64(b + at) & keep;
+    if (x != y) return x < y ? -1 : 1;
   }
-  bool Before(const Node& node, const uint64_t* heads, int i) const {
-    switch (mode) {
-      case kFirst: return false;
-      case kLast: return true;
-      case kPrefixLess: return Compare(node, heads, i) < 0;
-      case kPrefixLessEq: return Compare(node, heads, i) <= 0;
-      case kEntry: {
-        const int c = Compare(node, heads, i);
-        return c < 0 || (c == 0 && node.recnos[i] < recno);
-      }
-    }
-    return false;
+  return 0;
+}
+
+class PageView {
+ public:
+  explicit PageView(const uint8_t* block) : b_(block), w0_(Load64(block)), w1_(Load64(block + 8)) {}
+
+  int size() const { return static_cast<int>(static_cast<uint32_t>(w0_)); }
+  uint32_t right() const { return static_cast<uint32_t>(w0_ >> 32); }
+  int key_len() const { return static_cast<int>(w1_ & 0xFFFF); }
+  std::size_t shared() const { return static_cast<std::size_t>((w1_ >> 16) & 0xFFFF); }
+  bool leaf() const { return ((w1_ >> 32) & 1) != 0; }
+  const uint8_t* shared_bytes() const { return b_ + kSharedAt; }
+  const uint8_t* recnos() const { return b_ + kSharedAt + (shared() + 7) / 8 * 8; }
+  uint32_t recno(int i) const { return Load32(recnos() + 4 * static_cast<std::size_t>(i)); }
+  uint32_t child(int i) const { return Load32(recnos() + 4 * static_cast<std::size_t>(size() + i)); }
+  // Key i without its first shared() bytes.
+  const uint8_t* rest(int i) const { return b_ + (w1_ >> 40) + static_cast<std::size_t>(i) * stride(); }
+  std::size_t stride() const { return static_cast<std::size_t>(key_len()) - shared(); }
+  // Writes key i in full (key_len() bytes) to out.
+  void CopyKey(int i, char* out) const {
+    std::memcpy(out, shared_bytes(), shared());
+    std::memcpy(out + shared(), rest(i), stride());
   }
-  bool compares() const { return mode != kFirst && mode != kLast; }
+
+ private:
+  const uint8_t* b_;
+  uint64_t w0_;
+  uint64_t w1_;
 };
+
+// Where a block's parts begin, for a page of n keys of k bytes sharing their first p bytes.
+struct BlockLayout {
+  std::size_t links_at;
+  std::size_t keys_at;
+  std::size_t bytes;
+
+  BlockLayout(std::size_t n, std::size_t k, std::size_t p, bool leaf)
+      : links_at(kSharedAt + (p + 7) / 8 * 8),
+        keys_at(links_at + ((leaf ? 4 : 8) * n + 7) / 8 * 8),
+        bytes(keys_at + n * (k - p) + 8) {}
+};
+
+// Leading bytes that every key of `node` shares. Keys are in order [C1], but a damaged page's
+// may not be, so every key is looked at.
+std::size_t SharedBytes(const Node& node) {
+  std::size_t shared = node.size() == 0 ? 0 : static_cast<std::size_t>(node.key_len);
+  for (int i = 1; i < node.size() && shared > 0; ++i) {
+    std::size_t s = 0;
+    while (s < shared && node.key(0)[s] == node.key(i)[s]) ++s;
+    shared = s;
+  }
+  return shared;
+}
+
+// Writes the block of `node` at b (zeroed, `layout.bytes` long).
+void FillBlock(const Node& node, std::size_t shared, const BlockLayout& layout, uint8_t* b) {
+  const auto n = static_cast<std::size_t>(node.size());
+  const auto k = static_cast<std::size_t>(node.key_len);
+  Store64(b, static_cast<uint64_t>(n) | static_cast<uint64_t>(node.right) << 32);
+  Store64(b + 8, static_cast<uint64_t>(k) | static_cast<uint64_t>(shared) << 16 |
+                     static_cast<uint64_t>(node.leaf ? 1 : 0) << 32 | static_cast<uint64_t>(layout.keys_at) << 40);
+  if (shared > 0) std::memcpy(b + kSharedAt, node.key(0), shared);
+  for (std::size_t i = 0; i < n; ++i) {
+    Store32(b + layout.links_at + 4 * i, node.recnos[i]);
+    if (!node.leaf) Store32(b + layout.links_at + 4 * (n + i), node.children[i]);
+    std::memcpy(b + layout.keys_at + i * (k - shared), node.key(static_cast<int>(i)) + shared, k - shared);
+  }
+}
 
 // Asks the processor to start loading [p, p + n) now: a search then waits for one round of
 // memory instead of one per probe.
 inline void Prefetch(const void* p, std::size_t n) {
   const char* b = static_cast<const char*>(p);
   for (std::size_t at = 0; at < n; at += 64) __builtin_prefetch(b + at);
-}
-
-// Descends from the root of `tag` to the leaf holding the first entry that is not before the
-// target. In each interior page the first entry whose separator (the child's last key) is not
-// before the target leads down; when every separator is before it, the last child does (the
-// position is then past the end of that leaf).
-Status DescendBy(CdxTag& tag, const Target& target, std::vector<CdxPathStep>* path) {
-  path->clear();
-  uint32_t offset = tag.root();
-  for (int depth = 0; depth < kMaxDepth; ++depth) {
-    const Node* node = nullptr;
-    XB_DB_RETURN_IF_ERROR(tag.GetNode(offset, &node));
-    if (!node->leaf && node->size() == 0) return tag.CorruptAt(offset, "interior page without keys");
-    // Binary search: entries are in order, so "before" holds for a prefix of them.
-    int lo = 0, hi = node->size();
-    const uint64_t* heads = nullptr;
-    if (target.compares()) {
-      heads = node->Heads();
-      Prefetch(heads, static_cast<std::size_t>(hi) * 2 * sizeof(uint64_t));
-    }
-    // What the step after the search reads: the child offsets, or the leaf's record numbers.
-    if (node->leaf) {
-      Prefetch(node->recnos.data(), node->recnos.size() * sizeof(uint32_t));
-    } else {
-      Prefetch(node->children.data(), node->children.size() * sizeof(uint32_t));
-    }
-    while (lo < hi) {
-      const int mid = (lo + hi) / 2;
-      if (target.Before(*node, heads, mid)) {
-        lo = mid + 1;
-      } else {
-        hi = mid;
-      }
-    }
-    if (node->leaf) {
-      path->push_back({offset, lo});
-      return Status::Ok();
-    }
-    if (lo == node->size()) lo = node->size() - 1;
-    path->push_back({offset, lo});
-    offset = node->children[lo];
-  }
-  return tag.CorruptAt(tag.root(), "tree deeper than " + std::to_string(kMaxDepth) + " levels");
 }
 
 // Builds one tree bottom-up from keys given in order (section "fast path" of the README):
@@ -403,8 +428,135 @@ Status CdxTag::LoadNode(uint32_t offset, const Node** node) {
   return Status::Ok();
 }
 
+// Where a descent goes: the first entry that is not "before" the target.
+struct CdxTag::Target {
+  enum Mode { kFirst, kLast, kPrefixLess, kPrefixLessEq, kEntry };
+  Mode mode;
+  std::size_t len = 0;  // bytes compared (the prefix length, or the key length for kEntry)
+  uint32_t recno = 0;
+  uint8_t bytes[cdx::kMaxKeyLen + 8];  // the first len bytes, then zeros (compares read words)
+
+  explicit Target(Mode m) : mode(m) {}
+  Target(Mode m, const uint8_t* b, std::size_t n, uint32_t r) : mode(m), len(n), recno(r) {
+    std::memcpy(bytes, b, n);
+    std::memset(bytes + n, 0, 8);
+  }
+
+  // The first entry of `page` that is not before the target. Entries are in order [C1], so
+  // "before" holds for a leading run of them.
+  int Search(const PageView& page) const {
+    const int n = page.size();
+    if (mode == kFirst || n == 0) return 0;
+    if (mode == kLast) return n;
+    // Every key starts with the page's shared bytes: when the target differs there, it is
+    // before or after all of them.
+    const std::size_t p = page.shared();
+    const int c = CompareRange(page.shared_bytes(), bytes, std::min(p, len));
+    if (c != 0) return c < 0 ? n : 0;
+    // Bytes p to p + 7 of key and target (as far as the target goes) as numbers; the word read
+    // from a key may run into the next key, or the block's zero end, past what `keep` keeps.
+    const uint64_t keep = len > p ? HighBytes(len - p) : 0;
+    const uint64_t head = len > p ? LoadBe64(bytes + p) & keep : 0;
+    const bool tail = len > p + 8;
+    const std::size_t stride = page.stride();
+    const uint8_t* rest = page.rest(0);
+    auto key_rest = [&](int i) { return rest + static_cast<std::size_t>(i) * stride; };
+    auto head_of = [&](int i) { return LoadBe64(key_rest(i)) & keep; };
+    // Entry i, whose bytes p to p + 7 equal the target's, against the target.
+    auto before_on_tie = [&](int i) {
+      const int t = tail ? CompareRange(key_rest(i) + 8, bytes + p + 8, len - p - 8) : 0;
+      return t != 0 ? t < 0 : BeforeOnTie(page, i);
+    };
+    // The answer lies in [lo, hi]. Halving a long page first, then counting the entries of the
+    // rest whose bytes p to p + 7 are below the target's (their cache lines are all on their way;
+    // counting has no branch to mispredict); then the run of equal ones the rest of the compare
+    // puts before the target.
+    int lo = 0, hi = n;
+    while (hi - lo > 16) {
+      const int mid = (lo + hi) / 2;
+      const uint64_t h = head_of(mid);
+      if (h < head || (h == head && before_on_tie(mid))) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    int at = lo;
+    for (int i = lo; i < hi; ++i) at += head_of(i) < head ? 1 : 0;
+    while (at < hi && head_of(at) == head && before_on_tie(at)) ++at;
+    return at;
+  }
+
+ private:
+  // Entry i, whose first len bytes equal the target's, against the target.
+  bool BeforeOnTie(const PageView& page, int i) const {
+    switch (mode) {
+      case kPrefixLess: return false;
+      case kPrefixLessEq: return true;
+      case kEntry: return page.recno(i) < recno;
+      default: return false;
+    }
+  }
+};
+
+Status CdxTag::LoadBlock(uint32_t offset, const uint8_t** block) {
+  if (const uint8_t* cached = file_->FindBlock(offset)) {
+    // Built for a tag of another key length: the page is shared by two trees.
+    return CorruptAt(offset,
+                     "page belongs to a tag of key length " + std::to_string(PageView(cached).key_len()));
+  }
+  const Node* node = nullptr;
+  XB_DB_RETURN_IF_ERROR(GetNode(offset, &node));
+  if (node->key_len != key_len()) {
+    return CorruptAt(offset, "page belongs to a tag of key length " + std::to_string(node->key_len));
+  }
+  const std::size_t shared = SharedBytes(*node);
+  const BlockLayout layout(static_cast<std::size_t>(node->size()), static_cast<std::size_t>(node->key_len), shared,
+                           node->leaf);
+  uint8_t* b = file_->NewBlock(offset, layout.bytes);
+  FillBlock(*node, shared, layout, b);
+  *block = b;
+  return Status::Ok();
+}
+
+inline Status CdxTag::GetBlock(uint32_t offset, const uint8_t** block) {
+  const uint8_t* cached = file_->FindBlock(offset);
+  if (cached != nullptr && PageView(cached).key_len() == key_len()) {
+    *block = cached;
+    return Status::Ok();
+  }
+  return LoadBlock(offset, block);
+}
+
+// Descends from the root to the leaf holding the first entry that is not before the target. In
+// each interior page the first entry whose separator (the child's last key) is not before the
+// target leads down; when every separator is before it, the last child does (the position is
+// then past the end of that leaf).
+Status CdxTag::DescendTo(const Target& target, std::vector<PathStep>* path) {
+  path->clear();
+  uint32_t offset = root();
+  file_->PrefetchBlock(offset);
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    const uint8_t* block = nullptr;
+    XB_DB_RETURN_IF_ERROR(GetBlock(offset, &block));
+    const PageView page(block);
+    const int n = page.size();
+    if (!page.leaf() && n == 0) return CorruptAt(offset, "interior page without keys");
+    int at = target.Search(page);
+    if (page.leaf()) {
+      path->push_back({offset, at});
+      return Status::Ok();
+    }
+    if (at == n) at = n - 1;
+    path->push_back({offset, at});
+    offset = page.child(at);
+    file_->PrefetchBlock(offset);
+  }
+  return CorruptAt(root(), "tree deeper than " + std::to_string(kMaxDepth) + " levels");
+}
+
 Status CdxTag::Descend(std::string_view key, uint32_t recno, std::vector<PathStep>* path) {
-  return DescendBy(*this, Target(Target::kEntry, Bytes(key), static_cast<std::size_t>(key_len()), recno), path);
+  return DescendTo(Target(Target::kEntry, Bytes(key), static_cast<std::size_t>(key_len()), recno), path);
 }
 
 Status CdxTag::Insert(std::string_view key, uint32_t recno, bool* inserted) {
@@ -632,7 +784,7 @@ Status CdxTag::LeafIndex() {
   leaf_prefix_.clear();
   leaf_position_.clear();
   std::vector<PathStep> path;
-  XB_DB_RETURN_IF_ERROR(DescendBy(*this, Target(Target::kFirst), &path));
+  XB_DB_RETURN_IF_ERROR(DescendTo(Target(Target::kFirst), &path));
   uint32_t off = path.back().offset;
   uint64_t total = 0;
   const uint64_t limit = file_->page_limit();
@@ -691,19 +843,21 @@ Status CdxCursor::Load(uint32_t leaf, int index) {
   const uint64_t limit = tag_->file().page_limit();
   for (uint64_t steps = 0; leaf != kNoPage; ++steps) {
     if (steps > limit) return tag_->CorruptAt(leaf, "leaf chain loops");
-    const Node* n = nullptr;
-    XB_DB_RETURN_IF_ERROR(tag_->GetNode(leaf, &n));
-    if (!n->leaf) return tag_->CorruptAt(leaf, "sibling of a leaf is not a leaf");
-    if (index < n->size()) {
+    const uint8_t* block = nullptr;
+    XB_DB_RETURN_IF_ERROR(tag_->GetBlock(leaf, &block));
+    const PageView n(block);
+    if (!n.leaf()) return tag_->CorruptAt(leaf, "sibling of a leaf is not a leaf");
+    if (index < n.size()) {
       valid_ = true;
       leaf_ = leaf;
       index_ = index;
-      key_.assign(reinterpret_cast<const char*>(n->key(index)), static_cast<std::size_t>(tag_->key_len()));
-      recno_ = n->recnos[index];
+      key_.resize(static_cast<std::size_t>(tag_->key_len()));
+      n.CopyKey(index, key_.data());
+      recno_ = n.recno(index);
       generation_ = tag_->generation();
       return Status::Ok();
     }
-    leaf = n->right;
+    leaf = n.right();
     index = 0;
   }
   SetOffEnd(true);
@@ -714,7 +868,7 @@ Status CdxCursor::First() {
   CdxReadGuard g(tag_->file());
   XB_DB_RETURN_IF_ERROR(g.status());
   std::vector<CdxPathStep> path;
-  XB_DB_RETURN_IF_ERROR(DescendBy(*tag_, Target(Target::kFirst), &path));
+  XB_DB_RETURN_IF_ERROR(tag_->DescendTo(CdxTag::Target(CdxTag::Target::kFirst), &path));
   return Load(path.back().offset, 0);
 }
 
@@ -722,7 +876,7 @@ Status CdxCursor::Last() {
   CdxReadGuard g(tag_->file());
   XB_DB_RETURN_IF_ERROR(g.status());
   std::vector<CdxPathStep> path;
-  XB_DB_RETURN_IF_ERROR(DescendBy(*tag_, Target(Target::kLast), &path));
+  XB_DB_RETURN_IF_ERROR(tag_->DescendTo(CdxTag::Target(CdxTag::Target::kLast), &path));
   leaf_ = path.back().offset;
   index_ = path.back().index;  // one past the last entry of the last leaf
   valid_ = true;
@@ -735,7 +889,8 @@ Status CdxCursor::SeekPrefix(std::string_view prefix, bool after) {
   XB_DB_RETURN_IF_ERROR(g.status());
   const std::size_t n = std::min(prefix.size(), static_cast<std::size_t>(tag_->key_len()));
   const uint8_t* p = Bytes(prefix);
-  XB_DB_RETURN_IF_ERROR(DescendBy(*tag_, Target(after ? Target::kPrefixLessEq : Target::kPrefixLess, p, n, 0), &path_));
+  using Target = CdxTag::Target;
+  XB_DB_RETURN_IF_ERROR(tag_->DescendTo(Target(after ? Target::kPrefixLessEq : Target::kPrefixLess, p, n, 0), &path_));
   return Load(path_.back().offset, path_.back().index);
 }
 
@@ -841,9 +996,7 @@ bool CdxCursor::Matches(std::string_view prefix) const {
 
 CdxFile::CdxFile(std::string path, CdxOpenOptions options) : path_(std::move(path)), options_(options) {}
 
-CdxFile::~CdxFile() {
-  if (file_ && !options_.read_only) (void)Flush();
-}
+CdxFile::~CdxFile() { (void)Close(); }
 
 Status CdxFile::Corrupt(const std::string& tag, uint32_t offset, const std::string& what) const {
   std::string message = "index damaged";
@@ -861,6 +1014,7 @@ Result<std::unique_ptr<CdxFile>> CdxFile::Open(const std::string& path, CdxOpenO
   if (!opened.ok()) return FromOs(opened.status(), path);
   f->file_ = std::move(opened.value());
   Status s = f->Load();
+  if (s.ok()) s = f->DetectStoppedWriter();  // [C7]
   if (!s.ok()) return s;
   return f;
 }
@@ -938,11 +1092,87 @@ Status CdxFile::ReadPage(uint32_t offset, uint8_t* page) {
   return Status::Ok();
 }
 
+// The page table's blocks come from chunks growing from 64 KiB to 2 MiB; the 2 MiB ones are
+// aligned so that the kernel may map each with one huge page. A dropped block goes to the free
+// list of its size and is reused.
+namespace {
+constexpr std::size_t kBlockAlign = 64;
+constexpr std::size_t kFirstChunk = std::size_t{64} << 10;
+constexpr std::size_t kHugeChunk = std::size_t{2} << 20;
+}  // namespace
+
+void CdxFile::PageTable::ChunkFree::operator()(uint8_t* chunk) const { std::free(chunk); }
+
+void CdxFile::PageTable::resize(std::size_t n) {
+  for (std::size_t page = n; page < entries_.size(); ++page) DropBlock(page);
+  entries_.resize(n);
+}
+
+void CdxFile::PageTable::clear() {
+  entries_.clear();
+  free_.clear();
+  chunks_.clear();
+  chunk_next_ = nullptr;
+  chunk_left_ = 0;
+  next_chunk_bytes_ = 0;
+}
+
+void CdxFile::PageTable::FreeBlock(std::size_t page) {
+  Entry& e = entries_[page];
+  const std::size_t units = (e.block_bytes + kBlockAlign - 1) / kBlockAlign;
+  if (units >= free_.size()) free_.resize(units + 1, nullptr);
+  std::memcpy(e.block, &free_[units], sizeof(uint8_t*));
+  free_[units] = e.block;
+  e.block = nullptr;
+  e.block_bytes = 0;
+}
+
+uint8_t* CdxFile::PageTable::NewBlock(std::size_t page, std::size_t bytes) {
+  DropBlock(page);
+  const std::size_t units = (bytes + kBlockAlign - 1) / kBlockAlign;
+  const std::size_t room = units * kBlockAlign;
+  uint8_t* block = nullptr;
+  if (units < free_.size() && free_[units] != nullptr) {
+    block = free_[units];
+    std::memcpy(&free_[units], block, sizeof(uint8_t*));
+  } else {
+    if (chunk_left_ < room) {
+      next_chunk_bytes_ = next_chunk_bytes_ == 0 ? kFirstChunk : std::min(2 * next_chunk_bytes_, kHugeChunk);
+      const std::size_t size = std::max(next_chunk_bytes_, room);
+      const std::size_t align = size >= kHugeChunk ? kHugeChunk : kBlockAlign;
+      std::unique_ptr<uint8_t, ChunkFree> chunk(
+          static_cast<uint8_t*>(std::aligned_alloc(align, (size + align - 1) / align * align)));
+      if (!chunk) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+      if (align == kHugeChunk) (void)madvise(chunk.get(), size, MADV_HUGEPAGE);
+#endif
+      chunks_.push_back(std::move(chunk));
+      chunk_next_ = chunks_.back().get();
+      chunk_left_ = size;
+    }
+    block = chunk_next_;
+    chunk_next_ += room;
+    chunk_left_ -= room;
+  }
+  std::memset(block, 0, room);
+  entries_[page].block = block;
+  entries_[page].block_bytes = static_cast<uint32_t>(bytes);
+  return block;
+}
+
 Node* CdxFile::PutNode(uint32_t offset, Node node) {
   const std::size_t page = offset / kPageSize;
   if (page >= nodes_.size()) nodes_.resize(std::max<std::size_t>(page + 1, nodes_.size() * 2));
-  nodes_[page] = std::make_unique<Node>(std::move(node));
-  return nodes_[page].get();
+  nodes_.DropBlock(page);
+  nodes_[page].node = std::make_unique<Node>(std::move(node));
+  return nodes_[page].node.get();
+}
+
+void CdxFile::PrefetchBlock(uint32_t offset) const {
+  const std::size_t page = offset / kPageSize;
+  if (page < nodes_.size() && nodes_[page].block != nullptr) {
+    Prefetch(nodes_[page].block, nodes_[page].block_bytes);
+  }
 }
 
 void CdxFile::MarkDirty(uint32_t offset, CdxTag* tag) {
@@ -962,12 +1192,17 @@ Status CdxFile::AllocPage(uint32_t* offset) {
     if (head % kPageSize != 0 || head < cdx::kHeaderSize || head / kPageSize >= page_limit()) {
       return Corrupt("", 0, "free-page list points outside the file");
     }
+    // A page still decoded here is in use (freeing one forgets it): reusing it would overwrite
+    // a live page, and the split asking for room would lose the page it is splitting.
+    if (head / kPageSize < nodes_.size() && nodes_[head / kPageSize].node) {
+      return Corrupt("", head, "free-page list points at a page in use");
+    }
     uint8_t page[kPageSize];
     XB_DB_RETURN_IF_ERROR(ReadPage(head, page));
     compound_.free_list = cdx::Get32(page);
     compound_dirty_ = true;
     dirty_raw_.erase(head);
-    if (head / kPageSize < nodes_.size()) nodes_[head / kPageSize].reset();
+    if (head / kPageSize < nodes_.size()) nodes_.Drop(head / kPageSize);
     *offset = head;
     return Status::Ok();
   }
@@ -978,7 +1213,7 @@ Status CdxFile::AllocPage(uint32_t* offset) {
 }
 
 void CdxFile::FreePage(uint32_t offset) {
-  if (offset / kPageSize < nodes_.size()) nodes_[offset / kPageSize].reset();
+  if (offset / kPageSize < nodes_.size()) nodes_.Drop(offset / kPageSize);
   dirty_nodes_.erase(offset);
   std::vector<uint8_t> page(kPageSize, 0);
   const uint32_t head = compound_.free_list == kNoPage ? 0 : compound_.free_list;
@@ -1026,7 +1261,10 @@ Status CdxFile::Flush() {
 void CdxFile::DropCaches() {
   // Pages changed here and not yet written stay.
   for (std::size_t page = 0; page < nodes_.size(); ++page) {
-    if (nodes_[page] && dirty_nodes_.count(static_cast<uint32_t>(page * kPageSize)) == 0) nodes_[page].reset();
+    nodes_.DropBlock(page);
+    if (nodes_[page].node && dirty_nodes_.count(static_cast<uint32_t>(page * kPageSize)) == 0) {
+      nodes_[page].node.reset();
+    }
   }
   for (auto& t : tags_) ++t->generation_;
   if (directory_) ++directory_->generation_;
@@ -1076,6 +1314,7 @@ void CdxFile::EndRead() {
 
 Status CdxFile::BeginWrite() {
   if (read_only()) return Status::Make(StatusCode::kReadOnly, path_, "index opened read-only");
+  if (!changing_) XB_DB_RETURN_IF_ERROR(BeginChanging());  // [C7] before the first page write
   if (options_.shared && write_depth_ == 0) {
     os::Status s = file_->LockRange(kIndexLockByte, 1, os::LockKind::kExclusive, true);
     if (!s.ok()) return FromOs(s, path_);
@@ -1231,9 +1470,156 @@ Status CdxFile::Rewrite(std::vector<TagBuild> tags) {
   }
   if (!r.ok()) {
     (void)os::EraseFile(tmp.value());
+    AfterRewrite(false);
     return FromOs(r, path_);
   }
+  AfterRewrite(true);
   return Load();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Being-changed mark [C7]
+//
+// A handle that changes the index (or whose table is about to be written) first sets the mark in
+// the compound header and holds the writer-alive byte shared; a clean close writes every page,
+// syncs, and clears the mark when it is the last live writer. Bytes 480-487 of the compound
+// header are unused by the format (zero in files written by other engines of the family, which
+// ignore them when reading); the writer-alive byte lies below the index lock byte, where no
+// engine locks.
+
+namespace {
+
+constexpr uint64_t kWriterAliveByte = 0x7FFFFFFD;
+constexpr uint64_t kMarkAt = 480;  // "XBCH", then the number of writers that set it (uint32 LE)
+constexpr uint8_t kMarkSignature[4] = {'X', 'B', 'C', 'H'};
+
+bool MarkSet(const uint8_t* mark) { return std::memcmp(mark, kMarkSignature, 4) == 0; }
+
+}  // namespace
+
+Status CdxFile::LockForMark() {
+  if (!options_.shared || write_depth_ > 0) return Status::Ok();  // exclusive, or already held
+  os::Status s = file_->LockRange(kIndexLockByte, 1, os::LockKind::kExclusive, true);
+  return s.ok() ? Status::Ok() : FromOs(s, path_);
+}
+
+void CdxFile::UnlockForMark() {
+  if (!options_.shared || write_depth_ > 0) return;
+  if (read_depth_ > 0) {
+    (void)file_->LockRange(kIndexLockByte, 1, os::LockKind::kShared, true);
+  } else {
+    (void)file_->UnlockRange(kIndexLockByte, 1);
+  }
+}
+
+Status CdxFile::DetectStoppedWriter() {
+  stopped_writer_ = false;
+  CdxReadGuard guard(*this);  // a writer sets and clears the mark under the write lock
+  if (!guard.status().ok()) return guard.status();
+  uint8_t mark[8];
+  auto r = file_->ReadAt(kMarkAt, mark, sizeof mark);
+  if (!r.ok()) return FromOs(r.status(), path_);
+  if (r.value() != sizeof mark || !MarkSet(mark)) return Status::Ok();
+  // A live writer holds the byte shared: the exclusive try fails. A handle that cannot take an
+  // exclusive lock at all (a file nobody can write) cannot have a live writer either.
+  os::Status l = file_->LockRange(kWriterAliveByte, 1, os::LockKind::kExclusive, false);
+  if (l.ok()) {
+    (void)file_->UnlockRange(kWriterAliveByte, 1);
+  } else if (l.os_code() == static_cast<int>(os::OsError::kLockViolation)) {
+    return Status::Ok();
+  }
+  stopped_writer_ = true;
+  return Status::Ok();
+}
+
+Status CdxFile::BeginChanging() {
+  if (read_only()) return Status::Make(StatusCode::kReadOnly, path_, "index opened read-only");
+  if (!file_) return Status::Os(6, path_, "index file closed");
+  // Alive first: an opener that then finds the mark set sees this writer alive.
+  os::Status alive = file_->LockRange(kWriterAliveByte, 1, os::LockKind::kShared, true);
+  if (!alive.ok()) return FromOs(alive, path_);
+  XB_DB_RETURN_IF_ERROR(LockForMark());
+  Status s = [&]() -> Status {
+    uint8_t mark[8] = {};
+    auto r = file_->ReadAt(kMarkAt, mark, sizeof mark);
+    if (!r.ok()) return FromOs(r.status(), path_);
+    const uint32_t writers = r.value() == sizeof mark && MarkSet(mark) ? cdx::Get32(mark + 4) : 0;
+    std::memcpy(mark, kMarkSignature, 4);
+    cdx::Put32(mark + 4, writers + 1);
+    os::Status w = file_->WriteAt(kMarkAt, mark, sizeof mark);
+    if (w.ok()) w = file_->Sync();
+    return w.ok() ? Status::Ok() : FromOs(w, path_);
+  }();
+  UnlockForMark();
+  if (!s.ok()) {
+    (void)file_->UnlockRange(kWriterAliveByte, 1);
+    return s;
+  }
+  changing_ = true;
+  return Status::Ok();
+}
+
+Status CdxFile::EndChanging() {
+  if (!changing_) return Status::Ok();
+  changing_ = false;
+  if (!file_) return Status::Ok();
+  // Pages first, on the disk, then the mark [C7].
+  Status s = Flush();
+  if (s.ok()) {
+    os::Status y = file_->Sync();
+    if (!y.ok()) s = FromOs(y, path_);
+  }
+  if (s.ok()) s = LockForMark();
+  if (s.ok()) {
+    // The last live writer takes the alive byte exclusively (converting its own shared lock).
+    const bool last = file_->LockRange(kWriterAliveByte, 1, os::LockKind::kExclusive, false).ok();
+    uint8_t mark[8] = {};
+    auto r = file_->ReadAt(kMarkAt, mark, sizeof mark);
+    if (!r.ok()) {
+      s = FromOs(r.status(), path_);
+    } else if (r.value() == sizeof mark && MarkSet(mark)) {
+      const uint32_t writers = cdx::Get32(mark + 4);
+      // More writers counted than live ones: one stopped, and the mark stays for the next open.
+      if (last && writers <= 1) {
+        std::memset(mark, 0, sizeof mark);
+      } else {
+        cdx::Put32(mark + 4, writers > 1 ? writers - 1 : writers);
+      }
+      os::Status w = file_->WriteAt(kMarkAt, mark, sizeof mark);
+      if (!w.ok()) s = FromOs(w, path_);
+    }
+    UnlockForMark();
+  }
+  (void)file_->UnlockRange(kWriterAliveByte, 1);
+  return s;
+}
+
+void CdxFile::LeaveMarkSet() {
+  if (!changing_) return;
+  changing_ = false;
+  if (file_) (void)file_->UnlockRange(kWriterAliveByte, 1);
+}
+
+void CdxFile::AfterRewrite(bool replaced) {
+  if (replaced) {
+    // The new file holds no mark, and this handle's locks went with the old one.
+    changing_ = false;
+    stopped_writer_ = false;
+  } else if (changing_ && file_) {
+    // A reopened handle lost its locks: this writer is still alive.
+    (void)file_->LockRange(kWriterAliveByte, 1, os::LockKind::kShared, true);
+  }
+}
+
+Status CdxFile::Close() {
+  if (!file_) return Status::Ok();
+  Status s = read_only() ? Status::Ok() : Flush();
+  Status e = EndChanging();
+  os::Status c = file_->Close();
+  file_.reset();
+  if (!s.ok()) return s;
+  if (!e.ok()) return e;
+  return c.ok() ? Status::Ok() : FromOs(c, path_);
 }
 
 }  // namespace xb::db

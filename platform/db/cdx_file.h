@@ -23,6 +23,16 @@
 //       dropped. Releasing a write lock bumps the change counter (big-endian, bytes 8-11).
 //  [C6] A cursor remembers its key and record; when the tag changed under it (a change here or,
 //       in shared use, elsewhere) it finds its place again by that pair.
+//  [C7] The "being changed" mark: bytes 480-487 of the compound header ("XBCH" and the number of
+//       writers that set it, uint32 LE), set, written and synced before a handle's first change
+//       of a session (and before its table's first write: the index layer calls MarkChanging),
+//       kept while the handle changes things, and cleared on a clean close once every page is
+//       written and synced, by the last live writer. While a handle has the mark set it holds a
+//       shared lock on the writer-alive byte 0x7FFFFFFD of the .cdx; the lock goes with the
+//       process. An open that finds the mark set and can take that byte exclusively knows a writer
+//       stopped in the middle of a session (left_by_stopped_writer()): the trees may not match the
+//       table, and the index layer rebuilds the whole file from the tag definitions when it may
+//       write. A whole-file rewrite [C3] leaves no mark.
 #pragma once
 
 #include <cstdint>
@@ -136,8 +146,14 @@ class CdxTag {
   CdxTag(CdxFile* file, std::string name, uint32_t header_offset, cdx::Header header);
 
   using PathStep = CdxPathStep;
+  struct Target;  // where a descent goes (cdx_file.cpp)
   // Descends to the leaf where (key, recno) belongs; path[i] = page and entry index per level.
   Status Descend(std::string_view key, uint32_t recno, std::vector<PathStep>* path);
+  Status DescendTo(const Target& target, std::vector<PathStep>* path);
+  // The search block of the page at `offset` (built from its decoded page when missing); fails
+  // like GetNode, and when the page was decoded for a tag of another key length.
+  Status GetBlock(uint32_t offset, const uint8_t** block);
+  Status LoadBlock(uint32_t offset, const uint8_t** block);
   Status FixUpAfterChange(std::vector<PathStep>& path);
   Status RemoveAt(std::vector<PathStep>& path);
   void RefreshSeparator(const std::vector<PathStep>& path, int level);
@@ -246,13 +262,37 @@ class CdxFile {
   // Writes every changed page and header now.
   Status Flush();
 
+  // ---- The "being changed" mark and the writer-alive lock byte [C7] ----
+  // Whether the open found the mark set with no live writer: a writer stopped in the middle of
+  // a session. Cleared by a whole-file rewrite.
+  bool left_by_stopped_writer() const { return stopped_writer_; }
+  // Whether this handle has the mark set (a changing session is open).
+  bool changing() const { return changing_; }
+  // Sets the mark before this handle's first change: takes the writer-alive byte shared, counts
+  // this writer in the compound header's mark and syncs the file. Nothing (no system call) once
+  // set. Fails with kReadOnly on a read-only handle, kOsError when the write or sync fails.
+  Status MarkChanging() { return changing_ ? Status::Ok() : BeginChanging(); }
+  // Ends this handle's changing session: writes every changed page, syncs the file, and clears
+  // the mark when no other live writer holds the writer-alive byte and no writer stopped
+  // meanwhile (else counts this writer out and leaves the mark). Nothing when not changing.
+  // A failure leaves the mark set (the next open for writing rebuilds the file).
+  Status EndChanging();
+  // Ends the changing session without clearing the mark (the table's own final write failed, so
+  // the keys may be ahead of it): the next open for writing rebuilds the file.
+  void LeaveMarkSet();
+  // Ends the changing session and closes the file; the destructor does the same.
+  Status Close();
+
   // Internal use by CdxTag.
   Status ReadPage(uint32_t offset, uint8_t* page);
   Status AllocPage(uint32_t* offset);
   void FreePage(uint32_t offset);
+  // The page may be changed through the returned pointer: its search block is dropped.
   cdx::Node* CachedNode(uint32_t offset) {
     const std::size_t page = offset / cdx::kPageSize;
-    return page < nodes_.size() ? nodes_[page].get() : nullptr;
+    if (page >= nodes_.size()) return nullptr;
+    nodes_.DropBlock(page);
+    return nodes_[page].node.get();
   }
   cdx::Node* PutNode(uint32_t offset, cdx::Node node);
   void MarkDirty(uint32_t offset, CdxTag* tag);
@@ -263,7 +303,68 @@ class CdxFile {
   void DropCaches();
 
  private:
+  friend class CdxTag;
+  // The page table: per page number (offset / 512) the decoded page and, once a descent or a
+  // cursor has passed it, the same page laid out for searching in one block (layout in
+  // cdx_file.cpp). A block is built from its page and dropped whenever the page may change.
+  // Blocks live in chunks that the kernel may back with huge pages, so that descents through
+  // megabytes of them do not also wait for the processor's address translation.
+  class PageTable {
+   public:
+    struct Entry {
+      std::unique_ptr<cdx::Node> node;
+      uint8_t* block = nullptr;  // 64-byte aligned, inside chunks_
+      uint32_t block_bytes = 0;
+    };
+    PageTable() = default;
+    PageTable(const PageTable&) = delete;
+    PageTable& operator=(const PageTable&) = delete;
+    ~PageTable() = default;
+
+    std::size_t size() const { return entries_.size(); }
+    Entry& operator[](std::size_t page) { return entries_[page]; }
+    const Entry& operator[](std::size_t page) const { return entries_[page]; }
+    void resize(std::size_t n);
+    void clear();  // forgets every page and block
+    void DropBlock(std::size_t page) {
+      if (entries_[page].block != nullptr) FreeBlock(page);
+    }
+    void Drop(std::size_t page) {  // the page and its block
+      DropBlock(page);
+      entries_[page].node.reset();
+    }
+    // Zeroed room for the block of `page` (its old block dropped). REQUIRES: page < size().
+    uint8_t* NewBlock(std::size_t page, std::size_t bytes);
+
+   private:
+    struct ChunkFree {
+      void operator()(uint8_t* chunk) const;
+    };
+    void FreeBlock(std::size_t page);
+
+    std::vector<Entry> entries_;
+    std::vector<std::unique_ptr<uint8_t, ChunkFree>> chunks_;
+    uint8_t* chunk_next_ = nullptr;  // unused room at the end of the last chunk
+    std::size_t chunk_left_ = 0;
+    std::size_t next_chunk_bytes_ = 0;
+    std::vector<uint8_t*> free_;  // per size in 64-byte units: freed blocks, linked through their first bytes
+  };
+
   CdxFile(std::string path, CdxOpenOptions options);
+  const cdx::Node* FindNode(uint32_t offset) const {
+    const std::size_t page = offset / cdx::kPageSize;
+    return page < nodes_.size() ? nodes_[page].node.get() : nullptr;
+  }
+  const uint8_t* FindBlock(uint32_t offset) const {
+    const std::size_t page = offset / cdx::kPageSize;
+    if (offset % cdx::kPageSize != 0 || page >= nodes_.size()) return nullptr;
+    return nodes_[page].block;
+  }
+  // REQUIRES: the page at `offset` is decoded.
+  uint8_t* NewBlock(uint32_t offset, std::size_t bytes) { return nodes_.NewBlock(offset / cdx::kPageSize, bytes); }
+  // Starts loading the search block of the page at `offset` into the processor's cache, when
+  // there is one: a descent then waits for one round of memory per page.
+  void PrefetchBlock(uint32_t offset) const;
   Status Load();
   Status CheckFresh();
   static Status BuildImage(std::vector<TagBuild>& tags, std::string* image);
@@ -276,8 +377,8 @@ class CdxFile {
   std::vector<std::unique_ptr<CdxTag>> tags_;
   std::unique_ptr<CdxTag> directory_;
   std::vector<std::string> damaged_tags_;
-  // Decoded pages by page number (offset / 512); null when not decoded.
-  std::vector<std::unique_ptr<cdx::Node>> nodes_;
+  // Decoded pages and their search blocks by page number (offset / 512).
+  PageTable nodes_;
   std::unordered_map<uint32_t, CdxTag*> dirty_nodes_;
   std::unordered_map<uint32_t, std::vector<uint8_t>> dirty_raw_;  // freed pages
   std::vector<CdxTag*> dirty_headers_;
@@ -285,6 +386,18 @@ class CdxFile {
   uint8_t seen_stamp_[8] = {};  // bytes 4-11 of the compound header as last seen [C5]
   int read_depth_ = 0;
   int write_depth_ = 0;
+
+  // ---- The "being changed" mark [C7] (cdx_file.cpp, section "Being-changed mark") ----
+  Status BeginChanging();
+  // At open: whether the mark is set with no live writer (sets stopped_writer_).
+  Status DetectStoppedWriter();
+  // After the file was replaced (`replaced`) or reopened by a failed rewrite.
+  void AfterRewrite(bool replaced);
+  // Takes the index lock for a change of the mark (shared use; the bracket may already hold it).
+  Status LockForMark();
+  void UnlockForMark();
+  bool changing_ = false;
+  bool stopped_writer_ = false;
 };
 
 // Guards for the nesting read/write brackets of CdxFile.
@@ -302,7 +415,7 @@ class CdxReadGuard {
 };
 
 inline Status CdxTag::GetNode(uint32_t offset, const cdx::Node** node) {
-  if (const cdx::Node* cached = file_->CachedNode(offset)) {
+  if (const cdx::Node* cached = file_->FindNode(offset)) {
     *node = cached;
     return Status::Ok();
   }

@@ -261,6 +261,8 @@ Status RewriteBag(WorkArea& area, IndexBag& bag, std::vector<TagPlan>& plans) {
       }
     }
   }
+  // [I6] The rewritten file has no mark: the table counts every record it holds keys of first.
+  if (!area.table().read_only()) XB_DB_RETURN_IF_ERROR(area.table().Flush());
   Status s;
   if (bag.cdx) {
     s = bag.cdx->Rewrite(std::move(builds));
@@ -593,6 +595,15 @@ uint32_t CdxOrder::KeyNo(uint32_t recno) {
   return static_cast<uint32_t>(descending_ ? last - n + 1 : n - first + 1);
 }
 
+Status CdxOrder::WillWrite() {
+  // [I6] Cheap after the first call: the file remembers that its mark is set.
+  return bag_->cdx ? bag_->cdx->MarkChanging() : Status::Ok();
+}
+
+void CdxOrder::TableCloseFailed() {
+  if (bag_->cdx) bag_->cdx->LeaveMarkSet();
+}
+
 Status CdxOrder::KeyWillChange(uint32_t recno) {
   auto k = CurrentKey();
   if (!k.ok()) return k.status();
@@ -718,6 +729,13 @@ Status AddIndexBag(WorkArea& area, const std::string& path, bool structural) {
     return Status::Corrupt(path, "index damaged, tag " + bag->cdx->damaged_tags().front() +
                                      ": its header cannot be read");
   }
+  if (bag->cdx->left_by_stopped_writer() && !bag->cdx->read_only()) {
+    // [I6] A writer stopped in the middle of a change: every tag is rebuilt from the records.
+    std::vector<TagPlan> plans;
+    Status s = PlansOf(area, *bag, true, &plans);
+    if (s.ok()) s = RewriteBag(area, *bag, plans);
+    if (!s.ok()) return s;
+  }
   const std::string focus = FocusName(area);
   if (structural) {
     bags.insert(bags.begin(), bag);
@@ -737,6 +755,9 @@ Status OpenProductionIndex(WorkArea& area) {
 }
 
 Status ClearIndexBags(WorkArea& area) {
+  // [I6] The bags closed here clear their marks: the table is written before they let go.
+  (void)area.FlushRecord();  // a failure is raised there
+  if (!area.table().read_only()) XB_DB_RETURN_IF_ERROR(area.table().Flush());
   auto bags = BagsOf(area);
   std::vector<std::shared_ptr<IndexBag>> keep;
   for (auto& b : bags) {
@@ -790,7 +811,9 @@ Status IndexOn(WorkArea& area, const IndexOnSpec& spec) {
     }
   }
   std::vector<TagPlan> plans;
-  XB_DB_RETURN_IF_ERROR(PlansOf(area, *bag, false, &plans));
+  // [I6] The keys of a file left by a stopped writer are not trusted: they are computed again.
+  const bool untrusted = bag->cdx && bag->cdx->left_by_stopped_writer();
+  XB_DB_RETURN_IF_ERROR(PlansOf(area, *bag, untrusted, &plans));
   bool replaced = false;
   for (auto& p : plans) {
     if (p.def.name == tag) {
@@ -866,6 +889,14 @@ Status RepairIndex(const std::string& dbf_path, const std::string& cdx_path) {
   Areas().Close(number);
   Areas().Select(before);
   return s;
+}
+
+std::vector<std::string> IndexesLeftByStoppedWriters(WorkArea& area) {
+  std::vector<std::string> out;
+  for (const auto& bag : BagsOf(area)) {
+    if (bag->cdx && bag->cdx->left_by_stopped_writer()) out.push_back(bag->path);
+  }
+  return out;
 }
 
 std::vector<std::string> CheckIndexes(WorkArea& area) {

@@ -21,6 +21,13 @@
 //       the next REINDEX).
 //  [I5] A scope limits the controlling order to keys between the top and bottom values (texts
 //       compared on the scope's length); First, Last, Skip, Seek, KeyCount and KeyNo honour it.
+//  [I6] An index file marks itself as being changed before its table's first write of a session
+//       (WillWrite, order.h rule 7; cdx_file.h [C7]). An index file found left by a writer that
+//       stopped in the middle of a session is rebuilt whole from its tag definitions when it is
+//       opened for writing (with the table, by ORDLISTADD, or by INDEX ON into it); opened
+//       read-only it is used as it is (xbase-check reports it). A whole-file rewrite first
+//       writes the table's count, so the new file (which has no mark) never holds keys of
+//       records the table does not count.
 #pragma once
 
 #include <cstdint>
@@ -65,6 +72,8 @@ class CdxOrder : public Order {
   SeekResult Seek(const Value& key, bool soft, bool last, const Visible& visible) override;
   uint32_t KeyNo(uint32_t recno) override;
   uint32_t KeyCount() override;
+  Status WillWrite() override;
+  void TableCloseFailed() override;
   Status KeyWillChange(uint32_t recno) override;
   Status KeyChanged(uint32_t recno) override;
   Status RecordAppended(uint32_t recno) override;
@@ -139,7 +148,8 @@ struct IndexOnSpec {
 Status OpenProductionIndex(WorkArea& area);
 // ORDLISTADD: opens the index file `path` (Linux path) and adds its orders after the others.
 Status AddIndexBag(WorkArea& area, const std::string& path, bool structural = false);
-// ORDLISTCLEAR: closes every index of the area except the structural one.
+// ORDLISTCLEAR: closes every index of the area except the structural one (the pending record
+// and the table's count are written first [I6]).
 Status ClearIndexBags(WorkArea& area);
 // INDEX ON [I3]: creates (or replaces) the tag in its bag, creating the bag (and setting the
 // table's structural flag) when needed, and makes it the controlling order. REQUIRES for a
@@ -156,6 +166,10 @@ Status RepairIndex(const std::string& dbf_path, const std::string& cdx_path);
 
 // The controlling order of the area when it is a CDX order, else nullptr.
 CdxOrder* ControllingCdxOrder(WorkArea& area);
+
+// The index files of the area that were found left by a writer that stopped while changing them
+// and could not be rebuilt (opened read-only) [I6].
+std::vector<std::string> IndexesLeftByStoppedWriters(WorkArea& area);
 
 // A full check of every tag of every bag of the area: each tree (cdx_check.h) and its keys against
 // the records (key values, FOR, counts). Returns the problems found, empty when all is right.

@@ -26,6 +26,12 @@
 //  5. After the table has been rewritten as a whole (ZAP, PACK) the work area calls Rebuild().
 //  6. A Status that is not ok from a hook stops the operation that wrote the record; the work
 //     area raises it as a runtime error.
+//  7. Before every write to its table (a record stored, a record appended, ZAP, PACK) the work
+//     area calls WillWrite(), before any other hook of that write; a failure stops the write
+//     before the table is touched. An order whose index keeps a "being changed" mark sets it
+//     there on the first call of a session (cdx_file.h [C7]); later calls must cost no system
+//     call. When closing the table fails (its count may not be written), the area calls
+//     TableCloseFailed() before it lets go of its orders: such an order leaves its mark set.
 #pragma once
 
 #include <cstdint>
@@ -82,6 +88,9 @@ class Order {
     return kUnknown;
   }
 
+  // Hooks of rule 7.
+  virtual Status WillWrite() { return Status::Ok(); }
+  virtual void TableCloseFailed() {}
   // Hooks of rules 4 and 5.
   virtual Status KeyWillChange(uint32_t recno) = 0;
   virtual Status KeyChanged(uint32_t recno) = 0;

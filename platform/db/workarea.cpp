@@ -57,7 +57,15 @@ WorkArea::WorkArea(int number, std::unique_ptr<DbfTable> table, std::string alia
   eof_ = true;
 }
 
-WorkArea::~WorkArea() = default;
+// [W5] The table's count reaches the disk before the orders close their index files.
+WorkArea::~WorkArea() {
+  if (table_ && !table_->Close().ok()) TableCloseFailed();
+  orders_.clear();
+}
+
+void WorkArea::TableCloseFailed() {
+  for (auto& order : orders_) order->TableCloseFailed();
+}
 
 void WorkArea::RaiseStatus(int gencode, const Status& status, std::string_view operation) {
   RaiseTableError(gencode, status, driver_, operation);
@@ -370,6 +378,17 @@ bool WorkArea::KeyInputsUnchanged(const Order& order) const {
   return true;
 }
 
+bool WorkArea::PrepareOrdersForWrite() {
+  for (auto& order : orders_) {
+    Status st = order->WillWrite();
+    if (!st.ok()) {
+      RaiseStatus(kGenWrite, st, "INDEX");
+      return false;
+    }
+  }
+  return true;
+}
+
 bool WorkArea::FlushRecord() {
   if (!dirty_) return true;
   dirty_ = false;
@@ -386,14 +405,16 @@ bool WorkArea::FlushRecord() {
       return false;
     }
   }
-  bool ok = true;
-  // [W3] the orders see the stored values first, then the new ones; an order whose keys read
-  // nothing the write changes is not told.
+  // [W5] then [W3]: the orders see the stored values first, then the new ones; an order whose
+  // keys read nothing the write changes is not told.
+  bool ok = PrepareOrdersForWrite();
   std::vector<bool> unchanged(orders_.size());
   for (std::size_t i = 0; i < orders_.size(); ++i) unchanged[i] = KeyInputsUnchanged(*orders_[i]);
-  reading_stored_ = true;
-  ok = NotifyOrders(&Order::KeyWillChange, recno_, &unchanged);
-  reading_stored_ = false;
+  if (ok) {
+    reading_stored_ = true;
+    ok = NotifyOrders(&Order::KeyWillChange, recno_, &unchanged);
+    reading_stored_ = false;
+  }
   if (ok) {
     Status st = table_->WriteRecord(recno_, record_);
     if (!st.ok()) {
@@ -414,6 +435,7 @@ bool WorkArea::AppendRecord(const std::string& record, bool unlock_others) {
     RaiseStatus(kGenReadOnly, Status::Make(StatusCode::kReadOnly, file_, "read-only"), "APPEND");
     return false;
   }
+  if (!PrepareOrdersForWrite()) return false;  // [W5]
   // DBAPPEND gives up the area's record locks; a file lock stays, as it covers the new record.
   const bool file_locked = table_->HoldsFileLock();
   if (shared() && unlock_others && !file_locked) table_->UnlockAll();
@@ -533,7 +555,7 @@ void WorkArea::Unlock() { UnlockRecord(0); }
 bool WorkArea::AppendRecords(std::string_view records) {
   SetLastEngineError(kEngineOk);
   SetNetErr(false);
-  if (!FlushRecord() || !RequireExclusive("APPEND")) return false;
+  if (!FlushRecord() || !RequireExclusive("APPEND") || !PrepareOrdersForWrite()) return false;  // [W5]
   Status st = table_->AppendMany(records);
   if (!st.ok()) {
     RaiseStatus(kGenWrite, st, "APPEND");
@@ -578,7 +600,7 @@ bool WorkArea::RequireExclusive(const char* operation) {
 
 bool WorkArea::Zap() {
   SetLastEngineError(kEngineOk);
-  if (!FlushRecord() || !RequireExclusive("ZAP")) return false;
+  if (!FlushRecord() || !RequireExclusive("ZAP") || !PrepareOrdersForWrite()) return false;
   Status st = table_->Zap();
   if (!st.ok()) {
     RaiseStatus(kGenWrite, st, "ZAP");
@@ -590,7 +612,7 @@ bool WorkArea::Zap() {
 
 bool WorkArea::Pack() {
   SetLastEngineError(kEngineOk);
-  if (!FlushRecord() || !RequireExclusive("PACK")) return false;
+  if (!FlushRecord() || !RequireExclusive("PACK") || !PrepareOrdersForWrite()) return false;
   Status st = table_->Pack();
   if (!st.ok()) {
     RaiseStatus(kGenWrite, st, "PACK");
@@ -883,6 +905,8 @@ void WorkAreas::Close(int n) {
   area->FlushRecord();
   if (area->shared()) area->table().UnlockAll();
   Status st = area->table().Close();
+  // [W5] A table whose count may not be on the disk leaves its indexes marked.
+  if (!st.ok()) area->TableCloseFailed();
   // The area goes whatever the close said; a failed final write is still reported.
   std::string driver = area->driver();
   areas_[n - 1].reset();

@@ -23,6 +23,11 @@
 //       (GENCODE 38) and the change is lost from the buffer.
 //  [W3] Every order of the area is told of every write as order.h rule 4 says.
 //  [W4] Puts on the phantom record are ignored, as in xBase.
+//  [W5] Before every write to the table (record, append, ZAP, PACK) every order is told first
+//       (order.h rule 7), so an index marks itself as being changed before its table does; on
+//       close the table is closed (its count written and synced) before its orders let go of
+//       their index files, which clear the mark then (cdx_file.h [C7]); when closing the table
+//       fails, the marks stay.
 //
 // Failures go through the runtime's error handler (db_errors.h): opens and creates raise
 // kGenOpen / kGenCreate with the Windows code; a refused append lock kGenAppendLock; a damaged
@@ -230,6 +235,10 @@ class WorkArea {
   bool NotifyOrders(Status (Order::*hook)(uint32_t), uint32_t recno,
                     const std::vector<bool>* skip = nullptr);
   bool KeyInputsUnchanged(const Order& order) const;
+  // Order rule 7 before a write to the table [W5]; false (raised) when an order refused.
+  bool PrepareOrdersForWrite();
+  // Order rule 7 when closing the table failed: the orders keep their indexes marked [W5].
+  void TableCloseFailed();
   bool AfterRewrite();
   bool RequireExclusive(const char* operation);
   // From the current record on, the first one that satisfies the LOCATE condition.

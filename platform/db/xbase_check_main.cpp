@@ -2,7 +2,9 @@
 // other index files named) against the table: each tree's pages and order, and each tag's keys
 // against the records (key values, FOR conditions, counts). Prints one line per tag and every
 // problem found. Exit code 0 only when every tag is right; 1 when a problem was found; 2 when the
-// table or an index could not be opened.
+// table or an index could not be opened. An index left by a writer that stopped in the middle of
+// a change (its "being changed" mark set, no writer alive) gets a line of its own; it is checked
+// as it is (nothing is written), and only the disagreements found decide the exit code.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -61,6 +63,11 @@ int main(int argc, char** argv) {
                 t->unique() ? (t->descending() ? " UNIQUE DESCENDING" : " UNIQUE")
                             : (t->descending() ? " DESCENDING" : ""),
                 static_cast<unsigned long long>(c.keys), c.depth, c.ok() ? "" : ", damaged");
+  }
+  for (const auto& path : IndexesLeftByStoppedWriters(area)) {
+    std::printf("%s: left by a writer that stopped while changing it; the next open for writing "
+                "rebuilds it\n",
+                path.c_str());
   }
   const std::vector<std::string> problems = CheckIndexes(area);
   // Keys and names are Windows-1252; the terminal gets UTF-8.
