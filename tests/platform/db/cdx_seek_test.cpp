@@ -197,3 +197,42 @@ INSTANTIATE_TEST_SUITE_P(Keys, CdxSeekTest, ::testing::ValuesIn(kCases),
 
 }  // namespace
 }  // namespace xb::db
+
+namespace xb::db {
+namespace {
+
+// A damaged free-page list that hands out a page the tree still uses: the split that would
+// overwrite it stops with a damage report instead.
+TEST(CdxFreeList, AFreeListPointingAtALivePageIsDamageNotACrash) {
+  testing::ScratchDir dir;
+  const std::string path = dir.File("t.cdx");
+  uint32_t root = 0;
+  {
+    TagBuild build;
+    build.def = {"TAG", "NAME", "", {KeyType::kCharacter, 10}, false, false};
+    build.keys = KeyList(10);
+    for (uint32_t r = 1; r <= 20; ++r) build.keys.Add("K" + std::string(8 - std::to_string(r).size(), '0') + std::to_string(r) + " ", r);
+    std::vector<TagBuild> builds;
+    builds.push_back(std::move(build));
+    auto file = CdxFile::Create(path, std::move(builds));
+    ASSERT_TRUE(file.ok()) << file.status().ToString();
+    root = file.value()->Tag(0)->root();
+  }
+  testing::SetLe32(path, 4, root);  // the compound header's free-list head
+  auto file = CdxFile::Open(path);
+  ASSERT_TRUE(file.ok()) << file.status().ToString();
+  CdxTag* tag = file.value()->Tag(0);
+  CdxCursor c(tag);
+  ASSERT_TRUE(c.First().ok());
+  Status s;
+  for (uint32_t r = 100; r < 2000 && s.ok(); ++r) {
+    const std::string n = std::to_string(r);
+    s = tag->Insert("N" + std::string(9 - n.size(), '0') + n, r);
+  }
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.code(), StatusCode::kCorrupt) << s.ToString();
+  EXPECT_NE(s.ToString().find("free-page list"), std::string::npos) << s.ToString();
+}
+
+}  // namespace
+}  // namespace xb::db
