@@ -118,27 +118,11 @@ void Node::Insert(int i, const uint8_t* k, uint32_t recno, uint32_t child) {
   keys.insert(keys.begin() + static_cast<std::ptrdiff_t>(i) * key_len, k, k + key_len);
   recnos.insert(recnos.begin() + i, recno);
   if (!leaf) children.insert(children.begin() + i, child);
-  heads.clear();
 }
 
 void Node::SetEntry(int i, const uint8_t* k, uint32_t recno) {
   std::memcpy(key(i), k, static_cast<std::size_t>(key_len));
   recnos[i] = recno;
-  heads.clear();
-}
-
-void Node::ComputeHeads() const {
-  const std::size_t n = recnos.size();
-  const auto k = static_cast<std::size_t>(key_len);
-  heads.resize(2 * n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const uint8_t* key = keys.data() + i * k;
-    for (std::size_t w = 0; w < 2; ++w) {
-      uint64_t h = 0;
-      for (std::size_t b = 8 * w; b < 8 * w + 8; ++b) h = (h << 8) | (b < k ? key[b] : 0);
-      heads[2 * i + w] = h;
-    }
-  }
 }
 
 void Node::Erase(int i) {
@@ -146,7 +130,6 @@ void Node::Erase(int i) {
   keys.erase(at, at + key_len);
   recnos.erase(recnos.begin() + i);
   if (!leaf) children.erase(children.begin() + i);
-  heads.clear();
 }
 
 void Node::MoveTail(int from, Node* other) {
@@ -159,8 +142,6 @@ void Node::MoveTail(int from, Node* other) {
     other->children.insert(other->children.end(), children.begin() + from, children.end());
     children.resize(from);
   }
-  heads.clear();
-  other->heads.clear();
 }
 
 LeafLayout ChooseLeafLayout(int key_len, uint32_t max_recno) {

@@ -84,22 +84,6 @@ struct Node {
   void SetEntry(int i, const uint8_t* key, uint32_t recno);
   // Moves entries [from, size) to the end of `other` (same kind of page).
   void MoveTail(int from, Node* other);
-  // Bytes 0-7 (word 0) and 8-15 (word 1) of key i as big-endian numbers (zero-filled past the
-  // key's end), kept in a small array so that searches touch few cache lines. Changes go through
-  // the members above.
-  uint64_t Head(int i, int word) const {
-    if (heads.size() != 2 * recnos.size()) ComputeHeads();
-    return heads[2 * static_cast<std::size_t>(i) + static_cast<std::size_t>(word)];
-  }
-  // The same for every key at once: Head(i, w) is Heads()[2 * i + w]. Valid until the node changes.
-  const uint64_t* Heads() const {
-    if (heads.size() != 2 * recnos.size()) ComputeHeads();
-    return heads.data();
-  }
-
- private:
-  void ComputeHeads() const;
-  mutable std::vector<uint64_t> heads;
 };
 
 // Bit widths of a leaf's packed entries.
