@@ -1,9 +1,10 @@
 // One whole update run of a large installation set against copying that installation: generates a
 // release-1 top-edition data root, copies it with `cp -r`, then runs `ledgora-update` (from this
-// program's folder) on the copy. For both it prints the wall time and the bytes the process read
-// and wrote, as the kernel counts them in /proc/<pid>/io (rchar/wchar: every byte passed through
-// read and write calls; read_bytes/write_bytes: what reached the storage layer, which stays near 0
-// on a tmpfs), and the update's ratio to the copy.
+// program's folder) on the copy, three times over, the fastest round of each counting. For both it
+// prints the wall time and the bytes the process read and wrote, as the kernel counts them in
+// /proc/<pid>/io (rchar/wchar: every byte passed through read and write calls;
+// read_bytes/write_bytes: what reached the storage layer, which stays near 0 on a tmpfs), and the
+// update's ratio to the copy.
 //
 //   update-run-bench [entries per company] [companies]   (defaults: 100000 entries, 20 companies)
 //   update-run-bench --dir FOLDER ...                    (work under FOLDER instead of /dev/shm)
@@ -31,6 +32,7 @@ using Clock = std::chrono::steady_clock;
 
 // A whole update may take at most this many times as long as copying the data root.
 constexpr double kMostTimesTheCopy = 5.0;
+constexpr int kRounds = 3;
 
 double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -161,12 +163,23 @@ int main(int argc, char** argv) {
   std::printf("generated %.1f MiB in %.2f s\n", Mib(TreeBytes(root)), SecondsSince(generate_start));
   std::fflush(stdout);
 
-  const Measured cp = Run({"/bin/cp", "-r", root, copy});
-  Print("cp -r", cp);
-  std::fflush(stdout);
-  const Measured run = Run({update, copy});
-  Print("ledgora-update", run);
+  // Each is timed kRounds times on a fresh copy and its fastest round counts: a busy machine
+  // slows single rounds of either by more than the difference being measured.
+  Measured cp, run;
+  for (int round = 1; round <= kRounds; ++round) {
+    fs::remove_all(copy);
+    const Measured cp_round = Run({"/bin/cp", "-r", root, copy});
+    Print("cp -r", cp_round);
+    std::fflush(stdout);
+    const Measured run_round = Run({update, copy});
+    Print("ledgora-update", run_round);
+    std::fflush(stdout);
+    if (round == 1 || !cp_round.ok || cp_round.seconds < cp.seconds) cp = cp_round;
+    if (round == 1 || !run_round.ok || run_round.seconds < run.seconds) run = run_round;
+    if (!cp_round.ok || cp_round.exit_code != 0 || !run_round.ok || run_round.exit_code != 0) break;
+  }
   const double ratio = run.seconds / (cp.seconds > 0 ? cp.seconds : 1);
+  std::printf("fastest rounds: cp -r %.2f s, ledgora-update %.2f s\n", cp.seconds, run.seconds);
   std::printf("update / cp -r: time %.1fx  rchar %.1fx  wchar %.1fx\n", ratio,
               Ratio(run.io.rchar, cp.io.rchar), Ratio(run.io.wchar, cp.io.wchar));
   if (ratio > kMostTimesTheCopy) {

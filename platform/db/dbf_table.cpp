@@ -1,5 +1,7 @@
 #include "platform/db/dbf_table.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -624,6 +626,7 @@ std::string DbfTable::BlankRecord() const {
 
 void DbfTable::DropCache() {
   assert(deferred_records_ == 0);
+  for (auto& [number, block] : cache_) arena_.Give(block.bytes);
   cache_.clear();
   last_block_ = nullptr;
 }
@@ -646,11 +649,46 @@ Status DbfTable::WriteDeferred(CachedBlock& block) {
   if (block.changed_end <= block.changed_first) return Status::Ok();
   const uint32_t first = block.first + block.changed_first;
   const int64_t offset = header_length_ + int64_t{first - 1} * record_length_;
-  Status st = io_->WriteAt(offset, block.bytes.data() + size_t{block.changed_first} * record_length_,
+  Status st = io_->WriteAt(offset, block.bytes + size_t{block.changed_first} * record_length_,
                            size_t{block.changed_end - block.changed_first} * record_length_);  // [T3]
   if (!st.ok()) return st.WithRecord(first);
   block.changed_first = block.changed_end = 0;
   return Status::Ok();
+}
+
+char* DbfTable::BlockArena::Take(std::size_t bytes) {
+  constexpr std::size_t kAlign = 64;
+  constexpr std::size_t kHugeChunk = std::size_t{2} << 20;
+  bytes = (bytes + kAlign - 1) / kAlign * kAlign;
+  if (bytes != slot_bytes_) {  // another record length: start over
+    chunks_.clear();
+    free_.clear();
+    slot_bytes_ = bytes;
+    left_ = 0;
+    next_chunk_ = 0;
+  }
+  if (!free_.empty()) {
+    char* slot = free_.back();
+    free_.pop_back();
+    return slot;
+  }
+  if (left_ < bytes) {
+    next_chunk_ = next_chunk_ == 0 ? 4 * bytes : std::min(2 * next_chunk_, std::max(kHugeChunk, bytes));
+    const std::size_t align = next_chunk_ >= kHugeChunk ? kHugeChunk : kAlign;
+    const std::size_t size = (next_chunk_ + align - 1) / align * align;
+    char* chunk = static_cast<char*>(std::aligned_alloc(align, size));
+    if (chunk == nullptr) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    if (align == kHugeChunk) (void)madvise(chunk, size, MADV_HUGEPAGE);
+#endif
+    chunks_.emplace_back(chunk);
+    next_ = chunk;
+    left_ = size;
+  }
+  char* slot = next_;
+  next_ += bytes;
+  left_ -= bytes;
+  return slot;
 }
 
 uint32_t DbfTable::RecordsPerBlock() const {
@@ -689,6 +727,7 @@ Result<DbfTable::CachedBlock*> DbfTable::FillCache(uint32_t recno) {
     auto oldest = std::min_element(cache_.begin(), cache_.end(),
                                    [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
     XB_DB_RETURN_IF_ERROR(WriteDeferred(oldest->second));
+    arena_.Give(oldest->second.bytes);
     cache_.erase(oldest);
   }
   last_block_ = nullptr;
@@ -696,16 +735,17 @@ Result<DbfTable::CachedBlock*> DbfTable::FillCache(uint32_t recno) {
   block.first = number * per_block + 1;
   block.count = 0;
   const uint32_t n = std::min(per_block, record_count_ - block.first + 1);
-  block.bytes.resize(size_t{per_block} * record_length_);
+  if (block.bytes == nullptr) block.bytes = arena_.Take(size_t{per_block} * record_length_);
   const int64_t offset = header_length_ + int64_t{block.first - 1} * record_length_;
   size_t got = 0;
-  Status st = io_->ReadAt(offset, block.bytes.data(), size_t{n} * record_length_, got);
+  Status st = io_->ReadAt(offset, block.bytes, size_t{n} * record_length_, got);
   if (st.ok() && got < size_t{recno - block.first + 1} * record_length_) {
     // The file shrank under us (cut by something outside the engine).
     st = Status::Corrupt(path_, "record " + std::to_string(recno) + " lies past the end of the file",
                          header_length_ + int64_t{recno - 1} * record_length_, recno);
   }
   if (!st.ok()) {
+    arena_.Give(block.bytes);
     cache_.erase(number);
     return st;
   }
@@ -730,7 +770,7 @@ Status DbfTable::ReadRecord(uint32_t recno, std::string& out, bool fresh) {
   if (!options_.exclusive && (fresh || cache_generation_ != g_write_generation)) DropCache();
   auto block = BlockFor(recno);
   if (!block.ok()) return block.status();
-  out.assign(block.value()->bytes.data() + size_t{recno - block.value()->first} * record_length_, record_length_);
+  out.assign(block.value()->bytes + size_t{recno - block.value()->first} * record_length_, record_length_);
   return Status::Ok();
 }
 
@@ -751,7 +791,7 @@ Status DbfTable::WriteRecord(uint32_t recno, std::string_view record) {
     return st.WithRecord(recno);
   }
   if (CachedBlock* block = FindBlock(recno); block != nullptr && recno < block->first + block->count) {
-    std::memcpy(block->bytes.data() + size_t{recno - block->first} * record_length_, record.data(),
+    std::memcpy(block->bytes + size_t{recno - block->first} * record_length_, record.data(),
                 record_length_);
   }
   if (!options_.exclusive) cache_generation_ = ++g_write_generation;
@@ -767,7 +807,7 @@ Status DbfTable::DeferWrite(uint32_t recno, std::string_view record) {
   if (!found.ok()) return found.status();
   CachedBlock* block = found.value();
   const uint32_t at = recno - block->first;
-  std::memcpy(block->bytes.data() + size_t{at} * record_length_, record.data(), record_length_);
+  std::memcpy(block->bytes + size_t{at} * record_length_, record.data(), record_length_);
   if (block->changed_end <= block->changed_first) {
     block->changed_first = at;
     block->changed_end = at + 1;
@@ -824,7 +864,7 @@ Result<uint32_t> DbfTable::AppendRecord(std::string_view record) {
   // The block that ends where the new record goes takes it too.
   if (CachedBlock* block = FindBlock(recno);
       block != nullptr && block->first + block->count == recno) {
-    std::memcpy(block->bytes.data() + size_t{block->count} * record_length_, record.data(),
+    std::memcpy(block->bytes + size_t{block->count} * record_length_, record.data(),
                 record_length_);
     ++block->count;
   }

@@ -49,6 +49,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -294,8 +295,27 @@ class DbfTable {
     uint64_t used = 0;   // cache_clock_ at the last read
     // Records [changed_first, changed_end) of the block (0-based) changed and not yet written.
     uint32_t changed_first = 0, changed_end = 0;
-    std::string bytes;   // room for records_per_block_ records
+    char* bytes = nullptr;  // room for RecordsPerBlock() records, from arena_
   };
+  // The blocks' memory: slots of one size carved from chunks that grow to 2 MB (asked for in huge
+  // pages, so that a walk in index order over a large table does not miss the address cache at
+  // every record). Slots come back when their block leaves the cache; a new size forgets them.
+  class BlockArena {
+   public:
+    char* Take(std::size_t bytes);
+    void Give(char* slot) { free_.push_back(slot); }
+   private:
+    struct ChunkFree {
+      void operator()(char* p) const { std::free(p); }
+    };
+    std::vector<std::unique_ptr<char, ChunkFree>> chunks_;
+    std::vector<char*> free_;
+    std::size_t slot_bytes_ = 0;
+    char* next_ = nullptr;
+    std::size_t left_ = 0;
+    std::size_t next_chunk_ = 0;
+  };
+  BlockArena arena_;
   Status DeferWrite(uint32_t recno, std::string_view record);
   Status WriteDeferred(CachedBlock& block);
   size_t deferred_records_ = 0;
