@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <new>
 #include <numeric>
+#include <thread>
 
 #include <sys/mman.h>
 
@@ -1352,6 +1354,47 @@ Status CdxFile::EndWrite() {
   return s;
 }
 
+namespace {
+
+// Sorts the key lists of the tags that are not sorted yet. Large ones are sorted side by side,
+// each on a thread of its own: a list is its own data and sorting it touches nothing else.
+void SortKeyLists(std::vector<TagBuild>& tags) {
+  constexpr std::size_t kWorthAThread = 20000;
+  std::vector<TagBuild*> large;
+  for (TagBuild& t : tags) {
+    if (t.keys_sorted) continue;
+    if (t.keys.size() >= kWorthAThread) {
+      large.push_back(&t);
+    } else {
+      t.keys.Sort(t.def.unique);
+      t.keys_sorted = true;
+    }
+  }
+  if (large.size() < 2) {
+    for (TagBuild* t : large) t->keys.Sort(t->def.unique);
+  } else {
+    std::vector<std::exception_ptr> failed(large.size());
+    std::vector<std::thread> sorters;
+    for (std::size_t i = 1; i < large.size(); ++i) {
+      sorters.emplace_back([t = large[i], &failure = failed[i]] {
+        try {
+          t->keys.Sort(t->def.unique);
+        } catch (...) {
+          failure = std::current_exception();
+        }
+      });
+    }
+    large[0]->keys.Sort(large[0]->def.unique);
+    for (std::thread& sorter : sorters) sorter.join();
+    for (const std::exception_ptr& failure : failed) {
+      if (failure) std::rethrow_exception(failure);
+    }
+  }
+  for (TagBuild* t : large) t->keys_sorted = true;
+}
+
+}  // namespace
+
 Status CdxFile::BuildImage(std::vector<TagBuild>& tags, std::string* image) {
   image->assign(cdx::kHeaderSize, '\0');
   // Room for every page up front: leaves hold at least (512 - 24) / (K + 8) keys each, and the
@@ -1366,6 +1409,7 @@ Status CdxFile::BuildImage(std::vector<TagBuild>& tags, std::string* image) {
     std::string name;
     uint32_t offset;
   };
+  SortKeyLists(tags);
   std::vector<DirEntry> dir;
   for (TagBuild& t : tags) {
     const std::string name = UpperAscii(TrimName(t.def.name));
