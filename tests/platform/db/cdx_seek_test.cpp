@@ -195,12 +195,6 @@ TEST_P(CdxSeekTest, SeeksSeeChangesMadeThroughAnotherHandle) {
 INSTANTIATE_TEST_SUITE_P(Keys, CdxSeekTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<KeyCase>& row) { return std::string(row.param.name); });
 
-}  // namespace
-}  // namespace xb::db
-
-namespace xb::db {
-namespace {
-
 // A damaged free-page list that hands out a page the tree still uses: the split that would
 // overwrite it stops with a damage report instead.
 TEST(CdxFreeList, AFreeListPointingAtALivePageIsDamageNotACrash) {

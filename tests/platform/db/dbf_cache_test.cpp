@@ -32,10 +32,15 @@ std::string Padded(std::string text) {
   return text;
 }
 
-TEST(DbfCache, ReadsInAnyOrderGiveTheStoredRecords) {
+// A table of kRecords test records, closed.
+class DbfCache : public ::testing::Test {
+ protected:
+  void SetUp() override { WriteRecords(path, kRecords).reset(); }
   ScratchDir dir;
   const std::string path = dir.File("c.dbf");
-  WriteRecords(path, kRecords).reset();
+};
+
+TEST_F(DbfCache, ReadsInAnyOrderGiveTheStoredRecords) {
   for (const bool exclusive : {true, false}) {
     SCOPED_TRACE(exclusive ? "exclusive" : "shared");
     auto table = OpenOrDie(path, {.exclusive = exclusive});
@@ -50,10 +55,7 @@ TEST(DbfCache, ReadsInAnyOrderGiveTheStoredRecords) {
   }
 }
 
-TEST(DbfCache, OwnWritesAndAppendsAreReadBack) {
-  ScratchDir dir;
-  const std::string path = dir.File("c.dbf");
-  WriteRecords(path, kRecords).reset();
+TEST_F(DbfCache, OwnWritesAndAppendsAreReadBack) {
   for (const bool exclusive : {true, false}) {
     SCOPED_TRACE(exclusive ? "exclusive" : "shared");
     auto table = OpenOrDie(path, {.exclusive = exclusive});
@@ -98,10 +100,7 @@ TEST(DbfCache, OwnWritesAndAppendsAreReadBack) {
 // In exclusive use changed records wait in the cache and reach the file at the latest on close:
 // changes spread over every block, in any order, all arrive, and a write that fails on the way is
 // reported by the close, never taken for success.
-TEST(DbfCache, ChangesKeptBackInExclusiveUseAllReachTheFile) {
-  ScratchDir dir;
-  const std::string path = dir.File("c.dbf");
-  WriteRecords(path, kRecords).reset();
+TEST_F(DbfCache, ChangesKeptBackInExclusiveUseAllReachTheFile) {
   std::mt19937 rng(3);
   std::vector<uint32_t> changed;
   {
@@ -123,10 +122,7 @@ TEST(DbfCache, ChangesKeptBackInExclusiveUseAllReachTheFile) {
   }
 }
 
-TEST(DbfCache, AChangeThatCannotBeWrittenFailsTheClose) {
-  ScratchDir dir;
-  const std::string path = dir.File("c.dbf");
-  WriteRecords(path, 50).reset();
+TEST_F(DbfCache, AChangeThatCannotBeWrittenFailsTheClose) {
   os::FaultInjectionEnv faults(os::Env::Default());
   os::ScopedEnv use(faults);
   auto table = OpenOrDie(path, {.exclusive = true});
