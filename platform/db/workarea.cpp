@@ -352,11 +352,11 @@ Value WorkArea::Struct() const {
 }
 
 bool WorkArea::NotifyOrders(Status (Order::*hook)(uint32_t), uint32_t recno,
-                            const std::vector<bool>* skip) {
+                            uint64_t skip) {
   if (orders_.empty()) return true;
   ScopedCurrent here(number_);
   for (std::size_t i = 0; i < orders_.size(); ++i) {
-    if (skip != nullptr && (*skip)[i]) continue;
+    if (i < 64 && (skip >> i & 1) != 0) continue;
     Status st = ((*orders_[i]).*hook)(recno);
     if (!st.ok()) {
       RaiseStatus(kGenWrite, st, "INDEX");
@@ -408,11 +408,13 @@ bool WorkArea::FlushRecord() {
   // [W5] then [W3]: the orders see the stored values first, then the new ones; an order whose
   // keys read nothing the write changes is not told.
   bool ok = PrepareOrdersForWrite();
-  std::vector<bool> unchanged(orders_.size());
-  for (std::size_t i = 0; i < orders_.size(); ++i) unchanged[i] = KeyInputsUnchanged(*orders_[i]);
+  uint64_t unchanged = 0;
+  for (std::size_t i = 0; i < orders_.size() && i < 64; ++i) {
+    if (KeyInputsUnchanged(*orders_[i])) unchanged |= uint64_t{1} << i;
+  }
   if (ok) {
     reading_stored_ = true;
-    ok = NotifyOrders(&Order::KeyWillChange, recno_, &unchanged);
+    ok = NotifyOrders(&Order::KeyWillChange, recno_, unchanged);
     reading_stored_ = false;
   }
   if (ok) {
@@ -422,7 +424,7 @@ bool WorkArea::FlushRecord() {
       ok = false;
     }
   }
-  if (ok) ok = NotifyOrders(&Order::KeyChanged, recno_, &unchanged);
+  if (ok) ok = NotifyOrders(&Order::KeyChanged, recno_, unchanged);
   if (implicit_lock) table_->UnlockRecord(recno_);
   return ok;
 }

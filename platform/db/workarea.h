@@ -231,9 +231,9 @@ class WorkArea {
   bool EvalFilter();
   bool LockNow(uint32_t recno);
   void RaiseStatus(int gencode, const Status& status, std::string_view operation);
-  // Calls `hook` of every order, but those whose `skip` entry is true.
-  bool NotifyOrders(Status (Order::*hook)(uint32_t), uint32_t recno,
-                    const std::vector<bool>* skip = nullptr);
+  // Calls `hook` of every order but those whose bit is set in `skip` (bit i: order i + 1; orders
+  // past the 64th are always called).
+  bool NotifyOrders(Status (Order::*hook)(uint32_t), uint32_t recno, uint64_t skip = 0);
   bool KeyInputsUnchanged(const Order& order) const;
   // Order rule 7 before a write to the table [W5]; false (raised) when an order refused.
   bool PrepareOrdersForWrite();
