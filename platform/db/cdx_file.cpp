@@ -1384,7 +1384,11 @@ void SortKeyLists(std::vector<TagBuild>& tags) {
         }
       });
     }
-    large[0]->keys.Sort(large[0]->def.unique);
+    try {
+      large[0]->keys.Sort(large[0]->def.unique);
+    } catch (...) {
+      failed[0] = std::current_exception();
+    }
     for (std::thread& sorter : sorters) sorter.join();
     for (const std::exception_ptr& failure : failed) {
       if (failure) std::rethrow_exception(failure);

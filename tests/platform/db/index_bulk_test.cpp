@@ -153,3 +153,25 @@ TEST_F(IndexUpkeep, RebuildTakesCharacterAndDateKeysFromTheRecords) {
 
 }  // namespace
 }  // namespace xb::db::testing
+
+namespace xb::db::testing {
+namespace {
+
+// A rebuild of several large tags sorts their keys side by side: each tag comes out whole and in
+// order.
+TEST_F(IndexUpkeep, ReindexOfSeveralLargeTagsKeepsEachRight) {
+  TableWith("t.dbf", 25000);
+  WorkArea& a = Open("t.dbf");
+  Index(a, "NAME", "NAME");
+  Index(a, "DATNAME", "DTOS(DAT)+NAME");
+  Index(a, "DESCNUM", "NUM", "", false, true);
+  ASSERT_TRUE(Reindex(a).ok());
+  ExpectConsistent(a, "after REINDEX");
+  a.SetOrder(a.OrderByTag("DESCNUM"));
+  a.GoTop();
+  EXPECT_EQ(Num(a), 25000);
+  EXPECT_EQ(a.KeyCount(false), 25000u);
+}
+
+}  // namespace
+}  // namespace xb::db::testing
