@@ -138,26 +138,24 @@ bool AppendFrom(WorkArea& target, std::string_view source_file,
     batch.clear();
     return ok;
   };
-  // Whatever happens, the orders learn of the records that were written and the area ends on the
-  // last one, as when the records are appended one by one.
-  struct Finish {
-    WorkArea& area;
-    const bool& appended;
-    ~Finish() {
-      if (!appended) return;
-      area.RebuildOrders();
-      area.GoTo(area.table().RecordCount());
+  // However the command ends, the orders learn of the records that were written and the area ends
+  // on the last one, as when the records are appended one by one.
+  auto finish = [&](bool ok) {
+    ok = write_batch() && ok;
+    if (appended) {
+      ok = target.RebuildOrders() && ok;
+      target.GoTo(target.table().RecordCount());
     }
-  } finish{target, appended};
+    return ok;
+  };
 
   const std::string blank = dest.BlankRecord();
   std::string src_record, record;
   for (uint32_t r = 1; r <= count; ++r) {
     Status st = source->ReadRecord(r, src_record);
     if (!st.ok()) {
-      write_batch();
       RaiseTableError(kGenRead, st, target.driver(), "APPEND");
-      return false;
+      return finish(false);
     }
     const bool deleted = DbfTable::IsDeleted(src_record);
     if (deleted && Sets().deleted) continue;
@@ -177,9 +175,9 @@ bool AppendFrom(WorkArea& target, std::string_view source_file,
       continue;
     }
     batch += record;
-    if (batch.size() >= kBulkAppendBytes && !write_batch()) return false;
+    if (batch.size() >= kBulkAppendBytes && !write_batch()) return finish(false);
   }
-  return write_batch();
+  return finish(true);
 }
 
 namespace {
