@@ -732,6 +732,7 @@ Result<DbfTable::CachedBlock*> DbfTable::FillCache(uint32_t recno) {
   }
   last_block_ = nullptr;
   CachedBlock& block = cache_[number];
+  XB_DB_RETURN_IF_ERROR(WriteDeferred(block));  // a block read again keeps its changes
   block.first = number * per_block + 1;
   block.count = 0;
   const uint32_t n = std::min(per_block, record_count_ - block.first + 1);
