@@ -30,13 +30,12 @@ std::string LoadUpdateResources() {
 }
 
 void DlginsProgressDialog::Binding::Paint(const UpdateMeter& meter) {
-  meter_->cText = meter.caption().empty() ? meter.name() : meter.caption();
+  const std::string& caption = meter.caption().empty() ? meter.name() : meter.caption();
   meter_->nTotal = meter.total();
   meter_->nActual = meter.value();
-  const std::string text = meter_->ShownText();
   const int percent = meter_->Percent();
-  if (percent == shown_percent_ && text == shown_text_) return;
-  shown_text_ = text;
+  if (percent == shown_percent_ && caption == meter_->cText) return;
+  meter_->cText = caption;
   shown_percent_ = percent;
   meter_->Refresh();
 }

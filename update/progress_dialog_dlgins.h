@@ -46,8 +46,8 @@ class DlginsProgressDialog : public ProgressDialog {
 
    private:
     ui::TMeter* meter_;
-    // What the meter last showed: a set that changes neither its text nor its bar is not painted.
-    std::string shown_text_;
+    // The percentage the meter last showed: a set that changes neither it nor the caption (so
+    // neither the text nor the bar) is not painted.
     int shown_percent_ = -1;
   };
 

@@ -120,8 +120,8 @@ Hwnd FirstToPaint(Hwnd hwnd) {
   const WindowRecord* w = Find(hwnd);
   if (w == nullptr || !(w->style & WS_VISIBLE)) return 0;
   if (w->nc_dirty || !w->update.IsEmpty()) return hwnd;
-  // Back-most child first, so that the front ones are drawn over it.
-  const std::vector<Hwnd> children = w->children;
+  // Back-most child first, so that the front ones are drawn over it. The walk only reads.
+  const std::vector<Hwnd>& children = w->children;
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
     if (Hwnd h = FirstToPaint(*it)) return h;
   }
@@ -135,8 +135,7 @@ Hwnd NextWindowToPaint(Hwnd filter) {
     // Only the filter window and its descendants qualify.
     return FirstToPaint(filter);
   }
-  const std::vector<Hwnd> tops = S().top_levels;
-  for (Hwnd top : tops) {
+  for (Hwnd top : S().top_levels) {
     if (Hwnd h = FirstToPaint(top)) return h;
   }
   return 0;
