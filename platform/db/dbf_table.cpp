@@ -318,7 +318,6 @@ Status DbfTable::Load() {
     fields_.push_back(std::move(f));
   }
   if (fields_.empty()) return Status::Corrupt(path_, "the table declares no fields", 32);
-  field_by_name_.clear();
   for (std::size_t i = 0; i < fields_.size(); ++i) field_by_name_.emplace(fields_[i].name, static_cast<int>(i));
   if (offset != record_length_) {
     // Misaligned fields would be read without a word; a record with unexplained bytes is damage.
