@@ -3,7 +3,7 @@
 // only as bytes: computing a record's key from its fields is the index layer's business
 // (index_order.h).
 //
-// Invariants (cited in cdx_file.cpp as [Cn]):
+// Invariants (cited in the cdx_*.cpp files as [Cn]):
 //  [C1] Keys are ordered by memcmp over the tag's key length, equal keys by record number. A
 //       DESCENDING tag is stored in the same ascending order; only navigation reverses it.
 //  [C2] No byte read from the file is trusted: every page is checked when decoded, offsets must lie
@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "platform/db/cdx_format.h"
+#include "platform/db/cdx_key_list.h"
 #include "platform/db/cdx_keys.h"
 #include "platform/db/status.h"
 
@@ -51,45 +52,6 @@ class File;
 }
 
 namespace xb::db {
-
-// What INDEX ON defines for a tag.
-struct TagDef {
-  std::string name;  // stored upper case, at most 10 characters
-  std::string key_expr;
-  std::string for_expr;  // empty: no FOR condition
-  KeyShape shape;
-  bool unique = false;
-  bool descending = false;
-};
-
-// The keys of one tag for a bulk build, kept flat: key_len bytes per key.
-class KeyList {
- public:
-  explicit KeyList(int key_len) : key_len_(key_len) {}
-  int key_len() const { return key_len_; }
-  std::size_t size() const { return recnos_.size(); }
-  // REQUIRES: key.size() == key_len().
-  void Add(std::string_view key, uint32_t recno);
-  // Sorts by key, then record number [C1]; with `unique` keeps the first record of each key.
-  void Sort(bool unique);
-  std::string_view key(std::size_t i) const {
-    return {reinterpret_cast<const char*>(bytes_.data()) + i * key_len_, static_cast<size_t>(key_len_)};
-  }
-  uint32_t recno(std::size_t i) const { return recnos_[i]; }
-  void Reserve(std::size_t n);
-
- private:
-  int key_len_;
-  std::vector<uint8_t> bytes_;
-  std::vector<uint32_t> recnos_;
-};
-
-// One tag's definition and its keys, for a whole-file rewrite.
-struct TagBuild {
-  TagDef def;
-  KeyList keys{1};
-  bool keys_sorted = false;  // true when keys are already sorted (and unique-filtered)
-};
 
 class CdxFile;
 
@@ -146,7 +108,7 @@ class CdxTag {
   CdxTag(CdxFile* file, std::string name, uint32_t header_offset, cdx::Header header);
 
   using PathStep = CdxPathStep;
-  struct Target;  // where a descent goes (cdx_file.cpp)
+  struct Target;  // where a descent goes (cdx_search_block.h)
   // Descends to the leaf where (key, recno) belongs; path[i] = page and entry index per level.
   Status Descend(std::string_view key, uint32_t recno, std::vector<PathStep>* path);
   Status DescendTo(const Target& target, std::vector<PathStep>* path);
@@ -306,7 +268,7 @@ class CdxFile {
   friend class CdxTag;
   // The page table: per page number (offset / 512) the decoded page and, once a descent or a
   // cursor has passed it, the same page laid out for searching in one block (layout in
-  // cdx_file.cpp). A block is built from its page and dropped whenever the page may change.
+  // cdx_search_block.h). A block is built from its page and dropped whenever the page may change.
   // Blocks live in chunks that the kernel may back with huge pages, so that descents through
   // megabytes of them do not also wait for the processor's address translation.
   class PageTable {
@@ -387,7 +349,7 @@ class CdxFile {
   int read_depth_ = 0;
   int write_depth_ = 0;
 
-  // ---- The "being changed" mark [C7] (cdx_file.cpp, section "Being-changed mark") ----
+  // ---- The "being changed" mark [C7] (cdx_change_mark.cpp) ----
   Status BeginChanging();
   // At open: whether the mark is set with no live writer (sets stopped_writer_).
   Status DetectStoppedWriter();

@@ -10,7 +10,7 @@
 //   header length: the records, each one delete-flag byte (' ' live, '*' deleted) and the fields
 //   after the last record: one 0x1A byte
 //
-// Invariants (cited in dbf_table.cpp as [Tn]):
+// Invariants (cited in the dbf_*.cpp files as [Tn]):
 //  [T1] No byte read from disk is trusted: Open checks the header, every descriptor and the file
 //       size before any record is read; every memo pointer is checked when followed.
 //  [T2] The header's record count is the commit point: a record exists once the count includes
