@@ -2,6 +2,7 @@
 
 #include "platform/db/cdx_file.h"
 #include "platform/db/cdx_internal.h"
+#include "platform/os/coding.h"
 #include "platform/os/file.h"
 
 namespace xb::db {
@@ -59,9 +60,9 @@ Status CdxFile::BeginChanging() {
     uint8_t mark[8] = {};
     auto r = file_->ReadAt(kMarkAt, mark, sizeof mark);
     if (!r.ok()) return FromOs(r.status(), path_);
-    const uint32_t writers = r.value() == sizeof mark && MarkSet(mark) ? cdx::Get32(mark + 4) : 0;
+    const uint32_t writers = r.value() == sizeof mark && MarkSet(mark) ? os::DecodeFixed32(mark + 4) : 0;
     std::memcpy(mark, kMarkSignature, 4);
-    cdx::Put32(mark + 4, writers + 1);
+    os::EncodeFixed32(mark + 4, writers + 1);
     os::Status w = file_->WriteAt(kMarkAt, mark, sizeof mark);
     if (w.ok()) w = file_->Sync();
     return w.ok() ? Status::Ok() : FromOs(w, path_);
@@ -94,12 +95,12 @@ Status CdxFile::EndChanging() {
     if (!r.ok()) {
       s = FromOs(r.status(), path_);
     } else if (r.value() == sizeof mark && MarkSet(mark)) {
-      const uint32_t writers = cdx::Get32(mark + 4);
+      const uint32_t writers = os::DecodeFixed32(mark + 4);
       // More writers counted than live ones: one stopped, and the mark stays for the next open.
       if (last && writers <= 1) {
         std::memset(mark, 0, sizeof mark);
       } else {
-        cdx::Put32(mark + 4, writers > 1 ? writers - 1 : writers);
+        os::EncodeFixed32(mark + 4, writers > 1 ? writers - 1 : writers);
       }
       os::Status w = file_->WriteAt(kMarkAt, mark, sizeof mark);
       if (!w.ok()) s = FromOs(w, path_);

@@ -3,27 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace xb::db::cdx {
+#include "platform/os/coding.h"
 
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-uint32_t Get32Be(const uint8_t* p) {
-  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-         (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
-}
-void Put16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void Put32Be(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * (3 - i)));
-}
+namespace xb::db::cdx {
 
 namespace {
 
@@ -62,10 +44,10 @@ bool ReadExpression(const uint8_t* p, uint16_t pos, uint16_t len, std::string* o
 
 Status DecodeHeader(const uint8_t* p, Header* out) {
   Header h;
-  h.root = Get32(p);
-  h.free_list = Get32(p + 4);
-  h.change_count = Get32Be(p + 8);
-  h.key_len = Get16(p + 12);
+  h.root = os::DecodeFixed32(p);
+  h.free_list = os::DecodeFixed32(p + 4);
+  h.change_count = os::DecodeBigEndian32(p + 8);
+  h.key_len = os::DecodeFixed16(p + 12);
   h.options = p[14];
   h.signature = p[15];
   if (h.key_len == 0 || h.key_len > kMaxKeyLen) {
@@ -81,9 +63,9 @@ Status DecodeHeader(const uint8_t* p, Header* out) {
   }
   // Some writers use one byte of the collation area as a private flag; only letters count.
   if (h.collation.size() < 2) h.collation.clear();
-  h.descending = Get16(p + kOrderAt) != 0;
-  if (!ReadExpression(p, Get16(p + kKeyPosAt), Get16(p + kKeyLenAt), &h.key_expr) ||
-      !ReadExpression(p, Get16(p + kForPosAt), Get16(p + kForLenAt), &h.for_expr)) {
+  h.descending = os::DecodeFixed16(p + kOrderAt) != 0;
+  if (!ReadExpression(p, os::DecodeFixed16(p + kKeyPosAt), os::DecodeFixed16(p + kKeyLenAt), &h.key_expr) ||
+      !ReadExpression(p, os::DecodeFixed16(p + kForPosAt), os::DecodeFixed16(p + kForLenAt), &h.for_expr)) {
     return Corrupt("expression area damaged");
   }
   *out = std::move(h);
@@ -96,20 +78,20 @@ bool ExpressionsFit(const std::string& key_expr, const std::string& for_expr) {
 
 void EncodeHeader(const Header& h, uint8_t* p) {
   std::memset(p, 0, kHeaderSize);
-  Put32(p, h.root);
-  Put32(p + 4, h.free_list);
-  Put32Be(p + 8, h.change_count);
-  Put16(p + 12, h.key_len);
+  os::EncodeFixed32(p, h.root);
+  os::EncodeFixed32(p + 4, h.free_list);
+  os::EncodeBigEndian32(p + 8, h.change_count);
+  os::EncodeFixed16(p + 12, h.key_len);
   p[14] = h.options;
   p[15] = h.signature;
   std::memcpy(p + kCollationAt, h.collation.data(), std::min(h.collation.size(), kCollationLen));
-  Put16(p + kOrderAt, h.descending ? 1 : 0);
+  os::EncodeFixed16(p + kOrderAt, h.descending ? 1 : 0);
   const auto key_len = static_cast<uint16_t>(h.key_expr.size() + 1);
   const auto for_len = static_cast<uint16_t>(h.for_expr.size() + 1);
-  Put16(p + kKeyPosAt, 0);
-  Put16(p + kKeyLenAt, key_len);
-  Put16(p + kForPosAt, key_len);
-  Put16(p + kForLenAt, for_len);
+  os::EncodeFixed16(p + kKeyPosAt, 0);
+  os::EncodeFixed16(p + kKeyLenAt, key_len);
+  os::EncodeFixed16(p + kForPosAt, key_len);
+  os::EncodeFixed16(p + kForLenAt, for_len);
   std::memcpy(p + kPoolAt, h.key_expr.data(), h.key_expr.size());
   std::memcpy(p + kPoolAt + key_len, h.for_expr.data(), h.for_expr.size());
 }
@@ -200,17 +182,17 @@ int InteriorCapacity(int key_len) {
 }
 
 Status DecodePage(const uint8_t* page, int key_len, uint8_t pad, Node* out) {
-  const uint16_t attr = Get16(page);
+  const uint16_t attr = os::DecodeFixed16(page);
   // Bit 4 marks pages written by a batch build in some engines; it carries no meaning for us.
   if ((attr & ~(kAttrRoot | kAttrLeaf | 4u)) != 0) {
     return Corrupt("page attributes " + std::to_string(attr) + " invalid");
   }
-  const int count = Get16(page + 2);
+  const int count = os::DecodeFixed16(page + 2);
   Node n;
   n.leaf = (attr & kAttrLeaf) != 0;
   n.root = (attr & kAttrRoot) != 0;
-  n.left = Get32(page + 4);
-  n.right = Get32(page + 8);
+  n.left = os::DecodeFixed32(page + 4);
+  n.right = os::DecodeFixed32(page + 8);
   n.key_len = key_len;
   const auto k = static_cast<std::size_t>(key_len);
   if (!n.leaf) {
@@ -223,8 +205,8 @@ Status DecodePage(const uint8_t* page, int key_len, uint8_t pad, Node* out) {
     const uint8_t* e = page + kInteriorHeaderSize;
     for (int i = 0; i < count; ++i, e += k + 8) {
       std::memcpy(n.key(i), e, k);
-      n.recnos[i] = Get32Be(e + k);
-      n.children[i] = Get32Be(e + k + 4);
+      n.recnos[i] = os::DecodeBigEndian32(e + k);
+      n.children[i] = os::DecodeBigEndian32(e + k + 4);
       if (n.children[i] % kPageSize != 0 || n.children[i] == 0) {
         return Corrupt("child offset " + std::to_string(n.children[i]) + " invalid");
       }
@@ -232,8 +214,8 @@ Status DecodePage(const uint8_t* page, int key_len, uint8_t pad, Node* out) {
     *out = std::move(n);
     return Status::Ok();
   }
-  n.stored_free = Get16(page + 12);
-  const uint32_t rec_mask = Get32(page + 14);
+  n.stored_free = os::DecodeFixed16(page + 12);
+  const uint32_t rec_mask = os::DecodeFixed32(page + 14);
   const uint8_t dup_mask = page[18];
   const uint8_t trail_mask = page[19];
   const int rec_bits = page[20];
@@ -284,15 +266,15 @@ bool EncodePage(const Node& node, uint8_t pad, uint8_t* page) {
   if (!node.leaf) {
     if (node.size() > InteriorCapacity(k)) return false;
     std::memset(page, 0, kPageSize);
-    Put16(page, attr);
-    Put16(page + 2, static_cast<uint16_t>(node.size()));
-    Put32(page + 4, node.left);
-    Put32(page + 8, node.right);
+    os::EncodeFixed16(page, attr);
+    os::EncodeFixed16(page + 2, static_cast<uint16_t>(node.size()));
+    os::EncodeFixed32(page + 4, node.left);
+    os::EncodeFixed32(page + 8, node.right);
     uint8_t* e = page + kInteriorHeaderSize;
     for (int i = 0; i < node.size(); ++i, e += kk + 8) {
       std::memcpy(e, node.key(i), kk);
-      Put32Be(e + kk, node.recnos[i]);
-      Put32Be(e + kk + 4, node.children[i]);
+      os::EncodeBigEndian32(e + kk, node.recnos[i]);
+      os::EncodeBigEndian32(e + kk + 4, node.children[i]);
     }
     return true;
   }
@@ -303,12 +285,12 @@ bool EncodePage(const Node& node, uint8_t pad, uint8_t* page) {
       kLeafHeaderSize + static_cast<std::size_t>(node.size()) * l.entry_bytes + pool_bytes;
   if (used > kPageSize) return false;
   std::memset(page, 0, kPageSize);
-  Put16(page, attr);
-  Put16(page + 2, static_cast<uint16_t>(node.size()));
-  Put32(page + 4, node.left);
-  Put32(page + 8, node.right);
-  Put16(page + 12, static_cast<uint16_t>(kPageSize - used));
-  Put32(page + 14, l.rec_bits >= 32 ? 0xFFFFFFFFu : ((1u << l.rec_bits) - 1));
+  os::EncodeFixed16(page, attr);
+  os::EncodeFixed16(page + 2, static_cast<uint16_t>(node.size()));
+  os::EncodeFixed32(page + 4, node.left);
+  os::EncodeFixed32(page + 8, node.right);
+  os::EncodeFixed16(page + 12, static_cast<uint16_t>(kPageSize - used));
+  os::EncodeFixed32(page + 14, l.rec_bits >= 32 ? 0xFFFFFFFFu : ((1u << l.rec_bits) - 1));
   page[18] = static_cast<uint8_t>((1u << l.dup_bits) - 1);
   page[19] = static_cast<uint8_t>((1u << l.trail_bits) - 1);
   page[20] = static_cast<uint8_t>(l.rec_bits);

@@ -118,12 +118,4 @@ Status DecodePage(const uint8_t* page, int key_len, uint8_t pad, Node* out);
 // interior page holds more than InteriorCapacity entries.
 bool EncodePage(const Node& node, uint8_t pad, uint8_t* page);
 
-// Little helpers for fixed-width integers in pages.
-uint16_t Get16(const uint8_t* p);
-uint32_t Get32(const uint8_t* p);
-uint32_t Get32Be(const uint8_t* p);
-void Put16(uint8_t* p, uint16_t v);
-void Put32(uint8_t* p, uint32_t v);
-void Put32Be(uint8_t* p, uint32_t v);
-
 }  // namespace xb::db::cdx

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/db/cdx_format.h"
+#include "platform/os/coding.h"
 
 namespace xb::db {
 
@@ -38,13 +39,12 @@ std::string EncodeDouble(double v) {
   std::memcpy(&bits, &v, sizeof bits);
   bits = (bits >> 63) != 0 ? ~bits : bits | (uint64_t{1} << 63);
   std::string out(8, '\0');
-  for (int i = 0; i < 8; ++i) out[i] = static_cast<char>(bits >> (8 * (7 - i)));
+  os::EncodeBigEndian64(out.data(), bits);
   return out;
 }
 
 double DecodeDouble(std::string_view key) {
-  uint64_t bits = 0;
-  for (int i = 0; i < 8; ++i) bits = (bits << 8) | static_cast<uint8_t>(key[i]);
+  uint64_t bits = os::DecodeBigEndian64(key.data());
   bits = (bits >> 63) != 0 ? bits & ~(uint64_t{1} << 63) : ~bits;
   double v = 0;
   std::memcpy(&v, &bits, sizeof v);

@@ -2,6 +2,7 @@
 
 #include "platform/db/cdx_file.h"
 #include "platform/db/cdx_internal.h"
+#include "platform/os/coding.h"
 #include "platform/os/file.h"
 
 namespace xb::db {
@@ -16,8 +17,8 @@ Status CdxFile::CheckFresh() {
   if (r.value() != sizeof stamp) return Corrupt("", 0, "compound header cut short");
   if (std::memcmp(stamp + 4, seen_stamp_, 8) == 0) return Status::Ok();
   std::memcpy(seen_stamp_, stamp + 4, 8);
-  compound_.free_list = cdx::Get32(stamp + 4);
-  compound_.change_count = cdx::Get32Be(stamp + 8);
+  compound_.free_list = os::DecodeFixed32(stamp + 4);
+  compound_.change_count = os::DecodeBigEndian32(stamp + 8);
   auto size = file_->Size();
   if (!size.ok()) return FromOs(size.status(), path_);
   file_size_ = size.value();
@@ -26,7 +27,7 @@ Status CdxFile::CheckFresh() {
     uint8_t root[4];
     auto rr = file_->ReadAt(t->header_offset(), root, 4);
     if (!rr.ok()) return FromOs(rr.status(), path_);
-    t->header_.root = cdx::Get32(root);
+    t->header_.root = os::DecodeFixed32(root);
   }
   return Status::Ok();
 }
@@ -75,8 +76,8 @@ Status CdxFile::EndWrite() {
     if (s.ok()) {
       ++compound_.change_count;
       uint8_t stamp[8];
-      cdx::Put32(stamp, compound_.free_list);
-      cdx::Put32Be(stamp + 4, compound_.change_count);
+      os::EncodeFixed32(stamp, compound_.free_list);
+      os::EncodeBigEndian32(stamp + 4, compound_.change_count);
       os::Status w = file_->WriteAt(4, stamp, 8);
       if (!w.ok()) s = FromOs(w, path_);
       std::memcpy(seen_stamp_, stamp, 8);

@@ -8,6 +8,7 @@
 #include "platform/db/cdx_file.h"
 #include "platform/db/cdx_internal.h"
 #include "platform/db/cdx_search_block.h"
+#include "platform/os/coding.h"
 #include "platform/os/file.h"
 
 namespace xb::db {
@@ -136,7 +137,7 @@ Status CdxFile::AllocPage(uint32_t* offset) {
     }
     uint8_t page[kPageSize];
     XB_DB_RETURN_IF_ERROR(ReadPage(head, page));
-    compound_.free_list = cdx::Get32(page);
+    compound_.free_list = os::DecodeFixed32(page);
     compound_dirty_ = true;
     dirty_raw_.erase(head);
     if (head / kPageSize < nodes_.size()) nodes_.Drop(head / kPageSize);
@@ -154,7 +155,7 @@ void CdxFile::FreePage(uint32_t offset) {
   dirty_nodes_.erase(offset);
   std::vector<uint8_t> page(kPageSize, 0);
   const uint32_t head = compound_.free_list == kNoPage ? 0 : compound_.free_list;
-  cdx::Put32(page.data(), head);
+  os::EncodeFixed32(page.data(), head);
   dirty_raw_[offset] = std::move(page);
   compound_.free_list = offset;
   compound_dirty_ = true;
@@ -167,7 +168,7 @@ Status CdxFile::Flush() {
     Node* node = CachedNode(offset);
     if (node == nullptr) continue;
     if (!cdx::EncodePage(*node, tag->pad(), page)) return Corrupt(tag->name(), offset, "page overflow on write");
-    node->stored_free = cdx::Get16(page + 12);
+    node->stored_free = os::DecodeFixed16(page + 12);
     os::Status s = file_->WriteAt(offset, page, kPageSize);
     if (!s.ok()) return FromOs(s, path_);
   }
@@ -179,14 +180,14 @@ Status CdxFile::Flush() {
   dirty_raw_.clear();
   for (CdxTag* tag : dirty_headers_) {
     uint8_t root[4];
-    cdx::Put32(root, tag->header_.root);
+    os::EncodeFixed32(root, tag->header_.root);
     os::Status s = file_->WriteAt(tag->header_offset(), root, 4);
     if (!s.ok()) return FromOs(s, path_);
   }
   dirty_headers_.clear();
   if (compound_dirty_) {
     uint8_t free_list[4];
-    cdx::Put32(free_list, compound_.free_list);
+    os::EncodeFixed32(free_list, compound_.free_list);
     os::Status s = file_->WriteAt(4, free_list, 4);
     if (!s.ok()) return FromOs(s, path_);
     std::memcpy(seen_stamp_, free_list, 4);

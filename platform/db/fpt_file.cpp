@@ -3,22 +3,11 @@
 #include <algorithm>
 
 #include "platform/db/dbf_io.h"
+#include "platform/os/coding.h"
 
 namespace xb::db {
 
 namespace {
-
-uint32_t GetBe32(const char* p) {
-  const auto* u = reinterpret_cast<const unsigned char*>(p);
-  return (uint32_t{u[0]} << 24) | (uint32_t{u[1]} << 16) | (uint32_t{u[2]} << 8) | u[3];
-}
-
-void PutBe32(char* p, uint32_t v) {
-  p[0] = static_cast<char>(v >> 24);
-  p[1] = static_cast<char>(v >> 16);
-  p[2] = static_cast<char>(v >> 8);
-  p[3] = static_cast<char>(v);
-}
 
 uint32_t FirstDataBlock(uint32_t block_size) {
   return (kFptHeaderSize + block_size - 1) / block_size;
@@ -66,12 +55,11 @@ Result<std::unique_ptr<FptFile>> FptFile::Create(const std::string& path, uint32
   f->block_size_ = block_size;
   f->next_free_ = FirstDataBlock(block_size);
   if (format == MemoFormat::kDbt) {
-    for (int i = 0; i < 4; ++i) header[i] = static_cast<char>(f->next_free_ >> (8 * i));
+    os::EncodeFixed32(header.data(), f->next_free_);
     header[16] = 0x03;  // dBase III
   } else {
-    PutBe32(header.data(), f->next_free_);
-    header[6] = static_cast<char>(block_size >> 8);
-    header[7] = static_cast<char>(block_size);
+    os::EncodeBigEndian32(header.data(), f->next_free_);
+    os::EncodeBigEndian16(header.data() + 6, static_cast<uint16_t>(block_size));
   }
   XB_DB_RETURN_IF_ERROR(f->io_->WriteAt(0, header.data(), header.size()));
   return f;
@@ -83,15 +71,13 @@ Status FptFile::ReadHeader() {
   XB_DB_RETURN_IF_ERROR(io_->ReadAt(0, h, sizeof h, got));
   if (got < sizeof h) return Status::Corrupt(path_, "the memo file's header is cut short", 0);
   if (format_ == MemoFormat::kDbt) {
-    next_free_ = static_cast<unsigned char>(h[0]) | (static_cast<unsigned char>(h[1]) << 8) |
-                 (static_cast<unsigned char>(h[2]) << 16) |
-                 (uint32_t{static_cast<unsigned char>(h[3])} << 24);
+    next_free_ = os::DecodeFixed32(h);
     block_size_ = kFptHeaderSize;
     return Status::Ok();
   }
-  next_free_ = GetBe32(h);
+  next_free_ = os::DecodeBigEndian32(h);
   // Bytes 4-5 are zero in a sound file; some writers fill them, so only 6-7 are the size.
-  block_size_ = (static_cast<unsigned char>(h[6]) << 8) | static_cast<unsigned char>(h[7]);
+  block_size_ = os::DecodeBigEndian16(h + 6);
   if (block_size_ == 0) return Status::Corrupt(path_, "the memo file declares block size 0", 6);
   return Status::Ok();
 }
@@ -128,13 +114,13 @@ Status FptFile::ReadTyped(uint32_t block, std::string& data, MemoType& type) {
   if (got < sizeof h) {
     return Status::Corrupt(path_, "memo block " + std::to_string(block) + " is cut short", offset);
   }
-  const uint32_t length = GetBe32(h + 4);
+  const uint32_t length = os::DecodeBigEndian32(h + 4);
   if (offset + 8 + int64_t{length} > *size) {
     return Status::Corrupt(path_, "memo at block " + std::to_string(block) + " declares " +
                                       std::to_string(length) +
                                       " bytes, past the end of the memo file", offset + 4);
   }
-  type = static_cast<MemoType>(GetBe32(h));
+  type = static_cast<MemoType>(os::DecodeBigEndian32(h));
   data.resize(length);
   XB_DB_RETURN_IF_ERROR(io_->ReadAt(offset + 8, data.data(), length, got));
   if (got < length) {
@@ -173,9 +159,9 @@ Status FptFile::ReadDbt(uint32_t block, std::string& data) {
 Status FptFile::WriteHeaderNextFree(uint32_t next_free) {
   char nf[4];
   if (format_ == MemoFormat::kDbt) {
-    for (int i = 0; i < 4; ++i) nf[i] = static_cast<char>(next_free >> (8 * i));
+    os::EncodeFixed32(nf, next_free);
   } else {
-    PutBe32(nf, next_free);
+    os::EncodeBigEndian32(nf, next_free);
   }
   return io_->WriteAt(0, nf, sizeof nf);
 }
@@ -210,8 +196,8 @@ Result<uint32_t> FptFile::Write(std::string_view data, uint32_t old_block, MemoT
     buf[data.size()] = buf[data.size() + 1] = 0x1A;
     used = data.size() + 2;
   } else {
-    PutBe32(buf.data(), static_cast<uint32_t>(type));
-    PutBe32(buf.data() + 4, static_cast<uint32_t>(data.size()));
+    os::EncodeBigEndian32(buf.data(), static_cast<uint32_t>(type));
+    os::EncodeBigEndian32(buf.data() + 4, static_cast<uint32_t>(data.size()));
     std::copy(data.begin(), data.end(), buf.begin() + 8);
   }
 

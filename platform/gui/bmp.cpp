@@ -15,6 +15,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/os/coding.h"
 #include "platform/os/files.h"
 
 namespace xb::gui {
@@ -27,12 +28,8 @@ class Reader {
  public:
   explicit Reader(std::span<const std::uint8_t> b) : b_(b) {}
   bool Has(std::size_t at, std::size_t n) const { return at <= b_.size() && n <= b_.size() - at; }
-  std::uint32_t U16(std::size_t at) const { return b_[at] | (b_[at + 1] << 8); }
-  std::uint32_t U32(std::size_t at) const {
-    return static_cast<std::uint32_t>(b_[at]) | (static_cast<std::uint32_t>(b_[at + 1]) << 8) |
-           (static_cast<std::uint32_t>(b_[at + 2]) << 16) |
-           (static_cast<std::uint32_t>(b_[at + 3]) << 24);
-  }
+  std::uint32_t U16(std::size_t at) const { return os::DecodeFixed16(b_.data() + at); }
+  std::uint32_t U32(std::size_t at) const { return os::DecodeFixed32(b_.data() + at); }
   std::int32_t I32(std::size_t at) const { return static_cast<std::int32_t>(U32(at)); }
   std::uint8_t operator[](std::size_t at) const { return b_[at]; }
   std::size_t size() const { return b_.size(); }
@@ -258,14 +255,8 @@ std::vector<std::uint8_t> EncodeBmp(const Bitmap& bitmap) {
   const std::size_t stride = (static_cast<std::size_t>(w) * 3 + 3) & ~std::size_t{3};
   const std::size_t image = stride * static_cast<std::size_t>(h);
   std::vector<std::uint8_t> out(14 + 40 + image, 0);
-  auto put16 = [&](std::size_t at, std::uint32_t v) {
-    out[at] = v & 0xFF;
-    out[at + 1] = (v >> 8) & 0xFF;
-  };
-  auto put32 = [&](std::size_t at, std::uint32_t v) {
-    put16(at, v & 0xFFFF);
-    put16(at + 2, v >> 16);
-  };
+  auto put16 = [&](std::size_t at, std::uint16_t v) { os::EncodeFixed16(out.data() + at, v); };
+  auto put32 = [&](std::size_t at, std::uint32_t v) { os::EncodeFixed32(out.data() + at, v); };
   out[0] = 'B', out[1] = 'M';
   put32(2, static_cast<std::uint32_t>(out.size()));
   put32(10, 14 + 40);

@@ -14,6 +14,7 @@
 #include <tuple>
 
 #include "platform/gui/font_engine.h"
+#include "platform/os/coding.h"
 #include "platform/xbase/text.h"
 
 namespace xb::gui {
@@ -101,7 +102,7 @@ FontEngine::FontEngine(const LogFont& request) {
       unsigned length = 0;
       const auto* bytes = reinterpret_cast<const unsigned char*>(hb_blob_get_data(os2, &length));
       if (bytes != nullptr && length >= 78) {
-        auto u16 = [&](int at) { return static_cast<unsigned>(bytes[at] << 8 | bytes[at + 1]); };
+        auto u16 = [&](int at) { return unsigned{os::DecodeBigEndian16(bytes + at)}; };
         avg = static_cast<std::int16_t>(u16(2));
         win_ascent = u16(74);
         win_descent = u16(76);

@@ -7,6 +7,7 @@
 #include "platform/gui/bmp.h"
 #include "platform/gui/font.h"
 #include "platform/gui/gdi.h"
+#include "platform/os/coding.h"
 #include "platform/os/files.h"
 #include "platform/xbase/text.h"
 
@@ -587,11 +588,8 @@ namespace {
 // (colour rows, then the 1-bit AND mask: 1 = transparent). A .bmp may stand for an icon: the
 // colour of its top-left pixel is then transparent. The largest image of an icon file is used.
 std::optional<IconPtr> DecodeIcon(std::string_view bytes, std::string* error) {
-  auto u16 = [&](std::size_t at) {
-    return static_cast<unsigned>(static_cast<unsigned char>(bytes[at]) |
-                                 static_cast<unsigned char>(bytes[at + 1]) << 8);
-  };
-  auto u32 = [&](std::size_t at) { return u16(at) | (u16(at + 2) << 16); };
+  auto u16 = [&](std::size_t at) { return unsigned{os::DecodeFixed16(bytes.data() + at)}; };
+  auto u32 = [&](std::size_t at) { return os::DecodeFixed32(bytes.data() + at); };
   auto icon = std::make_shared<Icon>();
   if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
     ImageResult image = DecodeBmp(bytes);

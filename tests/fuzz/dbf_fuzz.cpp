@@ -12,6 +12,7 @@
 
 #include "platform/db/dbf_dump.h"
 #include "platform/db/dbf_table.h"
+#include "platform/os/coding.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ void Put(const std::string& path, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
-  size_t dbf_size = data[0] | (data[1] << 8) | (data[2] << 16) | (size_t{data[3]} << 24);
+  size_t dbf_size = xb::os::DecodeFixed32(data);
   data += 4;
   size -= 4;
   if (dbf_size > size) dbf_size = size;

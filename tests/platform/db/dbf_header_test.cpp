@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/os/coding.h"
 #include "platform/db/dbf_table.h"
 #include "platform/os/clock.h"
 #include "tests/platform/db/dbf_table_fixture.h"
@@ -13,9 +14,7 @@ namespace xb::db::testing {
 namespace {
 
 uint32_t Le(const std::string& b, size_t at, int n) {
-  uint32_t v = 0;
-  for (int i = n - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
-  return v;
+  return n == 2 ? os::DecodeFixed16(b.data() + at) : os::DecodeFixed32(b.data() + at);
 }
 
 struct Layout {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/db/dbf_dump.h"
+#include "platform/os/coding.h"
 #include "platform/xbase/text.h"
 
 namespace xb::db::testing {
@@ -56,7 +57,9 @@ void SetHeaderByte(const std::string& path, int64_t offset, uint8_t value) {
 }
 
 void SetLe32(const std::string& path, int64_t offset, uint32_t value) {
-  for (int i = 0; i < 4; ++i) SetByte(path, offset + i, static_cast<uint8_t>(value >> (8 * i)));
+  uint8_t bytes[4];
+  os::EncodeFixed32(bytes, value);
+  for (int i = 0; i < 4; ++i) SetByte(path, offset + i, bytes[i]);
 }
 
 void TruncateBy(const std::string& path, int64_t bytes) {

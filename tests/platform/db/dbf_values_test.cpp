@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/coding.h"
 #include "platform/db/dbf_table.h"
 #include "platform/db/fpt_file.h"
 #include "platform/xbase/text.h"
@@ -303,7 +304,7 @@ TEST(DbfValues, MemoFileBlockSizeIsRespected) {
       EXPECT_EQ(t->GetValue(5, rec)->text(), NotesOf(r)) << "record " << r;
     }
     const std::string fpt = ReadBytes(dir.File("b.fpt"));
-    const uint32_t next = (uint8_t(fpt[0]) << 24) | (uint8_t(fpt[1]) << 16) | (uint8_t(fpt[2]) << 8) | uint8_t(fpt[3]);
+    const uint32_t next = os::DecodeBigEndian32(fpt.data());
     EXPECT_EQ(uint64_t{next} * block_size, fpt.size());
   }
 }

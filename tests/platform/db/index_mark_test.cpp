@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/os/coding.h"
 #include "platform/db/cdx_file.h"
 #include "platform/db/index_order.h"
 #include "platform/os/env.h"
@@ -87,8 +88,7 @@ class IndexMarkTest : public testing::IndexFixture {
   uint32_t MarkedWriters(const std::string& name) {
     const std::string b = Bytes(name);
     if (b.size() < 488) return 0;
-    return static_cast<uint8_t>(b[484]) | static_cast<uint8_t>(b[485]) << 8 |
-           static_cast<uint8_t>(b[486]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(b[487])) << 24;
+    return os::DecodeFixed32(b.data() + 484);
   }
   // Whether a raw open of the index finds it left by a writer that stopped.
   bool LeftByStoppedWriter(const std::string& name) {

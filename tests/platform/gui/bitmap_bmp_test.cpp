@@ -9,6 +9,7 @@
 
 #include "platform/gui/bmp.h"
 #include "platform/gui/png.h"
+#include "platform/os/coding.h"
 
 namespace xb::gui {
 namespace {
@@ -60,7 +61,11 @@ struct BmpBuilder {
     }
     Bytes out(54, 0);
     auto put = [&](std::size_t at, std::uint32_t v, int n) {
-      for (int i = 0; i < n; ++i) out[at + i] = (v >> (8 * i)) & 0xFF;
+      if (n == 2) {
+        os::EncodeFixed16(out.data() + at, static_cast<std::uint16_t>(v));
+      } else {
+        os::EncodeFixed32(out.data() + at, v);
+      }
     };
     const std::size_t offset = 54 + palette.size() * 4;
     out[0] = 'B', out[1] = 'M';
@@ -181,7 +186,7 @@ TEST(BitmapBmp, DamagedFilesGiveAnErrorNeverAPicture) {
     return b.Build();
   }();
   auto set32 = [](Bytes b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = (v >> (8 * i)) & 0xFF;
+    os::EncodeFixed32(b.data() + at, v);
     return b;
   };
   auto set16 = [](Bytes b, std::size_t at, std::uint32_t v) {
