@@ -263,6 +263,10 @@ class CdxFile {
   Status Corrupt(const std::string& tag, uint32_t offset, const std::string& what) const;
   // Forgets every decoded page (a tag's pad byte changed, or another process changed the file).
   void DropCaches();
+  // Whether pages may be read now: exclusive use, or inside a read or write bracket [C5].
+  bool InReadBracket() const { return !options_.shared || read_depth_ > 0 || write_depth_ > 0; }
+  // Whether pages may be changed now: inside a write bracket [C4][C5].
+  bool InWriteBracket() const { return write_depth_ > 0; }
 
  private:
   friend class CdxTag;

@@ -4,6 +4,7 @@
 #include "platform/db/cdx_internal.h"
 #include "platform/os/coding.h"
 #include "platform/os/file.h"
+#include "platform/os/debug_check.h"
 
 namespace xb::db {
 
@@ -47,6 +48,7 @@ Status CdxFile::BeginRead() {
 }
 
 void CdxFile::EndRead() {
+  XB_DCHECK(read_depth_ > 0);
   --read_depth_;
   if (options_.shared && read_depth_ == 0 && write_depth_ == 0) (void)file_->UnlockRange(kIndexLockByte, 1);
 }
@@ -70,6 +72,7 @@ Status CdxFile::BeginWrite() {
 }
 
 Status CdxFile::EndWrite() {
+  XB_DCHECK(write_depth_ > 0);
   if (--write_depth_ > 0) return Status::Ok();
   Status s = Flush();
   if (options_.shared) {

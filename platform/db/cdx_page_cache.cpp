@@ -10,6 +10,7 @@
 #include "platform/db/cdx_search_block.h"
 #include "platform/os/coding.h"
 #include "platform/os/file.h"
+#include "platform/os/debug_check.h"
 
 namespace xb::db {
 
@@ -114,17 +115,20 @@ void CdxFile::PrefetchBlock(uint32_t offset) const {
 }
 
 void CdxFile::MarkDirty(uint32_t offset, CdxTag* tag) {
+  XB_DCHECK(InWriteBracket());  // [C4][C5]
   dirty_nodes_[offset] = tag;
   dirty_raw_.erase(offset);
 }
 
 void CdxFile::MarkHeaderDirty(CdxTag* tag) {
+  XB_DCHECK(InWriteBracket());
   if (std::find(dirty_headers_.begin(), dirty_headers_.end(), tag) == dirty_headers_.end()) {
     dirty_headers_.push_back(tag);
   }
 }
 
 Status CdxFile::AllocPage(uint32_t* offset) {
+  XB_DCHECK(InWriteBracket());
   const uint32_t head = compound_.free_list;
   if (head != 0 && head != kNoPage) {
     if (head % kPageSize != 0 || head < cdx::kHeaderSize || head / kPageSize >= page_limit()) {
@@ -151,6 +155,7 @@ Status CdxFile::AllocPage(uint32_t* offset) {
 }
 
 void CdxFile::FreePage(uint32_t offset) {
+  XB_DCHECK(InWriteBracket());
   if (offset / kPageSize < nodes_.size()) nodes_.Drop(offset / kPageSize);
   dirty_nodes_.erase(offset);
   std::vector<uint8_t> page(kPageSize, 0);

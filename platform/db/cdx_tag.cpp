@@ -1,10 +1,10 @@
-#include <cassert>
 #include <cstring>
 #include <string>
 
 #include "platform/db/cdx_file.h"
 #include "platform/db/cdx_internal.h"
 #include "platform/db/cdx_search_block.h"
+#include "platform/os/debug_check.h"
 
 namespace xb::db {
 
@@ -32,6 +32,7 @@ Status CdxTag::CorruptAt(uint32_t offset, const std::string& what) const {
 }
 
 Status CdxTag::LoadNode(uint32_t offset, const Node** node) {
+  XB_DCHECK(file_->InReadBracket());  // [C5]
   // [C2] Pages lie on page boundaries past the compound header and inside the file.
   if (offset == kNoPage || offset % kPageSize != 0 || offset < cdx::kHeaderSize ||
       offset / kPageSize >= file_->page_limit()) {
@@ -47,7 +48,7 @@ Status CdxTag::LoadNode(uint32_t offset, const Node** node) {
 }
 
 Status CdxTag::Insert(std::string_view key, uint32_t recno, bool* inserted) {
-  assert(key.size() == static_cast<std::size_t>(key_len()));
+  XB_DCHECK(key.size() == static_cast<std::size_t>(key_len()));
   if (inserted) *inserted = false;
   if (!updatable()) {
     return CorruptAt(header_offset_, "collation \"" + header_.collation + "\" cannot be updated");
@@ -170,7 +171,7 @@ Status CdxTag::FixUpAfterChange(std::vector<PathStep>& path) {
 }
 
 Status CdxTag::Remove(std::string_view key, uint32_t recno, bool* removed) {
-  assert(key.size() == static_cast<std::size_t>(key_len()));
+  XB_DCHECK(key.size() == static_cast<std::size_t>(key_len()));
   if (removed) *removed = false;
   if (!updatable()) {
     return CorruptAt(header_offset_, "collation \"" + header_.collation + "\" cannot be updated");

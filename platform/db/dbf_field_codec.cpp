@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include "platform/xbase/date_format.h"
 #include "platform/xbase/number_format.h"
 #include "platform/xbase/text.h"
+#include "platform/os/debug_check.h"
 
 // Field values: reading and writing each field type in a record buffer, and converting values
 // between fields (the table of types is in the folder's README).
@@ -231,7 +231,7 @@ Status PutDateTime(const FieldWrite& w) {
 // Values
 
 Result<Value> DbfTable::GetValue(int index, std::string_view record) {
-  assert(index >= 0 && index < FieldCount() && record.size() == record_length_);
+  XB_DCHECK(index >= 0 && index < FieldCount() && record.size() == record_length_);
   const FieldDesc& f = fields_[index];
   if (f.IsMemo() && !IsNull(f, record)) return ReadMemoValue(f, record.substr(f.offset, f.width));
   return DecodeValue(f, record);
@@ -329,7 +329,7 @@ Result<Value> DbfTable::ReadMemoValue(const FieldDesc& f, std::string_view bytes
 }
 
 Status DbfTable::SetValue(int index, const Value& value, std::string& record) {
-  assert(index >= 0 && index < FieldCount() && record.size() == record_length_);
+  XB_DCHECK(index >= 0 && index < FieldCount() && record.size() == record_length_);
   const FieldDesc& f = fields_[index];
   const FieldWrite w{f, value, record, record.data() + f.offset, null_flags_offset_, path_};
   if (w.blank() && f.null_bit >= 0) {

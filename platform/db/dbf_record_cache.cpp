@@ -7,6 +7,7 @@
 #include "platform/db/dbf_io.h"
 #include "platform/db/dbf_table.h"
 #include "platform/os/coding.h"
+#include "platform/os/debug_check.h"
 
 namespace xb::db {
 
@@ -29,7 +30,7 @@ std::string DbfTable::BlankRecord() const {
 }
 
 void DbfTable::DropCache() {
-  assert(deferred_records_ == 0);
+  XB_DCHECK(deferred_records_ == 0);
   for (auto& [number, block] : cache_) arena_.Give(block.bytes);
   cache_.clear();
   last_block_ = nullptr;
@@ -180,7 +181,7 @@ Status DbfTable::ReadRecord(uint32_t recno, std::string& out, bool fresh) {
 }
 
 Status DbfTable::WriteRecord(uint32_t recno, std::string_view record) {
-  assert(record.size() == record_length_);
+  XB_DCHECK(record.size() == record_length_);
   XB_DB_RETURN_IF_ERROR(CheckOpen());
   if (options_.read_only) return Status::Make(StatusCode::kReadOnly, path_, "the table is read-only");
   if (recno < 1 || recno > record_count_) {
@@ -189,6 +190,7 @@ Status DbfTable::WriteRecord(uint32_t recno, std::string_view record) {
         .WithRecord(recno);
   }
   if (options_.exclusive) return DeferWrite(recno, record);
+  XB_DCHECK(file_locked_ || HoldsRecordLock(recno));  // [T7] shared: the caller holds a lock
   const int64_t offset = header_length_ + int64_t{recno - 1} * record_length_;
   Status st = io_->WriteAt(offset, record.data(), record.size());  // [T3]
   if (!st.ok()) {
@@ -226,7 +228,7 @@ Status DbfTable::DeferWrite(uint32_t recno, std::string_view record) {
 }
 
 Result<uint32_t> DbfTable::AppendRecord(std::string_view record) {
-  assert(record.size() == record_length_);
+  XB_DCHECK(record.size() == record_length_);
   XB_DB_RETURN_IF_ERROR(CheckOpen());
   if (options_.read_only) return Status::Make(StatusCode::kReadOnly, path_, "the table is read-only");
   // [T4] the append lock, unless this handle already holds it or the file lock.
@@ -278,7 +280,7 @@ Result<uint32_t> DbfTable::AppendRecord(std::string_view record) {
 }
 
 Status DbfTable::AppendMany(std::string_view records) {
-  assert(options_.exclusive && records.size() % record_length_ == 0);
+  XB_DCHECK(options_.exclusive && records.size() % record_length_ == 0);
   XB_DB_RETURN_IF_ERROR(CheckOpen());
   XB_DB_RETURN_IF_ERROR(WriteDeferred());
   if (options_.read_only) return Status::Make(StatusCode::kReadOnly, path_, "the table is read-only");

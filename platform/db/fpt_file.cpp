@@ -4,6 +4,7 @@
 
 #include "platform/db/dbf_io.h"
 #include "platform/os/coding.h"
+#include "platform/os/debug_check.h"
 
 namespace xb::db {
 
@@ -240,6 +241,7 @@ Result<uint32_t> FptFile::Write(std::string_view data, uint32_t old_block, MemoT
 Status FptFile::Sync() { return io_->Sync(); }
 
 Status FptFile::ReplaceWith(const std::string& new_path) {
+  XB_DCHECK(exclusive_);
   XB_DB_RETURN_IF_ERROR(io_->ReplaceWith(new_path));
   return ReadHeader();
 }

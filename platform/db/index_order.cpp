@@ -10,6 +10,7 @@
 #include "platform/os/paths.h"
 #include "platform/xbase/date_format.h"
 #include "platform/xbase/sets.h"
+#include "platform/os/debug_check.h"
 
 namespace xb::db {
 
@@ -395,6 +396,7 @@ CdxTag* CdxOrder::tag() {
 }
 
 Result<std::optional<std::string>> CdxOrder::CurrentKey() {
+  XB_DCHECK(Areas().Current() == area_);  // order rule 1 [I1]
   return EvalKey(key_, for_, shape_, bag_->path, name_);
 }
 
@@ -457,6 +459,7 @@ Status CdxOrder::Locate(uint32_t recno, bool* exact) {
     return Status::Ok();
   }
   // The record's key without its FOR condition places it even when the tag does not hold it.
+  XB_DCHECK(Areas().Current() == area_);  // order rule 1 [I1]
   auto k = EvalKey(key_, nullptr, shape_, bag_->path, name_);
   if (!k.ok()) return k.status();
   const std::string& key = *k.value();

@@ -1,6 +1,5 @@
 #include "platform/db/workarea.h"
 
-#include <cassert>
 
 #include "platform/db/db_errors.h"
 #include "platform/db/index_order.h"
@@ -11,6 +10,7 @@
 #include "platform/xbase/ops.h"
 #include "platform/xbase/sets.h"
 #include "platform/xbase/text.h"
+#include "platform/os/debug_check.h"
 
 namespace xb::db {
 namespace {
@@ -315,7 +315,7 @@ void WorkArea::ClearFilter() {
 }
 
 Value WorkArea::GetField(int index) {
-  assert(index >= 0 && index < FieldCount());
+  XB_DCHECK(index >= 0 && index < FieldCount());
   const std::string& source = reading_stored_ ? stored_ : record_;
   Result<Value> value = table_->GetValue(index, source);
   if (!value.ok()) {
@@ -326,7 +326,7 @@ Value WorkArea::GetField(int index) {
 }
 
 bool WorkArea::PutField(int index, const Value& value) {
-  assert(index >= 0 && index < FieldCount());
+  XB_DCHECK(index >= 0 && index < FieldCount());
   if (eof_) return false;  // [W4]
   if (table_->read_only()) {
     RaiseStatus(kGenReadOnly, Status::Make(StatusCode::kReadOnly, file_, "read-only"), "FIELDPUT");
