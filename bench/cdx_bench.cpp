@@ -1,8 +1,13 @@
-// Compound index figures on 1,000,000 keys: building a tag (sort + bottom-up pages + atomic write)
-// against std::sort of the same keys in memory, 1,000,000 random seeks, and a walk of the whole
-// order, for a 20-character key and for the key of "STR( n, 10 ) + DTOS( d )".
-// Prints one line per figure (`cdx-bench keys`: the key figures only); exits 1 when building takes longer than the in-memory sort or the
+// Compound index figures. On 1,000,000 keys held in memory: building a tag (sort + bottom-up pages
+// + atomic write) against std::sort of the same keys, 1,000,000 random seeks, and a walk of the
+// whole order, for a 20-character key and for the key of "STR( n, 10 ) + DTOS( d )". Then INDEX ON
+// over a table of 1,000,000 records on disk (open, read every record, compute the key, sort, write
+// the pages, replace the file) for a character, a numeric, a date and a compound key, and REINDEX
+// of the four tags together, each beside std::sort of the same keys in memory, with user and
+// system time, page faults and peak memory. `cdx-bench keys` runs the first part only.
+// Exits 1 when a build takes longer than its sort (REINDEX: than the four sorts together) or the
 // seeks take longer than 0.5 s.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -132,29 +137,128 @@ bool Run(const char* label, int key_len, std::string (*make)(std::mt19937&), con
   return ok;
 }
 
-// The same through a work area: a table of 1,000,000 records, INDEX ON with the key expressions
-// compiled and evaluated per record, a walk of the order with SKIP, and seeks with SEEK.
+// ---- INDEX ON over a table on disk ----
+
+// What the process spent between two points: wall, user and system time, page faults, and the
+// peak resident memory of the stretch (the kernel's high-water mark is reset at the start).
+struct Usage {
+  Clock::time_point wall;
+  rusage ru{};
+  static void ResetPeak() {
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+      std::fputs("5", f);
+      std::fclose(f);
+    }
+  }
+  static long PeakKb() {
+    long kb = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+      char line[256];
+      while (std::fgets(line, sizeof line, f)) {
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+      }
+      std::fclose(f);
+    }
+    return kb;
+  }
+  static Usage Now() {
+    Usage u;
+    getrusage(RUSAGE_SELF, &u.ru);
+    u.wall = Clock::now();
+    return u;
+  }
+};
+
+struct Figures {
+  double wall = 0, user = 0, sys = 0;
+  long faults = 0, peak_mb = 0;
+};
+
+double Seconds(const timeval& a, const timeval& b) {
+  return static_cast<double>(b.tv_sec - a.tv_sec) + static_cast<double>(b.tv_usec - a.tv_usec) / 1e6;
+}
+
+template <typename Fn>
+Figures Measure(Fn&& fn) {
+  Usage::ResetPeak();
+  const Usage a = Usage::Now();
+  fn();
+  const Usage b = Usage::Now();
+  Figures f;
+  f.wall = std::chrono::duration<double>(b.wall - a.wall).count();
+  f.user = Seconds(a.ru.ru_utime, b.ru.ru_utime);
+  f.sys = Seconds(a.ru.ru_stime, b.ru.ru_stime);
+  f.faults = (b.ru.ru_minflt - a.ru.ru_minflt) + (b.ru.ru_majflt - a.ru.ru_majflt);
+  f.peak_mb = Usage::PeakKb() / 1024;
+  return f;
+}
+
+void PrintFigures(const char* what, const Figures& f) {
+  std::printf("    %-13s %6.3f s  (user %.3f s, system %.3f s, %7ld page faults, peak %4ld MB)\n", what, f.wall,
+              f.user, f.sys, f.faults, f.peak_mb);
+}
+
+// The keys a tag holds, put back in record order, as std::string: what std::sort gets.
+std::vector<std::string> KeysInRecordOrder(xb::db::CdxTag* tag, uint32_t records) {
+  xb::db::KeyList held(tag->key_len());
+  std::vector<std::string> keys(records);
+  if (!tag->ReadAll(&held).ok()) return {};
+  for (std::size_t i = 0; i < held.size(); ++i) keys[held.recno(i) - 1] = std::string(held.key(i));
+  return keys;
+}
+
+Figures SortKeys(std::vector<std::string> keys) {
+  return Measure([&] { std::sort(keys.begin(), keys.end()); });
+}
+
+// A table of `records` records: N N(10), D D, NAME C(20), written with one bulk append.
+bool WriteTable(const std::string& path, uint32_t records) {
+  using namespace xb;
+  using namespace xb::db;
+  auto table = DbfTable::Create(path, {{"N", 'N', 10, 0}, {"D", 'D', 8, 0}, {"NAME", 'C', 20, 0}});
+  if (!table.ok()) return false;
+  std::mt19937 rng(5);
+  std::string record, block;
+  for (uint32_t i = 0; i < records; ++i) {
+    record = table.value()->BlankRecord();
+    (void)table.value()->SetValue(0, Value::Int(static_cast<int>(rng() % 2000000) - 1000000), record);
+    (void)table.value()->SetValue(1, Value::FromDate(Date::FromYmd(1990 + static_cast<int>(rng() % 40),
+                                                                     1 + static_cast<int>(rng() % 12),
+                                                                     1 + static_cast<int>(rng() % 28))),
+                                  record);
+    (void)table.value()->SetValue(2, Value::Text(RandomName(rng)), record);
+    block += record;
+    if (block.size() >= (1u << 20)) {
+      if (!table.value()->AppendMany(block).ok()) return false;
+      block.clear();
+    }
+  }
+  if (!block.empty() && !table.value()->AppendMany(block).ok()) return false;
+  return table.value()->Close().ok();
+}
+
+struct KeyKind {
+  const char* label;
+  const char* tag;
+  const char* expr;
+};
+constexpr KeyKind kKinds[] = {
+    {"character NAME", "NAME", "NAME"},
+    {"numeric N", "N", "N"},
+    {"date D", "D", "D"},
+    {"STR( N, 10 ) + DTOS( D )", "ND", "STR( N, 10 ) + DTOS( D )"},
+};
+
+// INDEX ON for each kind of key into an index file of its own, then REINDEX of the structural
+// index holding the four tags; each beside std::sort of the same keys in memory.
 bool RunTable(const std::string& folder) {
   using namespace xb;
   using namespace xb::db;
   constexpr uint32_t kRecords = 1000000;
   const std::string path = folder + "/big.dbf";
-  {
-    auto table = DbfTable::Create(path, {{"N", 'N', 10, 0}, {"D", 'D', 8, 0}, {"NAME", 'C', 20, 0}});
-    if (!table.ok()) return false;
-    std::mt19937 rng(5);
-    std::string record;
-    for (uint32_t i = 0; i < kRecords; ++i) {
-      record = table.value()->BlankRecord();
-      (void)table.value()->SetValue(0, Value::Int(static_cast<int>(rng() % 2000000) - 1000000), record);
-      (void)table.value()->SetValue(1, Value::FromDate(Date::FromYmd(1990 + static_cast<int>(rng() % 40),
-                                                                       1 + static_cast<int>(rng() % 12),
-                                                                       1 + static_cast<int>(rng() % 28))),
-                                    record);
-      (void)table.value()->SetValue(2, Value::Text(RandomName(rng)), record);
-      if (!table.value()->AppendRecord(record).ok()) return false;
-    }
-    if (!table.value()->Close().ok()) return false;
+  if (!WriteTable(path, kRecords)) {
+    std::fprintf(stderr, "cannot write the table\n");
+    return false;
   }
   RegisterRuntimeFunctions(Functions());
   InitTableEngine();
@@ -162,38 +266,62 @@ bool RunTable(const std::string& folder) {
   options.new_area = true;
   if (!Areas().Use(path, options)) return false;
   WorkArea& area = *Areas().Current();
-  auto t = Clock::now();
-  Status s = IndexOn(area, {"ND", "STR( N, 10 ) + DTOS( D )", "", false, false, ""});
-  const double nd_seconds = Since(t);
-  t = Clock::now();
-  if (s.ok()) s = IndexOn(area, {"NAME", "NAME", "", false, false, ""});
-  const double name_seconds = Since(t);
+  std::printf("INDEX ON over a table of %u records on disk (%s), then std::sort of the same keys in memory:\n",
+              kRecords, folder.c_str());
+  bool ok = true;
+  double sorts = 0;
+  for (const KeyKind& kind : kKinds) {
+    const std::string bag = folder + "/" + kind.tag + ".cdx";
+    Status s;
+    const Figures build = Measure([&] { s = IndexOn(area, {kind.tag, kind.expr, "", false, false, bag}); });
+    if (!s.ok()) {
+      std::fprintf(stderr, "INDEX ON %s: %s\n", kind.expr, s.ToString().c_str());
+      return false;
+    }
+    CdxOrder* order = ControllingCdxOrder(area);
+    std::vector<std::string> keys = order ? KeysInRecordOrder(order->tag(), kRecords) : std::vector<std::string>();
+    if (keys.size() != kRecords) return false;
+    const Figures sort = SortKeys(std::move(keys));
+    sorts += sort.wall;
+    std::printf("  %s (key of %d bytes)\n", kind.label, order->tag()->key_len());
+    PrintFigures("INDEX ON", build);
+    PrintFigures("std::sort", sort);
+    std::printf("    INDEX ON / std::sort = %.2f\n", build.wall / sort.wall);
+    if (build.wall > sort.wall) {
+      std::printf("  FAIL: INDEX ON took longer than std::sort of its keys\n");
+      ok = false;
+    }
+    (void)ClearIndexBags(area);
+  }
+  // The four tags in the structural index, rebuilt together.
+  for (const KeyKind& kind : kKinds) {
+    Status s = IndexOn(area, {kind.tag, kind.expr, "", false, false, ""});
+    if (!s.ok()) return false;
+  }
+  Status s;
+  const Figures reindex = Measure([&] { s = Reindex(area); });
   if (!s.ok()) {
-    std::fprintf(stderr, "INDEX ON: %s\n", s.ToString().c_str());
+    std::fprintf(stderr, "REINDEX: %s\n", s.ToString().c_str());
     return false;
   }
-  t = Clock::now();
-  uint64_t walked = 0;
-  for (area.GoTop(); !area.Eof(); area.Skip(1)) ++walked;
-  const double walk_seconds = Since(t);
-  std::mt19937 rng(9);
-  uint64_t found = 0;
-  constexpr int kSeeks = 100000;
-  t = Clock::now();
-  for (int i = 0; i < kSeeks; ++i) {
-    area.GoTo(1 + rng() % kRecords);
-    const Value name = area.GetField(2);
-    if (area.Seek(name, false)) ++found;
+  std::printf("  REINDEX of the four tags\n");
+  PrintFigures("REINDEX", reindex);
+  std::printf("    %-13s %6.3f s\n", "4 x std::sort", sorts);
+  std::printf("    REINDEX / the four sorts = %.2f\n", reindex.wall / sorts);
+  if (reindex.wall > sorts) {
+    std::printf("  FAIL: REINDEX took longer than the four sorts together\n");
+    ok = false;
   }
-  const double seek_seconds = Since(t);
-  std::printf("work area, %u records: INDEX ON STR( N, 10 ) + DTOS( D ) %.3f s | INDEX ON NAME %.3f s | "
-              "SKIP over %llu records %.3f s | %d GOTO + SEEK %.3f s (%llu found)\n",
-              kRecords, nd_seconds, name_seconds, static_cast<unsigned long long>(walked), walk_seconds, kSeeks,
-              seek_seconds, static_cast<unsigned long long>(found));
+  const std::vector<std::string> problems = CheckIndexes(area);
+  if (!problems.empty()) {
+    std::printf("  FAIL: %s\n", problems.front().c_str());
+    ok = false;
+  }
   Areas().CloseAll();
   unlink(path.c_str());
   unlink((folder + "/big.cdx").c_str());
-  return walked == kRecords && found == kSeeks;
+  for (const KeyKind& kind : kKinds) unlink((folder + "/" + kind.tag + ".cdx").c_str());
+  return ok;
 }
 
 }  // namespace
@@ -201,8 +329,11 @@ bool RunTable(const std::string& folder) {
 // With the argument "keys" only the first two figures are run.
 int main(int argc, char** argv) {
   const bool keys_only = argc > 1 && std::string(argv[1]) == "keys";
-  char tmpl[] = "/tmp/cdx_benchXXXXXX";
-  const char* folder = mkdtemp(tmpl);
+  // On tmpfs when there is one: the figures are of the engine, not of the disk.
+  char shm[] = "/dev/shm/cdx_benchXXXXXX";
+  char tmp[] = "/tmp/cdx_benchXXXXXX";
+  const char* folder = mkdtemp(shm);
+  if (folder == nullptr) folder = mkdtemp(tmp);
   if (folder == nullptr) return 1;
   bool ok = Run("20-character key", 20, RandomName, folder);
   ok = Run("STR( n, 10 ) + DTOS( d )", 18, StrDtos, folder) && ok;

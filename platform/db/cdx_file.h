@@ -333,7 +333,9 @@ class CdxFile {
   void PrefetchBlock(uint32_t offset) const;
   Status Load();
   Status CheckFresh();
-  static Status BuildImage(std::vector<TagBuild>& tags, std::string* image);
+  // Writes the index holding `tags` (sorted here unless keys_sorted) to a new file beside `path`
+  // and returns the new file's name; nothing is left behind on failure.
+  static Result<std::string> WriteBeside(const std::string& path, std::vector<TagBuild>& tags);
 
   std::string path_;
   CdxOpenOptions options_;

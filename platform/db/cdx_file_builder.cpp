@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,29 +17,17 @@ using cdx::kPageSize;
 using cdx::Node;
 using namespace cdx_internal;
 
-Status CdxFile::BuildImage(std::vector<TagBuild>& tags, std::string* image) {
-  image->assign(cdx::kHeaderSize, '\0');
-  // Room for every page up front: leaves hold at least (512 - 24) / (K + 8) keys each, and the
-  // interior levels add at most half as many pages again.
-  std::size_t pages = 2;
+namespace {
+
+// The directory names of `tags`, after checking every definition (nothing is written before).
+Status CheckTags(const std::vector<TagBuild>& tags, std::vector<std::string>* names) {
   for (const TagBuild& t : tags) {
-    const std::size_t per_leaf = (kPageSize - cdx::kLeafHeaderSize) / (static_cast<std::size_t>(t.keys.key_len()) + 8);
-    pages += 4 + (t.keys.size() / per_leaf + 1) * 3 / 2;
-  }
-  image->reserve(pages * kPageSize + cdx::kHeaderSize);
-  struct DirEntry {
-    std::string name;
-    uint32_t offset;
-  };
-  SortKeyLists(tags);
-  std::vector<DirEntry> dir;
-  for (TagBuild& t : tags) {
     const std::string name = UpperAscii(TrimName(t.def.name));
     if (name.empty() || name.size() > static_cast<std::size_t>(cdx::kDirectoryKeyLen)) {
       return Status::Make(StatusCode::kInvalid, "", "tag name \"" + t.def.name + "\" must have 1 to 10 characters");
     }
-    for (const DirEntry& d : dir) {
-      if (d.name == name) return Status::Make(StatusCode::kInvalid, "", "tag " + name + " defined twice");
+    if (std::find(names->begin(), names->end(), name) != names->end()) {
+      return Status::Make(StatusCode::kInvalid, "", "tag " + name + " defined twice");
     }
     const int k = t.def.shape.length;
     if (k < 1 || k > cdx::kMaxKeyLen || t.keys.key_len() != k) {
@@ -47,62 +36,92 @@ Status CdxFile::BuildImage(std::vector<TagBuild>& tags, std::string* image) {
     if (!cdx::ExpressionsFit(t.def.key_expr, t.def.for_expr)) {
       return Status::Make(StatusCode::kInvalid, "", "tag " + name + ": expressions too long");
     }
-    if (!t.keys_sorted) t.keys.Sort(t.def.unique);
-    const auto header_offset = static_cast<uint32_t>(image->size());
-    image->resize(image->size() + cdx::kHeaderSize);
-    TreeBuilder b(image, k, PadByte(t.def.shape.type));
-    for (std::size_t i = 0; i < t.keys.size(); ++i) b.Add(Bytes(t.keys.key(i)), t.keys.recno(i));
+    names->push_back(name);
+  }
+  return Status::Ok();
+}
+
+// Writes the whole index into `file`: the compound header, then per tag its header and its tree
+// (leaves first, then each interior level), then the tag directory's tree [C3].
+Status WriteIndex(std::vector<TagBuild>& tags, const std::vector<std::string>& names, os::File* file,
+                  const std::string& path) {
+  SortKeyLists(tags);
+  PageSink sink(file, path);
+  auto head = sink.Append(cdx::kHeaderSize);
+  if (!head.ok()) return head.status();
+  struct DirEntry {
+    std::string name;
+    uint32_t offset;
+  };
+  std::vector<DirEntry> dir;
+  uint8_t header[cdx::kHeaderSize];
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    TagBuild& t = tags[i];
+    XB_DB_RETURN_IF_ERROR(t.keys.status());
+    const auto header_offset = static_cast<uint32_t>(sink.tail());
+    auto room = sink.Append(cdx::kHeaderSize);
+    if (!room.ok()) return room.status();
+    TreeBuilder b(&sink, t.def.shape.length, PadByte(t.def.shape.type));
+    KeyList::Reader keys(t.keys, t.def.unique);
+    const uint8_t* key = nullptr;
+    uint32_t recno = 0;
+    while (keys.Next(&key, &recno)) XB_DB_RETURN_IF_ERROR(b.Add(key, recno));
+    XB_DB_RETURN_IF_ERROR(keys.status());
     cdx::Header h;
-    h.root = b.Finish();
-    h.key_len = static_cast<uint16_t>(k);
+    XB_DB_RETURN_IF_ERROR(b.Finish(&h.root));
+    h.key_len = static_cast<uint16_t>(t.def.shape.length);
     h.options = cdx::kOptCompact | cdx::kOptCompound | (t.def.unique ? cdx::kOptUnique : 0) |
                 (t.def.for_expr.empty() ? 0 : cdx::kOptFor);
     h.descending = t.def.descending;
     h.key_expr = t.def.key_expr;
     h.for_expr = t.def.for_expr;
-    cdx::EncodeHeader(h, reinterpret_cast<uint8_t*>(image->data()) + header_offset);
-    dir.push_back({name, header_offset});
+    std::memset(header, 0, sizeof header);
+    cdx::EncodeHeader(h, header);
+    XB_DB_RETURN_IF_ERROR(sink.WriteAt(header_offset, header, sizeof header));
+    dir.push_back({names[i], header_offset});
   }
   std::sort(dir.begin(), dir.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
-  TreeBuilder b(image, cdx::kDirectoryKeyLen, ' ');
+  TreeBuilder b(&sink, cdx::kDirectoryKeyLen, ' ');
   for (const DirEntry& d : dir) {
     const std::string key = EncodeCharacter(d.name, cdx::kDirectoryKeyLen);
-    b.Add(Bytes(key), d.offset);
+    XB_DB_RETURN_IF_ERROR(b.Add(Bytes(key), d.offset));
   }
   cdx::Header compound;
-  compound.root = b.Finish();
+  XB_DB_RETURN_IF_ERROR(b.Finish(&compound.root));
   compound.key_len = cdx::kDirectoryKeyLen;
   compound.options = cdx::kOptCompact | cdx::kOptCompound | cdx::kOptDirectory;
-  cdx::EncodeHeader(compound, reinterpret_cast<uint8_t*>(image->data()));
-  return Status::Ok();
-}
-
-namespace {
-
-// Writes `image` to a new file beside `path`; returns its name.
-Result<std::string> WriteBeside(const std::string& path, const std::string& image) {
-  auto created = os::CreateFileBeside(path);
-  if (!created.ok()) return FromOs(created.status(), path);
-  os::NewFile nf = std::move(created.value());
-  os::Status s = nf.file->WriteAt(0, image.data(), image.size());
-  if (s.ok()) s = nf.file->Sync();
-  os::Status c = nf.file->Close();
-  if (s.ok()) s = c;
-  if (!s.ok()) {
-    (void)os::EraseFile(nf.path);
-    return FromOs(s, path);
-  }
-  return nf.path;
+  std::memset(header, 0, sizeof header);
+  cdx::EncodeHeader(compound, header);
+  XB_DB_RETURN_IF_ERROR(sink.WriteAt(0, header, sizeof header));
+  return sink.Flush();
 }
 
 }  // namespace
 
+Result<std::string> CdxFile::WriteBeside(const std::string& path, std::vector<TagBuild>& tags) {
+  std::vector<std::string> names;
+  Status checked = CheckTags(tags, &names);
+  if (!checked.ok()) return Status::Make(checked.code(), path, checked.message());
+  auto created = os::CreateFileBeside(path);
+  if (!created.ok()) return FromOs(created.status(), path);
+  os::NewFile nf = std::move(created.value());
+  Status s = WriteIndex(tags, names, nf.file.get(), path);
+  if (s.ok()) {
+    os::Status y = nf.file->Sync();
+    if (!y.ok()) s = FromOs(y, path);
+  }
+  os::Status c = nf.file->Close();
+  if (s.ok() && !c.ok()) s = FromOs(c, path);
+  if (!s.ok()) {
+    (void)os::EraseFile(nf.path);
+    return s;
+  }
+  return nf.path;
+}
+
 Result<std::unique_ptr<CdxFile>> CdxFile::Create(const std::string& path, std::vector<TagBuild> tags,
                                                  CdxOpenOptions options) {
-  std::string image;
-  Status s = BuildImage(tags, &image);
-  if (!s.ok()) return Status::Make(s.code(), path, s.message());
-  auto tmp = WriteBeside(path, image);
+  auto tmp = WriteBeside(path, tags);
   if (!tmp.ok()) return tmp.status();
   os::Status r = os::ReplaceFile(tmp.value(), path);
   if (!r.ok()) {
@@ -114,10 +133,7 @@ Result<std::unique_ptr<CdxFile>> CdxFile::Create(const std::string& path, std::v
 
 Status CdxFile::Rewrite(std::vector<TagBuild> tags) {
   if (read_only()) return Status::Make(StatusCode::kReadOnly, path_, "index opened read-only");
-  std::string image;
-  Status s = BuildImage(tags, &image);
-  if (!s.ok()) return Status::Make(s.code(), path_, s.message());
-  auto tmp = WriteBeside(path_, image);
+  auto tmp = WriteBeside(path_, tags);
   if (!tmp.ok()) return tmp.status();
   os::Status r;
   if (file_->share() == os::Share::kExclusive) {

@@ -1,112 +1,295 @@
 #include "platform/db/cdx_key_list.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <thread>
 
+#include "platform/os/coding.h"
+#include "platform/os/file.h"
+#include "platform/os/files.h"
+
 namespace xb::db {
 
-void KeyList::Add(std::string_view key, uint32_t recno) {
-  bytes_.insert(bytes_.end(), key.begin(), key.end());
-  recnos_.push_back(recno);
+namespace {
+
+// Entries a run file is read by at a time.
+constexpr std::size_t kRunReadBytes = std::size_t{256} << 10;
+
+Status FromOs(const os::Status& s, const std::string& path) { return Status::Os(s.os_code(), path, s.detail()); }
+
+// Permutes n entries of w bytes at `base` into 256 buckets by their byte `depth` (count[b]
+// entries have byte b), in place: each entry is carried round its cycle to its bucket's next
+// slot. `tmp` holds two entries.
+void Partition(uint8_t* base, std::size_t n, std::size_t w, std::size_t depth, const std::size_t* count,
+               uint8_t* tmp) {
+  std::size_t next[256], end[256];
+  std::size_t at = 0;
+  for (int b = 0; b < 256; ++b) {
+    next[b] = at;
+    at += count[b];
+    end[b] = at;
+  }
+  (void)n;
+  uint8_t* held = tmp;
+  uint8_t* other = tmp + w;
+  for (int b = 0; b < 256; ++b) {
+    while (next[b] < end[b]) {
+      uint8_t* slot = base + next[b] * w;
+      int c = slot[depth];
+      if (c == b) {
+        ++next[b];
+        continue;
+      }
+      std::memcpy(held, slot, w);
+      while (c != b) {
+        uint8_t* dest = base + next[c]++ * w;
+        const int d = dest[depth];
+        std::memcpy(other, dest, w);
+        std::memcpy(dest, held, w);
+        std::swap(held, other);
+        c = d;
+      }
+      std::memcpy(slot, held, w);
+      ++next[b];
+    }
+  }
 }
 
+// The first byte from `depth` on at which the entries differ (w when they are all equal), with
+// the count of each value of that byte.
+std::size_t Deciding(const uint8_t* base, std::size_t n, std::size_t w, std::size_t depth, std::size_t* count) {
+  for (; depth < w; ++depth) {
+    std::fill(count, count + 256, 0);
+    for (std::size_t i = 0; i < n; ++i) ++count[base[i * w + depth]];
+    if (count[base[depth]] != n) return depth;
+  }
+  return w;
+}
+
+// Sorts n entries of w bytes at `base` by their bytes from `depth` on: most significant byte
+// first, each level's buckets permuted in place (no memory is allocated), small buckets by
+// insertion. `tmp` holds two entries.
+void SortEntries(uint8_t* base, std::size_t n, std::size_t w, std::size_t depth, uint8_t* tmp) {
+  if (depth >= w || n < 2) return;
+  if (n <= 24) {
+    const std::size_t rest = w - depth;
+    for (std::size_t i = 1; i < n; ++i) {
+      uint8_t* e = base + i * w;
+      if (std::memcmp(e - w + depth, e + depth, rest) <= 0) continue;
+      std::memcpy(tmp, e, w);
+      std::size_t j = i;
+      do {
+        std::memcpy(base + j * w, base + (j - 1) * w, w);
+        --j;
+      } while (j > 0 && std::memcmp(base + (j - 1) * w + depth, tmp + depth, rest) > 0);
+      std::memcpy(base + j * w, tmp, w);
+    }
+    return;
+  }
+  std::size_t count[256];
+  depth = Deciding(base, n, w, depth, count);
+  if (depth >= w) return;
+  Partition(base, n, w, depth, count, tmp);
+  std::size_t from = 0;
+  for (int b = 0; b < 256; ++b) {
+    if (count[b] > 1) SortEntries(base + from * w, count[b], w, depth + 1, tmp);
+    from += count[b];
+  }
+}
+
+// Sorts the entries; a large list's first deciding byte splits it into buckets that are sorted
+// side by side on a few threads.
+void SortAll(std::vector<uint8_t>& entries, std::size_t w) {
+  constexpr std::size_t kWorthThreads = 200000;
+  const std::size_t n = entries.size() / w;
+  uint8_t* base = entries.data();
+  std::vector<uint8_t> tmp(2 * w);
+  const unsigned threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
+  if (n < kWorthThreads || threads < 2) {
+    SortEntries(base, n, w, 0, tmp.data());
+    return;
+  }
+  std::size_t count[256];
+  const std::size_t depth = Deciding(base, n, w, 0, count);
+  if (depth >= w) return;
+  Partition(base, n, w, depth, count, tmp.data());
+  struct Bucket {
+    uint8_t* at;
+    std::size_t n;
+  };
+  std::vector<Bucket> buckets;
+  std::size_t from = 0;
+  for (int b = 0; b < 256; ++b) {
+    if (count[b] > 1) buckets.push_back({base + from * w, count[b]});
+    from += count[b];
+  }
+  std::sort(buckets.begin(), buckets.end(), [](const Bucket& a, const Bucket& b) { return a.n > b.n; });
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    std::vector<uint8_t> own(2 * w);
+    for (std::size_t i; (i = next.fetch_add(1)) < buckets.size();) {
+      SortEntries(buckets[i].at, buckets[i].n, w, depth + 1, own.data());
+    }
+  };
+  std::vector<std::thread> helpers;
+  try {
+    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
+  } catch (...) {
+    // Fewer helpers than asked for: the calling thread does the rest.
+  }
+  work();
+  for (std::thread& h : helpers) h.join();
+}
+
+// Drops entries whose key repeats the one before (the lowest record of a key comes first).
+void DropRepeats(std::vector<uint8_t>& entries, std::size_t w, std::size_t k) {
+  uint8_t* base = entries.data();
+  const std::size_t n = entries.size() / w;
+  std::size_t kept = n == 0 ? 0 : 1;
+  for (std::size_t i = 1; i < n; ++i) {
+    if (std::memcmp(base + (kept - 1) * w, base + i * w, k) == 0) continue;
+    if (kept != i) std::memcpy(base + kept * w, base + i * w, w);
+    ++kept;
+  }
+  entries.resize(kept * w);
+}
+
+}  // namespace
+
+// A sorted run written to a file beside the index; the file goes with the last list holding it.
+struct KeyList::Run {
+  std::unique_ptr<os::File> file;
+  std::string path;
+  std::size_t entries = 0;
+  ~Run() {
+    if (file) (void)file->Close();
+    (void)os::EraseFile(path);
+  }
+};
+
+void KeyList::Add(const uint8_t* key, uint32_t recno) {
+  if (budget_ > 0 && entries_.size() + width_ > budget_ && status_.ok()) SpillRun();
+  const std::size_t at = entries_.size();
+  entries_.resize(at + width_);
+  std::memcpy(entries_.data() + at, key, static_cast<std::size_t>(key_len_));
+  os::EncodeBigEndian32(entries_.data() + at + key_len_, recno);
+}
+
+uint32_t KeyList::recno(std::size_t i) const { return os::DecodeBigEndian32(entries_.data() + i * width_ + key_len_); }
+
 void KeyList::Reserve(std::size_t n) {
-  bytes_.reserve(n * static_cast<std::size_t>(key_len_));
-  recnos_.reserve(n);
+  std::size_t bytes = n * width_;
+  if (budget_ > 0) bytes = std::min(bytes, budget_);
+  entries_.reserve(bytes);
+}
+
+void KeyList::SpillPast(std::size_t budget, std::string path) {
+  budget_ = std::max(budget, width_ * 1024);
+  spill_beside_ = std::move(path);
+}
+
+void KeyList::SpillRun() {
+  auto created = os::CreateFileBeside(spill_beside_);
+  if (!created.ok()) {
+    status_ = FromOs(created.status(), spill_beside_);
+    return;
+  }
+  auto run = std::make_shared<Run>();
+  run->file = std::move(created.value().file);
+  run->path = std::move(created.value().path);
+  SortAll(entries_, width_);
+  os::Status s = run->file->WriteAt(0, entries_.data(), entries_.size());
+  if (!s.ok()) {
+    status_ = FromOs(s, spill_beside_);
+    return;
+  }
+  run->entries = entries_.size() / width_;
+  spilled_ += run->entries;
+  runs_.push_back(std::move(run));
+  entries_.clear();  // the buffer is reused for the next run
 }
 
 void KeyList::Sort(bool unique) {
-  const std::size_t n = recnos_.size();
-  const auto k = static_cast<std::size_t>(key_len_);
-  const uint8_t* base = bytes_.data();
-  // Sorting (first 24 key bytes as three numbers, position, record) items keeps nearly every
-  // comparison inside one small array; only keys that share their first 24 bytes look at the rest.
-  struct Item {
-    uint64_t word[3];
-    uint32_t index;
-    uint32_t recno;
-  };
-  auto word = [&](const uint8_t* key, std::size_t from) {
-    uint64_t h = 0;
-    for (std::size_t b = from; b < from + 8; ++b) h = (h << 8) | (b < k ? key[b] : 0);
-    return h;
-  };
-  std::vector<Item> items(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const uint8_t* key = base + i * k;
-    items[i] = {{word(key, 0), word(key, 8), word(key, 16)}, static_cast<uint32_t>(i), recnos_[i]};
+  SortAll(entries_, width_);
+  if (unique) DropRepeats(entries_, width_, static_cast<std::size_t>(key_len_));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reader: a merge of the sorted entries in memory and the runs.
+
+struct KeyList::Reader::Source {
+  const uint8_t* at = nullptr;  // the current entry; nullptr when the source is done
+  const uint8_t* end = nullptr;
+  Run* run = nullptr;  // nullptr: the entries in memory
+  uint64_t offset = 0;  // of the next read in the run
+  uint64_t left = 0;    // bytes of the run not read yet
+  std::vector<uint8_t> buffer;
+};
+
+KeyList::Reader::Reader(const KeyList& list, bool unique) : list_(list), unique_(unique) {
+  last_.resize(list.width_);
+  if (!list.entries_.empty()) {
+    Source s;
+    s.at = list.entries_.data();
+    s.end = s.at + list.entries_.size();
+    sources_.push_back(std::move(s));
   }
-  auto less = [&](const Item& a, const Item& b) {
-    if (a.word[0] != b.word[0]) return a.word[0] < b.word[0];
-    if (a.word[1] != b.word[1]) return a.word[1] < b.word[1];
-    if (a.word[2] != b.word[2]) return a.word[2] < b.word[2];
-    if (k > 24) {
-      const int c = std::memcmp(base + a.index * k + 24, base + b.index * k + 24, k - 24);
-      if (c != 0) return c < 0;
-    }
-    return a.recno < b.recno;
-  };
-  // Keys added in record order (as every rebuild adds them) are sorted by radix passes of 16 bits
-  // over their first 24 bytes, least significant first; the passes are stable, so equal keys keep
-  // their record order, and a pass in which every item has the same digit is left out (keys often
-  // share whole stretches of bytes). What the 24 bytes leave equal, and keys added in any other
-  // order, are sorted by comparison.
-  bool in_record_order = true;
-  for (std::size_t i = 1; i < n && in_record_order; ++i) in_record_order = recnos_[i - 1] < recnos_[i];
-  if (in_record_order && n > 1) {
-    std::vector<Item> spare(n);
-    std::vector<uint32_t> count(1 << 16);
-    for (int w = 2; w >= 0; --w) {
-      for (int shift = 0; shift < 64; shift += 16) {
-        auto digit = [&](const Item& item) { return static_cast<uint32_t>(item.word[w] >> shift) & 0xFFFF; };
-        std::fill(count.begin(), count.end(), 0);
-        for (const Item& item : items) ++count[digit(item)];
-        if (count[digit(items[0])] == n) continue;
-        uint32_t at = 0;
-        for (uint32_t& c : count) {
-          const uint32_t here = c;
-          c = at;
-          at += here;
-        }
-        for (const Item& item : items) spare[count[digit(item)]++] = item;
-        items.swap(spare);
-      }
-    }
-    if (k > 24) {
-      auto same_prefix = [](const Item& a, const Item& b) {
-        return a.word[0] == b.word[0] && a.word[1] == b.word[1] && a.word[2] == b.word[2];
-      };
-      for (std::size_t run = 0; run < n;) {
-        std::size_t end = run + 1;
-        while (end < n && same_prefix(items[end], items[run])) ++end;
-        if (end - run > 1) {
-          std::sort(items.begin() + static_cast<std::ptrdiff_t>(run), items.begin() + static_cast<std::ptrdiff_t>(end), less);
-        }
-        run = end;
-      }
-    }
-  } else {
-    std::sort(items.begin(), items.end(), less);
+  for (const auto& run : list.runs_) {
+    Source s;
+    s.run = run.get();
+    s.left = run->entries * list.width_;
+    sources_.push_back(std::move(s));
+    if (!Advance(sources_.back())) sources_.pop_back();
   }
-  std::vector<uint8_t> bytes;
-  std::vector<uint32_t> recnos;
-  bytes.resize(bytes_.size());
-  recnos.reserve(n);
-  uint8_t* out = bytes.data();
-  const uint8_t* last = nullptr;
-  for (std::size_t i = 0; i < n; ++i) {
-    const uint8_t* key = base + items[i].index * k;
-    if (unique && last != nullptr && std::memcmp(last, key, k) == 0) continue;
-    std::memcpy(out, key, k);
-    last = out;
-    out += k;
-    recnos.push_back(items[i].recno);
+}
+
+KeyList::Reader::~Reader() = default;
+
+// Reads the next block of a run; false when it is done or failed.
+bool KeyList::Reader::Advance(Source& s) {
+  if (s.run == nullptr || s.left == 0) return false;
+  const std::size_t per_read = std::max<std::size_t>(1, kRunReadBytes / list_.width_) * list_.width_;
+  const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(s.left, per_read));
+  s.buffer.resize(n);
+  auto r = s.run->file->ReadAt(s.offset, s.buffer.data(), n);
+  if (!r.ok() || r.value() != n) {
+    status_ = r.ok() ? Status::Corrupt(s.run->path, "sorted run cut short") : FromOs(r.status(), s.run->path);
+    return false;
   }
-  bytes.resize(static_cast<std::size_t>(out - bytes.data()));
-  bytes_ = std::move(bytes);
-  recnos_ = std::move(recnos);
+  s.offset += n;
+  s.left -= n;
+  s.at = s.buffer.data();
+  s.end = s.at + n;
+  return true;
+}
+
+bool KeyList::Reader::Next(const uint8_t** key, uint32_t* recno) {
+  const std::size_t w = list_.width_;
+  const auto k = static_cast<std::size_t>(list_.key_len_);
+  for (;;) {
+    if (!status_.ok()) return false;
+    Source* best = nullptr;
+    for (Source& s : sources_) {
+      if (s.at == nullptr) continue;
+      if (best == nullptr || std::memcmp(s.at, best->at, w) < 0) best = &s;
+    }
+    if (best == nullptr) return false;
+    const uint8_t* entry = best->at;
+    const bool repeat = unique_ && have_last_ && std::memcmp(last_.data(), entry, k) == 0;
+    std::memcpy(last_.data(), entry, w);
+    have_last_ = true;
+    best->at += w;
+    if (best->at == best->end) {
+      best->at = nullptr;
+      if (best->run != nullptr) Advance(*best);
+    }
+    if (repeat) continue;
+    *key = last_.data();
+    *recno = os::DecodeBigEndian32(last_.data() + k);
+    return true;
+  }
 }
 
 // Sorts the key lists of the tags that are not sorted yet. Large ones are sorted side by side,

@@ -19,6 +19,8 @@ namespace xb::db {
 
 using namespace dbf_internal;
 
+double FieldNumber(std::string_view bytes) { return ParseNumber(bytes); }
+
 double dbf_internal::ParseNumber(std::string_view s) {
   size_t i = 0;
   while (i < s.size() && s[i] == ' ') ++i;

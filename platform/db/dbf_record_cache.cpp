@@ -180,6 +180,29 @@ Status DbfTable::ReadRecord(uint32_t recno, std::string& out, bool fresh) {
   return Status::Ok();
 }
 
+Status DbfTable::ReadRecords(uint32_t first, uint32_t count, std::string& out) {
+  if (!io_) return CheckOpen();
+  if (count == 0) {
+    out.clear();
+    return Status::Ok();
+  }
+  if (first < 1 || first > record_count_ || count > record_count_ - first + 1) {
+    return Status::Make(StatusCode::kInvalid, path_, "records " + std::to_string(first) + " to " +
+                                                         std::to_string(uint64_t{first} + count - 1) + " do not exist");
+  }
+  XB_DB_RETURN_IF_ERROR(WriteDeferred());
+  const std::size_t bytes = std::size_t{count} * record_length_;
+  out.resize(bytes);  // a buffer reused between calls keeps its memory
+  size_t got = 0;
+  XB_DB_RETURN_IF_ERROR(io_->ReadAt(header_length_ + int64_t{first - 1} * record_length_, out.data(), bytes, got));
+  if (got < bytes) {
+    return Status::Corrupt(path_, "the file ends inside record " + std::to_string(first + got / record_length_),
+                           header_length_ + int64_t{first - 1} * record_length_ + static_cast<int64_t>(got),
+                           first + got / record_length_);
+  }
+  return Status::Ok();
+}
+
 Status DbfTable::WriteRecord(uint32_t recno, std::string_view record) {
   XB_DCHECK(record.size() == record_length_);
   XB_DB_RETURN_IF_ERROR(CheckOpen());

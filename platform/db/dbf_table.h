@@ -101,6 +101,9 @@ struct FieldDesc {
   bool IsMemo() const { return type == 'M' || type == 'G' || type == 'P' || type == 'W'; }
 };
 
+// The number the bytes of an N or F field hold, as GetValue reads them (blank gives 0).
+double FieldNumber(std::string_view bytes);
+
 // A field to create: name (cut to 10 characters, upper-cased), type, width, decimals.
 // Width is ignored for D (8), L (1), I (4), B/Y/T (8) and M/G/W (10 or 4 by table version).
 struct FieldSpec {
@@ -181,6 +184,10 @@ class DbfTable {
   // Copies record `recno` (1..RecordCount()) into `out`. `fresh` bypasses the read cache [T6].
   // Fails with kCorrupt when the record lies past the end of the file.
   Status ReadRecord(uint32_t recno, std::string& out, bool fresh = false);
+  // Reads `count` records from `first` on with one read into `out` (resized to hold them; a
+  // buffer kept between calls is reused), for scans of the whole table such as index builds.
+  // Changed records this handle keeps back are written first [T6]. Fails like ReadRecord.
+  Status ReadRecords(uint32_t first, uint32_t count, std::string& out);
   // Writes a whole record [T3]. REQUIRES: 1 <= recno <= RecordCount(), writable, and in shared
   // use the record's lock or the file lock held by the caller (the work area checks).
   Status WriteRecord(uint32_t recno, std::string_view record);

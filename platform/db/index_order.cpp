@@ -2,15 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "platform/db/cdx_check.h"
 #include "platform/db/db_errors.h"
 #include "platform/db/workarea.h"
+#include "platform/os/debug_check.h"
 #include "platform/os/env.h"
 #include "platform/os/paths.h"
 #include "platform/xbase/date_format.h"
+#include "platform/xbase/number_format.h"
 #include "platform/xbase/sets.h"
-#include "platform/os/debug_check.h"
 
 namespace xb::db {
 
@@ -150,22 +152,27 @@ std::string FocusName(WorkArea& area) {
   return o ? std::string(o->TagName()) : std::string();
 }
 
-// A key made of the record's own bytes: a chain of character fields and DTOS() of date fields
-// joined with "+", the commonest keys of all. Its key is the fields' bytes side by side, so a
-// rebuild reads it from the record without evaluating the expression.
+// A key read straight from the record's bytes, without evaluating its expression, for the
+// commonest keys of all: a numeric or a date field alone, or a chain joined with "+" of character
+// fields, DTOS() of date fields and STR() of numeric fields with a width. The bytes it gives are
+// those of the evaluated expression (the tests compare both for every kind).
 struct KeySlice {
+  enum Kind { kText, kDtos, kStr, kNumber, kDate };
+  Kind kind = kText;
   uint32_t offset = 0;
-  uint32_t width = 0;
-  bool date = false;
+  uint32_t width = 0;      // the field's
+  uint32_t key_width = 0;  // bytes of the key it gives
+  bool plain_str = false;  // kStr of a field without decimals as wide as STR's width
 };
 
 std::optional<std::vector<KeySlice>> RawKeyRecipe(const DbfTable& table, const TagPlan& plan) {
-  if (plan.cond != nullptr || plan.def.shape.type != KeyType::kCharacter) return std::nullopt;
+  if (plan.cond != nullptr) return std::nullopt;
   std::string text;
   for (char c : plan.def.key_expr) {
     if (c == '"' || c == '\'' || c == '[') return std::nullopt;
     if (c != ' ' && c != '\t') text += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
+  const KeyType type = plan.def.shape.type;
   std::vector<KeySlice> slices;
   uint32_t length = 0;
   std::size_t start = 0;
@@ -173,53 +180,154 @@ std::optional<std::vector<KeySlice>> RawKeyRecipe(const DbfTable& table, const T
     std::size_t end = text.find('+', start);
     if (end == std::string::npos) end = text.size();
     std::string term = text.substr(start, end - start);
-    const bool date = term.size() > 6 && term.compare(0, 5, "DTOS(") == 0 && term.back() == ')';
-    if (date) term = term.substr(5, term.size() - 6);
+    start = end + 1;
+    KeySlice slice;
+    int str_width = 0;
+    if (term.size() > 6 && term.compare(0, 5, "DTOS(") == 0 && term.back() == ')') {
+      slice.kind = KeySlice::kDtos;
+      term = term.substr(5, term.size() - 6);
+    } else if (term.size() > 7 && term.compare(0, 4, "STR(") == 0 && term.back() == ')') {
+      const std::size_t comma = term.find(',');
+      if (comma == std::string::npos) return std::nullopt;
+      const std::string digits = term.substr(comma + 1, term.size() - comma - 2);
+      if (digits.empty() || digits.size() > 3 || digits.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+      }
+      str_width = std::stoi(digits);
+      if (str_width < 1 || str_width > cdx::kMaxKeyLen) return std::nullopt;
+      slice.kind = KeySlice::kStr;
+      term = term.substr(4, comma - 4);
+    }
     const int index = table.FieldIndex(term);
     if (index < 0) return std::nullopt;
     const FieldDesc& f = table.Field(index);
-    if (f.type != (date ? 'D' : 'C') || f.null_bit >= 0) return std::nullopt;
-    slices.push_back({f.offset, f.width, date});
-    length += f.width;
-    start = end + 1;
+    if (f.null_bit >= 0) return std::nullopt;
+    slice.offset = f.offset;
+    slice.width = f.width;
+    if (slice.kind == KeySlice::kText) {
+      if (f.type == 'N' || f.type == 'F') {
+        slice.kind = KeySlice::kNumber;
+      } else if (f.type == 'D' && type != KeyType::kCharacter) {
+        slice.kind = KeySlice::kDate;
+      } else if (f.type != 'C') {
+        return std::nullopt;
+      }
+    }
+    switch (slice.kind) {
+      case KeySlice::kText: slice.key_width = f.width; break;
+      case KeySlice::kDtos:
+        if (f.type != 'D') return std::nullopt;
+        slice.key_width = 8;
+        break;
+      case KeySlice::kStr:
+        if (f.type != 'N' && f.type != 'F') return std::nullopt;
+        slice.key_width = static_cast<uint32_t>(str_width);
+        slice.plain_str = f.decimals == 0 && f.width == slice.key_width;
+        break;
+      case KeySlice::kNumber:
+      case KeySlice::kDate: slice.key_width = 8; break;
+    }
+    slices.push_back(slice);
+    length += slice.key_width;
+  }
+  const bool single = slices.size() == 1;
+  const KeySlice::Kind first = slices.front().kind;
+  switch (type) {
+    case KeyType::kCharacter:
+      for (const KeySlice& s : slices) {
+        if (s.kind == KeySlice::kNumber || s.kind == KeySlice::kDate) return std::nullopt;
+      }
+      break;
+    case KeyType::kNumeric:
+      if (!single || first != KeySlice::kNumber) return std::nullopt;
+      break;
+    case KeyType::kDate:
+      if (!single || first != KeySlice::kDate) return std::nullopt;
+      break;
+    default: return std::nullopt;
   }
   if (length != static_cast<uint32_t>(plan.def.shape.length)) return std::nullopt;
   return slices;
 }
 
-// DTOS() of a date field's bytes, as reading the field and calling DTOS() give it.
-void AppendDateKey(std::string_view bytes, std::string& key) {
-  const Date date = DateFromKey(bytes);
-  if (date.empty()) {
-    key.append(8, ' ');
-  } else {
-    key += DateKey(date);
+// Whether an N field's bytes are the text STR() gives for their number at the field's width:
+// blanks, then "0" alone, or an optional minus and digits without a leading zero.
+bool PlainInteger(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size() && bytes[i] == ' ') ++i;
+  if (i == bytes.size()) return false;
+  if (bytes.substr(i) == "0") return true;
+  if (bytes[i] == '-') ++i;
+  if (i == bytes.size() || bytes[i] < '1' || bytes[i] > '9') return false;
+  for (; i < bytes.size(); ++i) {
+    if (bytes[i] < '0' || bytes[i] > '9') return false;
+  }
+  return true;
+}
+
+// Writes the key part of `slice` for `record` at `out` (slice.key_width bytes).
+void PutSlice(const KeySlice& slice, const char* record, char* out) {
+  const std::string_view bytes(record + slice.offset, slice.width);
+  switch (slice.kind) {
+    case KeySlice::kText: std::memcpy(out, bytes.data(), bytes.size()); return;
+    case KeySlice::kDtos: {
+      const Date date = DateFromKey(bytes);
+      if (date.empty()) {
+        std::memset(out, ' ', 8);
+      } else {
+        std::memcpy(out, DateKey(date).data(), 8);
+      }
+      return;
+    }
+    case KeySlice::kStr: {
+      if (slice.plain_str && PlainInteger(bytes)) {
+        std::memcpy(out, bytes.data(), bytes.size());
+        return;
+      }
+      const std::string s = StrOf(FieldNumber(bytes), static_cast<int>(slice.key_width), 0);
+      std::memcpy(out, s.data(), std::min<std::size_t>(s.size(), slice.key_width));
+      if (s.size() < slice.key_width) std::memset(out + s.size(), ' ', slice.key_width - s.size());
+      return;
+    }
+    case KeySlice::kNumber: std::memcpy(out, EncodeDouble(FieldNumber(bytes)).data(), 8); return;
+    case KeySlice::kDate: std::memcpy(out, EncodeDouble(DateFromKey(bytes).julian()).data(), 8); return;
   }
 }
 
-// Fills the keys of the plans that have a raw recipe straight from the table's records.
+// Records read at once by a rebuild.
+constexpr std::size_t kScanBytes = std::size_t{1} << 20;
+
+// Fills the keys of the plans that have a raw recipe straight from the table's records, read in
+// blocks of about 1 MiB into one buffer.
 Status AddRawKeys(DbfTable& table, const std::vector<std::optional<std::vector<KeySlice>>>& recipes,
                   std::vector<TagBuild>& builds) {
-  std::string record, key;
+  std::string block, key;
   const uint32_t n = table.RecordCount();
-  for (uint32_t r = 1; r <= n; ++r) {
-    XB_DB_RETURN_IF_ERROR(table.ReadRecord(r, record));
+  const uint32_t length = table.record_length();
+  const auto per_read = static_cast<uint32_t>(std::max<std::size_t>(1, kScanBytes / length));
+  for (uint32_t first = 1; first <= n; first += per_read) {
+    const uint32_t count = std::min(per_read, n - first + 1);
+    XB_DB_RETURN_IF_ERROR(table.ReadRecords(first, count, block));
     for (std::size_t i = 0; i < recipes.size(); ++i) {
       if (!recipes[i]) continue;
-      key.clear();
-      for (const KeySlice& slice : *recipes[i]) {
-        const std::string_view bytes(record.data() + slice.offset, slice.width);
-        if (slice.date) {
-          AppendDateKey(bytes, key);
-        } else {
-          key.append(bytes);
+      KeyList& keys = builds[i].keys;
+      key.resize(static_cast<std::size_t>(keys.key_len()));
+      for (uint32_t j = 0; j < count; ++j) {
+        const char* record = block.data() + std::size_t{j} * length;
+        char* out = key.data();
+        for (const KeySlice& slice : *recipes[i]) {
+          PutSlice(slice, record, out);
+          out += slice.key_width;
         }
+        keys.Add(key, first + j);
       }
-      builds[i].keys.Add(key, r);
     }
   }
   return Status::Ok();
 }
+
+// Memory the keys of one rebuild may take before sorted runs go to disk (KeyList::SpillPast).
+constexpr std::size_t kBuildBudget = std::size_t{128} << 20;
 
 // Rewrites `bag` with `plans` [I3]: one pass over the records computes every key to recompute.
 Status RewriteBag(WorkArea& area, IndexBag& bag, std::vector<TagPlan>& plans) {
@@ -239,8 +347,12 @@ Status RewriteBag(WorkArea& area, IndexBag& bag, std::vector<TagPlan>& plans) {
     AreaSelected here(area);
     RecordWalk walk(area);
     const uint32_t n = area.RecCount();
+    std::size_t recomputed = 0;
+    for (const auto& b : builds) recomputed += b.keys_sorted ? 0 : 1;
     for (auto& b : builds) {
-      if (!b.keys_sorted) b.keys.Reserve(n);
+      if (b.keys_sorted) continue;
+      b.keys.SpillPast(kBuildBudget / recomputed, bag.path);
+      b.keys.Reserve(n);
     }
     std::vector<std::optional<std::vector<KeySlice>>> recipes(plans.size());
     bool all_raw = true;

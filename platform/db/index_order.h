@@ -13,8 +13,9 @@
 //  [I2] A record's key is stored when its FOR condition is true; a FOR condition that does not
 //       give a logical value counts as false. A key whose value changed type is refused with an
 //       error naming the tag, and the index is left as it was.
-//  [I3] INDEX ON and REINDEX sort every key in memory and rewrite the whole index file bottom-up
-//       beside the old one, then move it into place (cdx_file.h [C3]).
+//  [I3] INDEX ON and REINDEX sort every key (in memory, in sorted runs on disk past a budget) and
+//       rewrite the whole index file bottom-up beside the old one, then move it into place
+//       (cdx_file.h [C3]).
 //  [I4] A UNIQUE tag holds, for each key, the lowest record with that key. When that record's key
 //       changes or it leaves the tag, the table is searched for the next record with the key,
 //       which takes its place (engines of this family often forget this and lose the key until

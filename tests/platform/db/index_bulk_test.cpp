@@ -151,6 +151,35 @@ TEST_F(IndexUpkeep, RebuildTakesCharacterAndDateKeysFromTheRecords) {
   EXPECT_EQ(walk, (std::vector<int>{2, 3, 4, 5, 7, 6, 8, 1}));
 }
 
+// Numeric and date keys, and STR() of numeric fields, are taken from the record's bytes too; a
+// numeric field holding blanks, leading zeros, decimals, a minus zero or a number too wide for
+// STR()'s width must give the key evaluating the expression gives.
+TEST_F(IndexUpkeep, RebuildTakesNumericKeysFromTheRecords) {
+  TableWith("t.dbf", 9);
+  WorkArea& a = Open("t.dbf");
+  const std::vector<std::string> numbers = {"    7", "00012", "  3.7", "     ", "   -0",
+                                            "  -45", "99999", " 12x4", "    0"};
+  std::string record;
+  for (uint32_t r = 1; r <= numbers.size(); ++r) {
+    ASSERT_TRUE(a.table().ReadRecord(r, record).ok());
+    record.replace(a.table().Field(0).offset, 5, numbers[r - 1]);
+    if (r == 4) record.replace(a.table().Field(2).offset, 8, "        ");
+    ASSERT_TRUE(a.table().WriteRecord(r, record).ok());
+  }
+  Index(a, "NUM", "NUM");
+  Index(a, "DAT", "DAT");
+  Index(a, "STRDAT", "STR( NUM, 5 ) + DTOS( DAT )");
+  Index(a, "NARROW", "STR(NUM,3)+NAME");
+  Index(a, "WIDE", "str(num,8)");
+  ExpectConsistent(a, "after INDEX ON");
+  ASSERT_TRUE(Reindex(a).ok());
+  ExpectConsistent(a, "after REINDEX");
+  a.SetOrder(a.OrderByTag("NUM"));
+  std::vector<int> walk;
+  for (a.GoTop(); !a.Eof(); a.Skip(1)) walk.push_back(static_cast<int>(a.RecNo()));
+  EXPECT_EQ(walk, (std::vector<int>{6, 4, 5, 9, 3, 1, 2, 8, 7}));
+}
+
 }  // namespace
 }  // namespace xb::db::testing
 

@@ -1,0 +1,166 @@
+#include "platform/db/cdx_tree_builder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/os/coding.h"
+#include "platform/os/file.h"
+
+namespace xb::db {
+
+using cdx::kNoPage;
+using cdx::kPageSize;
+using cdx::Node;
+
+namespace {
+
+constexpr std::size_t kSinkBytes = std::size_t{1} << 20;
+
+Status FromOs(const os::Status& s, const std::string& path) { return Status::Os(s.os_code(), path, s.detail()); }
+
+}  // namespace
+
+PageSink::PageSink(os::File* file, std::string path, uint64_t start)
+    : file_(file), path_(std::move(path)), buffer_(kSinkBytes), buffer_start_(start) {}
+
+Result<uint8_t*> PageSink::Append(std::size_t n) {
+  if (used_ + n > buffer_.size()) XB_DB_RETURN_IF_ERROR(Flush());
+  uint8_t* room = buffer_.data() + used_;
+  std::memset(room, 0, n);
+  used_ += n;
+  return room;
+}
+
+Status PageSink::WriteAt(uint64_t offset, const uint8_t* bytes, std::size_t n) {
+  if (offset >= buffer_start_) {
+    std::memcpy(buffer_.data() + (offset - buffer_start_), bytes, n);
+    return Status::Ok();
+  }
+  os::Status s = file_->WriteAt(offset, bytes, n);
+  return s.ok() ? Status::Ok() : FromOs(s, path_);
+}
+
+Status PageSink::Flush() {
+  if (used_ == 0) return Status::Ok();
+  os::Status s = file_->WriteAt(buffer_start_, buffer_.data(), used_);
+  if (!s.ok()) return FromOs(s, path_);
+  buffer_start_ += used_;
+  used_ = 0;
+  return Status::Ok();
+}
+
+TreeBuilder::TreeBuilder(PageSink* sink, int key_len, uint8_t pad)
+    : sink_(sink), key_len_(key_len), pad_(pad), entry_bytes_(cdx::ChooseLeafLayout(key_len, 0).entry_bytes) {
+  leaf_.leaf = true;
+  leaf_.key_len = key_len;
+}
+
+bool TreeBuilder::Fits(const uint8_t* key, uint32_t recno, std::size_t* fresh, int* entry_bytes) const {
+  const int trail = cdx::TrailCount(key, key_len_, pad_);
+  const int n = leaf_.size();
+  const int dup = n == 0 ? 0 : cdx::DupCount(leaf_.key(n - 1), key, key_len_, trail);
+  *fresh = static_cast<std::size_t>(key_len_ - dup - trail);
+  *entry_bytes = recno > max_recno_ ? cdx::ChooseLeafLayout(key_len_, recno).entry_bytes : entry_bytes_;
+  const std::size_t bytes = cdx::kLeafHeaderSize +
+                            static_cast<std::size_t>(n + 1) * static_cast<std::size_t>(*entry_bytes) + pool_ + *fresh;
+  return bytes <= kPageSize;
+}
+
+Status TreeBuilder::Add(const uint8_t* key, uint32_t recno) {
+  std::size_t fresh = 0;
+  int entry_bytes = 0;
+  if (!Fits(key, recno, &fresh, &entry_bytes)) {
+    XB_DB_RETURN_IF_ERROR(WriteLeaf(true));
+    Fits(key, recno, &fresh, &entry_bytes);
+  }
+  leaf_.keys.insert(leaf_.keys.end(), key, key + key_len_);
+  leaf_.recnos.push_back(recno);
+  pool_ += fresh;
+  max_recno_ = std::max(max_recno_, recno);
+  entry_bytes_ = entry_bytes;
+  return Status::Ok();
+}
+
+Status TreeBuilder::WriteLeaf(bool more) {
+  const auto offset = static_cast<uint32_t>(sink_->tail());
+  leaf_.left = prev_leaf_;
+  leaf_.right = more ? offset + static_cast<uint32_t>(kPageSize) : kNoPage;
+  leaf_.root = !more && prev_leaf_ == kNoPage;
+  auto page = sink_->Append(kPageSize);
+  if (!page.ok()) return page.status();
+  const bool ok = cdx::EncodePage(leaf_, pad_, page.value());
+  (void)ok;  // fits by construction
+  if (!leaf_.root) {
+    const int last = leaf_.size() - 1;
+    const std::size_t at = uppers_.size();
+    uppers_.resize(at + static_cast<std::size_t>(key_len_) + 8);
+    std::memcpy(uppers_.data() + at, leaf_.key(last), static_cast<std::size_t>(key_len_));
+    os::EncodeFixed32(uppers_.data() + at + key_len_, leaf_.recnos[last]);
+    os::EncodeFixed32(uppers_.data() + at + key_len_ + 4, offset);
+  }
+  prev_leaf_ = offset;
+  leaf_.keys.clear();
+  leaf_.recnos.clear();
+  pool_ = 0;
+  max_recno_ = 0;
+  entry_bytes_ = cdx::ChooseLeafLayout(key_len_, 0).entry_bytes;
+  return Status::Ok();
+}
+
+Status TreeBuilder::WriteLevel(std::vector<uint8_t>& entries, uint32_t* root) {
+  const std::size_t w = static_cast<std::size_t>(key_len_) + 8;
+  const std::size_t n = entries.size() / w;
+  const auto capacity = static_cast<std::size_t>(cdx::InteriorCapacity(key_len_));
+  const std::size_t pages = (n + capacity - 1) / capacity;
+  std::vector<uint8_t> next;
+  next.reserve(pages * w);
+  Node page;
+  page.leaf = false;
+  page.key_len = key_len_;
+  for (std::size_t p = 0; p < pages; ++p) {
+    const auto offset = static_cast<uint32_t>(sink_->tail());
+    page.keys.clear();
+    page.recnos.clear();
+    page.children.clear();
+    const std::size_t from = p * capacity, to = std::min(n, from + capacity);
+    for (std::size_t i = from; i < to; ++i) {
+      const uint8_t* e = entries.data() + i * w;
+      page.keys.insert(page.keys.end(), e, e + key_len_);
+      page.recnos.push_back(os::DecodeFixed32(e + key_len_));
+      page.children.push_back(os::DecodeFixed32(e + key_len_ + 4));
+    }
+    page.left = p == 0 ? kNoPage : offset - static_cast<uint32_t>(kPageSize);
+    page.right = p + 1 < pages ? offset + static_cast<uint32_t>(kPageSize) : kNoPage;
+    page.root = pages == 1;
+    auto room = sink_->Append(kPageSize);
+    if (!room.ok()) return room.status();
+    const bool ok = cdx::EncodePage(page, pad_, room.value());
+    (void)ok;  // at most InteriorCapacity entries
+    const uint8_t* last = entries.data() + (to - 1) * w;
+    const std::size_t at = next.size();
+    next.resize(at + w);
+    std::memcpy(next.data() + at, last, w - 4);
+    os::EncodeFixed32(next.data() + at + w - 4, offset);
+    if (pages == 1) *root = offset;
+  }
+  entries.swap(next);
+  return Status::Ok();
+}
+
+Status TreeBuilder::Finish(uint32_t* root) {
+  const bool only_leaf = prev_leaf_ == kNoPage;
+  const auto last_leaf = static_cast<uint32_t>(sink_->tail());
+  XB_DB_RETURN_IF_ERROR(WriteLeaf(false));
+  if (only_leaf) {
+    *root = last_leaf;
+    return Status::Ok();
+  }
+  for (;;) {
+    const bool done = uppers_.size() / (static_cast<std::size_t>(key_len_) + 8) <=
+                      static_cast<std::size_t>(cdx::InteriorCapacity(key_len_));
+    XB_DB_RETURN_IF_ERROR(WriteLevel(uppers_, root));
+    if (done) return Status::Ok();
+  }
+}
+
+}  // namespace xb::db
