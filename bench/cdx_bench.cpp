@@ -4,17 +4,20 @@
 // over a table of 1,000,000 records on disk (open, read every record, compute the key, sort, write
 // the pages, replace the file) for a character, a numeric, a date and a compound key, and REINDEX
 // of the four tags together, each beside std::sort of the same keys in memory, with user and
-// system time, page faults and peak memory. `cdx-bench keys` runs the first part only.
+// system time, page faults and peak memory. `cdx-bench keys` runs the first part only,
+// `cdx-bench table` the second.
 // Exits 1 when a build takes longer than its sort (REINDEX: than the four sorts together) or the
 // seeks take longer than 0.5 s.
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/db/cdx_file.h"
@@ -140,34 +143,16 @@ bool Run(const char* label, int key_len, std::string (*make)(std::mt19937&), con
 // ---- INDEX ON over a table on disk ----
 
 // What the process spent between two points: wall, user and system time, page faults, and the
-// peak resident memory of the stretch (the kernel's high-water mark is reset at the start).
-struct Usage {
-  Clock::time_point wall;
-  rusage ru{};
-  static void ResetPeak() {
-    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-      std::fputs("5", f);
-      std::fclose(f);
-    }
+// highest resident memory seen meanwhile above what was resident at the start (sampled every
+// millisecond on a thread of its own).
+long ResidentKb() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
   }
-  static long PeakKb() {
-    long kb = 0;
-    if (FILE* f = std::fopen("/proc/self/status", "r")) {
-      char line[256];
-      while (std::fgets(line, sizeof line, f)) {
-        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
-      }
-      std::fclose(f);
-    }
-    return kb;
-  }
-  static Usage Now() {
-    Usage u;
-    getrusage(RUSAGE_SELF, &u.ru);
-    u.wall = Clock::now();
-    return u;
-  }
-};
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
 
 struct Figures {
   double wall = 0, user = 0, sys = 0;
@@ -180,21 +165,34 @@ double Seconds(const timeval& a, const timeval& b) {
 
 template <typename Fn>
 Figures Measure(Fn&& fn) {
-  Usage::ResetPeak();
-  const Usage a = Usage::Now();
+  const long start_kb = ResidentKb();
+  std::atomic<bool> done{false};
+  std::atomic<long> peak_kb{start_kb};
+  std::thread sampler([&] {
+    while (!done.load()) {
+      const long kb = ResidentKb();
+      if (kb > peak_kb.load()) peak_kb.store(kb);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  rusage a{}, b{};
+  getrusage(RUSAGE_SELF, &a);
+  const auto wall = Clock::now();
   fn();
-  const Usage b = Usage::Now();
   Figures f;
-  f.wall = std::chrono::duration<double>(b.wall - a.wall).count();
-  f.user = Seconds(a.ru.ru_utime, b.ru.ru_utime);
-  f.sys = Seconds(a.ru.ru_stime, b.ru.ru_stime);
-  f.faults = (b.ru.ru_minflt - a.ru.ru_minflt) + (b.ru.ru_majflt - a.ru.ru_majflt);
-  f.peak_mb = Usage::PeakKb() / 1024;
+  f.wall = Since(wall);
+  getrusage(RUSAGE_SELF, &b);
+  done.store(true);
+  sampler.join();
+  f.user = Seconds(a.ru_utime, b.ru_utime);
+  f.sys = Seconds(a.ru_stime, b.ru_stime);
+  f.faults = (b.ru_minflt - a.ru_minflt) + (b.ru_majflt - a.ru_majflt);
+  f.peak_mb = std::max(0L, peak_kb.load() - start_kb) / 1024;
   return f;
 }
 
 void PrintFigures(const char* what, const Figures& f) {
-  std::printf("    %-13s %6.3f s  (user %.3f s, system %.3f s, %7ld page faults, peak %4ld MB)\n", what, f.wall,
+  std::printf("    %-13s %6.3f s  (user %.3f s, system %.3f s, %7ld page faults, peak +%4ld MB)\n", what, f.wall,
               f.user, f.sys, f.faults, f.peak_mb);
 }
 
@@ -326,18 +324,22 @@ bool RunTable(const std::string& folder) {
 
 }  // namespace
 
-// With the argument "keys" only the first two figures are run.
+// With the argument "keys" only the figures of keys held in memory are run, with "table" only
+// those of the table on disk.
 int main(int argc, char** argv) {
-  const bool keys_only = argc > 1 && std::string(argv[1]) == "keys";
+  const std::string part = argc > 1 ? argv[1] : "";
   // On tmpfs when there is one: the figures are of the engine, not of the disk.
   char shm[] = "/dev/shm/cdx_benchXXXXXX";
   char tmp[] = "/tmp/cdx_benchXXXXXX";
   const char* folder = mkdtemp(shm);
   if (folder == nullptr) folder = mkdtemp(tmp);
   if (folder == nullptr) return 1;
-  bool ok = Run("20-character key", 20, RandomName, folder);
-  ok = Run("STR( n, 10 ) + DTOS( d )", 18, StrDtos, folder) && ok;
-  if (!keys_only) ok = RunTable(folder) && ok;
+  bool ok = true;
+  if (part != "table") {
+    ok = Run("20-character key", 20, RandomName, folder) && ok;
+    ok = Run("STR( n, 10 ) + DTOS( d )", 18, StrDtos, folder) && ok;
+  }
+  if (part != "keys") ok = RunTable(folder) && ok;
   rmdir(folder);
   return ok ? 0 : 1;
 }
