@@ -248,9 +248,10 @@ void TReport::StartPage() {
     for (const auto& c : aColumns) {
       if (i >= c->aTitle.size()) continue;
       const std::string t = TextOf(c->aTitle[i]);
+      const int align = c->nPad != 0 ? c->nPad : c->title_align_;
       int x = c->nCol;
-      if (c->nPad == kAlignRight) x = c->nCol + c->nSize - output_->TextWidth(t, font);
-      if (c->nPad == kAlignCenter) x = c->nCol + (c->nSize - output_->TextWidth(t, font)) / 2;
+      if (align == kAlignRight) x = c->nCol + c->nSize - output_->TextWidth(t, font);
+      if (align == kAlignCenter) x = c->nCol + (c->nSize - output_->TextWidth(t, font)) / 2;
       output_->Text(x, nRow, t, font);
     }
     NewLine();
@@ -312,6 +313,16 @@ void TReport::EndPage(bool last) {
 
 void TReport::PrintRecord() {
   const Value self = Value::FromObject(shared_from_this());
+  if (nCounter == 0) {
+    // Titles of columns without an alignment of their own follow their data: numbers right.
+    for (const auto& c : aColumns) {
+      const Value first = c->aData.empty()        ? Value()
+                          : c->aData[0].IsBlock() ? Run(c->aData[0], self)
+                                                  : c->aData[0];
+      const bool number = first.IsNumber();
+      c->title_align_ = number ? kAlignRight : kAlignLeft;
+    }
+  }
   if (!in_page_) StartPage();
   // Groups whose value changed close (inner first) and open again (outer first).
   std::size_t changed = aGroups.size();

@@ -85,6 +85,7 @@ class TRColumn : public Object {
   double nGroupTotal = 0;
   int nCol = 0;            // left edge, set by the layout (logical units)
   int nSize = 0;           // width in logical units, set by the layout
+  int title_align_ = kAlignLeft;  // the titles' alignment when nPad is 0, from the first record
 };
 
 // A group: records with the same value of bGroup, with a header line before and a total line

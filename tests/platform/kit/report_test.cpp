@@ -119,6 +119,9 @@ TEST_F(ReportTest, ATextFileCountsCharactersAndLines) {
             std::string("     ") + std::string("Página 1"_w) + "\r\n"
             "           Listado de prueba\r\n");
   EXPECT_NE(pages[0].find("     1      Cliente 1          1,50\r\n"), std::string::npos) << pages[0];
+  EXPECT_NE(pages[0].find(std::string("     ") + std::string("Código"_w) + " Nombre          Importe\r\n"),
+            std::string::npos)
+      << "the amount's title over its numbers, at the right:\n" << pages[0];
   EXPECT_NE(pages[1].find(std::string("Talvane QZ - Página 2"_w)), std::string::npos);
   EXPECT_NE(pages[1].find("Total general"), std::string::npos);
   EXPECT_NE(pages[1].find("117,00"), std::string::npos) << pages[1];
