@@ -185,9 +185,10 @@ TReport::Fit TReport::Stabilize() {
       lNarrow = true;
       return Fit::kNeedsLandscape;
     }
-    return Fit::kTooWide;
+    if (!lAllowWide) return Fit::kTooWide;
   }
-  nLeftMargin = margin + (usable - nWidth) / 2;
+  // A report wider than the page (accepted) starts at the margin and runs off the right edge.
+  nLeftMargin = margin + std::max(0, (usable - nWidth) / 2);
   int x = nLeftMargin;
   for (const auto& column : aColumns) {
     column->nCol = x;
@@ -511,6 +512,7 @@ const ClassInfo& TReport::Class() const {
                                     .Bind<&TReport::lStable>("lStable")
                                     .Bind<&TReport::lSummary>("lSummary")
                                     .Bind<&TReport::lAutoLand>("lAutoLand")
+                                    .Bind<&TReport::lAllowWide>("lAllowWide")
                                     .Bind<&TReport::lPageTotal>("lPageTotal")
                                     .Bind<&TReport::nWidth>("nWidth")
                                     .Bind<&TReport::nSeparator>("nSeparator")

@@ -119,6 +119,7 @@ class TReport : public Object {
   bool lPageTotal = true;
   bool lAutoLand = true;
   bool lSummary = false;    // totals only, no record lines
+  bool lAllowWide = false;  // print a report wider than the page all the same (the user agreed)
 
   // Blocks; bWhile and bSkip default to the work area's !EOF() and DBSKIP(1).
   Value bWhile, bFor, bSkip, bInit, bEnd, bStartPage, bEndPage, bStartLine, bEndLine;
@@ -139,7 +140,7 @@ class TReport : public Object {
 
   // Computes the layout. kNeedsLandscape: the report is wider than a portrait page and turns
   // itself narrow (the caller switches the output to landscape and calls again); kTooWide: it
-  // does not fit even so.
+  // does not fit even so (unless lAllowWide: then it is stable and runs off the page's right).
   Fit Stabilize();
   // Prints every record (stabilising first; a report that does not fit prints nothing and
   // answers false). Ends the output and answers whether the pages were written.

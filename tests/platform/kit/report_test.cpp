@@ -134,17 +134,20 @@ TEST_F(ReportTest, WideReportsTurnToLandscapeOrRefuse) {
     bool auto_landscape;
     bool prints;
     bool landscape;
+    bool allow_wide = false;
   } cases[] = {
       {"fits portrait", 30, true, true, false},
       {"turns to landscape", 100, true, true, true},
       {"wider than a landscape page", 300, true, false, true},
       {"landscape not allowed", 100, false, false, false},
+      {"too wide but accepted", 300, true, true, true, true},
   };
   for (const Case& c : cases) {
     auto printer = TPrinter::New("Ancho", false, false, ".\\ancho.pdf");
     NumberedReport r(3, c.name_width);
     r.report->aFont = {TFont::New("Arial", 0, -(10 * printer->nLogPixelY() / 72))};
     r.report->lAutoLand = c.auto_landscape;
+    r.report->lAllowWide = c.allow_wide;
     r.report->SetOutput(MakePrinterOutput(*printer));
     EXPECT_EQ(r.report->Play(), c.prints) << c.name;
     EXPECT_EQ(printer->nOrientation() == 2, c.landscape) << c.name;
