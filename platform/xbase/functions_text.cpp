@@ -262,8 +262,11 @@ Value Asc(Args a) {
 // a lone LF) end a line; soft returns (0x8D LF, left by the memo editor's wrapping) are dropped and
 // the text is wrapped again; tabs expand to the next multiple of `tab` within the paragraph; with
 // `wrap`, a line longer than `width` breaks after its last blank that fits (a word longer than the
-// line is cut), without it the line is cut at `width`. Each character is visited a bounded number
-// of times, so that counting the lines of a long memo takes time in proportion to its length.
+// line is cut), without it the line is cut at `width`.
+//
+// A paragraph is expanded only a line ahead of where the lines are cut, into a window that drops
+// what has been cut: a long memo (or a run of tabs) is read in time and memory proportional to
+// what each line needs, never by copying the paragraph again for each line.
 class MemoLineReader {
  public:
   MemoLineReader(std::string_view text, std::size_t width, std::size_t tab, bool wrap)
@@ -271,19 +274,21 @@ class MemoLineReader {
 
   // The next line into `line` (when not null); false past the last line.
   bool Next(std::string* line) {
-    if (start_ >= para_.size() && !pending_blank_) {
-      if (pos_ >= text_.size() || !ReadParagraph()) return false;
+    if (start_ >= window_.size() && para_done_ && !pending_line_) {
+      if (!StartParagraph()) return false;
     }
-    std::size_t begin = start_;
-    std::size_t end = para_.size();
+    Fill(width_ + 1);
+    const std::size_t begin = start_;
+    std::size_t end = window_.size();
     if (end - begin > width_) {
       if (!wrap_) {
         end = begin + width_;
-        start_ = para_.size();
-        pending_blank_ = false;
+        SkipParagraph();
+        start_ = window_.size();
+        pending_line_ = false;
       } else {
         std::size_t cut = begin + width_;
-        while (cut > begin && para_[cut] != ' ') --cut;
+        while (cut > begin && window_[cut] != ' ') --cut;
         if (cut == begin) {
           end = begin + width_;
           start_ = end;
@@ -292,55 +297,97 @@ class MemoLineReader {
           start_ = cut + 1;
         }
         // What remains is a line of its own even when empty ("abc " wraps to "abc" and "").
-        pending_blank_ = start_ >= para_.size();
+        pending_line_ = true;
       }
     } else {
-      start_ = para_.size();
-      pending_blank_ = false;
+      start_ = window_.size();
+      pending_line_ = false;
     }
-    if (line != nullptr) line->assign(para_, begin, end - begin);
+    if (line != nullptr) line->assign(window_, begin, end - begin);
     return true;
   }
 
  private:
-  // Reads the paragraph that starts at pos_, up to and past its hard return; false when it is
-  // empty and ends the text (an empty paragraph is otherwise a line of its own).
-  bool ReadParagraph() {
-    para_.clear();
+  // Begins the paragraph at pos_; false when there is none (the text has ended, or only an
+  // empty paragraph without a hard return is left).
+  bool StartParagraph() {
+    if (pos_ >= text_.size()) return false;
+    window_.clear();
+    window_column_ = 0;
     start_ = 0;
-    pending_blank_ = true;
-    while (pos_ < text_.size()) {
+    para_done_ = false;
+    ended_by_return_ = false;
+    pending_line_ = true;
+    Fill(width_ + 1);
+    return !(para_done_ && !ended_by_return_ && window_.empty());
+  }
+
+  // Expands the paragraph until `need` characters lie past start_ or the paragraph ends.
+  void Fill(std::size_t need) {
+    if (start_ > 4096 && start_ * 2 > window_.size()) {
+      window_.erase(0, start_);
+      window_column_ += start_;
+      start_ = 0;
+    }
+    while (!para_done_ && window_.size() - start_ < need) {
+      if (pos_ >= text_.size()) {
+        para_done_ = true;
+        break;
+      }
       const char c = text_[pos_];
-      if (c == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') {
-        pos_ += 2;
-        return true;
-      }
-      if (c == '\n') {
-        ++pos_;
-        return true;
-      }
+      if (EndsParagraph()) break;
       if (c == '\x8D' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') {
         pos_ += 2;
         continue;
       }
       if (c == '\t') {
-        para_.append(tab_ - para_.size() % tab_, ' ');
+        window_.append(tab_ - (window_column_ + window_.size()) % tab_, ' ');
       } else if (c != '\r') {
-        para_.push_back(c);
+        window_.push_back(c);
       }
       ++pos_;
     }
-    return !para_.empty();
+  }
+
+  // Passes over the rest of the paragraph, up to and past its hard return.
+  void SkipParagraph() {
+    while (!para_done_) {
+      if (pos_ >= text_.size()) {
+        para_done_ = true;
+      } else if (!EndsParagraph()) {
+        const bool soft_return = text_[pos_] == '\x8D' && pos_ + 1 < text_.size() &&
+                                 text_[pos_ + 1] == '\n';
+        pos_ += soft_return ? 2 : 1;
+      }
+    }
+  }
+
+  // At a hard return: steps past it and ends the paragraph.
+  bool EndsParagraph() {
+    const char c = text_[pos_];
+    if (c == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') {
+      pos_ += 2;
+    } else if (c == '\n') {
+      ++pos_;
+    } else {
+      return false;
+    }
+    para_done_ = true;
+    ended_by_return_ = true;
+    return true;
   }
 
   std::string_view text_;
   std::size_t width_;
   std::size_t tab_;
   bool wrap_;
-  std::size_t pos_ = 0;     // in text_
-  std::string para_;        // the paragraph being cut into lines
-  std::size_t start_ = 0;   // in para_: where the next line starts
-  bool pending_blank_ = false;
+  std::size_t pos_ = 0;            // in text_: the next character to expand
+  std::string window_;             // expanded characters of the paragraph not yet dropped
+  std::size_t window_column_ = 0;  // the paragraph column of window_[0]
+  std::size_t start_ = 0;          // in window_: where the next line starts
+  bool para_done_ = true;          // the paragraph's last character is in window_
+  bool ended_by_return_ = false;
+  bool pending_line_ = false;      // a (possibly empty) line is still owed for this paragraph
 };
 
 std::size_t WidthArg(const Value& v, int64_t fallback, int64_t limit) {

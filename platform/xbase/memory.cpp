@@ -9,6 +9,18 @@
 
 #include "platform/xbase/error.h"
 
+// Under AddressSanitizer the sanitizer owns operator new and counts the heap itself.
+#if defined(__SANITIZE_ADDRESS__)
+#define XB_SANITIZER_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define XB_SANITIZER_HEAP 1
+#endif
+#endif
+#ifdef XB_SANITIZER_HEAP
+#include <sanitizer/allocator_interface.h>
+#endif
+
 namespace xb {
 namespace {
 
@@ -24,7 +36,7 @@ std::size_t DefaultLimit() {
   return half < kFloor ? kFloor : half;
 }
 
-void* Allocate(std::size_t size) {
+[[maybe_unused]] void* Allocate(std::size_t size) {
   if (size == 0) size = 1;
   while (true) {
     if (void* p = std::malloc(size)) {
@@ -37,7 +49,7 @@ void* Allocate(std::size_t size) {
   }
 }
 
-void Free(void* p) noexcept {
+[[maybe_unused]] void Free(void* p) noexcept {
   if (p == nullptr) return;
   g_in_use.fetch_sub(malloc_usable_size(p), std::memory_order_relaxed);
   std::free(p);
@@ -45,7 +57,13 @@ void Free(void* p) noexcept {
 
 }  // namespace
 
-std::size_t HeapInUse() { return g_in_use.load(std::memory_order_relaxed); }
+std::size_t HeapInUse() {
+#ifdef XB_SANITIZER_HEAP
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return g_in_use.load(std::memory_order_relaxed);
+#endif
+}
 
 std::size_t MemoryLimit() {
   std::size_t limit = g_limit.load(std::memory_order_relaxed);
@@ -74,6 +92,7 @@ Value MemoryError(const char* operation) {
 
 }  // namespace xb
 
+#ifndef XB_SANITIZER_HEAP
 // Every operator new of the process goes through the counter. The aligned forms are left to the
 // standard library: nothing the runtime holds asks for extended alignment.
 void* operator new(std::size_t size) { return xb::Allocate(size); }
@@ -82,3 +101,4 @@ void operator delete(void* p) noexcept { xb::Free(p); }
 void operator delete[](void* p) noexcept { xb::Free(p); }
 void operator delete(void* p, std::size_t) noexcept { xb::Free(p); }
 void operator delete[](void* p, std::size_t) noexcept { xb::Free(p); }
+#endif
