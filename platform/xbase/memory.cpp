@@ -18,7 +18,7 @@
 #endif
 #endif
 #ifdef XB_SANITIZER_HEAP
-#include <sanitizer/allocator_interface.h>
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace xb {
