@@ -1,6 +1,8 @@
 // Painting speed of the drawing layer: a 300 x 100 dialog with six controls painted into an
 // image, as a dialog's paint does it (background brush, then each control's frame and text).
 // The target is at least 2,000 paints a second on one core.
+// BM_PaintDialogWindowX11 paints a real dialog on the X11 display (a private Xvfb) beside
+// BM_PaintDialogWindow's off-screen figure.
 #include <benchmark/benchmark.h>
 
 #include "platform/gui/dialog.h"

@@ -46,5 +46,5 @@ function(xb_tests name)
   target_link_libraries(${name} PRIVATE xb_options GTest::gtest GTest::gtest_main ${ARGN})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300 ENVIRONMENT "XB_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
-               ENVIRONMENT_MODIFICATION "XB_BIN=set:${CMAKE_BINARY_DIR}/bin;XB_DISPLAY=set:terminal")
+               ENVIRONMENT_MODIFICATION "XB_BIN=set:${CMAKE_BINARY_DIR}/bin")
 endfunction()
