@@ -14,6 +14,7 @@
 #include "platform/gui/display.h"
 #include "platform/gui/window.h"
 #include "platform/kit/font.h"
+#include "platform/os/fault_env.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/expression.h"
 #include "platform/xbase/function_table.h"
@@ -54,6 +55,9 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   using namespace xb;
+  // The crash tests stop the tool at a chosen change of its files (nothing without their
+  // variables).
+  os::InstallCrashPointsFromEnvironment();
   // Every module's functions, in module order.
   RegisterRuntimeFunctions(Functions());
   expr::RegisterExpressionFunctions(Functions());
