@@ -44,6 +44,13 @@ function(xb_tests name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE xb_options GTest::gtest GTest::gtest_main ${ARGN})
+  # The test files of a folder are compiled a few at a time as one translation unit: their cost is
+  # mostly GoogleTest's and the standard library's templates, instantiated once per group instead
+  # of once per file (a third of the compile time). A test file's own helpers therefore live in
+  # its own named namespace or carry names no other test file of the folder uses.
+  if(XB_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300 ENVIRONMENT "XB_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
                ENVIRONMENT_MODIFICATION "XB_BIN=set:${CMAKE_BINARY_DIR}/bin")
