@@ -3,7 +3,10 @@
 add_library(xb_options INTERFACE)
 target_compile_options(xb_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align -Wimplicit-fallthrough
-  -Wno-unused-parameter)
+  -Wno-unused-parameter
+  # GCC 12 at -O3 reports the standard library's own string copies (-Wrestrict) and aggregates
+  # built from an initializer list (-Wmaybe-uninitialized) wrongly; later versions do not.
+  "$<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>,$<CONFIG:Release>>:-Wno-restrict;-Wno-maybe-uninitialized>")
 target_include_directories(xb_options INTERFACE ${PROJECT_SOURCE_DIR})
 
 if(XB_SANITIZE)
