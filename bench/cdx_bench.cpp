@@ -156,8 +156,7 @@ bool RunTable(const std::string& folder) {
     }
     if (!table.value()->Close().ok()) return false;
   }
-  RegisterRuntimeFunctions(Functions());
-  InitTableEngine();
+  SetUpProgramOrExit("cdx-bench", {RuntimeModule(), expr::ExpressionModule(), TableEngineModule()});
   UseOptions options;
   options.new_area = true;
   if (!Areas().Use(path, options)) return false;

@@ -42,8 +42,16 @@ function(xb_tests name)
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE xb_options GTest::gtest GTest::gtest_main ${ARGN})
+  # A folder whose tests use the runtime lists its modules in test_modules.cpp; its program then
+  # runs on the shared main, which sets them up and resets the runtime's context before each test.
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/test_modules.cpp)
+    add_executable(${name} ${sources} ${CMAKE_CURRENT_SOURCE_DIR}/test_modules.cpp
+                           ${PROJECT_SOURCE_DIR}/tests/test_main.cpp)
+    target_link_libraries(${name} PRIVATE xb_options GTest::gtest ${ARGN})
+  else()
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE xb_options GTest::gtest GTest::gtest_main ${ARGN})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300 ENVIRONMENT "XB_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
                ENVIRONMENT_MODIFICATION "XB_BIN=set:${CMAKE_BINARY_DIR}/bin")

@@ -70,4 +70,8 @@ void RegisterKitFunctions(FunctionTable& table) {
   table.Register("TFONT", [](Args) -> Value { return Value::FromObject(TFont::FromFont(nullptr)); });
 }
 
+Module KitModule() {
+  return {.name = "kit", .needs = {"runtime"}, .register_functions = RegisterKitFunctions};
+}
+
 }  // namespace xb::kit

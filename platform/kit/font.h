@@ -11,6 +11,7 @@
 
 #include "platform/gui/font.h"
 #include "platform/xbase/object.h"
+#include "platform/xbase/program.h"
 
 namespace xb {
 class FunctionTable;
@@ -53,5 +54,8 @@ class TFont : public Object {
 // Registers TFONT: TFONT() answers a font object of the default GUI font whose New(cFace,
 // nWidth, nHeight, lBold, lItalic, lUnderline) answers a new font.
 void RegisterKitFunctions(FunctionTable& table);
+
+// The module "kit" (needs "runtime"): the functions above.
+Module KitModule();
 
 }  // namespace xb::kit
