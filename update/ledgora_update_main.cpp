@@ -14,6 +14,7 @@
 #include "platform/gui/display.h"
 #include "platform/gui/window.h"
 #include "platform/kit/font.h"
+#include "platform/os/fault_env.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/expression.h"
 #include "platform/xbase/program.h"
@@ -52,6 +53,9 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   using namespace xb;
+  // The crash tests stop the tool at a chosen change of its files (nothing without their
+  // variables).
+  os::InstallCrashPointsFromEnvironment();
   // The window layer: every runtime error goes to the system's handler (the expected open failures
   // come back to the caller, anything else writes Error.log and ends the run with exit code 1), the
   // message boxes and the dispatch of pending messages.

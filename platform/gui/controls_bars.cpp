@@ -104,109 +104,143 @@ int PosAt(Hwnd hwnd, const ScrollState& s, Point p) {
   return std::clamp(s.min + at * (s.max - s.min) / len, s.min, s.max);
 }
 
+// One message as the scroll bar's handlers see it.
+struct ScrollCall {
+  Hwnd hwnd;
+  ScrollState& s;
+  uint32_t msg;
+  WParam wp;
+  LParam lp;
+};
+
+Point PointOf(const ScrollCall& c) { return {XFromLParam(c.lp), YFromLParam(c.lp)}; }
+
+LResult OnScrollPaint(const ScrollCall& c) {
+  PaintStruct ps;
+  Dc dc = BeginPaint(c.hwnd, &ps);
+  const Brush* brush = internal::ControlColors(c.hwnd, dc, WM_CTLCOLORSCROLLBAR);
+  const ScrollParts p = PartsOf(c.hwnd, c.s);
+  FillRect(dc, p.shaft, *brush);
+  const bool vert = Vertical(c.hwnd);
+  const bool enabled = IsWindowEnabled(c.hwnd) && c.s.max > c.s.min;
+  DrawArrow(dc, p.up, vert, true, enabled);
+  DrawArrow(dc, p.down, vert, false, enabled);
+  if (enabled) {
+    Rect t = p.thumb;
+    DrawFrameControl(dc, t, kDfcButton, kDfcsButtonPush);
+  }
+  EndPaint(c.hwnd, ps);
+  return 0;
+}
+
+// A press on an arrow or the shaft scrolls by a line or a page; on the thumb it starts a drag.
+LResult OnScrollButtonDown(const ScrollCall& c) {
+  if (c.s.max <= c.s.min) return 0;
+  const Point pt = PointOf(c);
+  const ScrollParts p = PartsOf(c.hwnd, c.s);
+  const bool vert = Vertical(c.hwnd);
+  SetCapture(c.hwnd);
+  if (p.up.Contains(pt)) {
+    c.s.track_code = SB_LINEUP;
+  } else if (p.down.Contains(pt)) {
+    c.s.track_code = SB_LINEDOWN;
+  } else if (p.thumb.Contains(pt)) {
+    c.s.tracking = true;
+    return 0;
+  } else {
+    const bool before = vert ? pt.y < p.thumb.top : pt.x < p.thumb.left;
+    c.s.track_code = before ? SB_PAGEUP : SB_PAGEDOWN;
+  }
+  SendScroll(c.hwnd, c.s.track_code);
+  return 0;
+}
+
+LResult OnScrollMouseMove(const ScrollCall& c) {
+  if (c.s.tracking) SendScroll(c.hwnd, SB_THUMBTRACK, PosAt(c.hwnd, c.s, PointOf(c)));
+  return 0;
+}
+
+LResult OnScrollButtonUp(const ScrollCall& c) {
+  if (c.s.tracking) {
+    c.s.tracking = false;
+    ReleaseCapture();
+    SendScroll(c.hwnd, SB_THUMBPOSITION, PosAt(c.hwnd, c.s, PointOf(c)));
+    SendScroll(c.hwnd, SB_ENDSCROLL);
+  } else if (c.s.track_code >= 0) {
+    c.s.track_code = -1;
+    ReleaseCapture();
+    SendScroll(c.hwnd, SB_ENDSCROLL);
+  }
+  return 0;
+}
+
+// The scroll code of a key; -1 for a key that does not scroll.
+int ScrollCodeOfKey(int vk) {
+  switch (vk) {
+    case VK_UP: case VK_LEFT: return SB_LINEUP;
+    case VK_DOWN: case VK_RIGHT: return SB_LINEDOWN;
+    case VK_PRIOR: return SB_PAGEUP;
+    case VK_NEXT: return SB_PAGEDOWN;
+    case VK_HOME: return SB_TOP;
+    case VK_END: return SB_BOTTOM;
+    default: return -1;
+  }
+}
+
+LResult OnScrollKeyDown(const ScrollCall& c) {
+  const int code = ScrollCodeOfKey(static_cast<int>(c.wp));
+  if (code >= 0) {
+    SendScroll(c.hwnd, code);
+    SendScroll(c.hwnd, SB_ENDSCROLL);
+  }
+  return 0;
+}
+
+LResult OnScrollSetRange(const ScrollCall& c) {
+  c.s.min = static_cast<int>(static_cast<intptr_t>(c.wp));
+  c.s.max = std::max(c.s.min, static_cast<int>(c.lp));
+  c.s.pos = std::clamp(c.s.pos, c.s.min, c.s.max);
+  if (c.msg == SBM_SETRANGEREDRAW) InvalidateRect(c.hwnd, nullptr, true);
+  return 0;
+}
+
+LResult OnScrollGetRange(const ScrollCall& c) {
+  if (c.wp != 0) *reinterpret_cast<int*>(c.wp) = c.s.min;
+  if (c.lp != 0) *reinterpret_cast<int*>(c.lp) = c.s.max;
+  return 0;
+}
+
+LResult OnScrollSetPos(const ScrollCall& c) {
+  const int old = c.s.pos;
+  c.s.pos = std::clamp(static_cast<int>(static_cast<intptr_t>(c.wp)), c.s.min, c.s.max);
+  if (c.lp != 0) InvalidateRect(c.hwnd, nullptr, true);
+  return old;
+}
+
+LResult OnScrollEnable(const ScrollCall& c) {
+  InvalidateRect(c.hwnd, nullptr, true);
+  return 0;
+}
+
 LResult ScrollProc(Hwnd hwnd, uint32_t msg, WParam wp, LParam lp) {
   auto s = ScrollOf(hwnd);
   if (!s) return DefWindowProc(hwnd, msg, wp, lp);
+  const ScrollCall c{hwnd, *s, msg, wp, lp};
   switch (msg) {
-    case WM_PAINT: {
-      PaintStruct ps;
-      Dc dc = BeginPaint(hwnd, &ps);
-      const Brush* brush = internal::ControlColors(hwnd, dc, WM_CTLCOLORSCROLLBAR);
-      const ScrollParts p = PartsOf(hwnd, *s);
-      FillRect(dc, p.shaft, *brush);
-      const bool vert = Vertical(hwnd);
-      const bool enabled = IsWindowEnabled(hwnd) && s->max > s->min;
-      DrawArrow(dc, p.up, vert, true, enabled);
-      DrawArrow(dc, p.down, vert, false, enabled);
-      if (enabled) {
-        Rect t = p.thumb;
-        DrawFrameControl(dc, t, kDfcButton, kDfcsButtonPush);
-      }
-      EndPaint(hwnd, ps);
-      return 0;
-    }
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_LBUTTONDOWN: {
-      if (s->max <= s->min) return 0;
-      const Point pt{XFromLParam(lp), YFromLParam(lp)};
-      const ScrollParts p = PartsOf(hwnd, *s);
-      const bool vert = Vertical(hwnd);
-      SetCapture(hwnd);
-      if (p.up.Contains(pt)) {
-        s->track_code = SB_LINEUP;
-      } else if (p.down.Contains(pt)) {
-        s->track_code = SB_LINEDOWN;
-      } else if (p.thumb.Contains(pt)) {
-        s->tracking = true;
-        return 0;
-      } else {
-        const bool before = vert ? pt.y < p.thumb.top : pt.x < p.thumb.left;
-        s->track_code = before ? SB_PAGEUP : SB_PAGEDOWN;
-      }
-      SendScroll(hwnd, s->track_code);
-      return 0;
-    }
-    case WM_MOUSEMOVE:
-      if (s->tracking) {
-        SendScroll(hwnd, SB_THUMBTRACK, PosAt(hwnd, *s, {XFromLParam(lp), YFromLParam(lp)}));
-      }
-      return 0;
-    case WM_LBUTTONUP:
-      if (s->tracking) {
-        s->tracking = false;
-        ReleaseCapture();
-        SendScroll(hwnd, SB_THUMBPOSITION, PosAt(hwnd, *s, {XFromLParam(lp), YFromLParam(lp)}));
-        SendScroll(hwnd, SB_ENDSCROLL);
-      } else if (s->track_code >= 0) {
-        s->track_code = -1;
-        ReleaseCapture();
-        SendScroll(hwnd, SB_ENDSCROLL);
-      }
-      return 0;
-    case WM_KEYDOWN: {
-      int code = -1;
-      switch (static_cast<int>(wp)) {
-        case VK_UP: case VK_LEFT: code = SB_LINEUP; break;
-        case VK_DOWN: case VK_RIGHT: code = SB_LINEDOWN; break;
-        case VK_PRIOR: code = SB_PAGEUP; break;
-        case VK_NEXT: code = SB_PAGEDOWN; break;
-        case VK_HOME: code = SB_TOP; break;
-        case VK_END: code = SB_BOTTOM; break;
-        default: break;
-      }
-      if (code >= 0) {
-        SendScroll(hwnd, code);
-        SendScroll(hwnd, SB_ENDSCROLL);
-      }
-      return 0;
-    }
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS;
+    case WM_PAINT: return OnScrollPaint(c);
+    case WM_ERASEBKGND: return 1;
+    case WM_LBUTTONDOWN: return OnScrollButtonDown(c);
+    case WM_MOUSEMOVE: return OnScrollMouseMove(c);
+    case WM_LBUTTONUP: return OnScrollButtonUp(c);
+    case WM_KEYDOWN: return OnScrollKeyDown(c);
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case SBM_SETRANGE:
-    case SBM_SETRANGEREDRAW:
-      s->min = static_cast<int>(static_cast<intptr_t>(wp));
-      s->max = std::max(s->min, static_cast<int>(lp));
-      s->pos = std::clamp(s->pos, s->min, s->max);
-      if (msg == SBM_SETRANGEREDRAW) InvalidateRect(hwnd, nullptr, true);
-      return 0;
-    case SBM_GETRANGE:
-      if (wp != 0) *reinterpret_cast<int*>(wp) = s->min;
-      if (lp != 0) *reinterpret_cast<int*>(lp) = s->max;
-      return 0;
-    case SBM_SETPOS: {
-      const int old = s->pos;
-      s->pos = std::clamp(static_cast<int>(static_cast<intptr_t>(wp)), s->min, s->max);
-      if (lp != 0) InvalidateRect(hwnd, nullptr, true);
-      return old;
-    }
-    case SBM_GETPOS:
-      return s->pos;
-    case WM_ENABLE:
-      InvalidateRect(hwnd, nullptr, true);
-      return 0;
-    default:
-      return DefWindowProc(hwnd, msg, wp, lp);
+    case SBM_SETRANGEREDRAW: return OnScrollSetRange(c);
+    case SBM_GETRANGE: return OnScrollGetRange(c);
+    case SBM_SETPOS: return OnScrollSetPos(c);
+    case SBM_GETPOS: return s->pos;
+    case WM_ENABLE: return OnScrollEnable(c);
+    default: return DefWindowProc(hwnd, msg, wp, lp);
   }
 }
 
@@ -255,117 +289,136 @@ void SetPos(Hwnd hwnd, ProgressState& s, int pos) {
   InvalidateRect(hwnd, nullptr, false);
 }
 
+// One message as the meter's handlers see it.
+struct ProgressCall {
+  Hwnd hwnd;
+  ProgressState& s;
+  uint32_t msg;
+  WParam wp;
+  LParam lp;
+};
+
+int WParamInt(const ProgressCall& c) { return static_cast<int>(static_cast<intptr_t>(c.wp)); }
+
+LResult Repaint(const ProgressCall& c) {
+  InvalidateRect(c.hwnd, nullptr, false);
+  return 0;
+}
+
+// The text in the text colour over the pane, in the bar-text colour over the bar.
+void PaintMeterText(const ProgressCall& c, Dc& dc, const Rect& client, const Rect& done,
+                    const Rect& rest) {
+  const std::string text = MeterText(c.hwnd, c.s);
+  if (text.empty()) return;
+  internal::SelectWindowFont(c.hwnd, dc);
+  dc.SetBkMode(kTransparent);
+  const unsigned flags = kDtCenter | kDtVCenter | kDtSingleLine | kDtNoPrefix;
+  dc.SaveDc();
+  dc.IntersectClipRect(rest);
+  dc.SetTextColor(c.s.colors.text);
+  Rect r = client;
+  DrawText(dc, text, r, flags);
+  dc.RestoreDc(-1);
+  if (done.Width() > 0) {
+    dc.SaveDc();
+    dc.IntersectClipRect(done);
+    dc.SetTextColor(c.s.colors.bar_text);
+    Rect r2 = client;
+    DrawText(dc, text, r2, flags);
+    dc.RestoreDc(-1);
+  }
+}
+
+LResult OnProgressPaint(const ProgressCall& c) {
+  PaintStruct ps;
+  Dc dc = BeginPaint(c.hwnd, &ps);
+  const Rect client = GetClientRect(c.hwnd);
+  const BrushPtr pane = CreateSolidBrush(c.s.colors.pane);
+  const BrushPtr bar = CreateSolidBrush(c.s.colors.bar);
+  const int range = c.s.max - c.s.min;
+  const int filled = range <= 0 ? 0
+                                : static_cast<int>(static_cast<int64_t>(client.Width()) *
+                                                   (c.s.pos - c.s.min) / range);
+  const Rect done{client.left, client.top, client.left + filled, client.bottom};
+  const Rect rest{client.left + filled, client.top, client.right, client.bottom};
+  FillRect(dc, rest, *pane);
+  FillRect(dc, done, *bar);
+  PaintMeterText(c, dc, client, done, rest);
+  EndPaint(c.hwnd, ps);
+  return 0;
+}
+
+LResult OnProgressSetText(const ProgressCall& c) {
+  const LResult r = DefWindowProc(c.hwnd, c.msg, c.wp, c.lp);
+  InvalidateRect(c.hwnd, nullptr, false);
+  return r;
+}
+
+LResult SetRange(const ProgressCall& c, int min, int max) {
+  const LResult old = MakeLParam(c.s.min, c.s.max);
+  c.s.min = min;
+  c.s.max = std::max(min, max);
+  c.s.pos = std::clamp(c.s.pos, c.s.min, c.s.max);
+  InvalidateRect(c.hwnd, nullptr, false);
+  return old;
+}
+
+// PBM_SETRANGE: two 16-bit bounds in lParam.
+LResult OnSetRange16(const ProgressCall& c) {
+  return SetRange(c, static_cast<int16_t>(c.lp & 0xFFFF),
+                  static_cast<int16_t>((c.lp >> 16) & 0xFFFF));
+}
+
+LResult OnSetRange32(const ProgressCall& c) {
+  return SetRange(c, WParamInt(c), static_cast<int>(c.lp));
+}
+
+LResult MoveTo(const ProgressCall& c, int pos) {
+  const int old = c.s.pos;
+  SetPos(c.hwnd, c.s, pos);
+  return old;
+}
+
+LResult OnSetStep(const ProgressCall& c) {
+  const int old = c.s.step;
+  c.s.step = WParamInt(c);
+  return old;
+}
+
+LResult OnStepIt(const ProgressCall& c) {
+  int next = c.s.pos + c.s.step;
+  if (next > c.s.max) next = c.s.min + (next - c.s.max);  // wraps, as Windows does
+  return MoveTo(c, next);
+}
+
+LResult SetColor(const ProgressCall& c, ColorRef& field) {
+  const ColorRef old = field;
+  field = static_cast<ColorRef>(c.lp);
+  InvalidateRect(c.hwnd, nullptr, false);
+  return old;
+}
+
 LResult ProgressProc(Hwnd hwnd, uint32_t msg, WParam wp, LParam lp) {
   auto s = ProgressOf(hwnd);
   if (!s) return DefWindowProc(hwnd, msg, wp, lp);
+  const ProgressCall c{hwnd, *s, msg, wp, lp};
   switch (msg) {
-    case WM_PAINT: {
-      PaintStruct ps;
-      Dc dc = BeginPaint(hwnd, &ps);
-      const Rect c = GetClientRect(hwnd);
-      const BrushPtr pane = CreateSolidBrush(s->colors.pane);
-      const BrushPtr bar = CreateSolidBrush(s->colors.bar);
-      const int range = s->max - s->min;
-      const int filled = range <= 0 ? 0
-                                    : static_cast<int>(static_cast<int64_t>(c.Width()) *
-                                                       (s->pos - s->min) / range);
-      const Rect done{c.left, c.top, c.left + filled, c.bottom};
-      const Rect rest{c.left + filled, c.top, c.right, c.bottom};
-      FillRect(dc, rest, *pane);
-      FillRect(dc, done, *bar);
-      const std::string text = MeterText(hwnd, *s);
-      if (!text.empty()) {
-        internal::SelectWindowFont(hwnd, dc);
-        dc.SetBkMode(kTransparent);
-        const unsigned flags = kDtCenter | kDtVCenter | kDtSingleLine | kDtNoPrefix;
-        // The text in the text colour over the pane, in the bar-text colour over the bar.
-        dc.SaveDc();
-        dc.IntersectClipRect(rest);
-        dc.SetTextColor(s->colors.text);
-        Rect r = c;
-        DrawText(dc, text, r, flags);
-        dc.RestoreDc(-1);
-        if (filled > 0) {
-          dc.SaveDc();
-          dc.IntersectClipRect(done);
-          dc.SetTextColor(s->colors.bar_text);
-          Rect r2 = c;
-          DrawText(dc, text, r2, flags);
-          dc.RestoreDc(-1);
-        }
-      }
-      EndPaint(hwnd, ps);
-      return 0;
-    }
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_SETTEXT: {
-      const LResult r = DefWindowProc(hwnd, msg, wp, lp);
-      InvalidateRect(hwnd, nullptr, false);
-      return r;
-    }
-    case PBM_SETRANGE: {
-      const LResult old = MakeLParam(s->min, s->max);
-      s->min = static_cast<int16_t>(lp & 0xFFFF);
-      s->max = static_cast<int16_t>((lp >> 16) & 0xFFFF);
-      if (s->max < s->min) s->max = s->min;
-      s->pos = std::clamp(s->pos, s->min, s->max);
-      InvalidateRect(hwnd, nullptr, false);
-      return old;
-    }
-    case PBM_SETRANGE32: {
-      const LResult old = MakeLParam(s->min, s->max);
-      s->min = static_cast<int>(static_cast<intptr_t>(wp));
-      s->max = std::max(s->min, static_cast<int>(lp));
-      s->pos = std::clamp(s->pos, s->min, s->max);
-      InvalidateRect(hwnd, nullptr, false);
-      return old;
-    }
-    case PBM_GETRANGE:
-      return wp ? s->min : s->max;
-    case PBM_SETPOS: {
-      const int old = s->pos;
-      SetPos(hwnd, *s, static_cast<int>(static_cast<intptr_t>(wp)));
-      return old;
-    }
-    case PBM_DELTAPOS: {
-      const int old = s->pos;
-      SetPos(hwnd, *s, s->pos + static_cast<int>(static_cast<intptr_t>(wp)));
-      return old;
-    }
-    case PBM_SETSTEP: {
-      const int old = s->step;
-      s->step = static_cast<int>(static_cast<intptr_t>(wp));
-      return old;
-    }
-    case PBM_STEPIT: {
-      const int old = s->pos;
-      int next = s->pos + s->step;
-      if (next > s->max) next = s->min + (next - s->max);  // wraps, as Windows does
-      SetPos(hwnd, *s, next);
-      return old;
-    }
-    case PBM_GETPOS:
-      return s->pos;
-    case PBM_SETBARCOLOR: {
-      const ColorRef old = s->colors.bar;
-      s->colors.bar = static_cast<ColorRef>(lp);
-      InvalidateRect(hwnd, nullptr, false);
-      return old;
-    }
-    case PBM_SETBKCOLOR: {
-      const ColorRef old = s->colors.pane;
-      s->colors.pane = static_cast<ColorRef>(lp);
-      InvalidateRect(hwnd, nullptr, false);
-      return old;
-    }
-    case WM_SETFONT:
-      InvalidateRect(hwnd, nullptr, false);
-      return 0;
-    case WM_GETDLGCODE:
-      return DLGC_STATIC;
-    default:
-      return DefWindowProc(hwnd, msg, wp, lp);
+    case WM_PAINT: return OnProgressPaint(c);
+    case WM_ERASEBKGND: return 1;
+    case WM_SETTEXT: return OnProgressSetText(c);
+    case PBM_SETRANGE: return OnSetRange16(c);
+    case PBM_SETRANGE32: return OnSetRange32(c);
+    case PBM_GETRANGE: return wp ? s->min : s->max;
+    case PBM_SETPOS: return MoveTo(c, WParamInt(c));
+    case PBM_DELTAPOS: return MoveTo(c, s->pos + WParamInt(c));
+    case PBM_SETSTEP: return OnSetStep(c);
+    case PBM_STEPIT: return OnStepIt(c);
+    case PBM_GETPOS: return s->pos;
+    case PBM_SETBARCOLOR: return SetColor(c, s->colors.bar);
+    case PBM_SETBKCOLOR: return SetColor(c, s->colors.pane);
+    case WM_SETFONT: return Repaint(c);
+    case WM_GETDLGCODE: return DLGC_STATIC;
+    default: return DefWindowProc(hwnd, msg, wp, lp);
   }
 }
 

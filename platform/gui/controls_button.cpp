@@ -216,150 +216,214 @@ void PaintOwnerDraw(Hwnd hwnd, Dc& dc, ButtonState& s) {
   SendMessage(GetParent(hwnd), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LParam>(&dis));
 }
 
+// One message as the button's handlers see it.
+struct ButtonCall {
+  Hwnd hwnd;
+  ButtonState& s;
+  uint32_t type;
+  uint32_t msg;
+  WParam wp;
+  LParam lp;
+};
+
+LResult Default(const ButtonCall& c) { return DefWindowProc(c.hwnd, c.msg, c.wp, c.lp); }
+
+LResult Redraw(const ButtonCall& c) {
+  InvalidateRect(c.hwnd, nullptr, true);
+  return 0;
+}
+
+bool Inside(const ButtonCall& c) {
+  return GetClientRect(c.hwnd).Contains({XFromLParam(c.lp), YFromLParam(c.lp)});
+}
+
+// The push buttons of the dialog show which one Enter presses now.
+void RedrawSiblingButtons(Hwnd hwnd) {
+  for (Hwnd h = GetWindow(hwnd, GW_HWNDFIRST); h != 0; h = GetWindow(h, GW_HWNDNEXT)) {
+    if (h != hwnd && internal::IsClass(h, kButtonClass)) InvalidateRect(h, nullptr, true);
+  }
+}
+
+LResult OnPaint(const ButtonCall& c) {
+  PaintStruct ps;
+  Dc dc = BeginPaint(c.hwnd, &ps);
+  if (c.type == BS_OWNERDRAW) {
+    PaintOwnerDraw(c.hwnd, dc, c.s);
+  } else if (c.type == BS_GROUPBOX) {
+    PaintGroup(c.hwnd, dc);
+  } else if (IsCheck(c.type)) {
+    PaintCheckOrRadio(c.hwnd, dc, c.s, false);
+  } else if (IsRadio(c.type)) {
+    PaintCheckOrRadio(c.hwnd, dc, c.s, true);
+  } else {
+    PaintPush(c.hwnd, dc, c.s);
+  }
+  EndPaint(c.hwnd, ps);
+  return 0;
+}
+
+LResult OnNcHitTest(const ButtonCall& c) {
+  return c.type == BS_GROUPBOX ? HTTRANSPARENT : Default(c);
+}
+
+LResult OnGetDlgCode(const ButtonCall& c) {
+  if (c.type == BS_GROUPBOX) return DLGC_STATIC;
+  if (IsRadio(c.type)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
+  if (c.type == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+  if (IsPush(c.type)) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+  return DLGC_BUTTON;
+}
+
+LResult OnLeftButtonDown(const ButtonCall& c) {
+  if (c.type == BS_GROUPBOX) return 0;
+  SetFocus(c.hwnd);
+  SetCapture(c.hwnd);
+  c.s.tracking = true;
+  SetPushed(c.hwnd, c.s, true);
+  return 0;
+}
+
+LResult OnMouseMove(const ButtonCall& c) {
+  if (c.s.tracking) SetPushed(c.hwnd, c.s, Inside(c));
+  return 0;
+}
+
+LResult OnLeftButtonUp(const ButtonCall& c) {
+  if (!c.s.tracking) return 0;
+  c.s.tracking = false;
+  const bool inside = Inside(c);
+  ReleaseCapture();
+  SetPushed(c.hwnd, c.s, false);
+  if (inside) Click(c.hwnd);
+  return 0;
+}
+
+LResult OnCaptureChanged(const ButtonCall& c) {
+  if (c.s.tracking && static_cast<Hwnd>(c.lp) != c.hwnd) {
+    c.s.tracking = false;
+    SetPushed(c.hwnd, c.s, false);
+  }
+  return 0;
+}
+
+LResult OnKeyDown(const ButtonCall& c) {
+  if (c.wp != static_cast<WParam>(VK_SPACE) || c.type == BS_GROUPBOX) return Default(c);
+  c.s.space_down = true;
+  SetPushed(c.hwnd, c.s, true);
+  return 0;
+}
+
+LResult OnKeyUp(const ButtonCall& c) {
+  if (c.wp != static_cast<WParam>(VK_SPACE) || !c.s.space_down) return Default(c);
+  c.s.space_down = false;
+  SetPushed(c.hwnd, c.s, false);
+  Click(c.hwnd);
+  return 0;
+}
+
+LResult OnSetFocus(const ButtonCall& c) {
+  c.s.focused = true;
+  InvalidateRect(c.hwnd, nullptr, true);
+  if (IsPush(c.type)) RedrawSiblingButtons(c.hwnd);
+  return 0;
+}
+
+LResult OnKillFocus(const ButtonCall& c) {
+  c.s.focused = false;
+  c.s.space_down = false;
+  if (c.s.tracking) {
+    c.s.tracking = false;
+    ReleaseCapture();
+  }
+  c.s.pushed = false;
+  InvalidateRect(c.hwnd, nullptr, true);
+  if (IsPush(c.type)) RedrawSiblingButtons(c.hwnd);
+  return 0;
+}
+
+LResult OnSetText(const ButtonCall& c) {
+  const LResult r = Default(c);
+  InvalidateRect(c.hwnd, nullptr, true);
+  return r;
+}
+
+LResult OnSetCheck(const ButtonCall& c) {
+  int v = static_cast<int>(c.wp);
+  if (v == BST_INDETERMINATE && c.type != BS_3STATE && c.type != BS_AUTO3STATE) v = BST_CHECKED;
+  if (IsPush(c.type) || c.type == BS_GROUPBOX) return 0;
+  if (c.s.check != v) {
+    c.s.check = v;
+    InvalidateRect(c.hwnd, nullptr, true);
+  }
+  // A checked radio button is the one Tab stops at in its group.
+  if (IsRadio(c.type)) {
+    auto style = static_cast<uint32_t>(GetWindowLong(c.hwnd, GWL_STYLE));
+    if (v == BST_CHECKED) {
+      style |= WS_TABSTOP;
+    } else {
+      style &= ~WS_TABSTOP;
+    }
+    SetWindowLong(c.hwnd, GWL_STYLE, static_cast<intptr_t>(style));
+  }
+  return 0;
+}
+
+LResult OnGetState(const ButtonCall& c) {
+  return c.s.check | (c.s.pushed ? BST_PUSHED : 0) | (c.s.focused ? BST_FOCUS : 0);
+}
+
+LResult OnSetState(const ButtonCall& c) {
+  SetPushed(c.hwnd, c.s, c.wp != 0);
+  return 0;
+}
+
+LResult OnSetStyle(const ButtonCall& c) {
+  const auto style = static_cast<uint32_t>(GetWindowLong(c.hwnd, GWL_STYLE));
+  SetWindowLong(c.hwnd, GWL_STYLE,
+                static_cast<intptr_t>((style & ~0xFFFFu) | (static_cast<uint32_t>(c.wp) & 0xFFFF)));
+  if (c.lp != 0) InvalidateRect(c.hwnd, nullptr, true);
+  return 0;
+}
+
+LResult OnClick(const ButtonCall& c) {
+  if (IsWindowEnabled(c.hwnd)) Click(c.hwnd);
+  return 0;
+}
+
+LResult OnGetImage(const ButtonCall& c) {
+  return c.s.image ? reinterpret_cast<LResult>(c.s.image.get()) : 0;
+}
+
 LResult ButtonProc(Hwnd hwnd, uint32_t msg, WParam wp, LParam lp) {
   auto s = StateOf(hwnd);
   if (!s) return DefWindowProc(hwnd, msg, wp, lp);
-  const uint32_t type = TypeOf(hwnd);
+  const ButtonCall c{hwnd, *s, TypeOf(hwnd), msg, wp, lp};
   switch (msg) {
-    case WM_PAINT: {
-      PaintStruct ps;
-      Dc dc = BeginPaint(hwnd, &ps);
-      if (type == BS_OWNERDRAW) PaintOwnerDraw(hwnd, dc, *s);
-      else if (type == BS_GROUPBOX) PaintGroup(hwnd, dc);
-      else if (IsCheck(type)) PaintCheckOrRadio(hwnd, dc, *s, false);
-      else if (IsRadio(type)) PaintCheckOrRadio(hwnd, dc, *s, true);
-      else PaintPush(hwnd, dc, *s);
-      EndPaint(hwnd, ps);
-      return 0;
-    }
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_NCHITTEST:
-      if (type == BS_GROUPBOX) return HTTRANSPARENT;
-      return DefWindowProc(hwnd, msg, wp, lp);
-    case WM_GETDLGCODE:
-      if (type == BS_GROUPBOX) return DLGC_STATIC;
-      if (IsRadio(type)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
-      if (type == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
-      if (IsPush(type)) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
-      return DLGC_BUTTON;
+    case WM_PAINT: return OnPaint(c);
+    case WM_ERASEBKGND: return 1;
+    case WM_NCHITTEST: return OnNcHitTest(c);
+    case WM_GETDLGCODE: return OnGetDlgCode(c);
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      if (type == BS_GROUPBOX) return 0;
-      SetFocus(hwnd);
-      SetCapture(hwnd);
-      s->tracking = true;
-      SetPushed(hwnd, *s, true);
-      return 0;
-    case WM_MOUSEMOVE:
-      if (s->tracking) {
-        SetPushed(hwnd, *s, GetClientRect(hwnd).Contains({XFromLParam(lp), YFromLParam(lp)}));
-      }
-      return 0;
-    case WM_LBUTTONUP:
-      if (s->tracking) {
-        s->tracking = false;
-        const bool inside = GetClientRect(hwnd).Contains({XFromLParam(lp), YFromLParam(lp)});
-        ReleaseCapture();
-        SetPushed(hwnd, *s, false);
-        if (inside) Click(hwnd);
-      }
-      return 0;
-    case WM_CAPTURECHANGED:
-      if (s->tracking && static_cast<Hwnd>(lp) != hwnd) {
-        s->tracking = false;
-        SetPushed(hwnd, *s, false);
-      }
-      return 0;
-    case WM_KEYDOWN:
-      if (wp == static_cast<WParam>(VK_SPACE) && type != BS_GROUPBOX) {
-        s->space_down = true;
-        SetPushed(hwnd, *s, true);
-        return 0;
-      }
-      return DefWindowProc(hwnd, msg, wp, lp);
-    case WM_KEYUP:
-      if (wp == static_cast<WParam>(VK_SPACE) && s->space_down) {
-        s->space_down = false;
-        SetPushed(hwnd, *s, false);
-        Click(hwnd);
-        return 0;
-      }
-      return DefWindowProc(hwnd, msg, wp, lp);
-    case WM_CHAR:
-      return 0;  // Space is handled on the key; other characters do nothing here
-    case WM_SETFOCUS:
-      s->focused = true;
-      InvalidateRect(hwnd, nullptr, true);
-      // The push buttons of the dialog show which one Enter presses now.
-      if (IsPush(type)) {
-        for (Hwnd h = GetWindow(hwnd, GW_HWNDFIRST); h != 0; h = GetWindow(h, GW_HWNDNEXT)) {
-          if (h != hwnd && internal::IsClass(h, kButtonClass)) InvalidateRect(h, nullptr, true);
-        }
-      }
-      return 0;
-    case WM_KILLFOCUS:
-      s->focused = false;
-      s->space_down = false;
-      if (s->tracking) {
-        s->tracking = false;
-        ReleaseCapture();
-      }
-      s->pushed = false;
-      InvalidateRect(hwnd, nullptr, true);
-      if (IsPush(type)) {
-        for (Hwnd h = GetWindow(hwnd, GW_HWNDFIRST); h != 0; h = GetWindow(h, GW_HWNDNEXT)) {
-          if (h != hwnd && internal::IsClass(h, kButtonClass)) InvalidateRect(h, nullptr, true);
-        }
-      }
-      return 0;
+    case WM_LBUTTONDBLCLK: return OnLeftButtonDown(c);
+    case WM_MOUSEMOVE: return OnMouseMove(c);
+    case WM_LBUTTONUP: return OnLeftButtonUp(c);
+    case WM_CAPTURECHANGED: return OnCaptureChanged(c);
+    case WM_KEYDOWN: return OnKeyDown(c);
+    case WM_KEYUP: return OnKeyUp(c);
+    case WM_CHAR: return 0;  // Space is handled on the key; other characters do nothing here
+    case WM_SETFOCUS: return OnSetFocus(c);
+    case WM_KILLFOCUS: return OnKillFocus(c);
     case WM_ENABLE:
-    case WM_SETFONT:
-      InvalidateRect(hwnd, nullptr, true);
-      return 0;
-    case WM_SETTEXT: {
-      const LResult r = DefWindowProc(hwnd, msg, wp, lp);
-      InvalidateRect(hwnd, nullptr, true);
-      return r;
-    }
-    case BM_GETCHECK:
-      return s->check;
-    case BM_SETCHECK: {
-      int v = static_cast<int>(wp);
-      if (v == BST_INDETERMINATE && type != BS_3STATE && type != BS_AUTO3STATE) v = BST_CHECKED;
-      if (IsPush(type) || type == BS_GROUPBOX) return 0;
-      if (s->check != v) {
-        s->check = v;
-        InvalidateRect(hwnd, nullptr, true);
-      }
-      // A checked radio button is the one Tab stops at in its group.
-      if (IsRadio(type)) {
-        auto style = static_cast<uint32_t>(GetWindowLong(hwnd, GWL_STYLE));
-        if (v == BST_CHECKED) style |= WS_TABSTOP;
-        else style &= ~WS_TABSTOP;
-        SetWindowLong(hwnd, GWL_STYLE, static_cast<intptr_t>(style));
-      }
-      return 0;
-    }
-    case BM_GETSTATE:
-      return s->check | (s->pushed ? BST_PUSHED : 0) | (s->focused ? BST_FOCUS : 0);
-    case BM_SETSTATE:
-      SetPushed(hwnd, *s, wp != 0);
-      return 0;
-    case BM_SETSTYLE: {
-      const auto style = static_cast<uint32_t>(GetWindowLong(hwnd, GWL_STYLE));
-      SetWindowLong(hwnd, GWL_STYLE,
-                    static_cast<intptr_t>((style & ~0xFFFFu) | (static_cast<uint32_t>(wp) & 0xFFFF)));
-      if (lp != 0) InvalidateRect(hwnd, nullptr, true);
-      return 0;
-    }
-    case BM_CLICK:
-      if (IsWindowEnabled(hwnd)) Click(hwnd);
-      return 0;
-    case BM_GETIMAGE:
-      return s->image ? reinterpret_cast<LResult>(s->image.get()) : 0;
-    default:
-      return DefWindowProc(hwnd, msg, wp, lp);
+    case WM_SETFONT: return Redraw(c);
+    case WM_SETTEXT: return OnSetText(c);
+    case BM_GETCHECK: return s->check;
+    case BM_SETCHECK: return OnSetCheck(c);
+    case BM_GETSTATE: return OnGetState(c);
+    case BM_SETSTATE: return OnSetState(c);
+    case BM_SETSTYLE: return OnSetStyle(c);
+    case BM_CLICK: return OnClick(c);
+    case BM_GETIMAGE: return OnGetImage(c);
+    default: return DefWindowProc(hwnd, msg, wp, lp);
   }
 }
 

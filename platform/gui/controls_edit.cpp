@@ -172,189 +172,240 @@ void Paint(Hwnd hwnd, Dc& dc, EditState& s) {
   }
 }
 
+// One message as the edit's handlers see it.
+struct EditCall {
+  Hwnd hwnd;
+  EditState& s;
+  uint32_t style;
+  uint32_t msg;
+  WParam wp;
+  LParam lp;
+};
+
+LResult Redraw(const EditCall& c) {
+  InvalidateRect(c.hwnd, nullptr, true);
+  return 0;
+}
+
+LResult OnPaint(const EditCall& c) {
+  PaintStruct ps;
+  Dc dc = BeginPaint(c.hwnd, &ps);
+  Paint(c.hwnd, dc, c.s);
+  EndPaint(c.hwnd, ps);
+  return 0;
+}
+
+LResult OnSetText(const EditCall& c) {
+  const LResult r = DefWindowProc(c.hwnd, c.msg, c.wp, c.lp);
+  c.s.anchor = c.s.caret = 0;
+  c.s.scroll = 0;
+  c.s.modified = false;
+  InvalidateRect(c.hwnd, nullptr, true);
+  internal::NotifyParent(c.hwnd, EN_CHANGE);
+  return r;
+}
+
+LResult OnGetDlgCode(const EditCall& c) {
+  LResult code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+  if ((c.style & ES_MULTILINE) && (c.style & ES_WANTRETURN)) code |= DLGC_WANTALLKEYS;
+  return code;
+}
+
+LResult OnSetFocus(const EditCall& c) {
+  c.s.focused = true;
+  InvalidateRect(c.hwnd, nullptr, true);
+  internal::NotifyParent(c.hwnd, EN_SETFOCUS);
+  return 0;
+}
+
+LResult OnKillFocus(const EditCall& c) {
+  c.s.focused = false;
+  c.s.selecting = false;
+  InvalidateRect(c.hwnd, nullptr, true);
+  internal::NotifyParent(c.hwnd, EN_KILLFOCUS);
+  return 0;
+}
+
+LResult OnLeftButtonDown(const EditCall& c) {
+  SetFocus(c.hwnd);
+  const int pos = PositionAt(c.hwnd, c.s, XFromLParam(c.lp) - TextArea(c.hwnd).left);
+  c.s.caret = pos;
+  if (!(c.wp & MK_SHIFT)) c.s.anchor = pos;
+  c.s.selecting = true;
+  SetCapture(c.hwnd);
+  return Redraw(c);
+}
+
+LResult OnMouseMove(const EditCall& c) {
+  if (!c.s.selecting) return 0;
+  c.s.caret = PositionAt(c.hwnd, c.s, XFromLParam(c.lp) - TextArea(c.hwnd).left);
+  ScrollToCaret(c.hwnd, c.s);
+  return Redraw(c);
+}
+
+LResult OnLeftButtonUp(const EditCall& c) {
+  if (c.s.selecting) {
+    c.s.selecting = false;
+    ReleaseCapture();
+  }
+  return 0;
+}
+
+LResult SelectAll(const EditCall& c) {
+  c.s.anchor = 0;
+  c.s.caret = static_cast<int>(TextOf(c.hwnd).size());
+  return Redraw(c);
+}
+
+// Delete: the selection, else the character after the caret.
+LResult DeleteForward(const EditCall& c, int size) {
+  if (c.style & ES_READONLY) return 0;
+  if (c.s.anchor == c.s.caret) {
+    if (c.s.caret >= size) return 0;
+    c.s.anchor = c.s.caret + 1;
+  }
+  if (ReplaceSelection(c.hwnd, c.s, "")) Changed(c.hwnd, c.s);
+  return 0;
+}
+
+// Where a caret key moves the caret; -1 for a key that does not move it.
+int CaretTarget(const EditState& s, int vk, int size, bool shift) {
+  switch (vk) {
+    case VK_LEFT: return (!shift && s.anchor != s.caret) ? SelStart(s) : std::max(0, s.caret - 1);
+    case VK_RIGHT: return (!shift && s.anchor != s.caret) ? SelEnd(s) : std::min(size, s.caret + 1);
+    case VK_HOME: return 0;
+    case VK_END: return size;
+    default: return -1;
+  }
+}
+
+LResult OnKeyDown(const EditCall& c) {
+  const int size = static_cast<int>(TextOf(c.hwnd).size());
+  const bool shift = GetKeyState(VK_SHIFT) < 0;
+  Clamp(c.s, size);
+  if (c.wp == static_cast<WParam>(VK_DELETE)) return DeleteForward(c, size);
+  const int to = CaretTarget(c.s, static_cast<int>(c.wp), size, shift);
+  if (to < 0) return 0;
+  c.s.caret = to;
+  if (!shift) c.s.anchor = to;
+  ScrollToCaret(c.hwnd, c.s);
+  return Redraw(c);
+}
+
+// Backspace: the selection, else the character before the caret.
+LResult DeleteBackward(const EditCall& c) {
+  Clamp(c.s, static_cast<int>(TextOf(c.hwnd).size()));
+  if (c.s.anchor == c.s.caret) {
+    if (c.s.caret == 0) return 0;
+    c.s.anchor = c.s.caret - 1;
+  }
+  if (ReplaceSelection(c.hwnd, c.s, "")) Changed(c.hwnd, c.s);
+  return 0;
+}
+
+LResult OnChar(const EditCall& c) {
+  const auto ch = static_cast<unsigned char>(c.wp);
+  if (ch == 1) return SelectAll(c);  // Ctrl+A
+  if (c.style & ES_READONLY) return 0;
+  if (ch == 8) return DeleteBackward(c);
+  if (ch == '\r') {
+    if ((c.style & ES_MULTILINE) && ReplaceSelection(c.hwnd, c.s, "\r\n")) Changed(c.hwnd, c.s);
+    return 0;
+  }
+  if (ch < 32 || ch == 127) return 0;
+  const std::string in = Filter(c.hwnd, std::string(1, static_cast<char>(ch)));
+  if (in.empty()) return 0;
+  if (ReplaceSelection(c.hwnd, c.s, in)) Changed(c.hwnd, c.s);
+  return 0;
+}
+
+LResult OnGetSel(const EditCall& c) {
+  const int a = SelStart(c.s);
+  const int b = SelEnd(c.s);
+  if (c.wp != 0) *reinterpret_cast<uint32_t*>(c.wp) = static_cast<uint32_t>(a);
+  if (c.lp != 0) *reinterpret_cast<uint32_t*>(c.lp) = static_cast<uint32_t>(b);
+  return MakeLParam(a, b);
+}
+
+LResult OnSetSel(const EditCall& c) {
+  const int size = static_cast<int>(TextOf(c.hwnd).size());
+  int a = static_cast<int>(static_cast<intptr_t>(c.wp));
+  int b = static_cast<int>(c.lp);
+  if (a == -1) {
+    c.s.anchor = c.s.caret;  // remove the selection, keep the caret
+  } else {
+    if (b < 0 || b > size) b = size;
+    a = std::clamp(a, 0, size);
+    c.s.anchor = a;
+    c.s.caret = b;
+  }
+  ScrollToCaret(c.hwnd, c.s);
+  return Redraw(c);
+}
+
+LResult OnReplaceSel(const EditCall& c) {
+  const char* text = reinterpret_cast<const char*>(c.lp);
+  if (ReplaceSelection(c.hwnd, c.s, Filter(c.hwnd, text == nullptr ? "" : text))) {
+    Changed(c.hwnd, c.s);
+  }
+  return 0;
+}
+
+LResult OnLimitText(const EditCall& c) {
+  c.s.limit = c.wp == 0 ? 0x7FFFFFFE : static_cast<int>(c.wp);
+  return 0;
+}
+
+LResult OnSetPasswordChar(const EditCall& c) {
+  c.s.password = static_cast<char>(c.wp);
+  return Redraw(c);
+}
+
+LResult OnSetReadOnly(const EditCall& c) {
+  uint32_t st = c.style;
+  if (c.wp) {
+    st |= ES_READONLY;
+  } else {
+    st &= ~ES_READONLY;
+  }
+  SetWindowLong(c.hwnd, GWL_STYLE, static_cast<intptr_t>(st));
+  InvalidateRect(c.hwnd, nullptr, true);
+  return 1;
+}
+
+LResult OnGetLineCount(const EditCall& c) {
+  const std::string text = TextOf(c.hwnd);
+  return 1 + static_cast<LResult>(std::count(text.begin(), text.end(), '\n'));
+}
+
 LResult EditProc(Hwnd hwnd, uint32_t msg, WParam wp, LParam lp) {
   auto s = StateOf(hwnd);
   if (!s) return DefWindowProc(hwnd, msg, wp, lp);
-  const uint32_t style = StyleOf(hwnd);
+  const EditCall c{hwnd, *s, StyleOf(hwnd), msg, wp, lp};
   switch (msg) {
-    case WM_PAINT: {
-      PaintStruct ps;
-      Dc dc = BeginPaint(hwnd, &ps);
-      Paint(hwnd, dc, *s);
-      EndPaint(hwnd, ps);
-      return 0;
-    }
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_SETTEXT: {
-      const LResult r = DefWindowProc(hwnd, msg, wp, lp);
-      s->anchor = s->caret = 0;
-      s->scroll = 0;
-      s->modified = false;
-      InvalidateRect(hwnd, nullptr, true);
-      internal::NotifyParent(hwnd, EN_CHANGE);
-      return r;
-    }
-    case WM_GETDLGCODE: {
-      LResult code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-      if ((style & ES_MULTILINE) && (style & ES_WANTRETURN)) code |= DLGC_WANTALLKEYS;
-      return code;
-    }
-    case WM_SETFOCUS:
-      s->focused = true;
-      InvalidateRect(hwnd, nullptr, true);
-      internal::NotifyParent(hwnd, EN_SETFOCUS);
-      return 0;
-    case WM_KILLFOCUS:
-      s->focused = false;
-      s->selecting = false;
-      InvalidateRect(hwnd, nullptr, true);
-      internal::NotifyParent(hwnd, EN_KILLFOCUS);
-      return 0;
-    case WM_LBUTTONDOWN: {
-      SetFocus(hwnd);
-      const int pos = PositionAt(hwnd, *s, XFromLParam(lp) - TextArea(hwnd).left);
-      s->caret = pos;
-      if (!(wp & MK_SHIFT)) s->anchor = pos;
-      s->selecting = true;
-      SetCapture(hwnd);
-      InvalidateRect(hwnd, nullptr, true);
-      return 0;
-    }
-    case WM_MOUSEMOVE:
-      if (s->selecting) {
-        s->caret = PositionAt(hwnd, *s, XFromLParam(lp) - TextArea(hwnd).left);
-        ScrollToCaret(hwnd, *s);
-        InvalidateRect(hwnd, nullptr, true);
-      }
-      return 0;
-    case WM_LBUTTONUP:
-      if (s->selecting) {
-        s->selecting = false;
-        ReleaseCapture();
-      }
-      return 0;
-    case WM_LBUTTONDBLCLK:
-      s->anchor = 0;
-      s->caret = static_cast<int>(TextOf(hwnd).size());
-      InvalidateRect(hwnd, nullptr, true);
-      return 0;
-    case WM_KEYDOWN: {
-      const int size = static_cast<int>(TextOf(hwnd).size());
-      const bool shift = GetKeyState(VK_SHIFT) < 0;
-      Clamp(*s, size);
-      int to = -1;
-      switch (static_cast<int>(wp)) {
-        case VK_LEFT:
-          to = (!shift && s->anchor != s->caret) ? SelStart(*s) : std::max(0, s->caret - 1);
-          break;
-        case VK_RIGHT:
-          to = (!shift && s->anchor != s->caret) ? SelEnd(*s) : std::min(size, s->caret + 1);
-          break;
-        case VK_HOME: to = 0; break;
-        case VK_END: to = size; break;
-        case VK_DELETE:
-          if (style & ES_READONLY) return 0;
-          if (s->anchor == s->caret) {
-            if (s->caret >= size) return 0;
-            s->anchor = s->caret + 1;
-          }
-          if (ReplaceSelection(hwnd, *s, "")) Changed(hwnd, *s);
-          return 0;
-        default:
-          return 0;
-      }
-      s->caret = to;
-      if (!shift) s->anchor = to;
-      ScrollToCaret(hwnd, *s);
-      InvalidateRect(hwnd, nullptr, true);
-      return 0;
-    }
-    case WM_CHAR: {
-      const auto c = static_cast<unsigned char>(wp);
-      if (c == 1) {  // Ctrl+A
-        s->anchor = 0;
-        s->caret = static_cast<int>(TextOf(hwnd).size());
-        InvalidateRect(hwnd, nullptr, true);
-        return 0;
-      }
-      if (style & ES_READONLY) return 0;
-      if (c == 8) {
-        Clamp(*s, static_cast<int>(TextOf(hwnd).size()));
-        if (s->anchor == s->caret) {
-          if (s->caret == 0) return 0;
-          s->anchor = s->caret - 1;
-        }
-        if (ReplaceSelection(hwnd, *s, "")) Changed(hwnd, *s);
-        return 0;
-      }
-      if (c == '\r') {
-        if ((style & ES_MULTILINE) && ReplaceSelection(hwnd, *s, "\r\n")) Changed(hwnd, *s);
-        return 0;
-      }
-      if (c < 32 || c == 127) return 0;
-      const std::string in = Filter(hwnd, std::string(1, static_cast<char>(c)));
-      if (in.empty()) return 0;
-      if (ReplaceSelection(hwnd, *s, in)) Changed(hwnd, *s);
-      return 0;
-    }
-    case EM_GETSEL: {
-      const int a = SelStart(*s);
-      const int b = SelEnd(*s);
-      if (wp != 0) *reinterpret_cast<uint32_t*>(wp) = static_cast<uint32_t>(a);
-      if (lp != 0) *reinterpret_cast<uint32_t*>(lp) = static_cast<uint32_t>(b);
-      return MakeLParam(a, b);
-    }
-    case EM_SETSEL: {
-      const int size = static_cast<int>(TextOf(hwnd).size());
-      int a = static_cast<int>(static_cast<intptr_t>(wp));
-      int b = static_cast<int>(lp);
-      if (a == -1) {
-        s->anchor = s->caret;  // remove the selection, keep the caret
-      } else {
-        if (b < 0 || b > size) b = size;
-        a = std::clamp(a, 0, size);
-        s->anchor = a;
-        s->caret = b;
-      }
-      ScrollToCaret(hwnd, *s);
-      InvalidateRect(hwnd, nullptr, true);
-      return 0;
-    }
-    case EM_REPLACESEL: {
-      const char* text = reinterpret_cast<const char*>(lp);
-      if (ReplaceSelection(hwnd, *s, Filter(hwnd, text == nullptr ? "" : text))) {
-        Changed(hwnd, *s);
-      }
-      return 0;
-    }
-    case EM_LIMITTEXT:
-      s->limit = wp == 0 ? 0x7FFFFFFE : static_cast<int>(wp);
-      return 0;
-    case EM_SETPASSWORDCHAR:
-      s->password = static_cast<char>(wp);
-      InvalidateRect(hwnd, nullptr, true);
-      return 0;
-    case EM_GETPASSWORDCHAR:
-      return static_cast<unsigned char>(s->password);
-    case EM_SETREADONLY: {
-      uint32_t st = style;
-      if (wp) st |= ES_READONLY;
-      else st &= ~ES_READONLY;
-      SetWindowLong(hwnd, GWL_STYLE, static_cast<intptr_t>(st));
-      InvalidateRect(hwnd, nullptr, true);
-      return 1;
-    }
-    case EM_GETLINECOUNT: {
-      const std::string text = TextOf(hwnd);
-      return 1 + static_cast<LResult>(std::count(text.begin(), text.end(), '\n'));
-    }
+    case WM_PAINT: return OnPaint(c);
+    case WM_ERASEBKGND: return 1;
+    case WM_SETTEXT: return OnSetText(c);
+    case WM_GETDLGCODE: return OnGetDlgCode(c);
+    case WM_SETFOCUS: return OnSetFocus(c);
+    case WM_KILLFOCUS: return OnKillFocus(c);
+    case WM_LBUTTONDOWN: return OnLeftButtonDown(c);
+    case WM_MOUSEMOVE: return OnMouseMove(c);
+    case WM_LBUTTONUP: return OnLeftButtonUp(c);
+    case WM_LBUTTONDBLCLK: return SelectAll(c);
+    case WM_KEYDOWN: return OnKeyDown(c);
+    case WM_CHAR: return OnChar(c);
+    case EM_GETSEL: return OnGetSel(c);
+    case EM_SETSEL: return OnSetSel(c);
+    case EM_REPLACESEL: return OnReplaceSel(c);
+    case EM_LIMITTEXT: return OnLimitText(c);
+    case EM_SETPASSWORDCHAR: return OnSetPasswordChar(c);
+    case EM_GETPASSWORDCHAR: return static_cast<unsigned char>(s->password);
+    case EM_SETREADONLY: return OnSetReadOnly(c);
+    case EM_GETLINECOUNT: return OnGetLineCount(c);
     case WM_ENABLE:
-    case WM_SETFONT:
-      InvalidateRect(hwnd, nullptr, true);
-      return 0;
-    default:
-      return DefWindowProc(hwnd, msg, wp, lp);
+    case WM_SETFONT: return Redraw(c);
+    default: return DefWindowProc(hwnd, msg, wp, lp);
   }
 }
 

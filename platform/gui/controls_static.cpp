@@ -105,43 +105,52 @@ void PaintStatic(Hwnd hwnd, Dc& dc) {
   DrawText(dc, text, r, flags);
 }
 
+LResult OnPaint(Hwnd hwnd) {
+  PaintStruct ps;
+  Dc dc = BeginPaint(hwnd, &ps);
+  PaintStatic(hwnd, dc);
+  EndPaint(hwnd, ps);
+  return 0;
+}
+
+LResult OnSetText(Hwnd hwnd, WParam wp, LParam lp) {
+  const LResult r = DefWindowProc(hwnd, WM_SETTEXT, wp, lp);
+  InvalidateRect(hwnd, nullptr, true);
+  return r;
+}
+
+LResult Redraw(Hwnd hwnd) {
+  InvalidateRect(hwnd, nullptr, true);
+  return 0;
+}
+
+bool Notifies(Hwnd hwnd) { return (GetWindowLong(hwnd, GWL_STYLE) & SS_NOTIFY) != 0; }
+
+LResult OnLeftButtonDown(Hwnd hwnd) {
+  if (Notifies(hwnd)) internal::NotifyParent(hwnd, STN_CLICKED);
+  return 0;
+}
+
+LResult OnGetImage(Hwnd hwnd) {
+  auto s = StateOf(hwnd);
+  return s && s->image ? reinterpret_cast<LResult>(s->image.get()) : 0;
+}
+
 LResult StaticProc(Hwnd hwnd, uint32_t msg, WParam wp, LParam lp) {
   switch (msg) {
-    case WM_PAINT: {
-      PaintStruct ps;
-      Dc dc = BeginPaint(hwnd, &ps);
-      PaintStatic(hwnd, dc);
-      EndPaint(hwnd, ps);
-      return 0;
-    }
-    case WM_ERASEBKGND:
-      return 1;  // painted with the text
-    case WM_SETTEXT: {
-      const LResult r = DefWindowProc(hwnd, msg, wp, lp);
-      InvalidateRect(hwnd, nullptr, true);
-      return r;
-    }
+    case WM_PAINT: return OnPaint(hwnd);
+    case WM_ERASEBKGND: return 1;  // painted with the text
+    case WM_SETTEXT: return OnSetText(hwnd, wp, lp);
     case WM_ENABLE:
-    case WM_SETFONT:
-      InvalidateRect(hwnd, nullptr, true);
-      return 0;
-    case WM_GETDLGCODE:
-      return DLGC_STATIC;
-    case WM_NCHITTEST:
-      return (GetWindowLong(hwnd, GWL_STYLE) & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
-    case WM_LBUTTONDOWN:
-      if (GetWindowLong(hwnd, GWL_STYLE) & SS_NOTIFY) internal::NotifyParent(hwnd, STN_CLICKED);
-      return 0;
+    case WM_SETFONT: return Redraw(hwnd);
+    case WM_GETDLGCODE: return DLGC_STATIC;
+    case WM_NCHITTEST: return Notifies(hwnd) ? HTCLIENT : HTTRANSPARENT;
+    case WM_LBUTTONDOWN: return OnLeftButtonDown(hwnd);
     case STM_SETIMAGE:
-    case STM_SETICON:
-      return 0;  // pictures are set with SetStaticImage (the control must own them)
+    case STM_SETICON: return 0;  // pictures are set with SetStaticImage (the control owns them)
     case STM_GETIMAGE:
-    case STM_GETICON: {
-      auto s = StateOf(hwnd);
-      return s && s->image ? reinterpret_cast<LResult>(s->image.get()) : 0;
-    }
-    default:
-      return DefWindowProc(hwnd, msg, wp, lp);
+    case STM_GETICON: return OnGetImage(hwnd);
+    default: return DefWindowProc(hwnd, msg, wp, lp);
   }
 }
 

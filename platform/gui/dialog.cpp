@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "platform/gui/controls.h"
@@ -113,80 +114,115 @@ bool HandleMnemonic(Hwnd dlg, char c) {
 
 bool IsDialog(Hwnd hwnd) { return StateOf(hwnd) != nullptr; }
 
+namespace {
+
+// One message as the dialog's default handlers see it; `st` is null for a dialog-class window
+// made without the dialog functions.
+struct DialogCall {
+  Hwnd dlg;
+  DialogState* st;
+  uint32_t msg;
+  WParam wp;
+  LParam lp;
+};
+
+// The dialog procedure's answer when it handled the message.
+std::optional<LResult> AskDialogProc(Hwnd dlg, DialogState& st, uint32_t msg, WParam wp,
+                                     LParam lp) {
+  SetWindowLong(dlg, DWL_MSGRESULT, 0);
+  DlgProc proc = st.proc;  // a copy: the procedure may end and destroy the dialog
+  const intptr_t handled = proc(dlg, msg, wp, lp);
+  if (handled == 0) return std::nullopt;
+  if (ReturnsDirectly(msg)) return handled;
+  return IsWindow(dlg) ? GetWindowLong(dlg, DWL_MSGRESULT) : 0;
+}
+
+LResult OnEraseBackground(const DialogCall& c) {
+  if (c.wp == 0) return 0;
+  Dc& dc = *reinterpret_cast<Dc*>(c.wp);
+  LResult b = SendMessage(c.dlg, WM_CTLCOLORDLG, c.wp, static_cast<LParam>(c.dlg));
+  if (b == 0) b = DefWindowProc(c.dlg, WM_CTLCOLORDLG, c.wp, static_cast<LParam>(c.dlg));
+  FillRect(dc, GetClientRect(c.dlg), *reinterpret_cast<const Brush*>(b));
+  return 1;
+}
+
+LResult OnClose(const DialogCall& c) {
+  Command(c.dlg, IDCANCEL);
+  return 0;
+}
+
+// The control that gets the focus back: the one that had it, else the first that can take it.
+Hwnd FocusToRestore(const DialogCall& c) {
+  Hwnd f = c.st->saved_focus;
+  if (!IsChild(c.dlg, f) || !CanTakeFocus(f)) f = FirstFocusable(c.dlg);
+  return f;
+}
+
+LResult OnActivate(const DialogCall& c) {
+  if (LoWord(c.wp) == WA_INACTIVE) {
+    const Hwnd f = GetFocus();
+    if (IsChild(c.dlg, f)) c.st->saved_focus = f;
+    return 0;
+  }
+  const Hwnd f = FocusToRestore(c);
+  SetFocus(f != 0 ? f : c.dlg);
+  return 0;
+}
+
+LResult OnSetFocus(const DialogCall& c) {
+  if (const Hwnd f = FocusToRestore(c); f != 0) SetFocus(f);
+  return 0;
+}
+
+LResult OnGetDefId(const DialogCall& c) {
+  if (c.st != nullptr && c.st->def_id != 0) return MakeLParam(c.st->def_id, DC_HASDEFID);
+  for (Hwnd h : Controls(c.dlg)) {
+    if (internal::IsClass(h, kButtonClass) && (StyleOf(h) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+      return MakeLParam(GetDlgCtrlID(h), DC_HASDEFID);
+    }
+  }
+  return 0;
+}
+
+LResult OnSetDefId(const DialogCall& c) {
+  if (c.st != nullptr) c.st->def_id = static_cast<int>(c.wp);
+  return 1;
+}
+
+// lParam != 0: wParam is the control; else the next (wParam 0) or previous tab stop.
+LResult OnNextControl(const DialogCall& c) {
+  const Hwnd target = c.lp != 0 ? static_cast<Hwnd>(c.wp)
+                                : GetNextDlgTabItem(c.dlg, GetFocus(), c.wp != 0);
+  if (target != 0) SetDialogFocus(c.dlg, target);
+  return 0;
+}
+
+}  // namespace
+
 LResult DefDlgProc(Hwnd dlg, uint32_t msg, WParam wp, LParam lp) {
   auto st = StateOf(dlg);
   if (st && st->proc) {
-    SetWindowLong(dlg, DWL_MSGRESULT, 0);
-    DlgProc proc = st->proc;  // a copy: the procedure may end and destroy the dialog
-    const intptr_t handled = proc(dlg, msg, wp, lp);
-    if (handled != 0) {
-      if (ReturnsDirectly(msg)) return handled;
-      return IsWindow(dlg) ? GetWindowLong(dlg, DWL_MSGRESULT) : 0;
+    if (const std::optional<LResult> answer = AskDialogProc(dlg, *st, msg, wp, lp)) {
+      return *answer;
     }
     if (!IsWindow(dlg)) return 0;
   }
+  const DialogCall c{dlg, st.get(), msg, wp, lp};
   switch (msg) {
-    case WM_ERASEBKGND: {
-      if (wp == 0) return 0;
-      Dc& dc = *reinterpret_cast<Dc*>(wp);
-      LResult b = SendMessage(dlg, WM_CTLCOLORDLG, wp, static_cast<LParam>(dlg));
-      if (b == 0) b = DefWindowProc(dlg, WM_CTLCOLORDLG, wp, static_cast<LParam>(dlg));
-      FillRect(dc, GetClientRect(dlg), *reinterpret_cast<const Brush*>(b));
-      return 1;
-    }
-    case WM_CLOSE:
-      Command(dlg, IDCANCEL);
-      return 0;
+    case WM_ERASEBKGND: return OnEraseBackground(c);
+    case WM_CLOSE: return OnClose(c);
     case WM_ACTIVATE:
-      if (!st) break;
-      if (LoWord(wp) == WA_INACTIVE) {
-        const Hwnd f = GetFocus();
-        if (IsChild(dlg, f)) st->saved_focus = f;
-      } else {
-        Hwnd f = st->saved_focus;
-        if (!IsChild(dlg, f) || !CanTakeFocus(f)) f = FirstFocusable(dlg);
-        if (f != 0) {
-          SetFocus(f);
-        } else {
-          SetFocus(dlg);
-        }
-      }
-      return 0;
-    case WM_SETFOCUS: {
-      if (!st) break;
-      Hwnd f = st->saved_focus;
-      if (!IsChild(dlg, f) || !CanTakeFocus(f)) f = FirstFocusable(dlg);
-      if (f != 0) SetFocus(f);
-      return 0;
-    }
-    case WM_KILLFOCUS:
-      return 0;
-    case DM_GETDEFID: {
-      if (st && st->def_id != 0) return MakeLParam(st->def_id, DC_HASDEFID);
-      for (Hwnd h : Controls(dlg)) {
-        if (internal::IsClass(h, kButtonClass) && (StyleOf(h) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
-          return MakeLParam(GetDlgCtrlID(h), DC_HASDEFID);
-        }
-      }
-      return 0;
-    }
-    case DM_SETDEFID:
-      if (st) st->def_id = static_cast<int>(wp);
-      return 1;
-    case WM_NEXTDLGCTL: {
-      Hwnd target = 0;
-      if (lp != 0) {
-        target = static_cast<Hwnd>(wp);
-      } else {
-        target = GetNextDlgTabItem(dlg, GetFocus(), wp != 0);
-      }
-      if (target != 0) SetDialogFocus(dlg, target);
-      return 0;
-    }
-    case WM_GETDLGCODE:
-      return 0;
-    default:
+      if (st) return OnActivate(c);
       break;
+    case WM_SETFOCUS:
+      if (st) return OnSetFocus(c);
+      break;
+    case WM_KILLFOCUS: return 0;
+    case DM_GETDEFID: return OnGetDefId(c);
+    case DM_SETDEFID: return OnSetDefId(c);
+    case WM_NEXTDLGCTL: return OnNextControl(c);
+    case WM_GETDLGCODE: return 0;
+    default: break;
   }
   return DefWindowProc(dlg, msg, wp, lp);
 }
@@ -411,81 +447,102 @@ Hwnd GetNextDlgGroupItem(Hwnd dlg, Hwnd ctl, bool previous) {
   return ctl;
 }
 
+namespace {
+
+// Tab and Shift+Tab: the next or previous tab stop.
+bool TabKey(Hwnd dlg) {
+  const Hwnd next = GetNextDlgTabItem(dlg, GetFocus(), GetKeyState(VK_SHIFT) < 0);
+  if (next != 0) SetDialogFocus(dlg, next);
+  return true;
+}
+
+// Arrows: the next or previous control of the group; an automatic radio button is checked as
+// it gets the focus.
+bool ArrowKey(Hwnd dlg, WParam vk) {
+  const bool prev = vk == static_cast<WParam>(VK_LEFT) || vk == static_cast<WParam>(VK_UP);
+  const Hwnd next = GetNextDlgGroupItem(dlg, GetFocus(), prev);
+  if (next == 0 || next == GetFocus()) return true;
+  SetDialogFocus(dlg, next);
+  const uint32_t type = StyleOf(next) & BS_TYPEMASK;
+  if (internal::IsClass(next, kButtonClass) && type == BS_AUTORADIOBUTTON) {
+    SendMessage(next, BM_CLICK);
+  }
+  return true;
+}
+
+// Enter: the focused push button, else the default one, else IDOK; a disabled one beeps.
+bool EnterKey(Hwnd dlg) {
+  const Hwnd focus = GetFocus();
+  int id = DefaultId(dlg);
+  if (focus != 0 && IsChild(dlg, focus) && IsPushButton(focus)) id = GetDlgCtrlID(focus);
+  const Hwnd button = GetDlgItem(dlg, id);
+  if (button != 0 && !IsWindowEnabled(button)) {
+    MessageBeep(0);
+    return true;
+  }
+  Command(dlg, id);
+  return true;
+}
+
+bool EscapeKey(Hwnd dlg) {
+  Command(dlg, IDCANCEL);
+  return true;
+}
+
+// The dialog's own use of a key, unless the focused control asked for it (WM_GETDLGCODE);
+// false when the key goes to the control.
+bool NavigationKey(Hwnd dlg, WParam vk, LResult code) {
+  const bool wants_all = (code & DLGC_WANTALLKEYS) != 0;
+  switch (static_cast<int>(vk)) {
+    case VK_TAB: return !(code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) && TabKey(dlg);
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN: return !(code & (DLGC_WANTARROWS | DLGC_WANTALLKEYS)) && ArrowKey(dlg, vk);
+    case VK_RETURN: return !wants_all && EnterKey(dlg);
+    case VK_ESCAPE: return !wants_all && EscapeKey(dlg);
+    default: return false;
+  }
+}
+
+bool DialogKeyDown(Hwnd dlg, const Msg& msg) {
+  Msg copy = msg;
+  const LResult code =
+      SendMessage(msg.hwnd, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LParam>(&copy));
+  if (NavigationKey(dlg, msg.wParam, code)) return true;
+  TranslateMessage(msg);
+  DispatchMessage(msg);
+  return true;
+}
+
+bool DialogChar(Hwnd dlg, const Msg& msg) {
+  const LResult code = SendMessage(msg.hwnd, WM_GETDLGCODE, msg.wParam, 0);
+  const auto c = static_cast<unsigned char>(msg.wParam);
+  const bool wants_all = (code & DLGC_WANTALLKEYS) != 0;
+  // Tab, Enter and Esc were handled as keys.
+  if (!wants_all && (c == '\t' || c == '\r' || c == 27)) return true;
+  if (!(code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS)) && c > ' ') {
+    HandleMnemonic(dlg, static_cast<char>(c));
+    return true;
+  }
+  DispatchMessage(msg);
+  return true;
+}
+
+bool DialogSysChar(Hwnd dlg, const Msg& msg) {
+  if (!HandleMnemonic(dlg, static_cast<char>(msg.wParam))) DispatchMessage(msg);
+  return true;
+}
+
+}  // namespace
+
 bool IsDialogMessage(Hwnd dlg, const Msg& msg) {
   if (!IsDialog(dlg)) return false;
   if (msg.hwnd != dlg && !IsChild(dlg, msg.hwnd)) return false;
-  const Hwnd target = msg.hwnd;
   switch (msg.message) {
-    case WM_KEYDOWN: {
-      Msg copy = msg;
-      const LResult code = SendMessage(target, WM_GETDLGCODE, msg.wParam,
-                                       reinterpret_cast<LParam>(&copy));
-      const bool wants_all = (code & DLGC_WANTALLKEYS) != 0;
-      switch (static_cast<int>(msg.wParam)) {
-        case VK_TAB:
-          if (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) break;
-          {
-            const Hwnd next = GetNextDlgTabItem(dlg, GetFocus(), GetKeyState(VK_SHIFT) < 0);
-            if (next != 0) SetDialogFocus(dlg, next);
-          }
-          return true;
-        case VK_LEFT:
-        case VK_UP:
-        case VK_RIGHT:
-        case VK_DOWN: {
-          if (code & (DLGC_WANTARROWS | DLGC_WANTALLKEYS)) break;
-          const bool prev = msg.wParam == static_cast<WParam>(VK_LEFT) ||
-                            msg.wParam == static_cast<WParam>(VK_UP);
-          const Hwnd next = GetNextDlgGroupItem(dlg, GetFocus(), prev);
-          if (next != 0 && next != GetFocus()) {
-            SetDialogFocus(dlg, next);
-            const uint32_t type = StyleOf(next) & BS_TYPEMASK;
-            if (internal::IsClass(next, kButtonClass) && type == BS_AUTORADIOBUTTON) {
-              SendMessage(next, BM_CLICK);
-            }
-          }
-          return true;
-        }
-        case VK_RETURN: {
-          if (wants_all) break;
-          const Hwnd focus = GetFocus();
-          int id = DefaultId(dlg);
-          if (focus != 0 && IsChild(dlg, focus) && IsPushButton(focus)) id = GetDlgCtrlID(focus);
-          const Hwnd button = GetDlgItem(dlg, id);
-          if (button != 0 && !IsWindowEnabled(button)) {
-            MessageBeep(0);
-            return true;
-          }
-          Command(dlg, id);
-          return true;
-        }
-        case VK_ESCAPE:
-          if (wants_all) break;
-          Command(dlg, IDCANCEL);
-          return true;
-        default:
-          break;
-      }
-      TranslateMessage(msg);
-      DispatchMessage(msg);
-      return true;
-    }
-    case WM_CHAR: {
-      const LResult code = SendMessage(target, WM_GETDLGCODE, msg.wParam, 0);
-      const auto c = static_cast<unsigned char>(msg.wParam);
-      const bool wants_all = (code & DLGC_WANTALLKEYS) != 0;
-      // Tab, Enter and Esc were handled as keys.
-      if (!wants_all && (c == '\t' || c == '\r' || c == 27)) return true;
-      if (!(code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS)) && c > ' ') {
-        HandleMnemonic(dlg, static_cast<char>(c));
-        return true;
-      }
-      DispatchMessage(msg);
-      return true;
-    }
-    case WM_SYSCHAR:
-      if (!HandleMnemonic(dlg, static_cast<char>(msg.wParam))) DispatchMessage(msg);
-      return true;
+    case WM_KEYDOWN: return DialogKeyDown(dlg, msg);
+    case WM_CHAR: return DialogChar(dlg, msg);
+    case WM_SYSCHAR: return DialogSysChar(dlg, msg);
     default:
       TranslateMessage(msg);  // Alt+letter becomes WM_SYSCHAR
       DispatchMessage(msg);

@@ -16,7 +16,8 @@
 namespace xb::gui {
 namespace {
 
-struct Queue {
+// The loop's own state: posted messages, the quit request, the running loops and the hooks.
+struct MessageQueueState {
   std::deque<Msg> posted;
   bool quit = false;
   int quit_code = 0;
@@ -30,9 +31,9 @@ struct Queue {
   uint32_t next_registered = kFirstRegisteredMessage;
 };
 
-Queue& Q() {
-  static Queue q;
-  return q;
+MessageQueueState& MessageQueue() {
+  static MessageQueueState queue;
+  return queue;
 }
 
 bool Matches(Hwnd filter, Hwnd hwnd) {
@@ -42,7 +43,7 @@ bool Matches(Hwnd filter, Hwnd hwnd) {
 
 // Finds the next message without waiting. Order: posted, quit, paint, timer.
 bool PeekInternal(Msg* out, Hwnd filter, bool remove) {
-  Queue& q = Q();
+  MessageQueueState& q = MessageQueue();
   if (remove) internal::Sweep();
   for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
     if (!Matches(filter, it->hwnd) && it->hwnd != 0) continue;
@@ -95,7 +96,7 @@ void DefaultStarvation(Hwnd loop_window, int times) {
 namespace internal {
 
 Hwnd InnermostLoopWindow() {
-  const Queue& q = Q();
+  const MessageQueueState& q = MessageQueue();
   for (auto it = q.loops.rbegin(); it != q.loops.rend(); ++it) {
     if (IsWindow(*it)) return *it;
   }
@@ -103,15 +104,15 @@ Hwnd InnermostLoopWindow() {
 }
 
 void PushLoop(Hwnd hwnd) {
-  Q().loops.push_back(hwnd);
-  Q().strikes.push_back(0);
-  ++Q().depth;
+  MessageQueue().loops.push_back(hwnd);
+  MessageQueue().strikes.push_back(0);
+  ++MessageQueue().depth;
 }
 
 void PopLoop() {
-  if (!Q().loops.empty()) Q().loops.pop_back();
-  if (!Q().strikes.empty()) Q().strikes.pop_back();
-  --Q().depth;
+  if (!MessageQueue().loops.empty()) MessageQueue().loops.pop_back();
+  if (!MessageQueue().strikes.empty()) MessageQueue().strikes.pop_back();
+  --MessageQueue().depth;
 }
 
 }  // namespace internal
@@ -122,13 +123,14 @@ LResult SendMessage(Hwnd hwnd, uint32_t msg, WParam w, LParam l) {
 
 bool PostMessage(Hwnd hwnd, uint32_t msg, WParam w, LParam l) {
   if (hwnd != 0 && !IsWindow(hwnd)) return false;
-  Q().posted.push_back(Msg{hwnd, msg, w, l, os::CurrentClock().TickMillis(), GetCursorPos()});
+  MessageQueue().posted.push_back(
+      Msg{hwnd, msg, w, l, os::CurrentClock().TickMillis(), GetCursorPos()});
   return true;
 }
 
 void PostQuitMessage(int exit_code) {
-  Q().quit = true;
-  Q().quit_code = exit_code;
+  MessageQueue().quit = true;
+  MessageQueue().quit_code = exit_code;
 }
 
 bool PeekMessage(Msg* msg, Hwnd filter, uint32_t flags) {
@@ -147,7 +149,7 @@ bool GetMessage(Msg* msg, Hwnd filter) { return internal::GetMessageUntil(msg, f
 namespace internal {
 
 bool GetMessageUntil(Msg* msg, Hwnd filter, const std::function<bool()>& done) {
-  Queue& q = Q();
+  MessageQueueState& q = MessageQueue();
   Msg local;
   if (msg == nullptr) msg = &local;
   int starved = 0;
@@ -214,12 +216,12 @@ bool TranslateMessage(const Msg& msg) {
   Msg m = msg;
   m.message = msg.message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
   m.wParam = static_cast<WParam>(ch);
-  Q().posted.push_front(m);
+  MessageQueue().posted.push_front(m);
   return true;
 }
 
 LResult DispatchMessage(const Msg& msg) {
-  Q().current_time = msg.time;
+  MessageQueue().current_time = msg.time;
   if (msg.message == WM_TIMER && msg.lParam != 0) {
     RunTimerCallback(msg);
     return 0;
@@ -266,11 +268,11 @@ int ProcessPendingMessages() {
   return handled;
 }
 
-uint64_t GetMessageTime() { return Q().current_time; }
+uint64_t GetMessageTime() { return MessageQueue().current_time; }
 
 uint32_t RegisterWindowMessage(std::string_view name) {
   if (name.empty()) return 0;
-  Queue& q = Q();
+  MessageQueueState& q = MessageQueue();
   const std::string key = ToUpper(name);
   const auto it = q.registered.find(key);
   if (it != q.registered.end()) return it->second;
@@ -281,16 +283,16 @@ uint32_t RegisterWindowMessage(std::string_view name) {
 }
 
 StarvationHandler SetStarvationHandler(StarvationHandler handler) {
-  StarvationHandler old = std::move(Q().starvation);
-  Q().starvation = std::move(handler);
+  StarvationHandler old = std::move(MessageQueue().starvation);
+  MessageQueue().starvation = std::move(handler);
   return old;
 }
 
-int LoopDepth() { return Q().depth; }
+int LoopDepth() { return MessageQueue().depth; }
 
 IdleHook SetIdleHook(IdleHook hook) {
-  IdleHook old = std::move(Q().idle);
-  Q().idle = std::move(hook);
+  IdleHook old = std::move(MessageQueue().idle);
+  MessageQueue().idle = std::move(hook);
   return old;
 }
 
@@ -354,11 +356,7 @@ void InjectMouse(uint32_t message, Point screen, WParam keys) {
   }
   // A second press soon after and near the first, on a window whose class asks for double
   // clicks, is a double click (Windows' 500 ms and 4 x 4 pixels).
-  static struct {
-    Hwnd hwnd = 0;
-    uint64_t tick = 0;
-    Point at;
-  } last;
+  internal::InputState::LastClick& last = internal::InputDevices().last_click;
   if (message == WM_LBUTTONDOWN) {
     const uint64_t now = os::CurrentClock().TickMillis();
     const internal::WindowRecord* w = internal::Find(target);

@@ -33,67 +33,75 @@ int IconFor(uint32_t type) {
   }
 }
 
+// Sizes and centres the box for its text and buttons and makes its icon, label and buttons.
+void LayOutBox(const MessageBoxRequest& box, Hwnd dlg) {
+  const FontPtr font = FontForWindow(dlg);
+  const int icon_size = box.icon != 0 ? 32 : 0;
+  const int text_left = kMargin + (icon_size != 0 ? icon_size + kMargin : 0);
+  // Text size: word-wrapped at 400 pixels, as measured by the drawing layer.
+  Dc dc = GetDC(dlg);
+  dc.SelectObject(font);
+  Rect text_rect{0, 0, 400, 0};
+  DrawText(dc, box.text, text_rect, kDtWordBreak | kDtCalcRect | kDtNoPrefix | kDtExpandTabs);
+  const int text_w = std::max(text_rect.Width(), 1);
+  const int text_h = std::max(text_rect.Height(), font->metrics().height);
+  const int n = static_cast<int>(box.buttons.size());
+  const int buttons_w = n * kButtonWidth + (n - 1) * kGap;
+  const int body_h = std::max(icon_size, text_h);
+  const int client_w = std::max(text_left + text_w + kMargin, buttons_w + 2 * kMargin);
+  const int client_h = kMargin + body_h + kMargin + kButtonHeight + kMargin;
+  const Rect window = AdjustWindowRectEx(
+      Rect{0, 0, client_w, client_h}, static_cast<uint32_t>(GetWindowLong(dlg, GWL_STYLE)),
+      static_cast<uint32_t>(GetWindowLong(dlg, GWL_EXSTYLE)));
+  const int x = (GetSystemMetrics(SM_CXSCREEN) - window.Width()) / 2;
+  const int y = (GetSystemMetrics(SM_CYSCREEN) - window.Height()) / 2;
+  MoveWindow(dlg, x, y, window.Width(), window.Height(), false);
+  if (box.icon != 0) {
+    const Hwnd icon = CreateWindow(kStaticClass, "", WS_CHILD | WS_VISIBLE | SS_ICON, kMargin,
+                                   kMargin, 32, 32, dlg, 0xFFFF);
+    SetStaticIcon(icon, box.icon);
+  }
+  const int text_top = kMargin + (body_h - text_h) / 2;
+  const Hwnd label = CreateWindow(kStaticClass, box.text,
+                                  WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, text_left,
+                                  text_top, text_w, text_h, dlg, 0xFFFF);
+  SetWindowFont(label, font, false);
+  const int left = (client_w - buttons_w) / 2;
+  const int top = client_h - kMargin - kButtonHeight;
+  for (int i = 0; i < n; ++i) {
+    const bool is_default = i == box.default_button;
+    const Hwnd b = CreateWindow(
+        kButtonClass, box.buttons[static_cast<size_t>(i)],
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0u) |
+            (is_default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
+        left + i * (kButtonWidth + kGap), top, kButtonWidth, kButtonHeight, dlg,
+        kFirstButtonId + i);
+    SetWindowFont(b, font, false);
+  }
+  SendMessage(dlg, DM_SETDEFID, static_cast<WParam>(kFirstButtonId + box.default_button));
+  SetDialogFocus(dlg, GetDlgItem(dlg, kFirstButtonId + box.default_button));
+}
+
+// A button ends the box with its answer; IDCANCEL (Esc, the close box) with the cancel answer
+// when the box has one.
+void AnswerCommand(const MessageBoxRequest& box, Hwnd dlg, int id) {
+  const int index = id - kFirstButtonId;
+  if (index >= 0 && index < static_cast<int>(box.results.size())) {
+    EndDialog(dlg, box.results[static_cast<size_t>(index)]);
+  } else if (id == IDCANCEL && box.cancel_result != 0) {
+    EndDialog(dlg, box.cancel_result);
+  }
+}
+
 // The dialog of a box: laid out on WM_INITDIALOG, ended by its buttons.
 intptr_t BoxProc(const MessageBoxRequest& box, Hwnd dlg, uint32_t msg, WParam wp, LParam) {
   switch (msg) {
-    case WM_INITDIALOG: {
-      const FontPtr font = FontForWindow(dlg);
-      const int icon_size = box.icon != 0 ? 32 : 0;
-      const int text_left = kMargin + (icon_size != 0 ? icon_size + kMargin : 0);
-      // Text size: word-wrapped at 400 pixels, as measured by the drawing layer.
-      Dc dc = GetDC(dlg);
-      dc.SelectObject(font);
-      Rect text_rect{0, 0, 400, 0};
-      DrawText(dc, box.text, text_rect, kDtWordBreak | kDtCalcRect | kDtNoPrefix | kDtExpandTabs);
-      const int text_w = std::max(text_rect.Width(), 1);
-      const int text_h = std::max(text_rect.Height(), font->metrics().height);
-      const int n = static_cast<int>(box.buttons.size());
-      const int buttons_w = n * kButtonWidth + (n - 1) * kGap;
-      const int body_h = std::max(icon_size, text_h);
-      const int client_w = std::max(text_left + text_w + kMargin, buttons_w + 2 * kMargin);
-      const int client_h = kMargin + body_h + kMargin + kButtonHeight + kMargin;
-      const Rect window = AdjustWindowRectEx(
-          Rect{0, 0, client_w, client_h}, static_cast<uint32_t>(GetWindowLong(dlg, GWL_STYLE)),
-          static_cast<uint32_t>(GetWindowLong(dlg, GWL_EXSTYLE)));
-      const int x = (GetSystemMetrics(SM_CXSCREEN) - window.Width()) / 2;
-      const int y = (GetSystemMetrics(SM_CYSCREEN) - window.Height()) / 2;
-      MoveWindow(dlg, x, y, window.Width(), window.Height(), false);
-      if (box.icon != 0) {
-        const Hwnd icon = CreateWindow(kStaticClass, "", WS_CHILD | WS_VISIBLE | SS_ICON, kMargin,
-                                       kMargin, 32, 32, dlg, 0xFFFF);
-        SetStaticIcon(icon, box.icon);
-      }
-      const int text_top = kMargin + (body_h - text_h) / 2;
-      const Hwnd label = CreateWindow(kStaticClass, box.text,
-                                      WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, text_left,
-                                      text_top, text_w, text_h, dlg, 0xFFFF);
-      SetWindowFont(label, font, false);
-      const int left = (client_w - buttons_w) / 2;
-      const int top = client_h - kMargin - kButtonHeight;
-      for (int i = 0; i < n; ++i) {
-        const bool is_default = i == box.default_button;
-        const Hwnd b = CreateWindow(
-            kButtonClass, box.buttons[static_cast<size_t>(i)],
-            WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0u) |
-                (is_default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
-            left + i * (kButtonWidth + kGap), top, kButtonWidth, kButtonHeight, dlg,
-            kFirstButtonId + i);
-        SetWindowFont(b, font, false);
-      }
-      SendMessage(dlg, DM_SETDEFID, static_cast<WParam>(kFirstButtonId + box.default_button));
-      SetDialogFocus(dlg, GetDlgItem(dlg, kFirstButtonId + box.default_button));
+    case WM_INITDIALOG:
+      LayOutBox(box, dlg);
       return 0;  // the focus is set
-    }
-    case WM_COMMAND: {
-      const int id = LoWord(wp);
-      const int index = id - kFirstButtonId;
-      if (index >= 0 && index < static_cast<int>(box.results.size())) {
-        EndDialog(dlg, box.results[static_cast<size_t>(index)]);
-      } else if (id == IDCANCEL && box.cancel_result != 0) {
-        EndDialog(dlg, box.cancel_result);
-      }
+    case WM_COMMAND:
+      AnswerCommand(box, dlg, LoWord(wp));
       return 1;
-    }
     default:
       return 0;
   }

@@ -22,7 +22,7 @@ struct Timer {
   LParam token = 0;                  // non-zero when there is a callback
 };
 
-struct Timers {
+struct TimerTable {
   std::map<std::pair<Hwnd, uintptr_t>, Timer> by_key;
   std::map<LParam, std::shared_ptr<TimerProc>> callbacks;
   uint64_t serial = 0;
@@ -30,16 +30,16 @@ struct Timers {
   uintptr_t next_thread_id = 1;
 };
 
-Timers& T() {
-  static Timers t;
-  return t;
+TimerTable& TimerList() {
+  static TimerTable timers;
+  return timers;
 }
 
 }  // namespace
 
 uintptr_t SetTimer(Hwnd hwnd, uintptr_t id, uint32_t elapse_ms, TimerProc proc, TimerKind kind) {
   if (hwnd != 0 && !IsWindow(hwnd)) return 0;
-  Timers& t = T();
+  TimerTable& t = TimerList();
   if (hwnd == 0 && (id == 0 || t.by_key.count({0, id}) == 0)) {
     while (t.by_key.count({0, t.next_thread_id}) != 0) ++t.next_thread_id;
     id = t.next_thread_id++;
@@ -65,7 +65,7 @@ uintptr_t SetTimer(Hwnd hwnd, uintptr_t id, uint32_t elapse_ms, TimerProc proc, 
 }
 
 bool KillTimer(Hwnd hwnd, uintptr_t id) {
-  Timers& t = T();
+  TimerTable& t = TimerList();
   auto it = t.by_key.find({hwnd, id});
   if (it == t.by_key.end()) return false;
   if (it->second.token != 0) t.callbacks.erase(it->second.token);
@@ -75,14 +75,14 @@ bool KillTimer(Hwnd hwnd, uintptr_t id) {
 
 std::optional<uint64_t> NextTimerDue() {
   std::optional<uint64_t> best;
-  for (const auto& [key, timer] : T().by_key) {
+  for (const auto& [key, timer] : TimerList().by_key) {
     if (!best || timer.due < *best) best = timer.due;
   }
   return best;
 }
 
 bool TakeDueTimer(uint64_t now, Hwnd filter, Msg* msg, bool remove) {
-  Timers& t = T();
+  TimerTable& t = TimerList();
   Timer* pick = nullptr;
   for (auto& [key, timer] : t.by_key) {
     if (timer.due > now) continue;
@@ -106,7 +106,7 @@ bool TakeDueTimer(uint64_t now, Hwnd filter, Msg* msg, bool remove) {
 }
 
 bool RunTimerCallback(const Msg& msg) {
-  Timers& t = T();
+  TimerTable& t = TimerList();
   auto it = t.callbacks.find(msg.lParam);
   if (it == t.callbacks.end()) return false;
   std::shared_ptr<TimerProc> proc = it->second;
@@ -120,7 +120,7 @@ bool RunTimerCallback(const Msg& msg) {
 }
 
 void KillWindowTimers(Hwnd hwnd) {
-  Timers& t = T();
+  TimerTable& t = TimerList();
   for (auto it = t.by_key.begin(); it != t.by_key.end();) {
     if (it->first.first == hwnd) {
       if (it->second.token != 0) t.callbacks.erase(it->second.token);
@@ -131,6 +131,6 @@ void KillWindowTimers(Hwnd hwnd) {
   }
 }
 
-int TimerCount() { return static_cast<int>(T().by_key.size()); }
+int TimerCount() { return static_cast<int>(TimerList().by_key.size()); }
 
 }  // namespace xb::gui

@@ -1,5 +1,14 @@
-// The window system's private state, shared by its .cpp files (windows, messages, timers,
-// dialogs, controls). Not for use outside platform/gui.
+// The window system's private state and the helpers its .cpp files share (windows, messages,
+// timers, dialogs, controls, displays). Not for use outside platform/gui.
+//
+// The state sits in three structs, each behind one accessor that says what it returns:
+//  - WindowRegistry(): the handle table, the window records, the top-level z-order and the
+//    registered classes (window_registry.cpp);
+//  - FocusOwners(): which window has the keyboard focus, which top-level window is active and
+//    which window holds the mouse capture (window_focus.cpp);
+//  - InputDevices(): the keyboard and mouse as the loop has seen them (window_input_state.cpp).
+// The message queue (message.cpp, MessageQueue()) and the timers (timer.cpp, TimerList()) keep
+// theirs beside their code.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gui/message.h"
@@ -66,32 +76,85 @@ struct WindowRecord {
   bool IsChild() const { return (style & WS_CHILD) != 0; }
 };
 
-struct State {
+// Every window and class of the process. A handle is (generation << 16) | slot; a slot is reused
+// only after the loop has swept the record of the window that held it.
+struct WindowRegistryState {
   std::vector<std::unique_ptr<WindowRecord>> slots = std::vector<std::unique_ptr<WindowRecord>>(1);
   std::deque<uint16_t> free_slots;
+  std::vector<uint16_t> pending_free;  // slots of destroyed windows, freed by Sweep
   uint32_t generation = 0;
-  std::vector<Hwnd> top_levels;  // z-order, front first
-  std::map<std::string, std::shared_ptr<const ClassRecord>> classes;
-  Hwnd focus = 0;
-  Hwnd active = 0;
-  Hwnd capture = 0;
-  Cursor cursor = IDC_ARROW;
-  Point cursor_pos;
-  uint8_t keys[256] = {};
-  uint32_t last_beep = 0xFFFFFFFF;
   int live = 0;
+  std::vector<Hwnd> top_levels;  // z-order, front first
+  std::map<std::string, std::shared_ptr<const ClassRecord>> classes;  // by upper-case name
   bool builtins_registered = false;
 };
 
-State& S();
+struct FocusState {
+  Hwnd focus = 0;
+  Hwnd active = 0;
+  Hwnd capture = 0;
+};
+
+struct InputState {
+  uint8_t keys[256] = {};  // bit 7 down, bit 0 toggled
+  Cursor cursor = IDC_ARROW;
+  Point cursor_pos;
+  uint32_t last_beep = 0xFFFFFFFF;
+  struct LastClick {
+    Hwnd hwnd = 0;
+    uint64_t tick = 0;
+    Point at;
+  } last_click;  // the left press a second one may make a double click of
+};
+
+WindowRegistryState& WindowRegistry();
+FocusState& FocusOwners();
+InputState& InputDevices();
+
+// ---------------------------------------------------------------------------------------------
+// Handles and records (window_registry.cpp).
+
 // The live window of a handle; nullptr for 0, a stale or a destroyed handle.
 WindowRecord* Find(Hwnd hwnd);
+// Gives the record a handle and keeps it; 0 when every slot is taken.
+Hwnd AllocateHandle(std::unique_ptr<WindowRecord> rec);
+// Marks a destroyed window's slot to be freed by the next Sweep.
+void ReleaseHandle(Hwnd hwnd);
 // Frees the records of destroyed windows (the loop calls it between messages).
 void Sweep();
+void SetExtra(Hwnd hwnd, std::shared_ptr<WindowExtra> extra);
+// Calls the procedure of the window (holding the procedure for the length of the call).
+LResult CallProc(Hwnd hwnd, uint32_t msg, WParam w, LParam l);
+
+template <typename T>
+std::shared_ptr<T> ExtraOf(Hwnd hwnd) {
+  WindowRecord* w = Find(hwnd);
+  if (w == nullptr) return nullptr;
+  return std::dynamic_pointer_cast<T>(w->extra);
+}
+
+// Class names compare without regard to case.
+std::string ClassKey(std::string_view name);
+bool EqualNoCase(std::string_view a, std::string_view b);
+
+// ---------------------------------------------------------------------------------------------
+// Classes (window_classes.cpp).
+
 // Registers the built-in classes (static, button, edit, scroll bar, progress, dialog) once.
 void EnsureBuiltinClasses();
 void RegisterControlClasses();  // controls_*.cpp
 void RegisterDialogClass();     // dialog.cpp
+
+// ---------------------------------------------------------------------------------------------
+// The window tree (window_tree.cpp).
+
+// The list a window sits in: its parent's children, or the top-level windows. nullptr when the
+// parent is gone.
+std::vector<Hwnd>* ZList(const WindowRecord& w);
+void RemoveFromZOrder(WindowRecord& w);
+
+// ---------------------------------------------------------------------------------------------
+// Geometry (window_geometry.cpp).
 
 // Non-client metrics of a window: client rectangle within its window rectangle (window coords).
 Rect ClientAreaInWindow(const WindowRecord& w);
@@ -101,21 +164,48 @@ Point ClientOriginInSurface(Hwnd hwnd);
 Point WindowOriginInSurface(const WindowRecord& w);
 Rect VisibleWindowInSurface(const WindowRecord& w);
 Rect VisibleClientInSurface(Hwnd hwnd);
+
+// ---------------------------------------------------------------------------------------------
+// Invalidation and painting (window_paint.cpp).
+
+// The window and every descendant: frame and whole client area to paint, background erased.
+void InvalidateTree(Hwnd hwnd);
+// The part of `hwnd`'s client area that `r` (client coordinates) covers, and the children under
+// it.
+void InvalidateClientPart(Hwnd hwnd, const Rect& r, bool erase);
+// What a child covered in its parent (it moved, hid or went away).
+void InvalidateUnder(const WindowRecord& w);
+// A top-level window's surface, made or resized to its window rectangle.
+void EnsureSurface(WindowRecord& w);
 // Whether any window waits for painting; the first one in painting order (parents first).
 Hwnd NextWindowToPaint(Hwnd filter);
-// Calls the procedure of the window (holding the procedure for the length of the call).
-LResult CallProc(Hwnd hwnd, uint32_t msg, WParam w, LParam l);
 
-// Extra state helpers.
-template <typename T>
-std::shared_ptr<T> ExtraOf(Hwnd hwnd) {
-  WindowRecord* w = Find(hwnd);
-  if (w == nullptr) return nullptr;
-  return std::dynamic_pointer_cast<T>(w->extra);
-}
-void SetExtra(Hwnd hwnd, std::shared_ptr<WindowExtra> extra);
+// ---------------------------------------------------------------------------------------------
+// Focus and activation (window_focus.cpp).
 
-// Modal loops and dialogs (dialog.cpp): the window of the innermost loop, if any.
+// Focus left a window that is going away, hiding or being disabled: it goes to its top-level
+// window (or nobody); the capture is released when the window or a child held it.
+void DropFocusFrom(Hwnd hwnd);
+// A top-level window stopped being active: activate its owner or the front-most visible one.
+void ActivateSomeoneElse(Hwnd leaving);
+
+// ---------------------------------------------------------------------------------------------
+// The frame (window_nonclient.cpp).
+
+// Draws the frame, caption, close box, edges and the window's own scroll bars.
+void PaintNonClient(Hwnd hwnd);
+// WM_NCHITTEST's answer for a screen point.
+LResult HitTest(Hwnd hwnd, Point screen);
+// A left press on the frame (WM_NCLBUTTONDOWN's hit-test code and screen point): close box,
+// scroll-bar parts, caption.
+void PressOnFrame(Hwnd hwnd, WParam hit, LParam screen_point);
+// The system colour's brush, kept for the process (WM_CTLCOLOR* answers must outlive the call).
+const Brush* SysBrushFor(int index);
+
+// ---------------------------------------------------------------------------------------------
+// Modal loops and dialogs (message.cpp, dialog.cpp).
+
+// The window of the innermost loop, if any.
 Hwnd InnermostLoopWindow();
 // GetMessage for a loop that ends when `done` says so: returns WM_NULL instead of waiting once
 // `done()` is true.

@@ -1,5 +1,10 @@
 #include "platform/os/fault_env.h"
 
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/os/paths.h"
 
 namespace xb::os {
@@ -59,8 +64,26 @@ void FaultInjectionEnv::ForceOpenError(std::string path_pattern, OsError code) {
   forced_opens_.push_back({std::move(path_pattern), code});
 }
 
+void FaultInjectionEnv::KillAtChange(int n) {
+  assert(n >= 1);
+  std::lock_guard<std::mutex> lock(mu_);
+  kill_at_change_ = changes_ + n;
+}
+
+int FaultInjectionEnv::Changes() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return changes_;
+}
+
+void FaultInjectionEnv::CountChange() {
+  ++changes_;
+  if (changes_ == kill_at_change_) raise(SIGKILL);
+}
+
 void FaultInjectionEnv::Reset() {
   std::lock_guard<std::mutex> lock(mu_);
+  changes_ = 0;
+  kill_at_change_ = 0;
   for (int i = 0; i < kFaultOpCount; ++i) {
     counts_[i] = 0;
     plans_[i] = Plan{};
@@ -85,6 +108,7 @@ Status FaultInjectionEnv::Check(FaultOp op, const std::string& path) {
   std::lock_guard<std::mutex> lock(mu_);
   const int i = static_cast<int>(op);
   ++counts_[i];
+  if (op != FaultOp::kSync) CountChange();
   if (crashed_) return Status::Error(crash_code_, path, "injected fault (after a crash)");
   Plan& plan = plans_[i];
   if (plan.remaining == 0 || --plan.remaining > 0) return Status::Ok();
@@ -105,6 +129,7 @@ Result<std::unique_ptr<File>> FaultInjectionEnv::Open(const std::string& path,
         return Status::Error(forced.code, path, "open: injected fault");
       }
     }
+    if (options.disposition != Disposition::kOpenExisting) CountChange();
   }
   Result<std::unique_ptr<File>> file = EnvWrapper::Open(path, options);
   if (!file.ok()) return file.status();
@@ -122,6 +147,39 @@ Status FaultInjectionEnv::Rename(const std::string& from, const std::string& to,
 Status FaultInjectionEnv::SyncFolder(const std::string& path) {
   XB_OS_RETURN_IF_ERROR(Check(FaultOp::kSync, path));
   return EnvWrapper::SyncFolder(path);
+}
+
+namespace {
+
+FaultInjectionEnv* crash_env = nullptr;
+std::string* change_count_file = nullptr;
+
+void WriteChangeCount() {
+  if (crash_env == nullptr || change_count_file == nullptr) return;
+  if (std::FILE* out = std::fopen(change_count_file->c_str(), "w")) {
+    std::fprintf(out, "%d\n", crash_env->Changes());
+    std::fclose(out);
+  }
+}
+
+}  // namespace
+
+void InstallCrashPointsFromEnvironment() {
+  const char* at = std::getenv("XB_CRASH_AT_CHANGE");
+  const char* count_file = std::getenv("XB_CHANGE_COUNT_FILE");
+  if ((at == nullptr || *at == '\0') && (count_file == nullptr || *count_file == '\0')) return;
+  if (crash_env != nullptr) return;
+  // Both live until the process ends: files opened through the env outlive main.
+  crash_env = new FaultInjectionEnv(Env::Default());
+  new ScopedEnv(*crash_env);
+  if (at != nullptr && *at != '\0') {
+    const long n = std::strtol(at, nullptr, 10);
+    if (n >= 1) crash_env->KillAtChange(static_cast<int>(n));
+  }
+  if (count_file != nullptr && *count_file != '\0') {
+    change_count_file = new std::string(count_file);
+    std::atexit(WriteChangeCount);
+  }
 }
 
 }  // namespace xb::os

@@ -43,6 +43,14 @@ class FaultInjectionEnv final : public EnvWrapper {
   // Opens of Linux paths matching `path_pattern` ('*' any run, '?' one character, without regard
   // to ASCII case, over the whole path) fail with `code` (2, 3, 4, 5, 32, ...).
   void ForceOpenError(std::string path_pattern, OsError code);
+  // Kills the process (SIGKILL) just before its `n`-th change (1-based, counted from now): a
+  // change is a write, truncate, rename or erase, or an open that may create the file. Syncs are
+  // not changes: what a killed process wrote is in the file system all the same. Between two
+  // changes the files on disk stay as they are, so stopping a program before each change in turn
+  // visits every state a crash can leave, whatever the speed of the machine.
+  void KillAtChange(int n);
+  // The changes attempted since construction or Reset.
+  int Changes() const;
   // Forgets every plan and forced error and sets the counts to 0.
   void Reset();
 
@@ -72,13 +80,26 @@ class FaultInjectionEnv final : public EnvWrapper {
     OsError code;
   };
 
+  // Counts a change (mu_ held) and kills the process at the planned one.
+  void CountChange();
+
   mutable std::mutex mu_;
   int counts_[kFaultOpCount] = {};
+  int changes_ = 0;
+  int kill_at_change_ = 0;  // 0: no kill planned
   Plan plans_[kFaultOpCount];
   std::vector<ForcedOpen> forced_opens_;
   bool crashed_ = false;
   OsError crash_code_ = OsError::kNone;
   bool fired_ = false;
 };
+
+// Crash points for tests that run a whole program as a child process. When the environment
+// variable XB_CRASH_AT_CHANGE holds a number n >= 1, the process's environment becomes a
+// FaultInjectionEnv over Env::Default() that kills the process just before its n-th change (see
+// KillAtChange); when XB_CHANGE_COUNT_FILE names a file, the number of changes the process made is
+// written into it (as decimal text) when the process exits normally. Without either variable
+// nothing changes. Call once, at the start of main, before any file is opened.
+void InstallCrashPointsFromEnvironment();
 
 }  // namespace xb::os

@@ -1,8 +1,11 @@
 // The update tool stopped dead: the tool run on a generated root and killed (SIGKILL) at points
 // spread over one whole run; after each kill every table still opens and a second run completes
-// the update with every index agreeing with its table. The report definitions brought back from
-// the previous installation, the one step a rerun decides on from the data, come back again
-// after a stop.
+// the update with every index agreeing with its table, and leaves the data as an uninterrupted
+// run does. The points are counted in changes of the tool's files (writes, truncations, renames,
+// erasures, creations), not in time: the files only change at a change, so the points visit the
+// states a crash can leave, spread evenly over the run however busy the machine is. The report
+// definitions brought back from the previous installation, the one step a rerun decides on from
+// the data, come back again after a stop.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -12,6 +15,7 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "platform/db/workarea.h"
@@ -24,7 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using sample::Edition;
-using Clock = std::chrono::steady_clock;
 
 struct KillCase {
   const char* name;
@@ -32,13 +35,22 @@ struct KillCase {
   int release;
   int companies;
   int entries;
-  int kills;  // points spread over one whole run
+  int points;  // kill points spread over one whole run
+};
+
+// How a run of the tool ended.
+struct ToolEnd {
+  bool exited = false;  // ended by itself, with `code`
+  int code = -1;
+  bool killed = false;  // stopped by SIGKILL (at its crash point)
 };
 
 class UpdateKillTest : public EndToEndTest {
  protected:
-  // Starts `ledgora-update root` with no input and no output; the child's pid.
-  pid_t Start(const std::string& root) {
+  // Runs `ledgora-update root` with no input and no output and the environment variables
+  // `extra` ("NAME=value") added, and waits for it to end (killed after `seconds`).
+  ToolEnd RunTool(const std::string& root, const std::vector<std::string>& extra,
+                  int seconds = 120) {
     const std::string program = ProgramFolder() + "/ledgora-update";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -47,21 +59,51 @@ class UpdateKillTest : public EndToEndTest {
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::vector<char*> argv = {const_cast<char*>(program.c_str()),
                                const_cast<char*>(root.c_str()), nullptr};
+    std::vector<char*> envp;
+    for (char** e = environ; *e != nullptr; ++e) {
+      if (std::string_view(*e).starts_with("XB_CRASH_AT_CHANGE=") ||
+          std::string_view(*e).starts_with("XB_CHANGE_COUNT_FILE=")) {
+        continue;
+      }
+      envp.push_back(*e);
+    }
+    for (const std::string& e : extra) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int rc =
+        posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(rc, 0) << program;
-    return rc == 0 ? pid : -1;
+    ToolEnd end;
+    if (rc != 0) return end;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGTERM);
+        waitpid(pid, &status, 0);
+        ADD_FAILURE() << "ledgora-update " << root << " did not end within " << seconds << " s";
+        return end;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    end.exited = WIFEXITED(status);
+    end.code = end.exited ? WEXITSTATUS(status) : -1;
+    end.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    return end;
   }
 
-  // Kills `pid` after `delay` (unless it has ended by then) and reaps it; true when the kill
-  // came before the tool ended.
-  static bool KillAfter(pid_t pid, Clock::duration delay) {
-    std::this_thread::sleep_for(delay);
-    const bool killed = kill(pid, SIGKILL) == 0;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return killed && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  // The number of changes an uninterrupted run of the tool makes on a copy of `source`; that
+  // copy is left as the run left it in *measured.
+  int CountChanges(const std::string& source, std::string* measured) {
+    *measured = CopyOf(source);
+    const std::string count_file = dir_ + "/changes.txt";
+    const ToolEnd end = RunTool(*measured, {"XB_CHANGE_COUNT_FILE=" + count_file});
+    EXPECT_TRUE(end.exited && end.code == 0) << "exit " << end.code;
+    std::ifstream in(count_file);
+    int changes = 0;
+    in >> changes;
+    return changes;
   }
 
   // A fresh copy of `source` in the test folder.
@@ -110,57 +152,43 @@ class UpdateKillTest : public EndToEndTest {
     return lower.find("_xbnew.") != std::string::npos;
   }
 
-  // Kills the tool at `c.kills` points of a run on a root of `c`, checks the root after each
+  // Kills the tool at `c.points` changes of a run on a root of `c`, spread evenly over the run
+  // (the k-th just before change 1 + (k + phase) x changes / points), checks the root after each
   // kill (the indexes too with `indexes_after_kill`), runs the tool again to completion and
-  // checks the stamp and every table and index.
-  void KillAtSpreadPoints(const KillCase& c, bool indexes_after_kill);
+  // checks the stamp, every table and index, and the data against an uninterrupted run.
+  void KillAtSpreadPoints(const KillCase& c, double phase, bool indexes_after_kill);
 
  private:
   int copies_ = 0;
 };
 
 const KillCase kCases[] = {
-    {"top 1", Edition::kTop, 1, 3, 30, 90},
-    {"middle 3", Edition::kMiddle, 3, 2, 24, 30},
+    {"top 1", Edition::kTop, 1, 3, 30, 24},
+    {"middle 3", Edition::kMiddle, 3, 2, 24, 12},
 };
 
-void UpdateKillTest::KillAtSpreadPoints(const KillCase& c, bool indexes_after_kill) {
+void UpdateKillTest::KillAtSpreadPoints(const KillCase& c, double phase, bool indexes_after_kill) {
   const std::string source = Generate(c.edition, c.release, c.companies, c.entries);
   const std::string version_table = "EMP/" + std::string(sample::VersionTableName(c.edition));
 
-  // Whole runs measure the span the kills are spread over: the shortest of three, so that a run
-  // slowed by a busy machine does not push most points past the end of the others.
   std::string measured;
-  Clock::duration span = Clock::duration::max();
-  for (int i = 0; i < 3; ++i) {
-    measured = CopyOf(source);
-    const auto start = Clock::now();
-    const pid_t whole = Start(measured);
-    ASSERT_GT(whole, 0);
-    int status = 0;
-    waitpid(whole, &status, 0);
-    span = std::min(span, Clock::now() - start);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
-  }
+  const int changes = CountChanges(source, &measured);
+  ASSERT_GT(changes, c.points * 4) << c.name << ": too few changes to spread the points over";
   // A run stopped after it stamped the data set leaves a second run to the next one, and a second
   // run brings the global operation codes over the companies' again.
   const RootSnapshot once = Snapshot(measured);
   ASSERT_EQ(RunUpdate(measured).exit_code, 0) << c.name;
   const RootSnapshot twice = Snapshot(measured);
 
-  int before_end = 0;
-  for (int k = 0; k < c.kills; ++k) {
-    const std::string point = std::string(c.name) + ", kill " + std::to_string(k);
-    // The first points come within the first milliseconds (start-up, the first opens); the
-    // others spread evenly over the run, each shifted a little so no two runs line up alike.
-    const auto delay = k < 4 ? std::chrono::microseconds(500 + 1500 * k)
-                             : std::chrono::duration_cast<Clock::duration>(
-                                   span * (k - 3) / (c.kills - 3)) +
-                                   std::chrono::microseconds(137 * k);
+  for (int k = 0; k < c.points; ++k) {
+    const int at = 1 + static_cast<int>((k + phase) * changes / c.points);
+    const std::string point = std::string(c.name) + ", kill at change " + std::to_string(at) +
+                              " of " + std::to_string(changes);
     const std::string root = CopyOf(source);
-    const pid_t pid = Start(root);
-    ASSERT_GT(pid, 0) << point;
-    before_end += KillAfter(pid, delay);
+    const ToolEnd stopped = RunTool(root, {"XB_CRASH_AT_CHANGE=" + std::to_string(at)});
+    // The run makes the same changes every time: each point stops it.
+    ASSERT_TRUE(stopped.killed) << point << ": the run was not stopped (exit " << stopped.code
+                                << ")";
     const auto stamp = Records(root, version_table);
     const bool stamped = stamp.size() == 1 && stamp[0]["RELEASE"] == "10";
 
@@ -184,13 +212,12 @@ void UpdateKillTest::KillAtSpreadPoints(const KillCase& c, bool indexes_after_ki
     std::error_code ec;
     fs::remove_all(root, ec);
   }
-  // Most points must fall inside the run, or the test kills nothing.
-  EXPECT_GE(before_end, c.kills / 2) << c.name;
   EXPECT_TRUE(errors_.empty()) << c.name << ": " << errors_.front().description;
 }
 
+// The two tests stop the runs at points half a step apart: together they visit twice as many.
 TEST_F(UpdateKillTest, KilledAnywhereLeavesTablesThatOpenAndARerunCompletesSoundly) {
-  for (const auto& c : kCases) KillAtSpreadPoints(c, /*indexes_after_kill=*/false);
+  for (const auto& c : kCases) KillAtSpreadPoints(c, /*phase=*/0.5, /*indexes_after_kill=*/false);
 }
 
 // A table changed in place and its structural index are two files written at different moments.
@@ -202,7 +229,7 @@ TEST_F(UpdateKillTest, KilledAnywhereLeavesTablesThatOpenAndARerunCompletesSound
 // the next open for writing rebuilds it: after every kill, every table and index opens and agrees
 // once opened for writing, and the rerun completes.
 TEST_F(UpdateKillTest, KilledAnywhereLeavesIndexesThatAgreeWithTheirTables) {
-  for (const auto& c : kCases) KillAtSpreadPoints(c, /*indexes_after_kill=*/true);
+  for (const auto& c : kCases) KillAtSpreadPoints(c, /*phase=*/0.0, /*indexes_after_kill=*/true);
 }
 
 // The previous installation's report definitions come back when the installed column table is

@@ -1,0 +1,282 @@
+// The frame of a window: borders, caption and close box, client edges and the window's own
+// scroll bars; how a point on it is named (hit test) and what a press there does.
+#include <algorithm>
+#include <map>
+
+#include "platform/gui/window.h"
+#include "platform/gui/window_internal.h"
+
+namespace xb::gui {
+
+using internal::Find;
+using internal::SysBrushFor;
+using internal::WindowRecord;
+
+namespace internal {
+
+// Brushes handed out as WM_CTLCOLOR answers must outlive the call; these stay for the process.
+const Brush* SysBrushFor(int index) {
+  static std::map<int, std::pair<ColorRef, BrushPtr>> cache;
+  auto& slot = cache[index];
+  const ColorRef c = GetSysColor(index);
+  if (!slot.second || slot.first != c) {
+    static std::vector<BrushPtr> retired;  // earlier answers may still be in use
+    if (slot.second) retired.push_back(slot.second);
+    slot = {c, CreateSolidBrush(c)};
+  }
+  return slot.second.get();
+}
+
+}  // namespace internal
+
+namespace {
+
+// A window's own scroll bar, in window coordinates, and its parts.
+struct BarParts {
+  Rect bar;
+  Rect first;  // up / left arrow
+  Rect last;   // down / right arrow
+  Rect thumb;  // empty when the range is empty
+};
+
+BarParts PartsOfBar(const WindowRecord& w, int bar) {
+  const Rect c = internal::ClientAreaInWindow(w);
+  const int t = GetSystemMetrics(SM_CXVSCROLL);
+  BarParts p;
+  const bool vert = bar == SB_VERT;
+  p.bar = vert ? Rect{c.right, c.top, c.right + t, c.bottom}
+               : Rect{c.left, c.bottom, c.right, c.bottom + t};
+  const int len = vert ? p.bar.Height() : p.bar.Width();
+  const int arrow = std::min(t, len / 2);
+  if (vert) {
+    p.first = Rect{p.bar.left, p.bar.top, p.bar.right, p.bar.top + arrow};
+    p.last = Rect{p.bar.left, p.bar.bottom - arrow, p.bar.right, p.bar.bottom};
+  } else {
+    p.first = Rect{p.bar.left, p.bar.top, p.bar.left + arrow, p.bar.bottom};
+    p.last = Rect{p.bar.right - arrow, p.bar.top, p.bar.right, p.bar.bottom};
+  }
+  const WindowRecord::ScrollRange& r = w.scroll[vert ? 1 : 0];
+  const int shaft = len - 2 * arrow;
+  if (r.max > r.min && shaft > t) {
+    const int off = (shaft - t) * (r.pos - r.min) / (r.max - r.min);
+    p.thumb = vert ? Rect{p.bar.left, p.first.bottom + off, p.bar.right, p.first.bottom + off + t}
+                   : Rect{p.first.right + off, p.bar.top, p.first.right + off + t, p.bar.bottom};
+  }
+  return p;
+}
+
+void PaintBar(Dc& dc, const BarParts& p, bool vert) {
+  FillRect(dc, p.bar, *SysBrushFor(kColorScrollBar));
+  const BrushPtr mark = CreateSolidBrush(GetSysColor(kColorBtnText));
+  for (int k = 0; k < 2; ++k) {
+    Rect box = k == 0 ? p.first : p.last;
+    DrawFrameControl(dc, box, kDfcButton, kDfcsButtonPush);
+    const int cx = box.left + box.Width() / 2;
+    const int cy = box.top + box.Height() / 2;
+    for (int i = 0; i < 4; ++i) {
+      if (vert) {
+        const int y = k == 0 ? cy - 2 + i : cy + 1 - i;
+        FillRect(dc, Rect{cx - i, y, cx + i + 1, y + 1}, *mark);
+      } else {
+        const int x = k == 0 ? cx - 2 + i : cx + 1 - i;
+        FillRect(dc, Rect{x, cy - i, x + 1, cy + i + 1}, *mark);
+      }
+    }
+  }
+  if (!p.thumb.IsEmpty()) {
+    Rect t = p.thumb;
+    DrawFrameControl(dc, t, kDfcButton, kDfcsButtonPush);
+  }
+}
+
+// The border of the style; returns what is left inside it.
+Rect PaintBorder(Dc& dc, Rect r, uint32_t style, uint32_t ex) {
+  if (style & WS_THICKFRAME) {
+    DrawEdge(dc, r, kEdgeRaised, kBfRect | kBfAdjust);
+    FrameRect(dc, r, *SysBrushFor(kColorActiveBorder));
+    r = r.Inflate(-1, -1);
+    FrameRect(dc, r, *SysBrushFor(kColorBtnFace));
+    r = r.Inflate(-1, -1);
+  } else if ((style & WS_DLGFRAME) || (ex & WS_EX_DLGMODALFRAME)) {
+    DrawEdge(dc, r, kEdgeRaised, kBfRect | kBfAdjust);
+    FrameRect(dc, r, *SysBrushFor(kColorBtnFace));
+    r = r.Inflate(-1, -1);
+  } else if (style & WS_BORDER) {
+    FrameRect(dc, r, *SysBrushFor(kColorWindowFrame));
+    r = r.Inflate(-1, -1);
+  }
+  return r;
+}
+
+void PaintCloseBox(Dc& dc, const Rect& bar) {
+  Rect box{bar.right - 18, bar.top + 2, bar.right - 2, bar.bottom - 2};
+  FillRect(dc, box, *SysBrushFor(kColorBtnFace));
+  DrawEdge(dc, box, kEdgeRaised, kBfRect);
+  const BrushPtr mark = CreateSolidBrush(GetSysColor(kColorBtnText));
+  for (int i = 0; i < 8; ++i) {
+    const int x0 = box.left + 4 + i;
+    FillRect(dc, Rect{x0, box.top + 3 + i, x0 + 1, box.top + 4 + i}, *mark);
+    FillRect(dc, Rect{x0, box.bottom - 4 - i, x0 + 1, box.bottom - 3 - i}, *mark);
+  }
+}
+
+void PaintCaption(Dc& dc, const Rect& r, uint32_t style, const std::string& title, bool active) {
+  const int ch = GetSystemMetrics(SM_CYCAPTION);
+  Rect bar{r.left, r.top, r.right, r.top + ch - 1};
+  FillRect(dc, bar, *SysBrushFor(active ? kColorActiveCaption : kColorInactiveCaption));
+  Rect line{r.left, r.top + ch - 1, r.right, r.top + ch};
+  FillRect(dc, line, *SysBrushFor(kColorBtnFace));
+  static const FontPtr caption_font = CreateFont("MS Sans Serif", -11, kFwBold);
+  dc.SelectObject(caption_font);
+  dc.SetBkMode(kTransparent);
+  dc.SetTextColor(GetSysColor(active ? kColorCaptionText : kColorInactiveCaptionText));
+  Rect text_rect{bar.left + 4, bar.top, bar.right - (style & WS_SYSMENU ? 20 : 2), bar.bottom};
+  DrawText(dc, title, text_rect,
+           kDtLeft | kDtVCenter | kDtSingleLine | kDtNoPrefix | kDtEndEllipsis);
+  if (style & WS_SYSMENU) PaintCloseBox(dc, bar);
+}
+
+void PaintClientEdge(Dc& dc, const Rect& client, uint32_t ex) {
+  if (ex & WS_EX_CLIENTEDGE) {
+    Rect e = client.Inflate(2, 2);
+    DrawEdge(dc, e, kEdgeSunken, kBfRect);
+  } else if (ex & WS_EX_STATICEDGE) {
+    Rect e = client.Inflate(1, 1);
+    DrawEdge(dc, e, kBdrSunkenOuter, kBfRect);
+  }
+}
+
+void PaintOwnBars(Dc& dc, const WindowRecord& w, const Rect& client, uint32_t style) {
+  if (style & WS_VSCROLL) PaintBar(dc, PartsOfBar(w, SB_VERT), true);
+  if (style & WS_HSCROLL) PaintBar(dc, PartsOfBar(w, SB_HORZ), false);
+  if ((style & WS_VSCROLL) && (style & WS_HSCROLL)) {
+    const int t = GetSystemMetrics(SM_CXVSCROLL);
+    FillRect(dc, Rect{client.right, client.bottom, client.right + t, client.bottom + t},
+             *SysBrushFor(kColorBtnFace));
+  }
+}
+
+// A press on a window's own scroll bar: a line or a page up or down.
+void PressOnOwnBar(Hwnd hwnd, const WindowRecord& w, bool vert, Point screen) {
+  const BarParts p = PartsOfBar(w, vert ? SB_VERT : SB_HORZ);
+  const Rect wr = GetWindowRect(hwnd);
+  const Point local{screen.x - wr.left, screen.y - wr.top};
+  int code = -1;
+  if (p.first.Contains(local)) {
+    code = SB_LINEUP;
+  } else if (p.last.Contains(local)) {
+    code = SB_LINEDOWN;
+  } else if (!p.thumb.IsEmpty() && !p.thumb.Contains(local)) {
+    const bool before = vert ? local.y < p.thumb.top : local.x < p.thumb.left;
+    code = before ? SB_PAGEUP : SB_PAGEDOWN;
+  }
+  if (code < 0) return;
+  const uint32_t m = vert ? WM_VSCROLL : WM_HSCROLL;
+  SendMessage(hwnd, m, static_cast<WParam>(code), 0);
+  SendMessage(hwnd, m, static_cast<WParam>(SB_ENDSCROLL), 0);
+}
+
+}  // namespace
+
+namespace internal {
+
+void PaintNonClient(Hwnd hwnd) {
+  WindowRecord* w = Find(hwnd);
+  if (w == nullptr) return;
+  const uint32_t style = w->style;
+  const uint32_t ex = w->ex_style;
+  const std::string title = w->text;
+  const Rect client = ClientAreaInWindow(*w);
+  const Rect whole{0, 0, w->rect.Width(), w->rect.Height()};
+  const bool active = GetActiveWindow() == hwnd;
+  Dc dc = GetWindowDC(hwnd);
+  const Rect inside = PaintBorder(dc, whole, style, ex);
+  if ((style & WS_CAPTION) == WS_CAPTION) PaintCaption(dc, inside, style, title, active);
+  PaintClientEdge(dc, client, ex);
+  if (WindowRecord* again = Find(hwnd)) PaintOwnBars(dc, *again, client, style);
+}
+
+LResult HitTest(Hwnd hwnd, Point screen) {
+  const WindowRecord* w = Find(hwnd);
+  if (w == nullptr) return HTNOWHERE;
+  const Rect wr = GetWindowRect(hwnd);
+  if (!wr.Contains(screen)) return HTNOWHERE;
+  const Point local{screen.x - wr.left, screen.y - wr.top};
+  const Rect client = ClientAreaInWindow(*w);
+  if (client.Contains(local)) return HTCLIENT;
+  if ((w->style & WS_VSCROLL) && PartsOfBar(*w, SB_VERT).bar.Contains(local)) return HTVSCROLL;
+  if ((w->style & WS_HSCROLL) && PartsOfBar(*w, SB_HORZ).bar.Contains(local)) return HTHSCROLL;
+  if ((w->style & WS_CAPTION) == WS_CAPTION && local.y < client.top) {
+    if ((w->style & WS_SYSMENU) && local.x >= client.right - 20) return HTCLOSE;
+    return HTCAPTION;
+  }
+  return HTBORDER;
+}
+
+void PressOnFrame(Hwnd hwnd, WParam hit, LParam screen_point) {
+  const WindowRecord* w = Find(hwnd);
+  if (w == nullptr) return;
+  const Point screen{XFromLParam(screen_point), YFromLParam(screen_point)};
+  if (hit == static_cast<WParam>(HTCLOSE)) {
+    SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, screen_point);
+  } else if (hit == static_cast<WParam>(HTVSCROLL) || hit == static_cast<WParam>(HTHSCROLL)) {
+    PressOnOwnBar(hwnd, *w, hit == static_cast<WParam>(HTVSCROLL), screen);
+  } else if (hit == static_cast<WParam>(HTCAPTION)) {
+    SetActiveWindow(hwnd);
+  }
+}
+
+}  // namespace internal
+
+// ---------------------------------------------------------------------------------------------
+// A window's own scroll bars, or a scroll-bar control (SB_CTL) through its messages.
+
+bool SetScrollRange(Hwnd hwnd, int bar, int min, int max, bool redraw) {
+  if (bar == SB_CTL) {
+    SendMessage(hwnd, redraw ? SBM_SETRANGEREDRAW : SBM_SETRANGE, static_cast<WParam>(min), max);
+    return IsWindow(hwnd);
+  }
+  WindowRecord* w = Find(hwnd);
+  if (w == nullptr || (bar != SB_HORZ && bar != SB_VERT)) return false;
+  WindowRecord::ScrollRange& r = w->scroll[bar];
+  r.min = min;
+  r.max = std::max(min, max);
+  r.pos = std::clamp(r.pos, r.min, r.max);
+  if (redraw) w->nc_dirty = true;
+  return true;
+}
+
+bool GetScrollRange(Hwnd hwnd, int bar, int* min, int* max) {
+  if (bar == SB_CTL) {
+    SendMessage(hwnd, SBM_GETRANGE, reinterpret_cast<WParam>(min), reinterpret_cast<LParam>(max));
+    return IsWindow(hwnd);
+  }
+  const WindowRecord* w = Find(hwnd);
+  if (w == nullptr || (bar != SB_HORZ && bar != SB_VERT)) return false;
+  if (min != nullptr) *min = w->scroll[bar].min;
+  if (max != nullptr) *max = w->scroll[bar].max;
+  return true;
+}
+
+int SetScrollPos(Hwnd hwnd, int bar, int pos, bool redraw) {
+  if (bar == SB_CTL) {
+    return static_cast<int>(
+        SendMessage(hwnd, SBM_SETPOS, static_cast<WParam>(pos), redraw ? 1 : 0));
+  }
+  WindowRecord* w = Find(hwnd);
+  if (w == nullptr || (bar != SB_HORZ && bar != SB_VERT)) return 0;
+  WindowRecord::ScrollRange& r = w->scroll[bar];
+  const int old = r.pos;
+  r.pos = std::clamp(pos, r.min, r.max);
+  if (redraw) w->nc_dirty = true;
+  return old;
+}
+
+int GetScrollPos(Hwnd hwnd, int bar) {
+  if (bar == SB_CTL) return static_cast<int>(SendMessage(hwnd, SBM_GETPOS));
+  const WindowRecord* w = Find(hwnd);
+  if (w == nullptr || (bar != SB_HORZ && bar != SB_VERT)) return 0;
+  return w->scroll[bar].pos;
+}
+
+}  // namespace xb::gui
