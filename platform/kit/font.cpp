@@ -1,6 +1,10 @@
 #include "platform/kit/font.h"
 
 #include "platform/gui/gdi.h"
+#include "platform/kit/dll_call.h"
+#include "platform/kit/ini.h"
+#include "platform/kit/printer.h"
+#include "platform/kit/report.h"
 #include "platform/xbase/function_table.h"
 
 namespace xb::kit {
@@ -68,6 +72,10 @@ const ClassInfo& TFont::Class() const {
 
 void RegisterKitFunctions(FunctionTable& table) {
   table.Register("TFONT", [](Args) -> Value { return Value::FromObject(TFont::FromFont(nullptr)); });
+  RegisterIniFunctions(table);
+  RegisterPrinterFunctions(table);
+  RegisterReportFunctions(table);
+  RegisterDllFunctions(table);
 }
 
 Module KitModule() {

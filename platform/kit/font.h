@@ -51,8 +51,9 @@ class TFont : public Object {
   gui::FontPtr font_;
 };
 
-// Registers TFONT: TFONT() answers a font object of the default GUI font whose New(cFace,
-// nWidth, nHeight, lBold, lItalic, lUnderline) answers a new font.
+// Registers the kit's functions: TFONT() answers a font object of the default GUI font whose
+// New(cFace, nWidth, nHeight, lBold, lItalic, lUnderline) answers a new font; TINI, TPRINTER,
+// TREPORT, TRCOLUMN (ini.h, printer.h, report.h) and the dynamic library call (dll_call.h).
 void RegisterKitFunctions(FunctionTable& table);
 
 // The module "kit" (needs "runtime"): the functions above.

@@ -1,0 +1,241 @@
+#include "platform/kit/printer.h"
+
+#include <cmath>
+
+#include "platform/kit/font.h"
+#include "platform/os/env.h"
+#include "platform/os/ini_file.h"
+#include "platform/os/paths.h"
+#include "platform/xbase/debug_output.h"
+#include "platform/xbase/function_table.h"
+
+namespace xb::kit {
+namespace {
+
+int next_hdc = 0x5000;  // printer DC numbers, never 0, never reused
+
+std::string Field(std::string_view s, std::size_t& pos) {
+  const std::size_t comma = s.find(',', pos);
+  std::string_view f = s.substr(pos, comma == std::string_view::npos ? s.size() - pos : comma - pos);
+  pos = comma == std::string_view::npos ? s.size() : comma + 1;
+  while (!f.empty() && (f.front() == ' ' || f.front() == '\t')) f.remove_prefix(1);
+  while (!f.empty() && (f.back() == ' ' || f.back() == '\t')) f.remove_suffix(1);
+  return std::string(f);
+}
+
+// The document name as a file name: characters Windows forbids in names become '_'.
+std::string FileNameFor(std::string_view document) {
+  std::string name;
+  for (char c : document) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    name.push_back(u < 0x20 || std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos
+                       ? '_'
+                       : c);
+  }
+  while (!name.empty() && (name.back() == ' ' || name.back() == '.')) name.pop_back();
+  return name.empty() ? "Documento" : name;
+}
+
+// A PDF path in the printer's folder that no earlier document holds: "name.pdf", "name (2).pdf"...
+os::Result<std::string> SpoolPath(const std::string& port, std::string_view document) {
+  const std::string base = FileNameFor(document);
+  for (int n = 1; n < 10000; ++n) {
+    const std::string name = n == 1 ? base + ".pdf" : base + " (" + std::to_string(n) + ").pdf";
+    os::Result<std::string> path = os::ResolvePath(os::JoinPath(port, name));
+    if (!path.ok()) return path;
+    if (!os::CurrentEnv().FileExists(*path)) return path;
+  }
+  return os::Status::Error(os::OsError::kFileExists, port, "no free document name");
+}
+
+TPrinter& Self(Object& o) { return static_cast<TPrinter&>(o); }
+
+const TFont* FontArg(const Value& v) {
+  if (!v.IsObject() || v.object() == nullptr) return nullptr;
+  return dynamic_cast<const TFont*>(v.object().get());
+}
+
+std::string TextArg(const Value& v) { return v.IsText() ? std::string(v.text()) : ""; }
+int IntArg(const Value& v, int fallback = 0) {
+  return v.IsNumber() ? static_cast<int>(v.AsNumber()) : fallback;
+}
+
+}  // namespace
+
+std::optional<PrinterInfo> DefaultPrinter() {
+  const std::string device = os::GetProfileString("windows", "device", "");
+  std::size_t pos = 0;
+  PrinterInfo info;
+  info.name = Field(device, pos);
+  info.driver = Field(device, pos);
+  info.port = Field(device, pos);
+  if (info.name.empty()) return std::nullopt;
+  return info;
+}
+
+std::shared_ptr<TPrinter> TPrinter::New(std::string_view document, bool user, bool preview,
+                                        std::string_view file) {
+  auto printer = std::make_shared<TPrinter>();
+  printer->cDocument_ = std::string(document);
+  printer->lMeta_ = preview;
+  printer->default_font_ = gui::CreateFont("Arial", -(10 * kPrinterDpi / 72));
+  std::string pdf_path;
+  if (!file.empty()) {
+    os::Result<std::string> path = os::ResolvePath(file);
+    if (!path.ok()) {
+      printer->last_status_ = path.status();
+      return printer;  // no device: the file cannot even be named
+    }
+    pdf_path = *path;
+    printer->cModel_ = "PDF";
+  } else {
+    std::optional<PrinterInfo> info = DefaultPrinter();
+    if (!info.has_value()) return printer;  // no printer installed: no device
+    printer->cModel_ = info->name;
+    if (!preview) {
+      os::Result<std::string> path = SpoolPath(info->port, document);
+      if (!path.ok()) {
+        printer->last_status_ = path.status();
+        return printer;
+      }
+      pdf_path = *path;
+    }
+  }
+  printer->cFile_ = pdf_path;
+  printer->device_ = std::make_unique<PrintDevice>(pdf_path, kPrinterDpi);
+  printer->hDC_ = next_hdc++;
+  return printer;
+}
+
+void TPrinter::StartPage() {
+  if (!device_ || device_->ended()) return;
+  device_->StartPage();
+  ++nPage_;
+}
+
+void TPrinter::EndPage() {
+  if (device_) device_->EndPage();
+}
+
+bool TPrinter::End() {
+  if (!device_) return false;
+  if (device_->ended()) return last_status_.ok();
+  last_status_ = device_->End();
+  if (!last_status_.ok()) DebugOutput("TPrinter: " + last_status_.ToString());
+  return last_status_.ok();
+}
+
+void TPrinter::SetLandscape() {
+  if (device_) device_->SetLandscape(true);
+}
+
+void TPrinter::SetPortrait() {
+  if (device_) device_->SetLandscape(false);
+}
+
+int TPrinter::nOrientation() const { return device_ && device_->landscape() ? 2 : 1; }
+
+const gui::Font& TPrinter::FontOr(const TFont* font) const {
+  return font != nullptr ? *font->hFont() : *default_font_;
+}
+
+void TPrinter::Say(int row, int col, std::string_view text, const TFont* font,
+                   gui::ColorRef color, int bk_mode, int pad) {
+  if (!device_ || device_->ended()) return;
+  if (!device_->in_page()) StartPage();
+  const TextPad p = pad == 1 ? TextPad::kRight : pad == 2 ? TextPad::kCenter : TextPad::kLeft;
+  device_->Say(col, row, text, FontOr(font), color, p,
+               bk_mode == gui::kOpaque ? std::optional<gui::ColorRef>(gui::kWhite) : std::nullopt);
+}
+
+void TPrinter::CmSay(double row_cm, double col_cm, std::string_view text, const TFont* font,
+                     gui::ColorRef color, int bk_mode, int pad) {
+  const double per_cm = nLogPixelY() / 2.54;
+  Say(static_cast<int>(std::lround(row_cm * per_cm)), static_cast<int>(std::lround(col_cm * per_cm)),
+      text, font, color, bk_mode, pad);
+}
+
+void TPrinter::Line(int top, int left, int bottom, int right, const gui::Pen* pen) {
+  if (!device_ || device_->ended()) return;
+  if (!device_->in_page()) StartPage();
+  const gui::Pen black(gui::kPsSolid, 1, gui::kBlack);
+  device_->Line(left, top, right, bottom, pen != nullptr ? *pen : black);
+}
+
+void TPrinter::Box(int top, int left, int bottom, int right, const gui::Pen* pen) {
+  if (!device_ || device_->ended()) return;
+  if (!device_->in_page()) StartPage();
+  const gui::Pen black(gui::kPsSolid, 1, gui::kBlack);
+  device_->Box(left, top, right, bottom, pen != nullptr ? pen : &black);
+}
+
+int TPrinter::GetTextWidth(std::string_view text, const TFont* font) const {
+  return FontOr(font).TextWidth(text);
+}
+
+int TPrinter::GetTextHeight(const TFont* font) const { return FontOr(font).metrics().height; }
+
+const ClassInfo& TPrinter::Class() const {
+  static const ClassInfo info =
+      ClassInfo("TPRINTER")
+          .Data("hDC", [](Object& s) { return Value::Int(Self(s).hDC()); })
+          .Data("lMeta", [](Object& s) { return Value::Logical(Self(s).lMeta()); })
+          .Data("cDocument", [](Object& s) { return Value::Text(Self(s).cDocument()); })
+          .Data("cModel", [](Object& s) { return Value::Text(Self(s).cModel()); })
+          .Data("cFile", [](Object& s) { return Value::Text(Self(s).cFile()); })
+          .Data("nPage", [](Object& s) { return Value::Int(Self(s).nPage()); })
+          .Method("New",
+                  [](Object&, Args a) -> Value {
+                    return Value::FromObject(TPrinter::New(TextArg(a[0]), a[1].AsLogical(false),
+                                                           a[2].AsLogical(false), TextArg(a[6])));
+                  })
+          .Method("StartPage", [](Object& s, Args) -> Value { Self(s).StartPage(); return Value(); })
+          .Method("EndPage", [](Object& s, Args) -> Value { Self(s).EndPage(); return Value(); })
+          .Method("End", [](Object& s, Args) -> Value { return Value::Logical(Self(s).End()); })
+          .Method("SetLandscape", [](Object& s, Args) -> Value { Self(s).SetLandscape(); return Value(); })
+          .Method("SetPortrait", [](Object& s, Args) -> Value { Self(s).SetPortrait(); return Value(); })
+          .Method("GetOrientation", [](Object& s, Args) -> Value { return Value::Int(Self(s).nOrientation()); })
+          .Method("nLogPixelX", [](Object& s, Args) -> Value { return Value::Int(Self(s).nLogPixelX()); })
+          .Method("nLogPixelY", [](Object& s, Args) -> Value { return Value::Int(Self(s).nLogPixelY()); })
+          .Method("nHorzRes", [](Object& s, Args) -> Value { return Value::Int(Self(s).nHorzRes()); })
+          .Method("nVertRes", [](Object& s, Args) -> Value { return Value::Int(Self(s).nVertRes()); })
+          .Method("nHorzSize", [](Object& s, Args) -> Value { return Value::Int(Self(s).nHorzSize()); })
+          .Method("nVertSize", [](Object& s, Args) -> Value { return Value::Int(Self(s).nVertSize()); })
+          .Method("SetCopies", [](Object& s, Args a) -> Value { Self(s).SetCopies(IntArg(a[0], 1)); return Value(); })
+          .Method("Say",
+                  [](Object& s, Args a) -> Value {
+                    Self(s).Say(IntArg(a[0]), IntArg(a[1]), TextArg(a[2]), FontArg(a[3]),
+                                static_cast<gui::ColorRef>(IntArg(a[5])), IntArg(a[6], 1), IntArg(a[7]));
+                    return Value();
+                  })
+          .Method("CmSay",
+                  [](Object& s, Args a) -> Value {
+                    Self(s).CmSay(a[0].AsNumber(), a[1].AsNumber(), TextArg(a[2]), FontArg(a[3]),
+                                  static_cast<gui::ColorRef>(IntArg(a[5])), IntArg(a[6], 1), IntArg(a[7]));
+                    return Value();
+                  })
+          .Method("Line",
+                  [](Object& s, Args a) -> Value {
+                    Self(s).Line(IntArg(a[0]), IntArg(a[1]), IntArg(a[2]), IntArg(a[3]));
+                    return Value();
+                  })
+          .Method("Box",
+                  [](Object& s, Args a) -> Value {
+                    Self(s).Box(IntArg(a[0]), IntArg(a[1]), IntArg(a[2]), IntArg(a[3]));
+                    return Value();
+                  })
+          .Method("GetTextWidth",
+                  [](Object& s, Args a) -> Value {
+                    return Value::Int(Self(s).GetTextWidth(TextArg(a[0]), FontArg(a[1])));
+                  })
+          .Method("GetTextHeight", [](Object& s, Args a) -> Value {
+            return Value::Int(Self(s).GetTextHeight(FontArg(a[1])));
+          });
+  return info;
+}
+
+void RegisterPrinterFunctions(FunctionTable& table) {
+  table.Register("TPRINTER", [](Args) -> Value { return Value::FromObject(std::make_shared<TPrinter>()); });
+}
+
+}  // namespace xb::kit

@@ -1,0 +1,145 @@
+// The printer: the default printer comes from the Windows profile and prints PDF files into its
+// port folder; without one there is no device; pages keep their size and orientation; text stays
+// text in the PDF.
+#include "platform/kit/printer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/kit/font.h"
+#include "platform/os/ini_file.h"
+#include "platform/xbase/text.h"
+#include "tests/platform/kit/pdf_tools.h"
+#include "tests/platform/os/temp_folder_fixture.h"
+
+namespace xb::kit {
+namespace {
+
+using testing::FirstLine;
+using testing::PdfPageCount;
+using testing::PdfPageSize;
+using testing::PdfPageTexts;
+
+class PrinterTest : public os::testing::TempFolderTest {
+ protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    std::filesystem::current_path(root_);
+    MakeFolder("WINDOWS");
+    os::SetWindowsFolder(Path("WINDOWS"));
+  }
+  void TearDown() override {
+    os::SetWindowsFolder("");
+    TempFolderTest::TearDown();
+  }
+  // Installs a default printer whose port is the folder `spool` of the temporary folder.
+  void InstallPrinter(const std::string& spool = "Impresos") {
+    MakeFolder(spool);
+    WriteFile("WINDOWS/win.ini", "[windows]\r\ndevice=Ledgora PDF,pdf," + Path(spool) + "\r\n");
+  }
+};
+
+TEST_F(PrinterTest, AMachineWithoutPrinterHasNoDevice) {
+  struct Case {
+    const char* name;
+    const char* win_ini;
+  } cases[] = {
+      {"no WIN.INI", nullptr},
+      {"no device key", "[windows]\r\nload=\r\n"},
+      {"empty printer name", "[windows]\r\ndevice=,winspool,LPT1:\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(Path("WINDOWS/win.ini"));
+    if (c.win_ini != nullptr) WriteFile("WINDOWS/win.ini", c.win_ini);
+    EXPECT_FALSE(DefaultPrinter().has_value()) << c.name;
+    auto printer = TPrinter::New("Listado", false, false);
+    EXPECT_EQ(printer->hDC(), 0) << c.name;
+    printer->StartPage();
+    printer->Say(100, 100, "nada");
+    EXPECT_FALSE(printer->End()) << c.name;
+    EXPECT_EQ(printer->nLogPixelY(), 0) << c.name;
+    auto preview = TPrinter::New("Listado", false, true);
+    EXPECT_EQ(preview->hDC(), 0) << c.name << ": a preview measures on the printer";
+  }
+  EXPECT_EQ(Listing(), "WINDOWS");
+}
+
+TEST_F(PrinterTest, DocumentsGoToThePrintersFolderAsPdf) {
+  InstallPrinter();
+  ASSERT_TRUE(DefaultPrinter().has_value());
+  EXPECT_EQ(DefaultPrinter()->name, "Ledgora PDF");
+  auto font = TFont::New("Arial", 0, -(12 * kPrinterDpi / 72));
+  for (int copy = 0; copy < 2; ++copy) {
+    auto printer = TPrinter::New("Listado: Diario", false, false);
+    ASSERT_NE(printer->hDC(), 0);
+    EXPECT_EQ(printer->nLogPixelX(), 600);
+    EXPECT_EQ(printer->nLogPixelY(), 600);
+    EXPECT_EQ(printer->nHorzRes(), 4960) << "A4 at 600 per inch";
+    EXPECT_EQ(printer->nVertRes(), 7015);
+    EXPECT_EQ(printer->nVertSize(), 297);
+    printer->StartPage();
+    printer->Say(600, 600, "Primera página"_w, font.get());
+    printer->Box(1200, 600, 1800, 2400);
+    printer->EndPage();
+    printer->SetLandscape();
+    EXPECT_EQ(printer->nOrientation(), 2);
+    EXPECT_EQ(printer->nHorzRes(), 7015);
+    printer->StartPage();
+    printer->CmSay(2.54, 2.54, "Segunda página"_w, font.get());
+    printer->EndPage();
+    EXPECT_EQ(printer->nPage(), 2);
+    EXPECT_TRUE(printer->End()) << printer->last_status().ToString();
+  }
+  EXPECT_EQ(Listing("Impresos"), "Listado_ Diario (2).pdf,Listado_ Diario.pdf")
+      << "one file per document, none replaced, no temporary file left";
+  const std::string pdf = Path("Impresos/Listado_ Diario.pdf");
+  EXPECT_EQ(PdfPageCount(pdf), 2);
+  EXPECT_EQ(PdfPageSize(pdf, 1), "595.276 x 841.89");
+  EXPECT_EQ(PdfPageSize(pdf, 2), "841.89 x 595.276");
+  const std::vector<std::string> pages = PdfPageTexts(pdf);
+  ASSERT_GE(pages.size(), 2u);
+  EXPECT_EQ(FirstLine(pages[0]), "Primera página");
+  EXPECT_EQ(FirstLine(pages[1]), "Segunda página");
+}
+
+TEST_F(PrinterTest, PrintingToAFileNeedsNoPrinterAndFailsCleanly) {
+  auto printer = TPrinter::New("Informe", false, false, ".\\salida\\informe.pdf");
+  ASSERT_NE(printer->hDC(), 0);
+  printer->Say(300, 300, "Línea"_w);
+  EXPECT_FALSE(printer->End()) << "the folder does not exist";
+  EXPECT_EQ(printer->last_status().code(), os::OsError::kPathNotFound);
+  EXPECT_FALSE(Exists("salida"));
+  MakeFolder("salida");
+  auto again = TPrinter::New("Informe", false, false, ".\\SALIDA\\informe.pdf");
+  again->Say(300, 300, "Línea"_w);
+  EXPECT_TRUE(again->End());
+  EXPECT_EQ(PdfPageCount(Path("salida/informe.pdf")), 1);
+  EXPECT_EQ(Listing("salida"), "informe.pdf");
+}
+
+TEST_F(PrinterTest, PagesRenderWhereTheyWereDrawn) {
+  PrintDevice device("", 600);
+  const gui::Pen pen(gui::kPsSolid, 60, gui::kBlack);
+  device.Box(600, 600, 1200, 1200, &pen);  // one inch from the corner, one inch wide
+  device.FillRect(1800, 600, 2400, 1200, gui::Rgb(255, 0, 0));
+  device.EndPage();
+  gui::BitmapPtr page = device.RenderPage(0, 100);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->width(), 827);
+  struct Probe {
+    const char* name;
+    int x, y;
+    gui::ColorRef color;
+  } probes[] = {
+      {"paper", 50, 50, gui::kWhite},
+      {"box outline", 102, 150, gui::kBlack},
+      {"inside the box", 150, 150, gui::kWhite},
+      {"filled rectangle", 350, 150, gui::Rgb(255, 0, 0)},
+  };
+  for (const Probe& p : probes) EXPECT_EQ(page->Pixel(p.x, p.y), p.color) << p.name;
+  EXPECT_EQ(device.RenderPage(1, 100), nullptr);
+}
+
+}  // namespace
+}  // namespace xb::kit
