@@ -12,7 +12,7 @@ struct SessionValues {
   Value error_code;
 };
 
-constinit ContextSlot<SessionValues> kSession("session values (CEMPCODIGO, QZ_LPRIMERO, NERRORCODE)");
+constinit ContextSlot<SessionValues> kSession("CEMPCODIGO, QZ_LPRIMERO and NERRORCODE");
 SessionValues& Session() { return CurrentContext().Get(kSession); }
 
 Value CompanyFn(Args args) { return CEMPCODIGO(args[0]); }

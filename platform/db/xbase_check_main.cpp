@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: xbase-check TABLE.dbf [INDEX.cdx ...]\n");
     return 2;
   }
-  SetUpProgramOrExit("xbase-check", {RuntimeModule(), expr::ExpressionModule(), TableEngineModule()});
+  SetUpProgramOrExit("xbase-check",
+                     {RuntimeModule(), expr::ExpressionModule(), TableEngineModule()});
   std::vector<std::string> errors;
   SetErrorHandler([&](Error& e) -> ErrorAnswer {
     errors.push_back(e.description + (e.filename.empty() ? "" : " (" + e.filename + ")") +

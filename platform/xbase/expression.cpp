@@ -179,7 +179,9 @@ void RegisterExpressionFunctions(FunctionTable& table) {
 }
 
 Module ExpressionModule() {
-  return {.name = "expressions", .needs = {"runtime"}, .register_functions = RegisterExpressionFunctions};
+  return {.name = "expressions",
+          .needs = {"runtime"},
+          .register_functions = RegisterExpressionFunctions};
 }
 
 }  // namespace xb::expr

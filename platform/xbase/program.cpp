@@ -45,6 +45,8 @@ void SetUpProgramOrExit(std::string_view program, std::vector<Module> modules) {
   std::exit(3);
 }
 
-Module RuntimeModule() { return {.name = "runtime", .register_functions = RegisterRuntimeFunctions}; }
+Module RuntimeModule() {
+  return {.name = "runtime", .register_functions = RegisterRuntimeFunctions};
+}
 
 }  // namespace xb

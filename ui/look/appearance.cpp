@@ -20,7 +20,9 @@ enum Setting {
 };
 
 constinit ContextSlot<std::array<Value, kSettingCount>> kAppearanceSettings("appearance settings");
-std::array<Value, kSettingCount>& AppearanceSettings() { return CurrentContext().Get(kAppearanceSettings); }
+std::array<Value, kSettingCount>& AppearanceSettings() {
+  return CurrentContext().Get(kAppearanceSettings);
+}
 
 constinit ContextSlot<FontMaker> kMakerSlot("font maker");
 FontMaker& Maker() { return CurrentContext().Get(kMakerSlot); }

@@ -28,20 +28,17 @@ struct Registry {
   std::vector<std::shared_ptr<TWindow>> list;
 };
 
-// A static of its own, not in the context, while the window system's state is one too: the
-// windows' destructors reach that state at exit.
-Registry& WindowRegistry() {
-  static Registry registry;
-  return registry;
-}
+constinit ContextSlot<Registry> kWindowRegistrySlot("window objects");
+Registry& WindowRegistry() { return CurrentContext().Get(kWindowRegistrySlot); }
 
 std::vector<std::shared_ptr<TWindow>>& WindowList() { return WindowRegistry().list; }
 std::unordered_map<gui::Hwnd, TWindow*>& Handles() { return WindowRegistry().handles; }
 
-TWindow*& DefaultWindow() {
-  static TWindow* window = nullptr;
-  return window;
-}
+struct DefaultWindowHeld {
+  TWindow* value = nullptr;
+};
+constinit ContextSlot<DefaultWindowHeld> kDefaultWindowSlot("default window");
+TWindow*& DefaultWindow() { return CurrentContext().Get(kDefaultWindowSlot).value; }
 
 constinit ContextSlot<std::weak_ptr<TWindow>> kMainWindowSlot("main window");
 std::weak_ptr<TWindow>& MainWindow() { return CurrentContext().Get(kMainWindowSlot); }
