@@ -13,7 +13,9 @@ namespace {
 
 bool Reported(const os::Status& status, std::string_view file) {
   if (status.ok()) return true;
-  DebugOutput("TIni: " + std::string(file) + ": " + status.ToString());
+  // The file as the system named it (the status may name the temporary file of the write).
+  DebugOutput("TIni: " + std::string(file) + ": " + status.detail() + " (OS error " +
+              std::to_string(status.os_code()) + ")");
   return false;
 }
 

@@ -78,6 +78,23 @@ TEST_F(DllCallTest, KernelFileCallsWorkOnWindowsPaths) {
       << "a freed library answers no entry point";
 }
 
+TEST_F(DllCallTest, DriveTypes) {
+  os::SetDriveRoot('C', root_);
+  struct Case {
+    const char* root;
+    int type;
+  } cases[] = {
+      {"C:\\", 3},       // a drive with a folder: fixed
+      {"c:\\", 3},
+      {"D:\\", 1},       // no folder for the drive: no root folder
+      {"C:\\nada\\", 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<Value> args = {Value::Text(c.root)};
+    EXPECT_EQ(CallDll("Kernel32", "GetDriveTypeA", Args(args)).num(), c.type) << c.root;
+  }
+}
+
 TEST_F(DllCallTest, OurOwnEntriesAndUnknownOnes) {
   RegisterDllFunction("EncDecFL.dll", "Encripta", [](Args a) -> Value {
     return Value::Text("<" + std::string(a[0].AsText()) + ">");

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/kit/font.h"
+#include "platform/xbase/function_table.h"
 #include "platform/os/ini_file.h"
 #include "platform/xbase/text.h"
 #include "tests/platform/kit/pdf_tools.h"
@@ -139,6 +140,42 @@ TEST_F(PrinterTest, PagesRenderWhereTheyWereDrawn) {
   };
   for (const Probe& p : probes) EXPECT_EQ(page->Pixel(p.x, p.y), p.color) << p.name;
   EXPECT_EQ(device.RenderPage(1, 100), nullptr);
+}
+
+}  // namespace
+}  // namespace xb::kit
+
+namespace xb::kit {
+namespace {
+
+// The printer as the framework's code reaches it: TPRINTER():New(...) and messages by name.
+TEST_F(PrinterTest, ByName) {
+  InstallPrinter();
+  RegisterKitFunctions(Functions());
+  std::vector<Value> none;
+  const Value cls = Functions().Find("TPRINTER")->fn(Args(none));
+  std::vector<Value> args = {Value::Text("Autochequeo"), Value::Logical(false),
+                             Value::Logical(false)};
+  const Value printer = cls.object()->Send("New", Args(args));
+  ASSERT_TRUE(printer.IsObject());
+  Object& p = *printer.object();
+  EXPECT_NE(p.GetData("hDC").num(), 0);
+  EXPECT_EQ(p.Send("nLogPixelY").num(), 600);
+  EXPECT_EQ(p.Send("GetOrientation").num(), 1);
+  p.Send("StartPage");
+  std::vector<Value> say = {Value::Int(600), Value::Int(600), Value::Text("Informe de la configuración"_w)};
+  p.Send("Say", Args(say));
+  std::vector<Value> box = {Value::Int(800), Value::Int(600), Value::Int(900), Value::Int(3000)};
+  p.Send("Box", Args(box));
+  std::vector<Value> measure = {Value::Text("BBBB")};
+  EXPECT_GT(p.Send("GetTextWidth", Args(measure)).num(), 0);
+  p.Send("EndPage");
+  EXPECT_EQ(p.GetData("nPage").num(), 1);
+  EXPECT_TRUE(p.Send("End").logical());
+  const std::string pdf = Path("Impresos/Autochequeo.pdf");
+  EXPECT_EQ(p.GetData("cFile").text(), pdf);
+  ASSERT_EQ(PdfPageCount(pdf), 1);
+  EXPECT_EQ(FirstLine(PdfPageTexts(pdf)[0]), "Informe de la configuración");
 }
 
 }  // namespace
