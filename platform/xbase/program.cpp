@@ -46,7 +46,7 @@ void SetUpProgramOrExit(std::string_view program, std::vector<Module> modules) {
 }
 
 Module RuntimeModule() {
-  return {.name = "runtime", .register_functions = RegisterRuntimeFunctions};
+  return {.name = "runtime", .needs = {}, .register_functions = RegisterRuntimeFunctions};
 }
 
 }  // namespace xb
