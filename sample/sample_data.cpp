@@ -8,6 +8,7 @@
 #include "platform/db/index_order.h"
 #include "platform/db/workarea.h"
 #include "platform/os/clock.h"
+#include "platform/os/paths.h"
 #include "platform/xbase/context.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/expression.h"
@@ -239,16 +240,17 @@ namespace {
 
 // The generator runs in a context of its own, so that the program calling it keeps its work
 // areas, SET options, error handler and clock untouched: a clock fixed at the sample's date, the
-// caller's environment without the per-file syncs, the runtime and the table engine set up, and
-// every error reported to the writer.
+// caller's environment without the per-file syncs and its drive letters, the runtime and the
+// table engine set up, and every error reported to the writer.
 class OwnContext {
  public:
   explicit OwnContext(TableWriter& writer)
       : clock_(os::WallTime{2011, 7, 29, 18LL * 3600 * 1000000}),
-        env_(os::CurrentEnv()),
-        scoped_(context_) {
+        env_(os::CurrentEnv()) {
     context_.os.clock = &clock_;
     context_.os.env = &env_;
+    context_.os.drive_roots = os::CurrentOsState().drive_roots;
+    scoped_.emplace(context_);
     (void)SetUpProgram({RuntimeModule(), expr::ExpressionModule(), db::TableEngineModule()});
     SetErrorHandler([&writer](Error& e) -> ErrorAnswer {
       writer.Fail(e.description + (e.filename.empty() ? "" : " (" + e.filename + ")") +
@@ -265,7 +267,7 @@ class OwnContext {
   os::ManualClock clock_;
   NoSyncEnv env_;
   xb::Context context_;
-  ScopedContext scoped_;
+  std::optional<ScopedContext> scoped_;
 };
 
 bool Refuse(std::string* error, std::string message) {
@@ -298,7 +300,24 @@ bool GenerateDataRoot(const SampleOptions& options, const std::string& dir, std:
     created = true;
   }
 
+  // A root the engine's code page cannot spell is written through a drive of its own.
+  char drive = 0;
+  if (Utf8FromCp1252(Cp1252FromUtf8(root_text)) != root_text) {
+    for (char letter = 'Z'; letter >= 'D' && drive == 0; --letter) {
+      if (os::DriveRoot(letter).empty()) drive = letter;
+    }
+    if (drive == 0) return Refuse(error, root_text + ": no free drive letter to reach it through");
+    os::SetDriveRoot(drive, root_text);
+  }
+  struct Unmap {
+    char drive;
+    ~Unmap() {
+      if (drive != 0) os::SetDriveRoot(drive, "");
+    }
+  } unmap{drive};
+
   Context ctx;
+  if (drive != 0) ctx.writer.ReachRootThrough(drive, root_text);
   ctx.options = options;
   ctx.level = options.release == 0 ? 10 : options.release;
   ctx.root = root_text;
