@@ -258,8 +258,7 @@ bool RunTable(const std::string& folder) {
     std::fprintf(stderr, "cannot write the table\n");
     return false;
   }
-  RegisterRuntimeFunctions(Functions());
-  InitTableEngine();
+  SetUpProgramOrExit("cdx-bench", {RuntimeModule(), expr::ExpressionModule(), TableEngineModule()});
   UseOptions options;
   options.new_area = true;
   if (!Areas().Use(path, options)) return false;

@@ -145,8 +145,7 @@ void LongTexts() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  xb::RegisterRuntimeFunctions(xb::Functions());
-  xb::expr::RegisterExpressionFunctions(xb::Functions());
+  xb::SetUpProgramOrExit("expression-bench", {xb::RuntimeModule(), xb::expr::ExpressionModule()});
   RotatingHost host;
   xb::SetFieldHost(&host);
 

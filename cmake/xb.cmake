@@ -45,8 +45,17 @@ function(xb_tests name)
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE xb_options GTest::gtest GTest::gtest_main ${ARGN})
+  # A folder whose tests use the runtime lists its modules in test_modules.cpp; its program then
+  # runs on the shared main, which sets them up and resets the runtime's context before each test.
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/test_modules.cpp)
+    set(entry ${CMAKE_CURRENT_SOURCE_DIR}/test_modules.cpp ${PROJECT_SOURCE_DIR}/tests/test_main.cpp)
+    add_executable(${name} ${sources} ${entry})
+    target_link_libraries(${name} PRIVATE xb_options GTest::gtest ${ARGN})
+    set_source_files_properties(${entry} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  else()
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE xb_options GTest::gtest GTest::gtest_main ${ARGN})
+  endif()
   # The test files of a folder are compiled a few at a time as one translation unit: their cost is
   # mostly GoogleTest's and the standard library's templates, instantiated once per group instead
   # of once per file (a third of the compile time). A test file's own helpers therefore live in

@@ -4,9 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/workarea.h"
+#include "platform/xbase/program.h"
 #include "sample/sample_data.h"
 
 int main(int argc, char** argv) {
+  // The generator itself runs in a context of its own (sample_data.h); this is the program's.
+  xb::SetUpProgramOrExit("ledgora-sample", {xb::RuntimeModule(), xb::expr::ExpressionModule(),
+                                            xb::db::TableEngineModule()});
   std::vector<std::string> args(argv + 1, argv + argc);
   xb::sample::SampleOptions options;
   std::string dir, error;

@@ -3,8 +3,8 @@
 // index check, and the bytes of every file.
 //
 // Tables are opened shared and read-only. The readers that open a work area (TagsOf,
-// IndexProblems) need the table engine initialised (db::InitTableEngine) and the runtime's
-// functions registered (index keys call them); they report open failures through the runtime's
+// IndexProblems) need a program set up with the table engine's module (db::TableEngineModule,
+// whose index keys call the runtime's functions); they report open failures through the runtime's
 // error handler as any open does, so callers install one that answers them.
 #pragma once
 

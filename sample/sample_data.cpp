@@ -9,9 +9,9 @@
 #include "platform/db/workarea.h"
 #include "platform/os/clock.h"
 #include "platform/os/paths.h"
+#include "platform/xbase/context.h"
 #include "platform/xbase/error.h"
-#include "platform/xbase/function_table.h"
-#include "platform/xbase/runtime_functions.h"
+#include "platform/xbase/expression.h"
 #include "platform/xbase/sets.h"
 #include "platform/xbase/text.h"
 #include "sample/sample_env.h"
@@ -238,39 +238,36 @@ std::vector<CompanyInfo> MakeCompanies(const SampleOptions& options) {
 
 namespace {
 
-// Puts back the process state the generator borrows: clock, SET options, error handler, the
-// work area that was current.
-class Borrowed {
+// The generator runs in a context of its own, so that the program calling it keeps its work
+// areas, SET options, error handler and clock untouched: a clock fixed at the sample's date, the
+// caller's environment without the per-file syncs and its drive letters, the runtime and the
+// table engine set up, and every error reported to the writer.
+class OwnContext {
  public:
-  explicit Borrowed(TableWriter& writer)
+  explicit OwnContext(TableWriter& writer)
       : clock_(os::WallTime{2011, 7, 29, 18LL * 3600 * 1000000}),
-        scoped_clock_(clock_),
-        env_(os::CurrentEnv()),
-        scoped_env_(env_) {
-    previous_area_ = db::Areas().current();
-    previous_handler_ = SetErrorHandler([&writer](Error& e) -> ErrorAnswer {
+        env_(os::CurrentEnv()) {
+    context_.os.clock = &clock_;
+    context_.os.env = &env_;
+    context_.os.drive_roots = os::CurrentOsState().drive_roots;
+    scoped_.emplace(context_);
+    (void)SetUpProgram({RuntimeModule(), expr::ExpressionModule(), db::TableEngineModule()});
+    SetErrorHandler([&writer](Error& e) -> ErrorAnswer {
       writer.Fail(e.description + (e.filename.empty() ? "" : " (" + e.filename + ")") +
                   (e.oscode ? ", code " + std::to_string(e.oscode) : ""));
       if (e.gencode == kGenOpen || e.gencode == kGenCreate) SetNetErr(true);
       return {};
     });
   }
-  ~Borrowed() {
-    SetErrorHandler(previous_handler_);
-    SetNetErr(false);
-    db::Areas().Select(previous_area_);
-  }
-  Borrowed(const Borrowed&) = delete;
-  Borrowed& operator=(const Borrowed&) = delete;
+  ~OwnContext() { db::Areas().CloseAll(); }
+  OwnContext(const OwnContext&) = delete;
+  OwnContext& operator=(const OwnContext&) = delete;
 
  private:
   os::ManualClock clock_;
-  os::ScopedClock scoped_clock_;
   NoSyncEnv env_;
-  os::ScopedEnv scoped_env_;
-  ScopedSets sets_;
-  ErrorHandler previous_handler_;
-  int previous_area_ = 1;
+  xb::Context context_;
+  std::optional<ScopedContext> scoped_;
 };
 
 bool Refuse(std::string* error, std::string message) {
@@ -327,13 +324,7 @@ bool GenerateDataRoot(const SampleOptions& options, const std::string& dir, std:
   ctx.previous = root_text + "/ANTERIOR";
   ctx.companies = MakeCompanies(options);
   {
-    Borrowed borrowed(ctx.writer);
-    // The engine and the functions that index keys call, unless the host has them already
-    // (registering again would undo a host's own replacements).
-    db::InstallFieldHost();
-    db::InstallIndexEngine();
-    if (!Functions().Find("ORDLISTADD")) db::InitTableEngine();
-    if (!Functions().Find("DTOS")) RegisterRuntimeFunctions(Functions());
+    OwnContext own_context(ctx.writer);
     std::vector<std::string> folders = {"EMP",      "INF",          "TMP",
                                         "ANTERIOR", "ANTERIOR/EMP", "ANTERIOR/INF"};
     for (const auto& c : ctx.companies) folders.push_back("EMP" + c.code);

@@ -8,8 +8,9 @@
 // installation's EMP\ folder, written as the folder's absolute Linux path in Windows form with
 // backslashes, which the OS layer maps back from "/").
 //
-// Not thread-safe: it uses the process's work areas, clock and error handler while it runs and
-// puts them back before it returns.
+// It runs in a runtime context of its own (platform/xbase/context.h), with its own work areas,
+// clock and error handler, so the caller's state is untouched. Not thread-safe: the context it
+// makes current is the process's while it runs.
 #pragma once
 
 #include <string>

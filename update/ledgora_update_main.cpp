@@ -17,12 +17,10 @@
 #include "platform/os/fault_env.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/expression.h"
-#include "platform/xbase/function_table.h"
-#include "platform/xbase/runtime_functions.h"
+#include "platform/xbase/program.h"
 #include "platform/xbase/text.h"
 #include "ui/kit/meter.h"
 #include "ui/look/appearance.h"
-#include "ui/look/control_functions.h"
 #include "ui/window/window_layer.h"
 #include "update/entry.h"
 #include "update/progress_dialog_dlgins.h"
@@ -58,21 +56,14 @@ int main(int argc, char** argv) {
   // The crash tests stop the tool at a chosen change of its files (nothing without their
   // variables).
   os::InstallCrashPointsFromEnvironment();
-  // Every module's functions, in module order.
-  RegisterRuntimeFunctions(Functions());
-  expr::RegisterExpressionFunctions(Functions());
-  db::InitTableEngine();
-  framework::RegisterFrameworkDataFunctions(Functions());
-  framework::RegisterFrameworkUsersFunctions(Functions());
-  kit::RegisterKitFunctions(Functions());
-  ui::RegisterUiKitFunctions(Functions());
-  ui::RegisterUiLookFunctions(Functions());
-  ui::RegisterLookControlFunctions(Functions());
-  update::RegisterUpdateFunctions(Functions());
   // The window layer: every runtime error goes to the system's handler (the expected open failures
   // come back to the caller, anything else writes Error.log and ends the run with exit code 1), the
-  // message boxes and the dispatch of pending messages. Its functions register here too.
-  ui::InstallWindowLayer();
+  // message boxes and the dispatch of pending messages.
+  SetUpProgramOrExit("ledgora-update",
+                     {RuntimeModule(), expr::ExpressionModule(), db::TableEngineModule(),
+                      framework::FrameworkDataModule(), framework::FrameworkUsersModule(),
+                      kit::KitModule(), ui::UiKitModule(), ui::LookModule(),
+                      ui::WindowLayerModule(), update::UpdateModule()});
   // With an X server ($DISPLAY) the progress dialog and the message boxes are real windows; run
   // from a shell without one, the progress dialog shows in the terminal: its meters as progress
   // bars on stderr, each message box printed. "//display:NAME" (or $XB_DISPLAY) forces

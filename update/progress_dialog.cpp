@@ -3,15 +3,14 @@
 #include <utility>
 
 #include "platform/os/cp1252.h"
+#include "platform/xbase/context.h"
 #include "platform/xbase/text.h"
 
 namespace xb::update {
 namespace {
 
-ProgressDialogFactory& Factory() {
-  static ProgressDialogFactory factory;
-  return factory;
-}
+constinit ContextSlot<ProgressDialogFactory> kFactorySlot("progress dialog factory");
+ProgressDialogFactory& Factory() { return CurrentContext().Get(kFactorySlot); }
 
 }  // namespace
 

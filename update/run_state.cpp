@@ -1,5 +1,6 @@
 #include "update/run_state.h"
 
+#include "platform/xbase/context.h"
 #include "platform/xbase/function_table.h"
 
 namespace xb::update {
@@ -14,12 +15,11 @@ Value R09Fn(Args) { return Value::Logical(LVERSIONES_ANTERIORES_2011_R09()); }
 Value ProductFn(Args) { return Value::Text(ProductCode()); }
 Value ExeNameFn(Args) { return Value::Text(APPMAINEXENAME()); }
 
+constinit ContextSlot<RunState> kRunState("run state");
+
 }  // namespace
 
-RunState& Run() {
-  static RunState state;
-  return state;
-}
+RunState& Run() { return CurrentContext().Get(kRunState); }
 
 void ResetRun() {
   Run() = RunState{};

@@ -58,7 +58,7 @@ struct RunState {
   ProgressDialog* dialog = nullptr;  // the dialog MAIN shows (borrowed), nullptr outside it
 };
 
-// The process-wide run state.
+// The run state, kept in the runtime's context (platform/xbase/context.h).
 RunState& Run();
 
 // Clears the run state: no edition, no release, empty names and roots, both meters at value 0

@@ -29,4 +29,10 @@ void RegisterUpdateFunctions(FunctionTable& table) {
   RegisterGlobalStepFunctions(table);
 }
 
+Module UpdateModule() {
+  return {.name = "update",
+          .needs = {"table engine", "framework data", "look"},
+          .register_functions = RegisterUpdateFunctions};
+}
+
 }  // namespace xb::update

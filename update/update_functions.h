@@ -1,9 +1,7 @@
 // Registration of every public function of the update tool.
 #pragma once
 
-namespace xb {
-class FunctionTable;
-}
+#include "platform/xbase/program.h"
 
 namespace xb::update {
 
@@ -11,5 +9,8 @@ namespace xb::update {
 // product identity, the update-module utilities, the host hooks, and the migration steps of
 // every step file (steps.h).
 void RegisterUpdateFunctions(FunctionTable& table);
+
+// The module "update" (needs "table engine", "framework data" and "look"): the functions above.
+Module UpdateModule();
 
 }  // namespace xb::update

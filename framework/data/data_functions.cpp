@@ -22,4 +22,10 @@ void RegisterFrameworkDataFunctions(FunctionTable& table) {
   RegisterRecordArrayFunctions(table);
 }
 
+Module FrameworkDataModule() {
+  return {.name = "framework data",
+          .needs = {"table engine"},
+          .register_functions = RegisterFrameworkDataFunctions};
+}
+
 }  // namespace xb::framework

@@ -7,15 +7,14 @@
 
 #include "framework/data/session.h"
 #include "platform/db/db_errors.h"
+#include "platform/xbase/context.h"
 #include "platform/xbase/text.h"
 
 namespace xb::framework {
 namespace {
 
-FatalErrorHook& Fatal() {
-  static FatalErrorHook hook;
-  return hook;
-}
+constinit ContextSlot<FatalErrorHook> kFatalSlot("fatal error hook");
+FatalErrorHook& Fatal() { return CurrentContext().Get(kFatalSlot); }
 
 void DefaultFatal(Error& error) {
   std::string line;

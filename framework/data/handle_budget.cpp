@@ -1,22 +1,24 @@
 #include "framework/data/handle_budget.h"
 
+#include "platform/xbase/context.h"
 #include "platform/xbase/function_table.h"
 
 namespace xb::framework {
 namespace {
 
-Value& Stored() {
-  static Value handles = Value::Int(0);
-  return handles;
-}
+struct HandleBudgetHeld {
+  Value value = Value::Int(0);
+};
+constinit ContextSlot<HandleBudgetHeld> kHandleBudget("handle budget");
+Value& HandleBudget() { return CurrentContext().Get(kHandleBudget).value; }
 
 Value HandlersFn(Args args) { return NHANDLERS(args[0]); }
 
 }  // namespace
 
 Value NHANDLERS(const Value& handles) {
-  if (!handles.IsNil()) Stored() = handles;
-  return Stored();
+  if (!handles.IsNil()) HandleBudget() = handles;
+  return HandleBudget();
 }
 
 void RegisterHandleBudgetFunctions(FunctionTable& table) {

@@ -9,6 +9,7 @@
 #include "platform/db/db_errors.h"
 #include "platform/db/workarea.h"
 #include "platform/os/clock.h"
+#include "platform/xbase/context.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/text.h"
@@ -21,10 +22,8 @@ constexpr double kRetryStep = 0.5;  // seconds between two attempts
 // the wait close to its end.
 constexpr uint64_t kWaitSliceMillis = 10;
 
-PendingMessagesHook& Pending() {
-  static PendingMessagesHook hook;
-  return hook;
-}
+constinit ContextSlot<PendingMessagesHook> kPendingSlot("pending messages hook");
+PendingMessagesHook& Pending() { return CurrentContext().Get(kPendingSlot); }
 
 db::WorkArea* CurrentArea(const char* function) {
   db::WorkArea* area = db::Areas().Current();

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/os/cp1252.h"
+#include "platform/xbase/context.h"
 
 namespace xb::framework {
 namespace {
@@ -14,10 +15,8 @@ void PrintToStderr(MessageBox kind, std::string_view text, std::string_view titl
   std::fputs(line.c_str(), stderr);
 }
 
-MessageBoxHook& Hook() {
-  static MessageBoxHook hook;
-  return hook;
-}
+constinit ContextSlot<MessageBoxHook> kHookSlot("framework message box hook");
+MessageBoxHook& Hook() { return CurrentContext().Get(kHookSlot); }
 
 }  // namespace
 

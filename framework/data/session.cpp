@@ -1,5 +1,6 @@
 #include "framework/data/session.h"
 
+#include "platform/xbase/context.h"
 #include "platform/xbase/function_table.h"
 
 namespace xb::framework {
@@ -11,10 +12,8 @@ struct SessionValues {
   Value error_code;
 };
 
-SessionValues& S() {
-  static SessionValues values;
-  return values;
-}
+constinit ContextSlot<SessionValues> kSession("CEMPCODIGO, QZ_LPRIMERO and NERRORCODE");
+SessionValues& Session() { return CurrentContext().Get(kSession); }
 
 Value CompanyFn(Args args) { return CEMPCODIGO(args[0]); }
 Value FirstFn(Args args) { return QZ_LPRIMERO(args[0]); }
@@ -23,21 +22,21 @@ Value ErrorCodeFn(Args args) { return NERRORCODE(args[0]); }
 }  // namespace
 
 Value CEMPCODIGO(const Value& code) {
-  if (!code.IsNil()) S().company = code;
-  return S().company;
+  if (!code.IsNil()) Session().company = code;
+  return Session().company;
 }
 
 Value QZ_LPRIMERO(const Value& value) {
-  if (!value.IsNil()) S().first = value;
-  return S().first.IsNil() ? Value::Logical(true) : S().first;
+  if (!value.IsNil()) Session().first = value;
+  return Session().first.IsNil() ? Value::Logical(true) : Session().first;
 }
 
 Value NERRORCODE(const Value& code) {
   if (!code.IsNil()) {
-    S().error_code = code;
+    Session().error_code = code;
     if (code.IsNumber() && code.num() == 0) QZ_LPRIMERO(Value::Logical(true));
   }
-  return S().error_code;
+  return Session().error_code;
 }
 
 void RegisterSessionFunctions(FunctionTable& table) {

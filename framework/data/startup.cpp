@@ -9,6 +9,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/env.h"
 #include "platform/os/paths.h"
+#include "platform/xbase/context.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/object.h"
 #include "platform/xbase/sets.h"
@@ -31,15 +32,11 @@ struct Settings {
   Value dest_excel;
 };
 
-Settings& S() {
-  static Settings settings;
-  return settings;
-}
+constinit ContextSlot<Settings> kStartupSettings("start-up settings");
+Settings& StartupSettings() { return CurrentContext().Get(kStartupSettings); }
 
-CursorLoader& Loader() {
-  static CursorLoader loader;
-  return loader;
-}
+constinit ContextSlot<CursorLoader> kLoaderSlot("cursor loader");
+CursorLoader& Loader() { return CurrentContext().Get(kLoaderSlot); }
 
 Value Access(Value& setting, const Value& value) {
   if (!value.IsNil()) setting = value;
@@ -107,7 +104,7 @@ Value ControlQzFn(Args) { return Value::Logical(LCONTROLQZ()); }
 }  // namespace
 
 Value ARRANQUE(const Value& start_path, const Value& network, const Value& kudrel) {
-  Settings& s = S();
+  Settings& s = StartupSettings();
   GrantFileHandles(kWantedFileHandles);
 
   s.start_path = Value::Text("");
@@ -161,23 +158,23 @@ Value ARRANQUE(const Value& start_path, const Value& network, const Value& kudre
   return Value::Logical(false);
 }
 
-Value CPATHSTART(const Value& value) { return Access(S().start_path, value); }
-Value CPATHEXE(const Value& value) { return Access(S().exe_path, value); }
-Value CPATHINFORME(const Value& value) { return Access(S().report_path, value); }
-Value CPATHDBFDELEGACION(const Value& value) { return Access(S().branch_path, value); }
-Value LNETWORK(const Value& value) { return Access(S().network, value); }
-Value LTOVARO(const Value& value) { return Access(S().network, value); }
-Value LKUDREL(const Value& value) { return Access(S().kudrel, value); }
+Value CPATHSTART(const Value& value) { return Access(StartupSettings().start_path, value); }
+Value CPATHEXE(const Value& value) { return Access(StartupSettings().exe_path, value); }
+Value CPATHINFORME(const Value& value) { return Access(StartupSettings().report_path, value); }
+Value CPATHDBFDELEGACION(const Value& value) { return Access(StartupSettings().branch_path, value); }
+Value LNETWORK(const Value& value) { return Access(StartupSettings().network, value); }
+Value LTOVARO(const Value& value) { return Access(StartupSettings().network, value); }
+Value LKUDREL(const Value& value) { return Access(StartupSettings().kudrel, value); }
 
-Value OHAND() { return S().hand; }
-Value LDEST_PANTALLA() { return S().dest_screen; }
-Value LDEST_IMPRESORA() { return S().dest_printer; }
-Value LDEST_FICHERO() { return S().dest_file; }
-Value LDEST_HTML() { return S().dest_html; }
-Value LDEST_EXCEL() { return S().dest_excel; }
+Value OHAND() { return StartupSettings().hand; }
+Value LDEST_PANTALLA() { return StartupSettings().dest_screen; }
+Value LDEST_IMPRESORA() { return StartupSettings().dest_printer; }
+Value LDEST_FICHERO() { return StartupSettings().dest_file; }
+Value LDEST_HTML() { return StartupSettings().dest_html; }
+Value LDEST_EXCEL() { return StartupSettings().dest_excel; }
 
 void UPDATEPRINTINGOPTIONS() {
-  Settings& s = S();
+  Settings& s = StartupSettings();
   s.dest_screen = s.dest_printer = s.dest_file = s.dest_html = s.dest_excel = Value::Logical(true);
   if (!LTOVARO().AsLogical(false)) s.dest_excel = Value::Logical(false);
   // The HTML destination is switched off only for other products of the family; this program

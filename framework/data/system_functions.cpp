@@ -10,6 +10,7 @@
 #include "platform/os/env.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
+#include "platform/xbase/context.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/value.h"
 
@@ -34,10 +35,11 @@ int DefaultSystemMetrics(int index) {
   }
 }
 
-GuiFacts& Facts() {
-  static GuiFacts facts{"MS Sans Serif", -11, DefaultSystemMetrics};
-  return facts;
-}
+struct FactsHeld {
+  GuiFacts value{"MS Sans Serif", -11, DefaultSystemMetrics};
+};
+constinit ContextSlot<FactsHeld> kFactsSlot("GUI facts");
+GuiFacts& Facts() { return CurrentContext().Get(kFactsSlot).value; }
 
 bool IsUnder(const std::string& path, const std::string& root) {
   if (root == "/") return true;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "platform/xbase/context.h"
 #include "platform/xbase/date_format.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/function_table.h"
@@ -11,10 +12,8 @@
 namespace xb::framework {
 namespace {
 
-Value& Stored() {
-  static Value date;
-  return date;
-}
+constinit ContextSlot<Value> kWorkingDate("working date");
+Value& WorkingDate() { return CurrentContext().Get(kWorkingDate); }
 
 constexpr std::array<std::string_view, 12> kMonthNames = {
     "Enero ",  "Febrero ", "Marzo ",      "Abril ",   "Mayo ",      "Junio ",
@@ -43,8 +42,8 @@ Value AddMonthsFn(Args args) {
 }  // namespace
 
 Value DSETDATE(const Value& date) {
-  if (!date.IsNil()) Stored() = date;
-  return Stored();
+  if (!date.IsNil()) WorkingDate() = date;
+  return WorkingDate();
 }
 
 Value CMES(const Value& month) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "framework/data/startup.h"
+#include "platform/xbase/context.h"
 #include "platform/xbase/function_table.h"
 
 namespace xb::framework {
@@ -15,10 +16,8 @@ struct LoggedUser {
   Value touch;
 };
 
-LoggedUser& U() {
-  static LoggedUser user;
-  return user;
-}
+constinit ContextSlot<LoggedUser> kTheLoggedUser("logged user");
+LoggedUser& TheLoggedUser() { return CurrentContext().Get(kTheLoggedUser); }
 
 Value FileCodeFn(Args args) { return CCODUSUARIO(args[0]); }
 Value CodeFn(Args args) { return CCODUSER(args[0]); }
@@ -28,7 +27,7 @@ Value TouchFn(Args args) { return LISTACTIL(args[0]); }
 }  // namespace
 
 Value CCODUSUARIO(const Value& code) {
-  LoggedUser& u = U();
+  LoggedUser& u = TheLoggedUser();
   if (LTOVARO().AsLogical(false)) {
     if (!code.IsNil()) u.file_code = code;
   } else {
@@ -38,7 +37,7 @@ Value CCODUSUARIO(const Value& code) {
 }
 
 Value CCODUSER(const Value& code) {
-  LoggedUser& u = U();
+  LoggedUser& u = TheLoggedUser();
   if (!code.IsNil()) u.code = code;
   // The hosting product sits above this folder; it answers through the function table.
   if (const FunctionInfo* set_user = Functions().Find("SETUSER")) {
@@ -48,11 +47,11 @@ Value CCODUSER(const Value& code) {
   return u.code;
 }
 
-Value CUSUARIO() { return U().name; }
-void SetUserName(const Value& name) { U().name = name; }
+Value CUSUARIO() { return TheLoggedUser().name; }
+void SetUserName(const Value& name) { TheLoggedUser().name = name; }
 
 Value LISTACTIL(const Value& flag) {
-  LoggedUser& u = U();
+  LoggedUser& u = TheLoggedUser();
   if (!flag.IsNil()) u.touch = flag;
   return u.touch.IsNil() ? Value::Logical(false) : u.touch;
 }

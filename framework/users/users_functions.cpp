@@ -10,4 +10,10 @@ void RegisterFrameworkUsersFunctions(FunctionTable& table) {
   RegisterProductInfoFunctions(table);
 }
 
+Module FrameworkUsersModule() {
+  return {.name = "framework users",
+          .needs = {"framework data"},
+          .register_functions = RegisterFrameworkUsersFunctions};
+}
+
 }  // namespace xb::framework

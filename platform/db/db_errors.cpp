@@ -2,22 +2,20 @@
 
 #include <algorithm>
 
+#include "platform/xbase/context.h"
 #include "platform/xbase/text.h"
 
 namespace xb::db {
 namespace {
 
-int g_last_error = 0;
-
 struct Drivers {
   std::vector<std::string> names{"DBF", "DBFNTX"};
   std::string default_name = "DBFNTX";
+  int last_error = 0;  // LastEngineError()
 };
+constinit ContextSlot<Drivers> kDrivers("table drivers");
 
-Drivers& TheDrivers() {
-  static Drivers drivers;
-  return drivers;
-}
+Drivers& TheDrivers() { return CurrentContext().Get(kDrivers); }
 
 // Subcodes and descriptions of the driver errors, as the runtime's drivers number them.
 struct Kind {
@@ -46,8 +44,8 @@ Kind KindOf(int gencode) {
 
 }  // namespace
 
-int LastEngineError() { return g_last_error; }
-void SetLastEngineError(int code) { g_last_error = code; }
+int LastEngineError() { return TheDrivers().last_error; }
+void SetLastEngineError(int code) { TheDrivers().last_error = code; }
 
 int EngineErrorForOsCode(int os_code) {
   switch (os_code) {
@@ -81,7 +79,11 @@ bool IsDriverRegistered(std::string_view name) {
 
 std::vector<std::string> RegisteredDrivers() { return TheDrivers().names; }
 
-void ResetDrivers() { TheDrivers() = Drivers(); }
+void ResetDrivers() {
+  const int last_error = TheDrivers().last_error;
+  TheDrivers() = Drivers();
+  TheDrivers().last_error = last_error;
+}
 
 Error TableError(int gencode, const Status& status, std::string_view driver,
                  std::string_view operation) {

@@ -8,6 +8,7 @@
 #include "platform/db/db_errors.h"
 #include "platform/db/table_commands.h"
 #include "platform/db/workarea.h"
+#include "platform/xbase/context.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/sets.h"
@@ -16,8 +17,12 @@
 namespace xb::db {
 namespace {
 
-int g_server_type = 1;  // ADSSETSERVERTYPE: 1 local engine
-int g_file_type = 2;    // ADSSETFILETYPE: 2 CDX tables
+struct EngineChoices {
+  int server_type = 1;  // ADSSETSERVERTYPE: 1 local engine
+  int file_type = 2;    // ADSSETFILETYPE: 2 CDX tables
+};
+constinit ContextSlot<EngineChoices> kEngineChoices("ADSSETSERVERTYPE and ADSSETFILETYPE");
+EngineChoices& Choices() { return CurrentContext().Get(kEngineChoices); }
 
 WorkArea* Cur() { return Areas().Current(); }
 
@@ -181,13 +186,13 @@ Value RddList(Args) {
 }
 
 Value AdsSetServerType(Args args) {
-  if (args[0].IsNumber()) g_server_type = static_cast<int>(args[0].num());
+  if (args[0].IsNumber()) Choices().server_type = static_cast<int>(args[0].num());
   return Value::Int(0);  // the engine's success code
 }
 
 Value AdsSetFileType(Args args) {
-  const int previous = g_file_type;
-  if (args[0].IsNumber()) g_file_type = static_cast<int>(args[0].num());
+  const int previous = Choices().file_type;
+  if (args[0].IsNumber()) Choices().file_type = static_cast<int>(args[0].num());
   return Value::Int(previous);
 }
 

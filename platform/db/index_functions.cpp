@@ -6,6 +6,7 @@
 #include "platform/db/index_order.h"
 #include "platform/db/workarea.h"
 #include "platform/os/paths.h"
+#include "platform/xbase/context.h"
 #include "platform/xbase/function_table.h"
 
 namespace xb::db {
@@ -16,7 +17,8 @@ struct PendingCondition {
   std::string for_condition;
   bool descending = false;
 };
-PendingCondition g_condition;
+constinit ContextSlot<PendingCondition> kPendingCondition("ORDCONDSET's condition");
+PendingCondition& Condition() { return CurrentContext().Get(kPendingCondition); }
 
 WorkArea* NeedArea(const char* function) {
   WorkArea* area = Areas().Current();
@@ -82,16 +84,16 @@ Value OrdListRebuild(Args) {
 
 // ORDCONDSET( cFor, bFor, lAll, bWhile, bEval, nInterval, nStart, nNext, nRecord, lRest, lDescend )
 Value OrdCondSet(Args args) {
-  g_condition.for_condition = args[0].IsText() ? Trim(args[0].text()) : std::string();
-  g_condition.descending = args[10].AsLogical(false);
+  Condition().for_condition = args[0].IsText() ? Trim(args[0].text()) : std::string();
+  Condition().descending = args[10].AsLogical(false);
   return Value::Logical(true);
 }
 
 // ORDCREATE( cBag, cTag, cKey, bKey, lUnique ): INDEX ON cKey TAG cTag [OF cBag].
 Value OrdCreate(Args args) {
   WorkArea* area = NeedArea("ORDCREATE");
-  const PendingCondition cond = g_condition;
-  g_condition = {};
+  const PendingCondition cond = Condition();
+  Condition() = {};
   if (!area || !args[2].IsText()) return Value();
   IndexOnSpec spec;
   spec.bag = args[0].IsText() && !Trim(args[0].text()).empty() ? BagPath(args[0].text()) : std::string();

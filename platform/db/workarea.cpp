@@ -4,6 +4,7 @@
 #include "platform/db/db_errors.h"
 #include "platform/db/index_order.h"
 #include "platform/os/paths.h"
+#include "platform/xbase/context.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/field_host.h"
 #include "platform/xbase/function_table.h"
@@ -16,7 +17,13 @@ namespace xb::db {
 namespace {
 
 unsigned g_next_field_stamp = 1;
-ProductionIndexOpener g_index_opener;
+
+// The index layer's hook (index_functions.cpp installs it).
+struct IndexHook {
+  ProductionIndexOpener opener;
+};
+constinit ContextSlot<IndexHook> kIndexHook("production index opener");
+constinit ContextSlot<WorkAreas> kWorkAreas("work areas");
 
 std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -39,7 +46,9 @@ class ScopedCurrent {
 
 }  // namespace
 
-void SetProductionIndexOpener(ProductionIndexOpener opener) { g_index_opener = std::move(opener); }
+void SetProductionIndexOpener(ProductionIndexOpener opener) {
+  CurrentContext().Get(kIndexHook).opener = std::move(opener);
+}
 
 // ---------------------------------------------------------------------------------------------
 // WorkArea
@@ -875,8 +884,8 @@ bool WorkAreas::Use(std::string_view file, const UseOptions& options) {
   areas_[target - 1] = std::make_unique<WorkArea>(target, std::move(table), alias, driver, path);
   ++stamp_;
   WorkArea& area = *areas_[target - 1];
-  if (g_index_opener) {
-    Status st = g_index_opener(area);
+  if (const ProductionIndexOpener& opener = CurrentContext().Get(kIndexHook).opener) {
+    Status st = opener(area);
     if (!st.ok()) {
       area.RaiseStatus(kGenOpen, st, "DBUSEAREA");
       Close(target);
@@ -953,10 +962,7 @@ void WriteDeferredRecords() {
   for (WorkArea* area : Areas().InUse()) (void)area->table().WriteDeferred();
 }
 
-WorkAreas& Areas() {
-  static WorkAreas areas;
-  return areas;
-}
+WorkAreas& Areas() { return CurrentContext().Get(kWorkAreas); }
 
 // ---------------------------------------------------------------------------------------------
 // The field host: how expressions reach fields.
@@ -1001,12 +1007,21 @@ void InstallFieldHost() {
   SetFieldHost(&host);
 }
 
-void InitTableEngine() {
-  InstallFieldHost();
-  RegisterDbFunctions(Functions());
-  // The index layer: the structural index opens with its table; ORD* functions by name.
-  RegisterIndexFunctions(Functions());
-  InstallIndexEngine();
+Module TableEngineModule() {
+  return {.name = "table engine",
+          .needs = {"runtime", "expressions"},
+          .register_functions =
+              [](FunctionTable& table) {
+                RegisterDbFunctions(table);
+                // The index layer's ORD* functions.
+                RegisterIndexFunctions(table);
+              },
+          .install_hooks =
+              [] {
+                InstallFieldHost();
+                // The structural index opens with its table.
+                InstallIndexEngine();
+              }};
 }
 
 }  // namespace xb::db

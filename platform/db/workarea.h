@@ -344,7 +344,7 @@ std::unique_ptr<DbfTable> CreateTableOrRaise(const std::string& path,
                                              const std::vector<FieldSpec>& structure,
                                              std::string_view driver, std::string_view operation);
 
-// The process-wide work areas.
+// The current context's work areas (platform/xbase/context.h).
 WorkAreas& Areas();
 
 // Writes the changed records that the tables open exclusive keep back [T6], so that a copy of
@@ -359,7 +359,8 @@ void InstallFieldHost();
 // ADSGETLASTERROR, ...) in `table` (db_functions.cpp).
 void RegisterDbFunctions(FunctionTable& table);
 
-// InstallFieldHost() and RegisterDbFunctions(Functions()): what the program does at start-up.
-void InitTableEngine();
+// The module "table engine" (needs "runtime" and "expressions"): registers the table and index
+// functions, installs the work areas as the field host and the production index opener.
+Module TableEngineModule();
 
 }  // namespace xb::db

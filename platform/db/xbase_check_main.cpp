@@ -14,8 +14,7 @@
 #include "platform/db/workarea.h"
 #include "platform/os/cp1252.h"
 #include "platform/xbase/error.h"
-#include "platform/xbase/function_table.h"
-#include "platform/xbase/runtime_functions.h"
+#include "platform/xbase/program.h"
 
 int main(int argc, char** argv) {
   using namespace xb;
@@ -24,10 +23,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: xbase-check TABLE.dbf [INDEX.cdx ...]\n");
     return 2;
   }
-  RegisterRuntimeFunctions(Functions());
-  InitTableEngine();
-  RegisterIndexFunctions(Functions());
-  InstallIndexEngine();
+  SetUpProgramOrExit("xbase-check",
+                     {RuntimeModule(), expr::ExpressionModule(), TableEngineModule()});
   std::vector<std::string> errors;
   SetErrorHandler([&](Error& e) -> ErrorAnswer {
     errors.push_back(e.description + (e.filename.empty() ? "" : " (" + e.filename + ")") +

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/xbase/context.h"
+
 namespace xb::gui {
 namespace {
 
@@ -40,23 +42,26 @@ constexpr std::array<ColorRef, kSysColorCount> kClassic = {
     Rgb(212, 208, 200),  // 30 flat menu bar
 };
 
-std::array<ColorRef, kSysColorCount>& Table() {
-  static std::array<ColorRef, kSysColorCount> table = kClassic;
-  return table;
+struct SysColorsHeld {
+  std::array<ColorRef, kSysColorCount> value = kClassic;
+};
+constinit ContextSlot<SysColorsHeld> kSysColorsSlot("system colours");
+std::array<ColorRef, kSysColorCount>& SysColors() {
+  return CurrentContext().Get(kSysColorsSlot).value;
 }
 
 }  // namespace
 
 ColorRef GetSysColor(int index) {
   if (index < 0 || index >= kSysColorCount) return 0;
-  return Table()[static_cast<std::size_t>(index)];
+  return SysColors()[static_cast<std::size_t>(index)];
 }
 
 void SetSysColor(int index, ColorRef color) {
   if (index < 0 || index >= kSysColorCount) return;
-  Table()[static_cast<std::size_t>(index)] = color & 0xFFFFFF;
+  SysColors()[static_cast<std::size_t>(index)] = color & 0xFFFFFF;
 }
 
-void ResetSysColors() { Table() = kClassic; }
+void ResetSysColors() { SysColors() = kClassic; }
 
 }  // namespace xb::gui

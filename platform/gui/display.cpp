@@ -9,6 +9,7 @@
 #include "platform/gui/window.h"
 #include "platform/gui/window_internal.h"
 #include "platform/os/clock.h"
+#include "platform/xbase/context.h"
 #include "platform/xbase/text.h"
 
 namespace xb::gui {
@@ -220,9 +221,12 @@ class TerminalDisplay final : public Display {
   int bars_lines_ = 0;
 };
 
-std::unique_ptr<Display>& Current() {
-  static std::unique_ptr<Display> display = MakeOffscreenDisplay();
-  return display;
+struct InstalledDisplayHeld {
+  std::unique_ptr<Display> value = MakeOffscreenDisplay();
+};
+constinit ContextSlot<InstalledDisplayHeld> kInstalledDisplaySlot("display");
+std::unique_ptr<Display>& InstalledDisplay() {
+  return CurrentContext().Get(kInstalledDisplaySlot).value;
 }
 
 }  // namespace
@@ -239,12 +243,12 @@ std::unique_ptr<Display> MakeTerminalDisplayForProcess() {
                              ::isatty(STDIN_FILENO) != 0);
 }
 
-Display& CurrentDisplay() { return *Current(); }
+Display& CurrentDisplay() { return *InstalledDisplay(); }
 
 std::unique_ptr<Display> SetDisplay(std::unique_ptr<Display> display) {
   if (!display) display = MakeOffscreenDisplay();
-  std::unique_ptr<Display> old = std::move(Current());
-  Current() = std::move(display);
+  std::unique_ptr<Display> old = std::move(InstalledDisplay());
+  InstalledDisplay() = std::move(display);
   return old;
 }
 

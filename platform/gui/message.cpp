@@ -11,6 +11,7 @@
 #include "platform/gui/window.h"
 #include "platform/gui/window_internal.h"
 #include "platform/os/clock.h"
+#include "platform/xbase/context.h"
 #include "platform/xbase/text.h"
 
 namespace xb::gui {
@@ -31,15 +32,12 @@ struct MessageQueueState {
   uint32_t next_registered = kFirstRegisteredMessage;
 };
 
-MessageQueueState& MessageQueue() {
-  static MessageQueueState queue;
-  return queue;
-}
+constinit ContextSlot<MessageQueueState> kMessageQueueSlot("message queue");
+MessageQueueState& MessageQueue() { return CurrentContext().Get(kMessageQueueSlot); }
 
 bool Matches(Hwnd filter, Hwnd hwnd) {
   return filter == 0 || hwnd == filter || IsChild(filter, hwnd);
 }
-
 
 // Finds the next message without waiting. Order: posted, quit, paint, timer.
 bool PeekInternal(Msg* out, Hwnd filter, bool remove) {

@@ -5,6 +5,7 @@
 #include "platform/gui/controls.h"
 #include "platform/gui/controls_common.h"
 #include "platform/gui/dialog.h"
+#include "platform/xbase/context.h"
 #include "platform/xbase/text.h"
 
 namespace xb::gui {
@@ -12,10 +13,8 @@ namespace {
 
 using namespace xb::literals;
 
-MessageBoxHook& Hook() {
-  static MessageBoxHook hook;
-  return hook;
-}
+constinit ContextSlot<MessageBoxHook> kHookSlot("message box hook");
+MessageBoxHook& Hook() { return CurrentContext().Get(kHookSlot); }
 
 constexpr int kFirstButtonId = 100;
 constexpr int kButtonWidth = 75;

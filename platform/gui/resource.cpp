@@ -9,6 +9,7 @@
 #include "platform/gui/gdi.h"
 #include "platform/os/coding.h"
 #include "platform/os/files.h"
+#include "platform/xbase/context.h"
 #include "platform/xbase/text.h"
 
 namespace xb::gui {
@@ -702,25 +703,23 @@ struct Modules {
   std::shared_ptr<const ResourceModule> library;
 };
 
-Modules& TheModules() {
-  static Modules modules;
-  return modules;
-}
+constinit ContextSlot<Modules> kResourceModulesSlot("resource modules");
+Modules& ResourceModules() { return CurrentContext().Get(kResourceModulesSlot); }
 
 }  // namespace
 
 void SetExecutableResources(std::shared_ptr<const ResourceModule> module) {
-  TheModules().executable = std::move(module);
+  ResourceModules().executable = std::move(module);
 }
 
 std::shared_ptr<const ResourceModule> SetResourceLibrary(std::shared_ptr<const ResourceModule> lib) {
-  std::swap(lib, TheModules().library);
+  std::swap(lib, ResourceModules().library);
   return lib;
 }
 
 const ResourceModule& CurrentResourceModule() {
   static const ResourceModule kEmpty;
-  const Modules& m = TheModules();
+  const Modules& m = ResourceModules();
   if (m.library != nullptr) return *m.library;
   if (m.executable != nullptr) return *m.executable;
   return kEmpty;

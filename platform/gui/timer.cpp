@@ -7,6 +7,7 @@
 #include "platform/gui/message.h"
 #include "platform/gui/window.h"
 #include "platform/os/clock.h"
+#include "platform/xbase/context.h"
 
 namespace xb::gui {
 namespace {
@@ -30,10 +31,8 @@ struct TimerTable {
   uintptr_t next_thread_id = 1;
 };
 
-TimerTable& TimerList() {
-  static TimerTable timers;
-  return timers;
-}
+constinit ContextSlot<TimerTable> kTimerListSlot("timers");
+TimerTable& TimerList() { return CurrentContext().Get(kTimerListSlot); }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // remembers the child that had the focus when it was left, and gets it back when activated.
 #include "platform/gui/window.h"
 #include "platform/gui/window_internal.h"
+#include "platform/xbase/context.h"
 
 namespace xb::gui {
 
@@ -11,10 +12,8 @@ using internal::WindowRecord;
 
 namespace internal {
 
-FocusState& FocusOwners() {
-  static FocusState owners;
-  return owners;
-}
+constinit ContextSlot<FocusState> kFocusOwnersSlot("focus, active window and capture");
+FocusState& FocusOwners() { return CurrentContext().Get(kFocusOwnersSlot); }
 
 void DropFocusFrom(Hwnd hwnd) {
   FocusState& f = FocusOwners();

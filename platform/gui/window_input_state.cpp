@@ -2,16 +2,15 @@
 // and the last beep asked for.
 #include "platform/gui/window.h"
 #include "platform/gui/window_internal.h"
+#include "platform/xbase/context.h"
 
 namespace xb::gui {
 
 using internal::InputDevices;
 
 namespace internal {
-InputState& InputDevices() {
-  static InputState devices;
-  return devices;
-}
+constinit ContextSlot<InputState> kInputDevicesSlot("keyboard and mouse state");
+InputState& InputDevices() { return CurrentContext().Get(kInputDevicesSlot); }
 }  // namespace internal
 
 int16_t GetKeyState(int vk) {

@@ -5,15 +5,14 @@
 
 #include "platform/gui/window.h"
 #include "platform/gui/window_internal.h"
+#include "platform/xbase/context.h"
 #include "platform/xbase/text.h"
 
 namespace xb::gui {
 namespace internal {
 
-WindowRegistryState& WindowRegistry() {
-  static WindowRegistryState registry;
-  return registry;
-}
+constinit ContextSlot<WindowRegistryState> kWindowRegistrySlot("window registry");
+WindowRegistryState& WindowRegistry() { return CurrentContext().Get(kWindowRegistrySlot); }
 
 WindowRecord* Find(Hwnd hwnd) {
   const uint32_t slot = hwnd & 0xFFFF;

@@ -78,4 +78,8 @@ void RegisterKitFunctions(FunctionTable& table) {
   RegisterDllFunctions(table);
 }
 
+Module KitModule() {
+  return {.name = "kit", .needs = {"runtime"}, .register_functions = RegisterKitFunctions};
+}
+
 }  // namespace xb::kit

@@ -11,6 +11,7 @@
 
 #include "platform/gui/font.h"
 #include "platform/xbase/object.h"
+#include "platform/xbase/program.h"
 
 namespace xb {
 class FunctionTable;
@@ -54,5 +55,8 @@ class TFont : public Object {
 // New(cFace, nWidth, nHeight, lBold, lItalic, lUnderline) answers a new font; TINI, TPRINTER,
 // TREPORT, TRCOLUMN (ini.h, printer.h, report.h) and the dynamic library call (dll_call.h).
 void RegisterKitFunctions(FunctionTable& table);
+
+// The module "kit" (needs "runtime"): the functions above.
+Module KitModule();
 
 }  // namespace xb::kit

@@ -4,12 +4,12 @@
 #include <ctime>
 #include <thread>
 
+#include "platform/os/process_state.h"
+
 namespace xb::os {
 namespace {
 
 constexpr int64_t kMicrosPerDay = 86400LL * 1000000;
-
-Clock* g_clock = nullptr;
 
 bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
@@ -67,10 +67,13 @@ void ManualClock::Advance(uint64_t millis) {
 
 Clock& CurrentClock() {
   static SystemClock system_clock;
-  return g_clock != nullptr ? *g_clock : system_clock;
+  Clock* clock = CurrentOsState().clock;
+  return clock != nullptr ? *clock : system_clock;
 }
 
-ScopedClock::ScopedClock(Clock& clock) : previous_(g_clock) { g_clock = &clock; }
-ScopedClock::~ScopedClock() { g_clock = previous_; }
+ScopedClock::ScopedClock(Clock& clock) : previous_(CurrentOsState().clock) {
+  CurrentOsState().clock = &clock;
+}
+ScopedClock::~ScopedClock() { CurrentOsState().clock = previous_; }
 
 }  // namespace xb::os

@@ -1,10 +1,8 @@
 #include "platform/os/env.h"
 
-namespace xb::os {
-namespace {
-Env* g_env = nullptr;
-}  // namespace
+#include "platform/os/process_state.h"
 
+namespace xb::os {
 bool Env::FileExists(const std::string& path) {
   Result<FileInfo> info = Stat(path);
   return info.ok() && info->kind != FileKind::kFolder;
@@ -15,9 +13,12 @@ bool Env::FolderExists(const std::string& path) {
   return info.ok() && info->kind == FileKind::kFolder;
 }
 
-Env& CurrentEnv() { return g_env != nullptr ? *g_env : Env::Default(); }
+Env& CurrentEnv() {
+  Env* env = CurrentOsState().env;
+  return env != nullptr ? *env : Env::Default();
+}
 
-ScopedEnv::ScopedEnv(Env& env) : previous_(g_env) { g_env = &env; }
-ScopedEnv::~ScopedEnv() { g_env = previous_; }
+ScopedEnv::ScopedEnv(Env& env) : previous_(CurrentOsState().env) { CurrentOsState().env = &env; }
+ScopedEnv::~ScopedEnv() { CurrentOsState().env = previous_; }
 
 }  // namespace xb::os

@@ -6,15 +6,13 @@
 
 #include "platform/os/cp1252.h"
 #include "platform/os/env.h"
+#include "platform/os/process_state.h"
 
 namespace xb::os {
 namespace {
 
 std::mutex g_drives_mu;
-std::map<char, std::string>& Drives() {
-  static std::map<char, std::string> drives;
-  return drives;
-}
+std::map<char, std::string>& Drives() { return CurrentOsState().drive_roots; }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 

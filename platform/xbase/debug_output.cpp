@@ -3,15 +3,13 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/xbase/context.h"
 #include "platform/xbase/text.h"
 
 namespace xb {
 namespace {
 
-DebugSink& Sink() {
-  static DebugSink sink;
-  return sink;
-}
+DebugSink& Sink() { return CurrentContext().debug_sink; }
 
 }  // namespace
 

@@ -3,18 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/xbase/context.h"
 #include "platform/xbase/text.h"
 
 namespace xb {
 namespace {
 
-ErrorHandler& Handler() {
-  static ErrorHandler handler;
-  return handler;
-}
-
-bool g_net_err = false;
-int g_error_level = 0;
+ErrorHandler& Handler() { return CurrentContext().error_handler; }
 
 }  // namespace
 
@@ -40,10 +35,10 @@ ErrorHandler SetErrorHandler(ErrorHandler handler) {
   return previous;
 }
 
-int ErrorLevel() { return g_error_level; }
-void SetErrorLevel(int code) { g_error_level = code; }
+int ErrorLevel() { return CurrentContext().error_level; }
+void SetErrorLevel(int code) { CurrentContext().error_level = code; }
 
-bool NetErr() { return g_net_err; }
-void SetNetErr(bool on) { g_net_err = on; }
+bool NetErr() { return CurrentContext().net_err; }
+void SetNetErr(bool on) { CurrentContext().net_err = on; }
 
 }  // namespace xb

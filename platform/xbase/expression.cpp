@@ -181,4 +181,10 @@ void RegisterExpressionFunctions(FunctionTable& table) {
   table.Register("TYPE", FnType, Purity::kPure);
 }
 
+Module ExpressionModule() {
+  return {.name = "expressions",
+          .needs = {"runtime"},
+          .register_functions = RegisterExpressionFunctions};
+}
+
 }  // namespace xb::expr

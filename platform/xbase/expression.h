@@ -54,6 +54,7 @@
 
 #include "platform/xbase/error.h"
 #include "platform/xbase/function_table.h"
+#include "platform/xbase/program.h"
 #include "platform/xbase/value.h"
 
 namespace xb::expr {
@@ -132,8 +133,10 @@ void SetCallBudget(uint64_t calls);
 
 // Registers EVAL, IIF, BREAK, NETERR, PROCNAME, PROCLINE, ERRORLEVEL and TYPE. PROCNAME(n) and
 // PROCLINE(n) count from the function that called them in an expression (the evaluator pushes a
-// frame for each call it makes, PROCNAME's own included). The program registers these at
-// start-up, beside RegisterRuntimeFunctions.
+// frame for each call it makes, PROCNAME's own included).
 void RegisterExpressionFunctions(FunctionTable& table);
+
+// The module "expressions" (needs "runtime"): the functions above.
+Module ExpressionModule();
 
 }  // namespace xb::expr

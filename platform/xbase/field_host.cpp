@@ -1,11 +1,10 @@
 #include "platform/xbase/field_host.h"
 
-namespace xb {
-namespace {
-FieldHost* g_host = nullptr;
-}  // namespace
+#include "platform/xbase/context.h"
 
-FieldHost* CurrentFieldHost() { return g_host; }
-void SetFieldHost(FieldHost* host) { g_host = host; }
+namespace xb {
+
+FieldHost* CurrentFieldHost() { return CurrentContext().field_host; }
+void SetFieldHost(FieldHost* host) { CurrentContext().field_host = host; }
 
 }  // namespace xb

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/xbase/context.h"
 #include "platform/xbase/text.h"
 
 namespace xb {
@@ -39,9 +40,6 @@ std::vector<std::string> FunctionTable::Names() const {
   return names;
 }
 
-FunctionTable& Functions() {
-  static FunctionTable table;
-  return table;
-}
+FunctionTable& Functions() { return CurrentContext().functions; }
 
 }  // namespace xb

@@ -54,7 +54,7 @@ class FunctionTable {
   std::vector<std::unique_ptr<FunctionInfo>> functions_;  // sorted by name
 };
 
-// The process-wide table.
+// The current context's table (context.h).
 FunctionTable& Functions();
 
 }  // namespace xb

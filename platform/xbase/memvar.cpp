@@ -1,22 +1,35 @@
 #include "platform/xbase/memvar.h"
 
+#include <atomic>
+
+#include "platform/xbase/context.h"
 #include "platform/xbase/text.h"
 
 namespace xb {
+namespace {
+
+// Generations are unique across tables, so that a cache filled from one context's table never
+// matches another's.
+uint64_t NextGeneration() {
+  static std::atomic<uint64_t> next{1};
+  return ++next;
+}
+
+}  // namespace
 
 void MemvarTable::Public(std::string_view name, Value initial) {
   std::string key = ToUpper(name);
   auto& stack = vars_[key];
   if (!stack.empty()) return;
   stack.push_back(std::move(initial));
-  ++generation_;
+  generation_ = NextGeneration();
 }
 
 void MemvarTable::Private(std::string_view name, Value initial) {
   std::string key = ToUpper(name);
   vars_[key].push_back(std::move(initial));
   privates_.push_back(std::move(key));
-  ++generation_;
+  generation_ = NextGeneration();
 }
 
 Value* MemvarTable::Find(std::string_view name) {
@@ -49,20 +62,17 @@ bool MemvarTable::Release(std::string_view name) {
     }
   }
   if (it->second.empty()) vars_.erase(it);
-  ++generation_;
+  generation_ = NextGeneration();
   return true;
 }
 
 void MemvarTable::Clear() {
   vars_.clear();
   privates_.clear();
-  ++generation_;
+  generation_ = NextGeneration();
 }
 
-MemvarTable& Memvars() {
-  static MemvarTable table;
-  return table;
-}
+MemvarTable& Memvars() { return CurrentContext().memvars; }
 
 PrivateScope::PrivateScope() : mark_(Memvars().privates_.size()) {}
 
@@ -77,7 +87,7 @@ PrivateScope::~PrivateScope() {
       if (it->second.empty()) t.vars_.erase(it);
     }
   }
-  ++t.generation_;
+  t.generation_ = NextGeneration();
 }
 
 }  // namespace xb

@@ -43,10 +43,10 @@ class MemvarTable {
   friend class PrivateScope;
   std::unordered_map<std::string, std::vector<Value>> vars_;  // key upper case; back() visible
   std::vector<std::string> privates_;  // upper-case names in order of creation
-  uint64_t generation_ = 1;
+  uint64_t generation_ = 0;  // 0: never matches a cache filled from another table
 };
 
-// The process-wide table.
+// The current context's table (context.h).
 MemvarTable& Memvars();
 
 // Releases, when destroyed, the privates created since it was made.

@@ -1,10 +1,9 @@
 #include "platform/xbase/sets.h"
 
+#include "platform/xbase/context.h"
+
 namespace xb {
 
-SetOptions& Sets() {
-  static SetOptions options;
-  return options;
-}
+SetOptions& Sets() { return CurrentContext().sets; }
 
 }  // namespace xb

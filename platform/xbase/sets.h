@@ -24,7 +24,8 @@ struct SetOptions {
   std::string codepage = "ESWIN";        // collation of text comparisons
 };
 
-// The process-wide options. Tests that change them restore them with a ScopedSets.
+// The current context's options (context.h). Code that changes them for a while restores them
+// with a ScopedSets.
 SetOptions& Sets();
 
 class ScopedSets {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/os/clock.h"
+#include "platform/xbase/context.h"
 #include "platform/xbase/date_format.h"
 #include "platform/xbase/debug_output.h"
 #include "platform/xbase/functions_internal.h"
@@ -21,10 +22,7 @@ double SecondsNow() {
   return static_cast<double>(os::CurrentClock().Now().micros_since_midnight / 10000) / 100.0;
 }
 
-std::optional<double>& RandomSeed() {
-  static std::optional<double> seed;
-  return seed;
-}
+std::optional<double>& RandomSeed() { return CurrentContext().random_seed; }
 
 // A random position 0..n-1 (n >= 1).
 std::size_t Pick(std::size_t n) {

@@ -74,8 +74,7 @@ int main(int argc, char** argv) {
   }
   if (!have_expression) return Usage();
 
-  xb::RegisterRuntimeFunctions(xb::Functions());
-  xb::expr::RegisterExpressionFunctions(xb::Functions());
+  xb::SetUpProgramOrExit("xbase-eval", {xb::RuntimeModule(), xb::expr::ExpressionModule()});
   xb::SetErrorHandler([](xb::Error& e) -> xb::ErrorAnswer {
     // A syntax error's description already names the text.
     const bool name_operation = e.gencode != xb::kGenSyntax && !e.operation.empty();

@@ -58,8 +58,6 @@ class SampleRootTest : public ::testing::Test {
                        std::string(prefix_) + "XXXXXX";
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
-    db::InitTableEngine();
-    RegisterRuntimeFunctions(Functions());
     previous_ = SetErrorHandler([this](Error& e) -> ErrorAnswer {
       errors_.push_back(e);
       if (e.gencode == kGenOpen || e.gencode == kGenCreate) SetNetErr(true);

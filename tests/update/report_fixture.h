@@ -61,7 +61,6 @@ class ReportStepsTest : public StepTest {
   static constexpr const char* kOldRoot = "C:\\OLD";
 
   void SetUp() override {
-    RegisterRuntimeFunctions(Functions());
     ASSERT_NO_FATAL_FAILURE(
         SetUpDrive("xb_report_", {"DATA/EMP", "DATA/INF", "DATA/TMP", "OLD/INF"}));
     update::Run().previous_root = kOldRoot;

@@ -60,8 +60,6 @@ class StepTest : public ::testing::Test {
     for (const char* folder : folders) {
       std::filesystem::create_directories(drive_ + "/" + folder);
     }
-    db::InitTableEngine();
-    db::InstallIndexEngine();
     Sets().deleted = true;
     previous_handler_ = SetErrorHandler([this](Error& error) -> ErrorAnswer {
       if (auto answer = framework::ClassifyRecoverableError(error)) return *answer;

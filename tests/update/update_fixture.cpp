@@ -19,18 +19,6 @@
 
 namespace xb::update::testing {
 
-void UpdateTest::SetUpTestSuite() {
-  static const bool registered = [] {
-    RegisterRuntimeFunctions(Functions());
-    db::InitTableEngine();
-    framework::RegisterFrameworkDataFunctions(Functions());
-    ui::RegisterUiLookFunctions(Functions());
-    RegisterUpdateFunctions(Functions());
-    return true;
-  }();
-  (void)registered;
-}
-
 void UpdateTest::SetUp() {
   saved_cwd_ = std::filesystem::current_path().string();
   char pattern[] = "/tmp/ledgora-update-XXXXXX";
@@ -39,23 +27,16 @@ void UpdateTest::SetUp() {
   MakeFolder("emp");
   MakeFolder("tmp");
   MakeFolder("inf");
-  Sets() = SetOptions{};
   Sets().deleted = true;
   framework::InstallTableErrorContract();
   framework::SetFatalErrorHook([this](Error& e) { errors_.push_back(e); });
   messages_ = std::make_unique<framework::ScopedMessageRecorder>();
-  ResetRun();
 }
 
 void UpdateTest::TearDown() {
   db::Areas().CloseAll();
   messages_.reset();
-  framework::SetFatalErrorHook(nullptr);
-  SetErrorHandler(nullptr);
-  SetErrorLevel(0);
-  ResetRun();
-  framework::LTOVARO(Value::Logical(false));
-  Sets() = SetOptions{};
+  // The runtime's state goes back with the context's reset before the next test.
   std::filesystem::current_path(saved_cwd_);
   std::filesystem::remove_all(root_);
 }

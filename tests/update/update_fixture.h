@@ -29,7 +29,6 @@ struct Company {
 
 class UpdateTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite();
   void SetUp() override;
   void TearDown() override;
 

@@ -136,4 +136,8 @@ void RegisterUiKitFunctions(FunctionTable& table) {
   });
 }
 
+Module UiKitModule() {
+  return {.name = "ui kit", .needs = {"runtime"}, .register_functions = RegisterUiKitFunctions};
+}
+
 }  // namespace xb::ui

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/xbase/program.h"
 #include "ui/kit/control.h"
 
 namespace xb {
@@ -67,5 +68,8 @@ class TMeter : public TControl {
 
 // Registers TMETER (an object to send messages to) by name.
 void RegisterUiKitFunctions(FunctionTable& table);
+
+// The module "ui kit" (needs "runtime"): the functions above.
+Module UiKitModule();
 
 }  // namespace xb::ui

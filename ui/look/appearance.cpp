@@ -1,5 +1,8 @@
 #include "ui/look/appearance.h"
 
+#include "platform/xbase/context.h"
+#include "ui/look/control_functions.h"
+
 #include <array>
 #include <cmath>
 #include <utility>
@@ -16,19 +19,17 @@ enum Setting {
   kAlterClr, kHLine, kClrBackFocus, kClrForeFocus, kUserFont, kSettingCount
 };
 
-std::array<Value, kSettingCount>& Stored() {
-  static std::array<Value, kSettingCount> values;
-  return values;
+constinit ContextSlot<std::array<Value, kSettingCount>> kAppearanceSettings("appearance settings");
+std::array<Value, kSettingCount>& AppearanceSettings() {
+  return CurrentContext().Get(kAppearanceSettings);
 }
 
-FontMaker& Maker() {
-  static FontMaker maker;
-  return maker;
-}
+constinit ContextSlot<FontMaker> kMakerSlot("font maker");
+FontMaker& Maker() { return CurrentContext().Get(kMakerSlot); }
 
 // Stores a given value; returns the stored one or `fallback` while unset.
 Value Access(Setting s, const Value& value, const Value& fallback = {}) {
-  Value& stored = Stored()[s];
+  Value& stored = AppearanceSettings()[s];
   if (!value.IsNil()) stored = value;
   return stored.IsNil() ? fallback : stored;
 }
@@ -102,7 +103,7 @@ Value OUSERFONT(const Value& description, const Value& create) {
   return Maker()(stored);
 }
 
-void ForgetAppearanceSettings() { Stored().fill(Value()); }
+void ForgetAppearanceSettings() { AppearanceSettings().fill(Value()); }
 
 FontMaker SetFontMaker(FontMaker maker) { return std::exchange(Maker(), std::move(maker)); }
 
@@ -144,6 +145,15 @@ void RegisterUiLookFunctions(FunctionTable& table) {
   table.Register("NSIZE", SizeFn, Purity::kPure);
   table.Register("NVALTON", OneArg<NVALTON>, Purity::kPure);
   table.Register("LVALTOL", OneArg<LVALTOL>, Purity::kPure);
+}
+
+Module LookModule() {
+  return {.name = "look",
+          .needs = {"runtime"},
+          .register_functions = [](FunctionTable& table) {
+            RegisterUiLookFunctions(table);
+            RegisterLookControlFunctions(table);
+          }};
 }
 
 }  // namespace xb::ui

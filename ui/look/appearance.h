@@ -11,6 +11,7 @@
 
 #include <functional>
 
+#include "platform/xbase/program.h"
 #include "platform/xbase/value.h"
 
 namespace xb {
@@ -86,5 +87,9 @@ void ForgetAppearanceSettings();
 
 // Registers every function of this file under its name.
 void RegisterUiLookFunctions(FunctionTable& table);
+
+// The module "look" (needs "runtime"): the functions above and the controls' functions
+// (control_functions.h).
+Module LookModule();
 
 }  // namespace xb::ui

@@ -5,6 +5,7 @@
 #include "platform/gui/dialog.h"
 #include "platform/gui/message.h"
 #include "platform/xbase/codeblock.h"
+#include "platform/xbase/context.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/text.h"
 #include "ui/look/appearance.h"
@@ -12,10 +13,11 @@
 namespace xb::ui {
 namespace {
 
-int& Nesting() {
-  static int count = 0;
-  return count;
-}
+struct NestingHeld {
+  int value = 0;
+};
+constinit ContextSlot<NestingHeld> kNestingSlot("dialog nesting");
+int& Nesting() { return CurrentContext().Get(kNestingSlot).value; }
 
 // The kit's click message to a control.
 constexpr uint32_t kKitClick = 2048;

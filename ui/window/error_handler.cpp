@@ -6,6 +6,7 @@
 
 #include "framework/data/error_contract.h"
 #include "platform/db/workarea.h"
+#include "platform/xbase/context.h"
 #include "platform/xbase/error_object.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/number_format.h"
@@ -24,15 +25,11 @@ using namespace xb::literals;
 // open): a further fatal error then ends the program at once.
 bool handler_running = false;
 
-InfoErrNewHook& InfoHook() {
-  static InfoErrNewHook hook;
-  return hook;
-}
+constinit ContextSlot<InfoErrNewHook> kInfoHookSlot("INFOERRNEW hook");
+InfoErrNewHook& InfoHook() { return CurrentContext().Get(kInfoHookSlot); }
 
-ExitHook& Exit() {
-  static ExitHook hook;
-  return hook;
-}
+constinit ContextSlot<ExitHook> kExitSlot("exit hook");
+ExitHook& Exit() { return CurrentContext().Get(kExitSlot); }
 
 void EndProgram(int code) {
   SetErrorLevel(code);

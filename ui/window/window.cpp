@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/gui/message.h"
+#include "platform/xbase/context.h"
 #include "ui/window/dialog.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/function_table.h"
@@ -12,15 +13,11 @@
 namespace xb::ui {
 namespace {
 
-ControlCentreLink& Link() {
-  static ControlCentreLink link;
-  return link;
-}
+constinit ContextSlot<ControlCentreLink> kLinkSlot("control centre link");
+ControlCentreLink& Link() { return CurrentContext().Get(kLinkSlot); }
 
-ScriptHook& Script() {
-  static ScriptHook hook;
-  return hook;
-}
+constinit ContextSlot<ScriptHook> kScriptSlot("script hook");
+ScriptHook& Script() { return CurrentContext().Get(kScriptSlot); }
 
 // The module's window state in one object: the window list is declared last so that it goes
 // first at exit, while the handle map that the windows' destructors touch still exists.
@@ -31,23 +28,20 @@ struct Registry {
   std::vector<std::shared_ptr<TWindow>> list;
 };
 
-Registry& Windows() {
-  static Registry registry;
-  return registry;
-}
+constinit ContextSlot<Registry> kWindowRegistrySlot("window objects");
+Registry& WindowRegistry() { return CurrentContext().Get(kWindowRegistrySlot); }
 
-std::vector<std::shared_ptr<TWindow>>& WindowList() { return Windows().list; }
-std::unordered_map<gui::Hwnd, TWindow*>& Handles() { return Windows().handles; }
+std::vector<std::shared_ptr<TWindow>>& WindowList() { return WindowRegistry().list; }
+std::unordered_map<gui::Hwnd, TWindow*>& Handles() { return WindowRegistry().handles; }
 
-TWindow*& DefaultWindow() {
-  static TWindow* window = nullptr;
-  return window;
-}
+struct DefaultWindowHeld {
+  TWindow* value = nullptr;
+};
+constinit ContextSlot<DefaultWindowHeld> kDefaultWindowSlot("default window");
+TWindow*& DefaultWindow() { return CurrentContext().Get(kDefaultWindowSlot).value; }
 
-std::weak_ptr<TWindow>& MainWindow() {
-  static std::weak_ptr<TWindow> window;
-  return window;
-}
+constinit ContextSlot<std::weak_ptr<TWindow>> kMainWindowSlot("main window");
+std::weak_ptr<TWindow>& MainWindow() { return CurrentContext().Get(kMainWindowSlot); }
 
 bool IsCtlColor(uint32_t msg) {
   return msg >= gui::WM_CTLCOLORMSGBOX && msg <= gui::WM_CTLCOLORSTATIC &&

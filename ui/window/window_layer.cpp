@@ -17,7 +17,9 @@ void RegisterWindowFunctions(FunctionTable& table) {
   RegisterWindowObjectFunctions(table);
 }
 
-void InstallWindowLayer() {
+namespace {
+
+void InstallWindowHooks() {
   ERRORSYS();
   framework::SetMessageBoxHook(
       [](framework::MessageBox kind, std::string_view text, std::string_view title) {
@@ -31,7 +33,20 @@ void InstallWindowLayer() {
         }
       });
   framework::SetPendingMessagesHook([] { gui::ProcessPendingMessages(); });
+}
+
+}  // namespace
+
+void InstallWindowLayer() {
+  InstallWindowHooks();
   RegisterWindowFunctions(Functions());
+}
+
+Module WindowLayerModule() {
+  return {.name = "window layer",
+          .needs = {"framework data"},
+          .register_functions = RegisterWindowFunctions,
+          .install_hooks = InstallWindowHooks};
 }
 
 }  // namespace xb::ui

@@ -1,9 +1,7 @@
 // Start-up of the window, dialog and message layer.
 #pragma once
 
-namespace xb {
-class FunctionTable;
-}
+#include "platform/xbase/program.h"
 
 namespace xb::ui {
 
@@ -15,5 +13,9 @@ void InstallWindowLayer();
 
 // Registers every public function of this folder.
 void RegisterWindowFunctions(FunctionTable& table);
+
+// The module "window layer" (needs "framework data"): registers this folder's functions and
+// installs what InstallWindowLayer installs.
+Module WindowLayerModule();
 
 }  // namespace xb::ui

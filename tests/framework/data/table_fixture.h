@@ -99,9 +99,6 @@ class TableTest : public DriveTest {
   void SetUp() override {
     DriveTest::SetUp();
     use_clock_ = std::make_unique<os::ScopedClock>(clock_script_);
-    RegisterRuntimeFunctions(Functions());
-    db::InitTableEngine();
-    db::InstallIndexEngine();
     db::ResetDrivers();
     db::RegisterDriver("ADS");
     db::SetDefaultDriver("ADS");

@@ -18,13 +18,6 @@ class IndexFixture : public WorkAreaFixture {
  protected:
   void SetUp() override {
     WorkAreaFixture::SetUp();
-    RegisterRuntimeFunctions(Functions());
-    RegisterIndexFunctions(Functions());
-    InstallIndexEngine();
-  }
-  void TearDown() override {
-    WorkAreaFixture::TearDown();
-    SetProductionIndexOpener(nullptr);
   }
 
   void Index(WorkArea& a, const std::string& tag, const std::string& key, const std::string& cond = "",

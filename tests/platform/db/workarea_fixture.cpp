@@ -9,7 +9,6 @@ void WorkAreaFixture::SetUp() {
   char tmpl[] = "/tmp/xb_workarea_XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   dir_ = tmpl;
-  InitTableEngine();
   ResetDrivers();
   RegisterDriver("ADS");
   SetDefaultDriver("ADS");

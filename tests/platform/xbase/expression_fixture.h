@@ -101,8 +101,6 @@ inline FakeFieldHost*& TestHost() {
 class ExpressionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterRuntimeFunctions(Functions());
-    expr::RegisterExpressionFunctions(Functions());
     // The table engine registers DELETED(); here it reads the fake's current area.
     Functions().Register(
         "DELETED",

@@ -36,8 +36,6 @@ class ErrorHandlerTest : public WindowLayerTest {
     folder_ = tmpl;
     previous_folder_ = fs::current_path();
     ASSERT_TRUE(os::CurrentEnv().SetCurrentFolder(folder_).ok());
-    db::InitTableEngine();
-    db::InstallIndexEngine();
     db::ResetDrivers();
     db::RegisterDriver("ADS");
     db::SetDefaultDriver("ADS");

@@ -26,15 +26,10 @@ using namespace xb::literals;
 
 class WindowLayerTest : public ::testing::Test {
  protected:
-  WindowLayerTest() : clock_guard_(clock_) {
-    RegisterRuntimeFunctions(Functions());
-    RegisterWindowFunctions(Functions());
-  }
+  WindowLayerTest() : clock_guard_(clock_) { RegisterWindowFunctions(Functions()); }
   void TearDown() override {
-    // What InstallWindowLayer puts in place.
-    SetErrorHandler(nullptr);
-    framework::SetMessageBoxHook(nullptr);
-    framework::SetPendingMessagesHook(nullptr);
+    // What InstallWindowLayer puts in place goes with the context's reset before the next test;
+    // the window system's state is not in the context yet.
     gui::DestroyAllWindows();
     gui::Msg m;
     while (gui::PeekMessage(&m, 0, gui::PM_REMOVE)) {

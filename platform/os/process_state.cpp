@@ -1,0 +1,23 @@
+#include "platform/os/process_state.h"
+
+namespace xb::os {
+namespace {
+
+OsState* g_current = nullptr;
+
+OsState& DefaultOsState() {
+  static OsState state;
+  return state;
+}
+
+}  // namespace
+
+OsState& CurrentOsState() { return g_current != nullptr ? *g_current : DefaultOsState(); }
+
+OsState* SetCurrentOsState(OsState* state) {
+  OsState* previous = g_current;
+  g_current = state;
+  return previous;
+}
+
+}  // namespace xb::os

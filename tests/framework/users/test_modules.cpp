@@ -1,0 +1,14 @@
+#include "tests/test_main.h"
+
+#include "framework/data/data_functions.h"
+#include "framework/users/users_functions.h"
+#include "platform/db/workarea.h"
+
+namespace xb::test_program {
+
+std::vector<Module> TestProgramModules() {
+  return {RuntimeModule(), expr::ExpressionModule(), db::TableEngineModule(),
+          framework::FrameworkDataModule(), framework::FrameworkUsersModule()};
+}
+
+}  // namespace xb::test_program

@@ -1,0 +1,11 @@
+#include "tests/test_main.h"
+
+#include "platform/xbase/expression.h"
+
+namespace xb::test_program {
+
+std::vector<Module> TestProgramModules() {
+  return {RuntimeModule(), expr::ExpressionModule()};
+}
+
+}  // namespace xb::test_program

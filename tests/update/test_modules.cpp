@@ -1,0 +1,15 @@
+#include "tests/test_main.h"
+
+#include "framework/data/data_functions.h"
+#include "platform/db/workarea.h"
+#include "ui/look/appearance.h"
+#include "update/update_functions.h"
+
+namespace xb::test_program {
+
+std::vector<Module> TestProgramModules() {
+  return {RuntimeModule(), expr::ExpressionModule(), db::TableEngineModule(),
+          framework::FrameworkDataModule(), ui::LookModule(), update::UpdateModule()};
+}
+
+}  // namespace xb::test_program
