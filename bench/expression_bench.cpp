@@ -3,6 +3,11 @@
 // that serves a different record each time. Prints the best of five runs; the target is at least
 // five million evaluations a second on one core. Another expression over the same fields may be
 // given as the argument (e.g. "STR( ASIEN, 6 )") to see what each part costs.
+//
+// Then the functions that walk long texts (MEMOLINE, MLCOUNT, AT, RAT, STRTRAN) and the compiling
+// of a long macro, on texts of 10 KB to 10 MB shaped to be their worst case (runs of tabs, a
+// needle that almost matches everywhere): nanoseconds per character at each size side by side,
+// and the ratio of the largest size to the smallest, which stays near 1 when the time is linear.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -11,6 +16,7 @@
 #include "platform/xbase/expression.h"
 #include "platform/xbase/field_host.h"
 #include "platform/xbase/function_table.h"
+#include "platform/xbase/memvar.h"
 #include "platform/xbase/runtime_functions.h"
 
 namespace {
@@ -56,6 +62,86 @@ class RotatingHost final : public xb::FieldHost {
   int record_ = 0;
 };
 
+// One long-text case: the memvar cText holds a text of the given size, and `expression` is
+// evaluated (or, with `compile_only`, the text itself is compiled).
+struct LongTextCase {
+  const char* name;
+  std::string (*make)(std::size_t size);
+  const char* expression;
+  bool compile_only = false;
+};
+
+std::string Tabs(std::size_t n) { return std::string(n, '\t'); }
+std::string Words(std::size_t n) {
+  std::string s;
+  while (s.size() < n) s += "cuenta ";
+  s.resize(n);
+  return s;
+}
+std::string Lines(std::size_t n) {
+  std::string s;
+  while (s.size() < n) s += "asiento de apertura\r\n";
+  s.resize(n);
+  return s;
+}
+std::string As(std::size_t n) { return std::string(n, 'a'); }
+std::string LongSum(std::size_t n) {
+  std::string s = "1";
+  while (s.size() + 4 < n) s += " + 1";
+  return s;
+}
+std::string LongLiteral(std::size_t n) { return "'" + std::string(n - 2, 'x') + "'"; }
+
+// Seconds per evaluation of one case at one size: the best of enough runs to last 0.2 s.
+double SecondsPerRun(const LongTextCase& c, std::size_t size) {
+  const std::string text = c.make(size);
+  xb::Memvars().Set("cText", xb::Value::Text(text));
+  xb::expr::ExpressionRef expression;
+  if (!c.compile_only) {
+    expression = xb::expr::Compile(c.expression).expression;
+    if (expression == nullptr) return -1;
+  }
+  double best = 1e30;
+  double total = 0;
+  for (int run = 0; run < 20 && (run < 2 || total < 0.2); ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    if (c.compile_only) {
+      if (!xb::expr::Compile(text).ok()) return -1;
+    } else {
+      expression->Eval();
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    total += took.count();
+    if (took.count() < best) best = took.count();
+  }
+  return best;
+}
+
+void LongTexts() {
+  xb::Memvars().Public("cNeedle", xb::Value::Text(std::string(1000, 'a') + "b"));
+  xb::Memvars().Public("cRNeedle", xb::Value::Text("b" + std::string(1000, 'a')));
+  const LongTextCase cases[] = {
+      {"MLCOUNT of tabs", Tabs, "MLCOUNT(cText, 79)"},
+      {"MLCOUNT of words", Words, "MLCOUNT(cText, 20)"},
+      {"MEMOLINE, last line", Lines, "MEMOLINE(cText, 79, MLCOUNT(cText, 79))"},
+      {"AT, near misses", As, "AT(cNeedle, cText)"},
+      {"RAT, near misses", As, "RAT(cRNeedle, cText)"},
+      {"STRTRAN, near misses", As, "STRTRAN(cText, cNeedle, 'x')"},
+      {"compile 1 + 1 + ...", LongSum, nullptr, true},
+      {"compile a literal", LongLiteral, nullptr, true},
+  };
+  const std::size_t sizes[] = {10u << 10, 100u << 10, 1u << 20, 10u << 20};
+  std::printf("\nlong texts: nanoseconds per character\n");
+  std::printf("%-24s %10s %10s %10s %10s %8s\n", "", "10 KB", "100 KB", "1 MB", "10 MB",
+              "10MB/10KB");
+  for (const LongTextCase& c : cases) {
+    double per_char[4] = {};
+    for (int i = 0; i < 4; ++i) per_char[i] = SecondsPerRun(c, sizes[i]) * 1e9 / sizes[i];
+    std::printf("%-24s %10.2f %10.2f %10.2f %10.2f %8.2f\n", c.name, per_char[0], per_char[1],
+                per_char[2], per_char[3], per_char[3] / per_char[0]);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,5 +176,6 @@ int main(int argc, char** argv) {
   std::printf("evaluations per second: %.0f (best of 5 runs of %d records; checksum %zu)\n", best,
               kRecords, checksum);
   std::printf("target 5000000: %s\n", best >= 5e6 ? "met" : "NOT MET");
+  LongTexts();
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <string>
 
 #include "platform/xbase/sets.h"
 
@@ -74,11 +75,16 @@ std::string DateToText(Date date, std::string_view format) {
       out.append(run, ' ');
       continue;
     }
-    int value = c == 'd' ? d : c == 'm' ? m : y;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%0*d", static_cast<int>(run), value);
-    std::string_view digits(buf);
-    out.append(digits.substr(digits.size() - run));  // "yy" keeps the last two digits
+    const int value = c == 'd' ? d : c == 'm' ? m : y;
+    // A run shows the value's last `run` digits, zero-filled however long the run is: "yy" keeps
+    // the last two digits of the year, "dddd" shows the day as "0005".
+    const std::string digits = std::to_string(value < 0 ? -value : value);
+    if (run > digits.size()) {
+      out.append(run - digits.size(), '0');
+      out.append(digits);
+    } else {
+      out.append(digits, digits.size() - run, run);
+    }
   }
   return out;
 }
@@ -112,8 +118,10 @@ Date DateFromText(std::string_view text, std::string_view format) {
       case 'd': d = values[k]; break;
       case 'm': m = values[k]; break;
       default:
+        // A year below 100 lands in the epoch's window however many digits were typed: "0011"
+        // is 2011 under the epoch 1920, as "11" is.
         y = values[k];
-        if (lengths[k] <= 2) y = YearInEpoch(y);
+        if (lengths[k] <= 9 && y < 100) y = YearInEpoch(y);
         break;
     }
   }

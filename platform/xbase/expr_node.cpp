@@ -6,6 +6,7 @@
 #include "platform/xbase/call_stack.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/expression.h"
+#include "platform/xbase/memory.h"
 #include "platform/xbase/memvar.h"
 #include "platform/xbase/object.h"
 #include "platform/xbase/ops.h"
@@ -16,6 +17,15 @@ namespace xb::expr {
 namespace {
 
 int g_eval_depth = 0;
+uint64_t g_call_budget = 0;  // 0: no cap
+uint64_t g_calls = 0;
+
+// Counts one block or function call against the budget; false (after raising) past it.
+bool WithinBudget() {
+  if (g_call_budget == 0 || ++g_calls <= g_call_budget) return true;
+  RaiseBase(kGenComplex, 0, "Operation too complex", "");
+  return false;
+}
 
 int HeightOf(std::initializer_list<const Node*> children) {
   int h = 0;
@@ -525,6 +535,10 @@ class AddChainNode final : public Node {
           sum = RaiseBase(kGenStrOverflow, 1209, "String overflow", "+", {sum, term}, true);
           continue;
         }
+        if (!MemoryAvailable(term.text().size())) {
+          sum = MemoryError("+");
+          continue;
+        }
         if (!sum.IsMemo() && !term.IsMemo()) {
           sum.mutable_text() += term.text();
           continue;
@@ -705,6 +719,7 @@ class CallNode final : public Node {
         return RaiseBase(kGenNoFunc, 1001, "Undefined function", name_);
       }
     }
+    if (!WithinBudget()) return Value();
     ArgBuffer buffer(ctx, args_);
     CallFrame frame(name_);
     frame.SetParams(buffer.span());
@@ -785,7 +800,14 @@ Value RaiseBase(int gencode, int subcode, std::string description, std::string o
 
 DepthGuard::DepthGuard() : ok_(++g_eval_depth <= kMaxEvalDepth) {
   if (!ok_) {
-    RaiseBase(kGenLimit, 0, "Evaluation nested too deeply", "");
+    // The handler may leave by an exception (BREAK, TYPE()'s own handler): the destructor of a
+    // guard that never finished constructing does not run, so the count is given back here.
+    try {
+      RaiseBase(kGenLimit, 0, "Evaluation nested too deeply", "");
+    } catch (...) {
+      --g_eval_depth;
+      throw;
+    }
   }
 }
 
@@ -794,6 +816,9 @@ DepthGuard::~DepthGuard() { --g_eval_depth; }
 Value CompiledBlock::Eval(std::vector<Value> args) {
   DepthGuard guard;
   if (!guard.ok()) return Value();
+  // Every loop of an expression calls a block: asking here bounds what a loop may pile up.
+  if (!MemoryAvailable()) return MemoryError("block evaluation");
+  if (!WithinBudget()) return Value();
   // The body may release the last reference to this block (an action that rebuilds the menu
   // holding it): the code and the captured parameters are kept alive here until it returns, and
   // nothing of `this` is touched afterwards.
@@ -814,6 +839,11 @@ Value CompiledBlock::Eval(std::vector<Value> args) {
     for (const auto& n : code->body) result = n->Eval(ctx);
   }
   return result;
+}
+
+void SetCallBudget(uint64_t calls) {
+  g_call_budget = calls;
+  g_calls = 0;
 }
 
 NodePtr MakeConst(Value value) { return std::make_unique<ConstNode>(std::move(value)); }

@@ -147,6 +147,9 @@ BlockRef CompileBlock(std::string_view text) {
 }
 
 std::string TypeOfText(std::string_view text) {
+  // TYPE() of a text that calls TYPE() on itself would recurse without end.
+  DepthGuard guard;
+  if (!guard.ok()) return "U";
   Error error;
   if (Parse(text, CompileOptions{}, error) == nullptr) return "UE";
   NodePtr root = Parse(text, CompileOptions{.restricted = true}, error);

@@ -46,6 +46,7 @@
 // and the failed operation yields the handler's substitute, or nil.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -122,6 +123,12 @@ BlockRef CompileBlock(std::string_view text);
 // TYPE(): the type letter of the value of `text`, "UE" when it does not compile, "UI" when it
 // calls anything but pure functions (it is not run then), "U" when it fails when run.
 std::string TypeOfText(std::string_view text);
+
+// Caps the function and block calls that evaluations may make from now on (0, the default: no
+// cap). Past the cap every further call raises "Operation too complex" (kGenComplex) and gives
+// the handler's answer without running. For callers that evaluate untrusted text with bounded
+// time (the fuzz targets).
+void SetCallBudget(uint64_t calls);
 
 // Registers EVAL, IIF, BREAK, NETERR, PROCNAME, PROCLINE, ERRORLEVEL and TYPE. PROCNAME(n) and
 // PROCLINE(n) count from the function that called them in an expression (the evaluator pushes a

@@ -9,6 +9,7 @@
 
 #include "platform/xbase/collation.h"
 #include "platform/xbase/functions_internal.h"
+#include "platform/xbase/memory.h"
 #include "platform/xbase/ops.h"
 #include "platform/xbase/runtime_functions.h"
 
@@ -37,6 +38,7 @@ Value Aadd(Args a) {
   if (!a[0].IsArray()) return ArgError("AADD", 1123, a);
   auto& items = a[0].array()->items;
   if (items.size() >= kMaxArrayLength) return runtime_internal::SizeError("AADD", true, a);
+  if (!MemoryAvailable(ArrayBytes(1))) return MemoryError("AADD");
   items.push_back(a[1]);
   return a[1];
 }
@@ -46,6 +48,11 @@ Value Asize(Args a) {
   int64_t n = IntArg(a[1], 0);
   if (n < 0) n = 0;
   if (static_cast<uint64_t>(n) > kMaxArrayLength) return runtime_internal::SizeError("ASIZE", true, a);
+  const std::size_t size = a[0].array()->items.size();
+  if (static_cast<std::size_t>(n) > size &&
+      !MemoryAvailable(ArrayBytes(static_cast<std::size_t>(n) - size))) {
+    return MemoryError("ASIZE");
+  }
   a[0].array()->items.resize(static_cast<std::size_t>(n));
   return a[0];
 }
@@ -167,6 +174,7 @@ Value DeepCopy(const Value& v, std::map<const Array*, ArrayRef>& copies) {
   if (!v.IsArray()) return v;
   auto found = copies.find(v.array().get());
   if (found != copies.end()) return Value::FromArray(found->second);
+  if (!MemoryAvailable(ArrayBytes(v.array()->items.size()))) return MemoryError("ACLONE");
   auto copy = std::make_shared<Array>();
   copies.emplace(v.array().get(), copy);
   copy->items.reserve(v.array()->items.size());
@@ -213,7 +221,12 @@ Value Afill(Args a) {
   auto& items = a[0].array()->items;
   std::size_t begin = 0, end = 0;
   Range(a, 2, items.size(), begin, end);
-  for (std::size_t i = begin; i < end; ++i) items[i] = a[1];
+  // Each item gets its own copy of a text: a long text copied into many items is where an
+  // expression's memory would grow without bound.
+  for (std::size_t i = begin; i < end && i < items.size(); ++i) {
+    if (!MemoryAvailable()) return MemoryError("AFILL");
+    items[i] = a[1];
+  }
   return a[0];
 }
 

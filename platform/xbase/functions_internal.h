@@ -36,7 +36,7 @@ inline Value IntResult(double v) {
 }
 
 // The text a padding function makes of a non-text value: numbers as their trimmed STR, dates in
-// the date format, anything else "".
+// the date format, logicals "T" or "F", anything else "".
 std::string PadSource(const Value& v);
 
 void RegisterTextFunctions(FunctionTable& table);

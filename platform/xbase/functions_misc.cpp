@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/xbase/date_format.h"
+#include "platform/xbase/error_object.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/functions_internal.h"
 #include "platform/xbase/number_format.h"
@@ -44,6 +45,7 @@ std::string PadSource(const Value& v) {
     case Type::kText: return v.text();
     case Type::kNumber: return TrimmedStr(v.number());
     case Type::kDate: return DateToText(v.date());
+    case Type::kLogical: return v.logical() ? "T" : "F";
     default: return {};
   }
 }
@@ -141,6 +143,9 @@ Value Set(Args a) {
 
 Value Setcentury(Args a) { return SwapLogical(Sets().century, a[0]); }
 
+// ERRORNEW(): a new error object with every field at its default, for code that raises its own.
+Value Errornew(Args) { return Value::FromObject(NewErrorObject(Error{})); }
+
 }  // namespace
 
 void RegisterRuntimeFunctions(FunctionTable& t) {
@@ -155,6 +160,7 @@ void RegisterRuntimeFunctions(FunctionTable& t) {
   t.Register("SET", Set, Purity::kImpure);
   t.Register("SETCENTURY", Setcentury, Purity::kImpure);
   t.Register("__SETCENTURY", Setcentury, Purity::kImpure);
+  t.Register("ERRORNEW", Errornew, Purity::kPure);
 }
 
 }  // namespace xb

@@ -1,10 +1,11 @@
-// Number functions: STR VAL ROUND INT MOD ABS MAX MIN TRANSFORM.
+// Number functions: STR STRZERO VAL ROUND INT MOD ABS MAX MIN TRANSFORM.
 #include <algorithm>
 #include <cmath>
 
 #include "platform/xbase/functions_internal.h"
 #include "platform/xbase/number_format.h"
 #include "platform/xbase/ops.h"
+#include "platform/xbase/sets.h"
 
 namespace xb {
 namespace {
@@ -20,11 +21,31 @@ Value Str(Args a) {
     return ArgError("STR", 1099, a);
   }
   if (a[1].IsNil()) return Value::Text(StrOf(a[0].number()));
-  const int64_t width = IntArg(a[1], 10);
+  // A width of 0 or less is no width: the default ten places.
+  int64_t width = IntArg(a[1], 10);
+  if (width < 1) width = 10;
   if (width > 1024) return runtime_internal::SizeError("STR", false, a);
   const int64_t decimals = a[2].IsNil() ? 0 : IntArg(a[2], 0);
   return Value::Text(StrOf(a[0].num(), static_cast<int>(width),
                            static_cast<int>(decimals > 30 ? 30 : decimals)));
+}
+
+// STRZERO(n, [nWidth], [nDecimals]): STR with the leading blanks as zeros and a minus sign, if
+// any, in the first place ("-0012"); asterisks stay asterisks.
+Value Strzero(Args a) {
+  if (!a[0].IsNumber() || !(a[1].IsNil() || a[1].IsNumber()) ||
+      !(a[2].IsNil() || a[2].IsNumber())) {
+    return ArgError("STRZERO", 1099, a);
+  }
+  Value text = Str(a);
+  if (!text.IsText()) return text;
+  std::string s = text.text();
+  const std::size_t minus = s.find('-');
+  for (char& c : s) {
+    if (c == ' ' || c == '-') c = '0';
+  }
+  if (minus != std::string::npos) s[0] = '-';
+  return Value::Text(std::move(s));
 }
 
 Value Val(Args a) {
@@ -48,16 +69,16 @@ Value Int(Args a) {
 }
 
 // MOD(n, nDivisor): the dBASE remainder, with the sign of the divisor (unlike %), and the
-// dividend itself for a zero divisor.
+// dividend itself for a zero divisor. The remainder is a computed number with SET DECIMALS
+// places, whatever the operands' own.
 Value Mod(Args a) {
   if (!a[0].IsNumber() || !a[1].IsNumber()) return ArgError("MOD", 1085, a);
   const double x = a[0].num();
   const double y = a[1].num();
-  const int decimals = std::max(a[0].number().decimals, a[1].number().decimals);
   if (y == 0) return a[0];
   double r = std::fmod(x, y);
   if (r != 0 && ((r < 0) != (y < 0))) r += y;
-  return Value::Num(r, 10, decimals);
+  return Value::Num(r, (r >= 1e10 || r <= -1e9) ? 20 : 10, Sets().decimals);
 }
 
 Value Abs(Args a) {
@@ -92,6 +113,7 @@ namespace runtime_internal {
 void RegisterNumberFunctions(FunctionTable& t) {
   const Purity p = Purity::kPure;
   t.Register("STR", Str, p);
+  t.Register("STRZERO", Strzero, p);
   t.Register("VAL", Val, p);
   t.Register("ROUND", Round, p);
   t.Register("INT", Int, p);

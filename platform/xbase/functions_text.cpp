@@ -1,10 +1,11 @@
 // Text functions: UPPER LOWER TRIM RTRIM LTRIM ALLTRIM PADR PADL PADC SUBSTR LEFT RIGHT AT RAT
-// STRTRAN REPLICATE SPACE CHR ASC MEMOLINE MLCOUNT I2BIN BIN2I.
+// STRTRAN REPLICATE SPACE CHR ASC MEMOLINE MLCOUNT ISALPHA ISUPPER ISLOWER ISDIGIT I2BIN BIN2I.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/xbase/functions_internal.h"
+#include "platform/xbase/memory.h"
 #include "platform/xbase/runtime_functions.h"
 #include "platform/xbase/text.h"
 
@@ -21,9 +22,55 @@ std::string_view RightTrimmed(std::string_view s) {
   return end == std::string_view::npos ? std::string_view() : s.substr(0, end + 1);
 }
 
+// LTRIM and ALLTRIM take away leading tabs, carriage returns and line feeds as well as blanks
+// (a memo line pasted in), while TRIM and RTRIM take only trailing blanks.
 std::string_view LeftTrimmed(std::string_view s) {
-  const std::size_t first = s.find_first_not_of(' ');
+  const std::size_t first = s.find_first_not_of(" \t\r\n");
   return first == std::string_view::npos ? std::string_view() : s.substr(first);
+}
+
+// Searching a long text for a long needle: std::string::find compares the needle afresh at each
+// place where its first character matches, which takes the product of the two lengths on texts
+// such as "aaaa...ab". Needles of a few characters keep that (it is fast); longer ones go through
+// a Knuth-Morris-Pratt scan, which visits each character of the text at most twice.
+class TextSearch {
+ public:
+  explicit TextSearch(std::string_view needle) : needle_(needle) {
+    if (needle_.size() <= kShortNeedle) return;
+    fail_.assign(needle_.size(), 0);
+    std::size_t k = 0;
+    for (std::size_t i = 1; i < needle_.size(); ++i) {
+      while (k > 0 && needle_[i] != needle_[k]) k = fail_[k - 1];
+      if (needle_[i] == needle_[k]) ++k;
+      fail_[i] = k;
+    }
+  }
+
+  // The first place at or after `from` where the needle starts in `text`, or npos.
+  std::size_t FindIn(std::string_view text, std::size_t from = 0) const {
+    if (needle_.size() <= kShortNeedle) return text.find(needle_, from);
+    std::size_t k = 0;
+    for (std::size_t i = from; i < text.size(); ++i) {
+      while (k > 0 && text[i] != needle_[k]) k = fail_[k - 1];
+      if (text[i] == needle_[k] && ++k == needle_.size()) return i + 1 - k;
+    }
+    return std::string_view::npos;
+  }
+
+ private:
+  static constexpr std::size_t kShortNeedle = 8;
+  std::string_view needle_;
+  std::vector<std::size_t> fail_;
+};
+
+// The last place where `needle` (not empty) starts in `text`, or npos: the first one in the
+// reversed text, so that it takes linear time too.
+std::size_t FindLast(std::string_view text, std::string_view needle) {
+  if (needle.size() <= 8) return text.rfind(needle);
+  const std::string reversed_text(text.rbegin(), text.rend());
+  const std::string reversed_needle(needle.rbegin(), needle.rend());
+  const std::size_t at = TextSearch(reversed_needle).FindIn(reversed_text);
+  return at == std::string_view::npos ? at : text.size() - at - needle.size();
 }
 
 Value Upper(Args a) {
@@ -53,7 +100,14 @@ Value Alltrim(Args a) {
 
 enum class Side { kRight, kLeft, kCentre };
 
+// PADR/PADL/PADC(xValue, nLength, [cFill]): texts, numbers (trimmed), dates and logicals ("T",
+// "F") are padded; nil and the other types give "", unpadded.
 Value Pad(Args a, Side side) {
+  const Type type = a[0].type();
+  if (type != Type::kText && type != Type::kNumber && type != Type::kDate &&
+      type != Type::kLogical) {
+    return Value::Text("");
+  }
   const std::string s = PadSource(a[0]);
   if (!a[1].IsNumber()) return Value::Text("");
   const int64_t n = IntArg(a[1], 0);
@@ -63,6 +117,9 @@ Value Pad(Args a, Side side) {
                      a);
   }
   const auto len = static_cast<std::size_t>(n);
+  if (!MemoryAvailable(len)) {
+    return MemoryError(side == Side::kRight ? "PADR" : side == Side::kLeft ? "PADL" : "PADC");
+  }
   const char fill = a[2].IsText() && !a[2].text().empty() ? a[2].text()[0] : ' ';
   if (s.size() >= len) return Value::Text(s.substr(0, len));
   const std::size_t missing = len - s.size();
@@ -106,8 +163,9 @@ Value Left(Args a) {
   return Value::Text(a[0].text().substr(0, static_cast<std::size_t>(n)));
 }
 
+// RIGHT raises nothing: anything but a text and a number gives "".
 Value Right(Args a) {
-  if (!a[0].IsText() || !a[1].IsNumber()) return ArgError("RIGHT", 1125, a);
+  if (!a[0].IsText() || !a[1].IsNumber()) return Value::Text("");
   const int64_t n = IntArg(a[1], 0);
   const std::string& s = a[0].text();
   if (n <= 0) return Value::Text("");
@@ -119,7 +177,7 @@ Value At(Args a) {
   if (!a[0].IsText() || !a[1].IsText()) return ArgError("AT", 1108, a);
   const std::string& needle = a[0].text();
   if (needle.empty()) return runtime_internal::IntResult(0);
-  const std::size_t pos = a[1].text().find(needle);
+  const std::size_t pos = TextSearch(needle).FindIn(a[1].text());
   return runtime_internal::IntResult(pos == std::string::npos ? 0 : static_cast<double>(pos + 1));
 }
 
@@ -127,7 +185,7 @@ Value Rat(Args a) {
   if (!a[0].IsText() || !a[1].IsText()) return runtime_internal::IntResult(0);
   const std::string& needle = a[0].text();
   if (needle.empty()) return runtime_internal::IntResult(0);
-  const std::size_t pos = a[1].text().rfind(needle);
+  const std::size_t pos = FindLast(a[1].text(), needle);
   return runtime_internal::IntResult(pos == std::string::npos ? 0 : static_cast<double>(pos + 1));
 }
 
@@ -139,14 +197,17 @@ Value Strtran(Args a) {
   const std::string& search = a[1].text();
   const std::string replace(a[2].AsText());
   const int64_t first = a[3].IsNumber() ? IntArg(a[3], 1) : 1;
-  const int64_t count = a[4].IsNumber() ? IntArg(a[4], 0) : -1;
-  if (search.empty() || count == 0) return Value::Text(s);
+  // A count of 0 (or less) is taken as no count: every occurrence is replaced.
+  int64_t count = a[4].IsNumber() ? IntArg(a[4], 0) : -1;
+  if (count <= 0) count = -1;
+  if (search.empty()) return Value::Text(s);
+  const TextSearch searcher(search);
   std::string out;
   std::size_t pos = 0;
   int64_t seen = 0;
   int64_t done = 0;
   while (true) {
-    const std::size_t hit = s.find(search, pos);
+    const std::size_t hit = searcher.FindIn(s, pos);
     if (hit == std::string::npos) break;
     ++seen;
     out.append(s, pos, hit - pos);
@@ -169,6 +230,7 @@ Value Replicate(Args a) {
   const std::string& s = a[0].text();
   if (n <= 0 || s.empty()) return Value::Text("");
   if (static_cast<uint64_t>(n) * s.size() > kMaxTextLength) return SizeError("REPLICATE", false, a);
+  if (!MemoryAvailable(static_cast<std::size_t>(n) * s.size())) return MemoryError("REPLICATE");
   std::string out;
   out.reserve(static_cast<std::size_t>(n) * s.size());
   for (int64_t i = 0; i < n; ++i) out += s;
@@ -180,6 +242,7 @@ Value Space(Args a) {
   const int64_t n = IntArg(a[0], 0);
   if (n <= 0) return Value::Text("");
   if (static_cast<uint64_t>(n) > kMaxTextLength) return SizeError("SPACE", false, a);
+  if (!MemoryAvailable(static_cast<std::size_t>(n))) return MemoryError("SPACE");
   return Value::Text(std::string(static_cast<std::size_t>(n), ' '));
 }
 
@@ -195,56 +258,137 @@ Value Asc(Args a) {
   return Value::Num(s.empty() ? 0 : static_cast<unsigned char>(s[0]), 3, 0);
 }
 
-// The lines of a memo as MEMOLINE and MLCOUNT see them: hard returns (CR LF, or a lone LF) end a
-// line; soft returns (0x8D LF, left by the memo editor's wrapping) are dropped and the text is
-// wrapped again; tabs expand to the next multiple of `tab`; with `wrap`, a line longer than
-// `width` breaks after its last blank that fits (a word longer than the line is cut), without it
-// the line is cut at `width`.
-std::vector<std::string> MemoLines(std::string_view text, std::size_t width, std::size_t tab,
-                                   bool wrap) {
-  std::vector<std::string> lines;
-  if (width == 0) width = 1;
-  if (tab == 0) tab = 1;
-  std::string para;
-  auto flush = [&](bool at_end) {
-    if (at_end && para.empty()) return;
-    while (para.size() > width) {
-      if (!wrap) {
-        para.resize(width);
+// The lines of a memo as MEMOLINE and MLCOUNT see them, one at a time: hard returns (CR LF, or
+// a lone LF) end a line; soft returns (0x8D LF, left by the memo editor's wrapping) are dropped and
+// the text is wrapped again; tabs expand to the next multiple of `tab` within the paragraph; with
+// `wrap`, a line longer than `width` breaks after its last blank that fits (a word longer than the
+// line is cut), without it the line is cut at `width`.
+//
+// A paragraph is expanded only a line ahead of where the lines are cut, into a window that drops
+// what has been cut: a long memo (or a run of tabs) is read in time and memory proportional to
+// what each line needs, never by copying the paragraph again for each line.
+class MemoLineReader {
+ public:
+  MemoLineReader(std::string_view text, std::size_t width, std::size_t tab, bool wrap)
+      : text_(text), width_(width == 0 ? 1 : width), tab_(tab == 0 ? 1 : tab), wrap_(wrap) {}
+
+  // The next line into `line` (when not null); false past the last line.
+  bool Next(std::string* line) {
+    if (start_ >= window_.size() && para_done_ && !pending_line_) {
+      if (!StartParagraph()) return false;
+    }
+    Fill(width_ + 1);
+    const std::size_t begin = start_;
+    std::size_t end = window_.size();
+    if (end - begin > width_) {
+      if (!wrap_) {
+        end = begin + width_;
+        SkipParagraph();
+        start_ = window_.size();
+        pending_line_ = false;
+      } else {
+        std::size_t cut = begin + width_;
+        while (cut > begin && window_[cut] != ' ') --cut;
+        if (cut == begin) {
+          end = begin + width_;
+          start_ = end;
+        } else {
+          end = cut;
+          start_ = cut + 1;
+        }
+        // What remains is a line of its own even when empty ("abc " wraps to "abc" and "").
+        pending_line_ = true;
+      }
+    } else {
+      start_ = window_.size();
+      pending_line_ = false;
+    }
+    if (line != nullptr) line->assign(window_, begin, end - begin);
+    return true;
+  }
+
+ private:
+  // Begins the paragraph at pos_; false when there is none (the text has ended, or only an
+  // empty paragraph without a hard return is left).
+  bool StartParagraph() {
+    if (pos_ >= text_.size()) return false;
+    window_.clear();
+    window_column_ = 0;
+    start_ = 0;
+    para_done_ = false;
+    ended_by_return_ = false;
+    pending_line_ = true;
+    Fill(width_ + 1);
+    return !(para_done_ && !ended_by_return_ && window_.empty());
+  }
+
+  // Expands the paragraph until `need` characters lie past start_ or the paragraph ends.
+  void Fill(std::size_t need) {
+    if (start_ > 4096 && start_ * 2 > window_.size()) {
+      window_.erase(0, start_);
+      window_column_ += start_;
+      start_ = 0;
+    }
+    while (!para_done_ && window_.size() - start_ < need) {
+      if (pos_ >= text_.size()) {
+        para_done_ = true;
         break;
       }
-      std::size_t cut = para.rfind(' ', width);
-      if (cut == std::string::npos || cut == 0) {
-        lines.push_back(para.substr(0, width));
-        para.erase(0, width);
-      } else {
-        lines.push_back(para.substr(0, cut));
-        para.erase(0, cut + 1);
+      const char c = text_[pos_];
+      if (EndsParagraph()) break;
+      if (c == '\x8D' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') {
+        pos_ += 2;
+        continue;
       }
-    }
-    lines.push_back(para);
-    para.clear();
-  };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      ++i;
-      flush(false);
-    } else if (c == '\n') {
-      flush(false);
-    } else if (c == '\x8D' && i + 1 < text.size() && text[i + 1] == '\n') {
-      ++i;
-    } else if (c == '\t') {
-      do {
-        para.push_back(' ');
-      } while (para.size() % tab != 0);
-    } else if (c != '\r') {
-      para.push_back(c);
+      if (c == '\t') {
+        window_.append(tab_ - (window_column_ + window_.size()) % tab_, ' ');
+      } else if (c != '\r') {
+        window_.push_back(c);
+      }
+      ++pos_;
     }
   }
-  flush(true);
-  return lines;
-}
+
+  // Passes over the rest of the paragraph, up to and past its hard return.
+  void SkipParagraph() {
+    while (!para_done_) {
+      if (pos_ >= text_.size()) {
+        para_done_ = true;
+      } else if (!EndsParagraph()) {
+        const bool soft_return = text_[pos_] == '\x8D' && pos_ + 1 < text_.size() &&
+                                 text_[pos_ + 1] == '\n';
+        pos_ += soft_return ? 2 : 1;
+      }
+    }
+  }
+
+  // At a hard return: steps past it and ends the paragraph.
+  bool EndsParagraph() {
+    const char c = text_[pos_];
+    if (c == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') {
+      pos_ += 2;
+    } else if (c == '\n') {
+      ++pos_;
+    } else {
+      return false;
+    }
+    para_done_ = true;
+    ended_by_return_ = true;
+    return true;
+  }
+
+  std::string_view text_;
+  std::size_t width_;
+  std::size_t tab_;
+  bool wrap_;
+  std::size_t pos_ = 0;            // in text_: the next character to expand
+  std::string window_;             // expanded characters of the paragraph not yet dropped
+  std::size_t window_column_ = 0;  // the paragraph column of window_[0]
+  std::size_t start_ = 0;          // in window_: where the next line starts
+  bool para_done_ = true;          // the paragraph's last character is in window_
+  bool ended_by_return_ = false;
+  bool pending_line_ = false;      // a (possibly empty) line is still owed for this paragraph
+};
 
 std::size_t WidthArg(const Value& v, int64_t fallback, int64_t limit) {
   int64_t n = runtime_internal::IntArg(v, fallback);
@@ -259,9 +403,13 @@ Value Memoline(Args a) {
   if (!a[0].IsText()) return Value::Text("");
   const std::size_t width = WidthArg(a[1], 79, 254 * 1024);
   const int64_t line = IntArg(a[2], 1);
-  const auto lines = MemoLines(a[0].text(), width, WidthArg(a[3], 4, width), a[4].AsLogical(true));
-  if (line < 1 || static_cast<uint64_t>(line) > lines.size()) return Value::Text("");
-  std::string s = lines[static_cast<std::size_t>(line - 1)];
+  if (line < 1) return Value::Text("");
+  MemoLineReader reader(a[0].text(), width, WidthArg(a[3], 4, width), a[4].AsLogical(true));
+  for (int64_t i = 1; i < line; ++i) {
+    if (!reader.Next(nullptr)) return Value::Text("");
+  }
+  std::string s;
+  if (!reader.Next(&s)) return Value::Text("");
   s.resize(width, ' ');
   return Value::Text(std::move(s));
 }
@@ -270,8 +418,30 @@ Value Memoline(Args a) {
 Value Mlcount(Args a) {
   if (!a[0].IsText()) return runtime_internal::IntResult(0);
   const std::size_t width = WidthArg(a[1], 79, 254 * 1024);
-  const auto lines = MemoLines(a[0].text(), width, WidthArg(a[2], 4, width), a[3].AsLogical(true));
-  return runtime_internal::IntResult(static_cast<double>(lines.size()));
+  MemoLineReader reader(a[0].text(), width, WidthArg(a[2], 4, width), a[3].AsLogical(true));
+  double count = 0;
+  while (reader.Next(nullptr)) ++count;
+  return runtime_internal::IntResult(count);
+}
+
+// ISALPHA, ISUPPER, ISLOWER, ISDIGIT(cText): whether the first character is a letter (accented
+// letters of Windows-1252 included), an upper-case or a lower-case letter, a digit 0-9; .F. for
+// an empty text or a value that is not a text.
+char FirstChar(Args a) {
+  return a[0].IsText() && !a[0].text().empty() ? a[0].text()[0] : '\0';
+}
+Value Isalpha(Args a) { return Value::Logical(IsAlpha(FirstChar(a))); }
+Value Isupper(Args a) {
+  const char c = FirstChar(a);
+  return Value::Logical(IsAlpha(c) && ToLower(c) != c);
+}
+Value Islower(Args a) {
+  const char c = FirstChar(a);
+  return Value::Logical(IsAlpha(c) && ToUpper(c) != c);
+}
+Value Isdigit(Args a) {
+  const char c = FirstChar(a);
+  return Value::Logical(c >= '0' && c <= '9');
 }
 
 // I2BIN(n): the 16-bit integer as two bytes, low byte first.
@@ -319,6 +489,10 @@ void RegisterTextFunctions(FunctionTable& t) {
   t.Register("ASC", Asc, p);
   t.Register("MEMOLINE", Memoline, p);
   t.Register("MLCOUNT", Mlcount, p);
+  t.Register("ISALPHA", Isalpha, p);
+  t.Register("ISUPPER", Isupper, p);
+  t.Register("ISLOWER", Islower, p);
+  t.Register("ISDIGIT", Isdigit, p);
   t.Register("I2BIN", I2bin, p);
   t.Register("BIN2I", Bin2i, p);
 }

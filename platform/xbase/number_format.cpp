@@ -126,8 +126,13 @@ std::string TransformNumber(const Number& n, const Picture& p) {
                           static_cast<int>(whole.size()) + (neg ? 1 : 0) > int_slots;
     out.assign(t.begin(), t.end());
     if (overflow) {
+      // The digit positions fill with asterisks; separators and the point keep their places.
       for (std::size_t i = 0; i < t.size(); ++i) {
-        if (IsNumberSlot(t[i]) || t[i] == ',' || i == point) out[i] = '*';
+        if (IsNumberSlot(t[i])) {
+          out[i] = '*';
+        } else if (p.Has('E') && (i == point || t[i] == ',')) {
+          out[i] = i == point ? ',' : '.';
+        }
       }
     } else {
       // The whole part, from the point leftwards.
@@ -147,7 +152,15 @@ std::string TransformNumber(const Number& n, const Picture& p) {
             out[i] = fill;
           }
         } else if (c == ',') {
-          out[i] = next >= 0 ? ',' : fill;
+          if (next >= 0) {
+            out[i] = ',';
+          } else if (sign_pending && p.Has('E') && fill == ' ') {
+            // Under "@E" the sign stays next to the digits, in the separator's place.
+            out[i] = '-';
+            sign_pending = false;
+          } else {
+            out[i] = fill;
+          }
         }
       }
       std::size_t f = 0;
@@ -178,12 +191,13 @@ std::string TransformText(std::string_view s, const Picture& p) {
   if (p.tmpl.empty()) {
     out.assign(s);
   } else {
+    // The text ends the result: a picture longer than the text adds neither blanks nor literals.
     const bool insert = p.Has('R');
     std::size_t k = 0;
     for (char c : p.tmpl) {
+      if (k >= s.size()) break;
       if (IsTextSlot(c)) {
-        char ch = k < s.size() ? s[k] : ' ';
-        ++k;
+        const char ch = s[k++];
         out.push_back(c == '!' ? ToUpper(ch) : ch);
       } else {
         out.push_back(c);
@@ -322,7 +336,12 @@ Value ValOf(std::string_view text) {
       break;
     }
   }
-  const double v = whole_digits + decimals == 0 ? 0 : std::strtod(number.c_str(), nullptr);
+  double v = whole_digits + decimals == 0 ? 0 : std::strtod(number.c_str(), nullptr);
+  if (Sets().fixed) {
+    // Under SET FIXED the result has SET DECIMALS places, rounded to them.
+    decimals = Sets().decimals;
+    v = RoundHalfAway(v, decimals);
+  }
   int width = static_cast<int>(text.size()) - (seen_point ? decimals + 1 : 0);
   if (width < 3) width = 3;
   if (width > 20) width = 20;

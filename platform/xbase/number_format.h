@@ -38,15 +38,18 @@ std::string TrimmedStr(const Number& n);
 // C (" CR" after positives), D (dates in the current format), Y (logicals as Y/N), K (no effect on
 // the text). Number templates: 9 # * $ are digit positions (* and $ also fill the unused leading
 // positions), "." the decimal point, "," a thousands separator shown only between digits, any
-// other character is copied ("9,999,999 bytes"); a value whose whole part does not fit fills every
-// digit, point and separator position with asterisks. Text templates: ! upper-cases one character,
-// A N X 9 # L Y * $ copy one; other characters are copied in its place (with R, inserted).
+// other character is copied ("9,999,999 bytes"); under E a negative figure's sign may take the
+// place of the separator beside its first digit; a value whose whole part does not fit fills every
+// digit position with asterisks, the separators and the point staying ("*,***.**"). Text
+// templates: ! upper-cases one character, A N X 9 # L Y * $ copy one; other characters are copied
+// in its place (with R, inserted); the result ends where the text does.
 // Dates show in the date format whatever the template; logicals as T/F (Y/N with a "Y" template).
 // Nil and other types give "".
 std::string Transform(const Value& value, std::string_view picture);
 
 // VAL(text): leading blanks, an optional sign, digits and at most one decimal point; reading stops
-// at the first other character. The result keeps the decimals written; its width is that of the
+// at the first other character. The result keeps the decimals written (SET DECIMALS of them,
+// rounded, under SET FIXED); its width is that of the
 // text's whole part, at least 3. VAL("") and VAL("abc") are 0.
 Value ValOf(std::string_view text);
 

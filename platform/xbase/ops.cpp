@@ -6,6 +6,7 @@
 
 #include "platform/xbase/collation.h"
 #include "platform/xbase/error.h"
+#include "platform/xbase/memory.h"
 #include "platform/xbase/runtime_functions.h"
 #include "platform/xbase/sets.h"
 
@@ -94,6 +95,7 @@ Value Add(const Value& a, const Value& b) {
   }
   if (a.IsText() && b.IsText()) {
     if (TooLong(a, b)) return StringOverflow(1209, "+", a, b);
+    if (!MemoryAvailable(a.text().size() + b.text().size())) return MemoryError("+");
     return Value::Text(a.text() + b.text());
   }
   if (a.IsDate() && b.IsNumber()) return DatePlus(a.date(), b.num());
@@ -107,6 +109,7 @@ Value Subtract(const Value& a, const Value& b) {
   }
   if (a.IsText() && b.IsText()) {
     if (TooLong(a, b)) return StringOverflow(1210, "-", a, b);
+    if (!MemoryAvailable(a.text().size() + b.text().size())) return MemoryError("-");
     const std::string& s = a.text();
     const std::size_t end = s.find_last_not_of(' ');
     const std::size_t keep = end == std::string::npos ? 0 : end + 1;
@@ -152,7 +155,10 @@ Value Power(const Value& a, const Value& b) {
 Value Negate(const Value& a) {
   if (a.IsNumber()) {
     const Number& n = a.number();
-    return Value::Num(-n.value, n.width, n.decimals);
+    // A number that had the width xBase computes for its value gets the one for its negation:
+    // -1234567890 needs eleven places.
+    const int16_t width = n.width == ComputedWidth(n.value) ? ComputedWidth(-n.value) : n.width;
+    return Value::Num(-n.value, width, n.decimals);
   }
   return OperatorError(1080, "-", {a});
 }

@@ -9,11 +9,11 @@
 // kGenStrOverflow / kGenBound instead of exhausting memory.
 //
 // The built-ins: texts UPPER LOWER TRIM RTRIM LTRIM ALLTRIM PADR PADL PADC SUBSTR LEFT RIGHT AT
-// RAT STRTRAN REPLICATE SPACE CHR ASC MEMOLINE MLCOUNT I2BIN BIN2I; numbers STR VAL ROUND INT MOD
-// ABS MAX MIN TRANSFORM; dates DATE TIME SECONDS CTOD DTOC DTOS STOD DAY MONTH YEAR DOW CDOW
+// RAT STRTRAN REPLICATE SPACE CHR ASC MEMOLINE MLCOUNT ISALPHA ISUPPER ISLOWER ISDIGIT I2BIN BIN2I;
+// numbers STR STRZERO VAL ROUND INT MOD ABS MAX MIN TRANSFORM; dates DATE TIME SECONDS CTOD DTOC DTOS STOD DAY MONTH YEAR DOW CDOW
 // CMONTH; arrays AADD ASIZE ASCAN ASORT AEVAL ACLONE AINS ADEL AFILL; and VALTYPE EMPTY LEN SET
-// SETCENTURY (also as __SETCENTURY). C++ code calls the formatting underneath them directly:
-// number_format.h, date_format.h, ops.h, value_helpers.h.
+// SETCENTURY (also as __SETCENTURY), ERRORNEW. C++ code calls the formatting underneath them
+// directly: number_format.h, date_format.h, ops.h, value_helpers.h.
 //
 // Notes on choices:
 //   - CDOW() and CMONTH() give Spanish names ("Lunes", "Enero"): the program registers the
@@ -25,8 +25,8 @@
 //   - SET(n [, value]) takes the xBase set numbers (1 EXACT, 2 FIXED, 3 DECIMALS, 4 DATEFORMAT,
 //     5 EPOCH, 8 EXCLUSIVE, 9 SOFTSEEK, 11 DELETED, 27 CONFIRM, 28 ESCAPE, 31 INTENSITY,
 //     32 SCOREBOARD, 35 WRAP) and returns the value before the change; SETCENTURY([lOn]) likewise
-//     for SET CENTURY. Other numbers answer nil and change nothing. SET FIXED is kept but does
-//     not change how STR() shows a number (the system never sets it).
+//     for SET CENTURY. Other numbers answer nil and change nothing. SET FIXED gives VAL() SET
+//     DECIMALS places but does not change how STR() shows a number (the system never sets it).
 #pragma once
 
 #include <cstddef>

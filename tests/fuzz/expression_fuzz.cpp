@@ -1,6 +1,8 @@
-// Compiles arbitrary text as an expression, in full and in restricted mode, and evaluates what
-// restricted mode accepts against a small work area. Nothing may crash, hang or exhaust the
-// stack: faults must come back as compile errors or as runtime errors through the handler.
+// Compiles arbitrary text as an expression, in full and in restricted mode, and evaluates both
+// against a small work area: what restricted mode accepts, and what the full mode compiles, with
+// a cap on the calls one evaluation may make and on the memory the process may hold. Nothing may
+// crash, hang or exhaust the stack or the memory: faults must come back as compile errors or as
+// runtime errors through the handler.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,7 +12,9 @@
 #include "platform/xbase/expression.h"
 #include "platform/xbase/field_host.h"
 #include "platform/xbase/function_table.h"
+#include "platform/xbase/memory.h"
 #include "platform/xbase/memvar.h"
+#include "platform/xbase/sets.h"
 #include "platform/xbase/runtime_functions.h"
 
 namespace {
@@ -48,6 +52,8 @@ class OneRecordHost final : public xb::FieldHost {
   int current_ = 1;
 };
 
+struct OutOfBudget {};
+
 bool Setup() {
   xb::RegisterRuntimeFunctions(xb::Functions());
   xb::expr::RegisterExpressionFunctions(xb::Functions());
@@ -55,9 +61,25 @@ bool Setup() {
   xb::SetFieldHost(&host);
   xb::Memvars().Public("nTotal", xb::Value::Num(3));
   xb::Memvars().Public("cNombre", xb::Value::Text("Ana"));
-  // Every runtime error takes the default answer: the failed operation gives nil.
-  xb::SetErrorHandler([](xb::Error&) { return xb::ErrorAnswer{}; });
+  // Every runtime error takes the default answer (the failed operation gives nil), except the
+  // ones that say the evaluation has run out of calls or memory: those end it.
+  xb::SetErrorHandler([](xb::Error& e) -> xb::ErrorAnswer {
+    if (e.gencode == xb::kGenComplex || e.gencode == xb::kGenMem) throw OutOfBudget{};
+    return xb::ErrorAnswer{};
+  });
+  xb::SetMemoryLimit(xb::HeapInUse() + (256u << 20));
   return true;
+}
+
+// Evaluates with the call budget, ending at the first error that exhausts it.
+void EvalBounded(xb::expr::Expression& expression) {
+  xb::ScopedSets sets;
+  xb::expr::SetCallBudget(20000);
+  try {
+    xb::Recover([&] { expression.Eval(); });
+  } catch (const OutOfBudget&) {
+  }
+  xb::expr::SetCallBudget(0);
 }
 
 }  // namespace
@@ -67,8 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)ready;
   if (size > 4096) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  xb::expr::Compile(text);
+  xb::expr::CompileResult full = xb::expr::Compile(text);
   xb::expr::CompileResult restricted = xb::expr::Compile(text, {.restricted = true});
-  if (restricted.ok()) restricted.expression->Eval();
+  if (restricted.ok()) EvalBounded(*restricted.expression);
+  if (full.ok()) EvalBounded(*full.expression);
+  // What the evaluations left in memory variables goes with them.
+  xb::Memvars().Clear();
+  xb::Memvars().Public("nTotal", xb::Value::Num(3));
+  xb::Memvars().Public("cNombre", xb::Value::Text("Ana"));
   return 0;
 }

@@ -36,7 +36,7 @@ TEST(NumberFormatTest, Str) {
       {"sign needs room", N(-50), N(2), {}, "**"},
       {"sign fits", N(-5), N(2), {}, "-5"},
       {"negative that rounds to zero", N(-0.001), N(6), N(2), "  0.00"},
-      {"zero width", N(5), N(0), {}, ""},
+      {"zero width is the default width", N(5), N(0), {}, "         5"},
       {"big integer", N(123456789012.0), N(15), {}, "   123456789012"},
   };
   for (const Row& r : rows) {
@@ -109,9 +109,9 @@ TEST(NumberFormatTest, TransformNumbersWithTheSystemsPictures) {
       {"three decimals", 12345.678, "99999999.999", "   12345.678"},
       {"European decimals", 1234.56, "@E 9,999.99", "1.234,56"},
       {"negative", -5, "999", " -5"},
-      {"negative without room", -1234, "9,999", "*****"},
-      {"overflow keeps the literals", 123456789, "9,999,999 bytes", "********* bytes"},
-      {"overflow with decimals", 1000, "999.9", "*****"},
+      {"negative without room", -1234, "9,999", "*,***"},
+      {"overflow keeps the literals", 123456789, "9,999,999 bytes", "*,***,*** bytes"},
+      {"overflow with decimals", 1000, "999.9", "***.*"},
       {"zero as blanks", 0, "@Z 999", "   "},
       {"no template", 12.5, "", "        12.5"},
       {"no template, European", 1234.5, "@E", "      1234,5"},
@@ -129,9 +129,9 @@ TEST(NumberFormatTest, TransformTextsDatesAndLogicals) {
   EXPECT_EQ(Transform(T("peña"_w), "@!"), "PEÑA"_w);
   EXPECT_EQ(Transform(T("secret"), "@K"), "secret");
   EXPECT_EQ(Transform(T("abcdef"), "!!!"), "ABC");
-  EXPECT_EQ(Transform(T("ab"), "!!!!"), "AB  ");
+  EXPECT_EQ(Transform(T("ab"), "!!!!"), "AB");
   EXPECT_EQ(Transform(T("12345678"), "@R 99-99-9999"), "12-34-5678");
-  EXPECT_EQ(Transform(T("12345678"), "99-99-9999"), "12-45-78  ");
+  EXPECT_EQ(Transform(T("12345678"), "99-99-9999"), "12-45-78");
   Sets().date_format = "dd-mm-yyyy";
   EXPECT_EQ(Transform(D(2011, 6, 15), "99-99-9999"), "15-06-2011");
   EXPECT_EQ(Transform(D(2011, 6, 15), "@E"), "15/06/11");
