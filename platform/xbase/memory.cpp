@@ -24,7 +24,20 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 namespace xb {
 namespace {
 
-std::atomic<std::size_t> g_in_use{0};
+// Each thread adds its allocations up on its own and hands the sum to the shared count in steps
+// of kBatch bytes, so that threads allocating at once (the index sorts) do not contend for one
+// counter; the count is exact to within kBatch per thread.
+constexpr std::ptrdiff_t kBatch = 256 << 10;
+[[maybe_unused]] std::atomic<std::ptrdiff_t> g_in_use{0};
+[[maybe_unused]] thread_local std::ptrdiff_t t_unreported = 0;
+
+[[maybe_unused]] void Account(std::ptrdiff_t bytes) {
+  t_unreported += bytes;
+  if (t_unreported > kBatch || t_unreported < -kBatch) {
+    g_in_use.fetch_add(t_unreported, std::memory_order_relaxed);
+    t_unreported = 0;
+  }
+}
 std::atomic<std::size_t> g_limit{0};
 
 std::size_t DefaultLimit() {
@@ -40,7 +53,7 @@ std::size_t DefaultLimit() {
   if (size == 0) size = 1;
   while (true) {
     if (void* p = std::malloc(size)) {
-      g_in_use.fetch_add(malloc_usable_size(p), std::memory_order_relaxed);
+      Account(static_cast<std::ptrdiff_t>(malloc_usable_size(p)));
       return p;
     }
     std::new_handler handler = std::get_new_handler();
@@ -51,7 +64,7 @@ std::size_t DefaultLimit() {
 
 [[maybe_unused]] void Free(void* p) noexcept {
   if (p == nullptr) return;
-  g_in_use.fetch_sub(malloc_usable_size(p), std::memory_order_relaxed);
+  Account(-static_cast<std::ptrdiff_t>(malloc_usable_size(p)));
   std::free(p);
 }
 
@@ -61,7 +74,8 @@ std::size_t HeapInUse() {
 #ifdef XB_SANITIZER_HEAP
   return __sanitizer_get_current_allocated_bytes();
 #else
-  return g_in_use.load(std::memory_order_relaxed);
+  const std::ptrdiff_t in_use = g_in_use.load(std::memory_order_relaxed) + t_unreported;
+  return in_use > 0 ? static_cast<std::size_t>(in_use) : 0;
 #endif
 }
 

@@ -10,7 +10,8 @@
 
 namespace xb {
 
-// Bytes allocated through operator new and not yet freed, across the process.
+// Bytes allocated through operator new and not yet freed, across the process (to within 256 KiB
+// for each other thread that allocates).
 std::size_t HeapInUse();
 
 // The cap on HeapInUse() that the checks below enforce. Default: half the machine's memory, at
