@@ -61,6 +61,19 @@ bool GetEditModified(Hwnd hwnd);
 // What the edit control shows (password characters instead of the text when ES_PASSWORD).
 std::string GetEditDisplayText(Hwnd hwnd);
 
+// A combo box's parts (GetComboBoxInfo's answer): the field and the button in its client
+// coordinates, whether the list is down, the edit part (0 for CBS_DROPDOWNLIST) and the drop-down
+// list window. False when it is no combo box.
+struct ComboBoxInfo {
+  Rect rcItem;
+  Rect rcButton;
+  bool dropped = false;
+  Hwnd hwndCombo = 0;
+  Hwnd hwndItem = 0;
+  Hwnd hwndList = 0;
+};
+bool GetComboBoxInfo(Hwnd hwnd, ComboBoxInfo* info);
+
 // Scroll bar state (SBM_SETRANGE / SBM_SETPOS do the same through messages).
 void SetScrollBarRange(Hwnd hwnd, int min, int max, bool redraw);
 void SetScrollBarPos(Hwnd hwnd, int pos, bool redraw);

@@ -577,6 +577,18 @@ LResult OnCreate(const ComboCall& c) {
 
 }  // namespace
 
+bool GetComboBoxInfo(Hwnd hwnd, ComboBoxInfo* info) {
+  const auto s = ExtraOf<ComboState>(hwnd);
+  if (!s || info == nullptr) return false;
+  info->rcItem = FieldRect(hwnd);
+  info->rcButton = ButtonRect(hwnd);
+  info->dropped = s->dropped;
+  info->hwndCombo = hwnd;
+  info->hwndItem = s->edit;
+  info->hwndList = s->list;
+  return true;
+}
+
 namespace internal {
 void RegisterComboBoxClass() {
   WindowClass wc;

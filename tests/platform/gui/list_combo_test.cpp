@@ -276,6 +276,11 @@ TEST_F(ListComboTest, DropDownListOpensBelowAndAClickOnAnItemChoosesIt) {
   const Hwnd list = DroppedList();
   ASSERT_NE(list, 0u);
   ASSERT_TRUE(driver_.IsVisible(list));
+  ComboBoxInfo info;
+  ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+  EXPECT_EQ(info.hwndList, list);
+  EXPECT_EQ(info.hwndItem, 0u) << "a drop-down list has no edit part";
+  EXPECT_TRUE(info.dropped);
   const Rect cr = GetWindowRect(combo);
   const Rect lr = GetWindowRect(list);
   EXPECT_EQ(lr.top, cr.bottom) << "right below the box";
