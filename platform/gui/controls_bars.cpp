@@ -492,11 +492,15 @@ namespace internal {
 void RegisterStaticClass();
 void RegisterButtonClass();
 void RegisterEditClass();
+void RegisterListBoxClass();
+void RegisterComboBoxClass();
 
 void RegisterControlClasses() {
   RegisterStaticClass();
   RegisterButtonClass();
   RegisterEditClass();
+  RegisterListBoxClass();
+  RegisterComboBoxClass();
   WindowClass sb;
   sb.name = kScrollBarClass;
   sb.style = CS_GLOBALCLASS | CS_DBLCLKS;

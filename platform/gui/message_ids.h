@@ -255,6 +255,96 @@ inline constexpr uint32_t SBM_GETRANGE = 0x00E3;
 inline constexpr uint32_t SBM_ENABLE_ARROWS = 0x00E4;
 inline constexpr uint32_t SBM_SETRANGEREDRAW = 0x00E6;
 
+// List box messages, answers and notifications.
+inline constexpr uint32_t LB_ADDSTRING = 0x0180;
+inline constexpr uint32_t LB_INSERTSTRING = 0x0181;
+inline constexpr uint32_t LB_DELETESTRING = 0x0182;
+inline constexpr uint32_t LB_RESETCONTENT = 0x0184;
+inline constexpr uint32_t LB_SETCURSEL = 0x0186;
+inline constexpr uint32_t LB_GETSEL = 0x0187;
+inline constexpr uint32_t LB_GETCURSEL = 0x0188;
+inline constexpr uint32_t LB_GETTEXT = 0x0189;
+inline constexpr uint32_t LB_GETTEXTLEN = 0x018A;
+inline constexpr uint32_t LB_GETCOUNT = 0x018B;
+inline constexpr uint32_t LB_SELECTSTRING = 0x018C;
+inline constexpr uint32_t LB_GETTOPINDEX = 0x018E;
+inline constexpr uint32_t LB_FINDSTRING = 0x018F;
+inline constexpr uint32_t LB_SETTOPINDEX = 0x0197;
+inline constexpr uint32_t LB_GETITEMRECT = 0x0198;
+inline constexpr uint32_t LB_GETITEMDATA = 0x0199;
+inline constexpr uint32_t LB_SETITEMDATA = 0x019A;
+inline constexpr uint32_t LB_SETCARETINDEX = 0x019E;
+inline constexpr uint32_t LB_GETCARETINDEX = 0x019F;
+inline constexpr uint32_t LB_SETITEMHEIGHT = 0x01A0;
+inline constexpr uint32_t LB_GETITEMHEIGHT = 0x01A1;
+inline constexpr uint32_t LB_FINDSTRINGEXACT = 0x01A2;
+inline constexpr uint32_t LB_ITEMFROMPOINT = 0x01A9;
+inline constexpr LResult LB_ERR = -1;
+inline constexpr LResult LB_ERRSPACE = -2;
+inline constexpr uint16_t LBN_SELCHANGE = 1;
+inline constexpr uint16_t LBN_DBLCLK = 2;
+inline constexpr uint16_t LBN_SELCANCEL = 3;
+inline constexpr uint16_t LBN_SETFOCUS = 4;
+inline constexpr uint16_t LBN_KILLFOCUS = 5;
+
+// Combo box messages, answers and notifications.
+inline constexpr uint32_t CB_GETEDITSEL = 0x0140;
+inline constexpr uint32_t CB_LIMITTEXT = 0x0141;
+inline constexpr uint32_t CB_SETEDITSEL = 0x0142;
+inline constexpr uint32_t CB_ADDSTRING = 0x0143;
+inline constexpr uint32_t CB_DELETESTRING = 0x0144;
+inline constexpr uint32_t CB_GETCOUNT = 0x0146;
+inline constexpr uint32_t CB_GETCURSEL = 0x0147;
+inline constexpr uint32_t CB_GETLBTEXT = 0x0148;
+inline constexpr uint32_t CB_GETLBTEXTLEN = 0x0149;
+inline constexpr uint32_t CB_INSERTSTRING = 0x014A;
+inline constexpr uint32_t CB_RESETCONTENT = 0x014B;
+inline constexpr uint32_t CB_FINDSTRING = 0x014C;
+inline constexpr uint32_t CB_SELECTSTRING = 0x014D;
+inline constexpr uint32_t CB_SETCURSEL = 0x014E;
+inline constexpr uint32_t CB_SHOWDROPDOWN = 0x014F;
+inline constexpr uint32_t CB_GETITEMDATA = 0x0150;
+inline constexpr uint32_t CB_SETITEMDATA = 0x0151;
+inline constexpr uint32_t CB_GETDROPPEDCONTROLRECT = 0x0152;
+inline constexpr uint32_t CB_SETITEMHEIGHT = 0x0153;
+inline constexpr uint32_t CB_GETITEMHEIGHT = 0x0154;
+inline constexpr uint32_t CB_GETDROPPEDSTATE = 0x0157;
+inline constexpr uint32_t CB_FINDSTRINGEXACT = 0x0158;
+inline constexpr LResult CB_ERR = -1;
+inline constexpr uint16_t CBN_SELCHANGE = 1;
+inline constexpr uint16_t CBN_DBLCLK = 2;
+inline constexpr uint16_t CBN_SETFOCUS = 3;
+inline constexpr uint16_t CBN_KILLFOCUS = 4;
+inline constexpr uint16_t CBN_EDITCHANGE = 5;
+inline constexpr uint16_t CBN_EDITUPDATE = 6;
+inline constexpr uint16_t CBN_DROPDOWN = 7;
+inline constexpr uint16_t CBN_CLOSEUP = 8;
+inline constexpr uint16_t CBN_SELENDOK = 9;
+inline constexpr uint16_t CBN_SELENDCANCEL = 10;
+
+// Owner-drawn items: kinds of control, what to draw and the item's state (WM_DRAWITEM).
+inline constexpr uint32_t ODT_MENU = 1;
+inline constexpr uint32_t ODT_LISTBOX = 2;
+inline constexpr uint32_t ODT_COMBOBOX = 3;
+inline constexpr uint32_t ODT_BUTTON = 4;
+inline constexpr uint32_t ODA_DRAWENTIRE = 1;
+inline constexpr uint32_t ODA_SELECT = 2;
+inline constexpr uint32_t ODA_FOCUS = 4;
+inline constexpr uint32_t ODS_SELECTED = 0x0001;
+inline constexpr uint32_t ODS_DISABLED = 0x0004;
+inline constexpr uint32_t ODS_FOCUS = 0x0010;
+inline constexpr uint32_t ODS_COMBOBOXEDIT = 0x1000;
+
+// WM_MEASUREITEM's record: the owner sets itemHeight (and itemWidth for menus).
+struct MeasureItemStruct {
+  uint32_t CtlType = 0;
+  uint32_t CtlID = 0;
+  uint32_t itemID = 0;
+  uint32_t itemWidth = 0;
+  uint32_t itemHeight = 0;
+  uintptr_t itemData = 0;
+};
+
 // Progress meter messages.
 inline constexpr uint32_t PBM_SETRANGE = WM_USER + 1;  // lParam: MakeLParam(min, max)
 inline constexpr uint32_t PBM_SETPOS = WM_USER + 2;

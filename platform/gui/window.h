@@ -144,6 +144,28 @@ inline constexpr uint32_t SS_NOTIFY = 0x100;
 inline constexpr uint32_t SS_CENTERIMAGE = 0x200;
 inline constexpr uint32_t SS_SUNKEN = 0x1000;
 
+// List box styles.
+inline constexpr uint32_t LBS_NOTIFY = 0x0001;
+inline constexpr uint32_t LBS_SORT = 0x0002;
+inline constexpr uint32_t LBS_NOREDRAW = 0x0004;
+inline constexpr uint32_t LBS_OWNERDRAWFIXED = 0x0010;
+inline constexpr uint32_t LBS_HASSTRINGS = 0x0040;
+inline constexpr uint32_t LBS_USETABSTOPS = 0x0080;
+inline constexpr uint32_t LBS_NOINTEGRALHEIGHT = 0x0100;
+inline constexpr uint32_t LBS_WANTKEYBOARDINPUT = 0x0400;
+inline constexpr uint32_t LBS_NOSEL = 0x4000;
+inline constexpr uint32_t LBS_STANDARD = 0x00A00003;  // NOTIFY | SORT | WS_VSCROLL | WS_BORDER
+
+// Combo box styles.
+inline constexpr uint32_t CBS_SIMPLE = 0x0001;
+inline constexpr uint32_t CBS_DROPDOWN = 0x0002;
+inline constexpr uint32_t CBS_DROPDOWNLIST = 0x0003;
+inline constexpr uint32_t CBS_TYPEMASK = 0x0003;
+inline constexpr uint32_t CBS_OWNERDRAWFIXED = 0x0010;
+inline constexpr uint32_t CBS_AUTOHSCROLL = 0x0040;
+inline constexpr uint32_t CBS_SORT = 0x0100;
+inline constexpr uint32_t CBS_HASSTRINGS = 0x0200;
+
 // Scroll-bar and progress styles.
 inline constexpr uint32_t SBS_HORZ = 0x0;
 inline constexpr uint32_t SBS_VERT = 0x1;
