@@ -1,9 +1,16 @@
 // Painting speed of the drawing layer: a 300 x 100 dialog with six controls painted into an
 // image, as a dialog's paint does it (background brush, then each control's frame and text).
 // The target is at least 2,000 paints a second on one core.
+// BM_PaintDialogWindowX11 paints a real dialog on the X11 display (a private Xvfb) beside
+// BM_PaintDialogWindow's off-screen figure.
 #include <benchmark/benchmark.h>
 
 #include "platform/gui/dialog.h"
+#include "platform/gui/display.h"
+#include "platform/gui/display_x11.h"
+#include "platform/gui/message.h"
+#include "platform/gui/xvfb_server.h"
+#include "platform/os/clock.h"
 #include "platform/gui/gdi.h"
 #include "platform/gui/window.h"
 
@@ -96,9 +103,8 @@ BENCHMARK(BM_DrawTextWordBreak);
 
 
 // A real dialog of the window system: six controls (two labels, two entry fields, two push
-// buttons) made from a template, the whole window invalidated and repainted through the message
-// procedures (background via WM_CTLCOLORDLG, frame, every control's WM_PAINT) into its image.
-void BM_PaintDialogWindow(benchmark::State& state) {
+// buttons) made from a template.
+Hwnd MakeCompanyDialog() {
   DialogTemplate t;
   t.caption = "Empresa";
   t.font_face = "MS Sans Serif";
@@ -120,9 +126,15 @@ void BM_PaintDialogWindow(benchmark::State& state) {
   add("EDIT", 102, "2011", WS_BORDER | WS_TABSTOP, {64, 21, 104, 33});
   add("BUTTON", IDOK, "&Aceptar", BS_DEFPUSHBUTTON | WS_TABSTOP, {86, 42, 136, 56});
   add("BUTTON", IDCANCEL, "&Cancelar", BS_PUSHBUTTON | WS_TABSTOP, {144, 42, 194, 56});
-  const Hwnd dlg = CreateDialogIndirect(t, 0, [](Hwnd, uint32_t m, WParam, LParam) -> intptr_t {
+  return CreateDialogIndirect(t, 0, [](Hwnd, uint32_t m, WParam, LParam) -> intptr_t {
     return m == WM_INITDIALOG ? 1 : 0;
   });
+}
+
+// The whole window invalidated and repainted through the message procedures (background via
+// WM_CTLCOLORDLG, frame, every control's WM_PAINT) into its image.
+void BM_PaintDialogWindow(benchmark::State& state) {
+  const Hwnd dlg = MakeCompanyDialog();
   ShowWindow(dlg, SW_SHOW);
   UpdateWindow(dlg);
   for (auto _ : state) {
@@ -133,6 +145,33 @@ void BM_PaintDialogWindow(benchmark::State& state) {
   DestroyWindow(dlg);
 }
 BENCHMARK(BM_PaintDialogWindow);
+
+// The same on the X11 display (a private Xvfb): each repaint is also put into the X window and
+// the server has taken it before the next one starts.
+void BM_PaintDialogWindowX11(benchmark::State& state) {
+  static std::string error;
+  static const std::unique_ptr<XvfbServer> server = XvfbServer::Start(&error);
+  std::unique_ptr<Display> x11 =
+      server ? MakeX11Display(server->display_name().c_str(), &error) : nullptr;
+  if (!x11) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  ScopedDisplay scoped(std::move(x11));
+  const Hwnd dlg = MakeCompanyDialog();
+  ShowWindow(dlg, SW_SHOW);
+  for (int i = 0; i < 20; ++i) {  // mapped and exposed before the count starts
+    ProcessPendingMessages();
+    CurrentDisplay().WaitForInput(os::CurrentClock().TickMillis() + 5);
+  }
+  for (auto _ : state) {
+    RedrawWindow(dlg);
+    CurrentDisplay().Flush();
+  }
+  state.SetItemsProcessed(state.iterations());
+  DestroyWindow(dlg);
+}
+BENCHMARK(BM_PaintDialogWindowX11);
 
 }  // namespace
 }  // namespace xb::gui

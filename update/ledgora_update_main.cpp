@@ -73,9 +73,11 @@ int main(int argc, char** argv) {
   // come back to the caller, anything else writes Error.log and ends the run with exit code 1), the
   // message boxes and the dispatch of pending messages. Its functions register here too.
   ui::InstallWindowLayer();
-  // Run from a shell, the progress dialog shows in the terminal: its meters as progress bars on
-  // stderr, each message box printed.
-  gui::SetDisplay(gui::MakeTerminalDisplayForProcess());
+  // With an X server ($DISPLAY) the progress dialog and the message boxes are real windows; run
+  // from a shell without one, the progress dialog shows in the terminal: its meters as progress
+  // bars on stderr, each message box printed. "//display:NAME" (or $XB_DISPLAY) forces
+  // offscreen, terminal or x11.
+  gui::SetDisplay(gui::MakeDisplayForProcess(gui::RequestedDisplay(argc, argv)));
   if (const std::string error = update::InstallDlginsProgressDialog(); !error.empty()) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;

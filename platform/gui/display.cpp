@@ -264,6 +264,7 @@ void NotifyShown(Hwnd top, bool shown) {
 }
 
 void NotifyPainted(Hwnd hwnd) { CurrentDisplay().WindowPainted(hwnd); }
+void NotifyFramePainted(Hwnd hwnd) { CurrentDisplay().WindowFramePainted(hwnd); }
 void NotifyDestroyed(Hwnd hwnd) { CurrentDisplay().WindowDestroyed(hwnd); }
 
 }  // namespace internal

@@ -5,8 +5,9 @@
 //    appear as progress bars on the error stream, redrawn in place when it is a terminal and as
 //    plain lines otherwise; a message box is printed with its title and text and acknowledged,
 //    waiting for a key only when the input is a terminal;
-//  - a display with real windows can sit behind the same interface later.
-// The process has one current display (off-screen until replaced).
+//  - X11 (display_x11.h): every top-level window is a real window on an X server.
+// The process has one current display (off-screen until replaced); a program picks its own with
+// MakeDisplayForProcess.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gui/message_ids.h"
@@ -42,6 +44,15 @@ class Display {
   virtual void WindowHidden(Hwnd top) {}
   virtual void WindowPainted(Hwnd hwnd) {}
   virtual void WindowDestroyed(Hwnd hwnd) {}
+  // A window's frame (border, caption, its own scroll bars) was drawn again.
+  virtual void WindowFramePainted(Hwnd hwnd) {}
+
+  // Shows what was drawn since the last call (the loop calls it before it waits and after it
+  // has run the pending messages).
+  virtual void Flush() {}
+  // Turns input that has already arrived into messages, without waiting (a look at the queue
+  // that finds no posted message calls it).
+  virtual void PumpInput() {}
 
   // A message box about to be shown: the answer when the display takes it itself (terminal),
   // nothing when it is to be shown as a window.
@@ -61,6 +72,14 @@ std::unique_ptr<Display> MakeTerminalDisplay(std::FILE* out, bool out_is_termina
                                              bool input_is_terminal);
 // The terminal display on stderr and stdin, each checked with isatty.
 std::unique_ptr<Display> MakeTerminalDisplayForProcess();
+
+// The display a program was asked to use: "--display=NAME" or "//display:NAME" among its
+// arguments, else $XB_DISPLAY; NAME is offscreen, terminal or x11 (lower case). "" when none.
+std::string RequestedDisplay(int argc, char** argv);
+// The display for a program: the requested one; with none requested, X11 when $DISPLAY is set,
+// else the terminal display. When X11 cannot be reached the terminal display is used and a line
+// on stderr says why.
+std::unique_ptr<Display> MakeDisplayForProcess(std::string_view requested);
 
 // The current display; never null.
 Display& CurrentDisplay();

@@ -1,14 +1,22 @@
-// gui-demo: a small run of the window system on the terminal display. A caption-less dialog with a
-// banner text and two meters does its work on its first paint (four "companies", each with a few
-// steps of the second meter), refuses to close until the work is done, and a message box reports
-// the end. Meters appear as progress bars on stderr (redrawn in place on a terminal, as lines
-// otherwise); the box is printed and acknowledged (read from stdin only when it is a terminal).
+// gui-demo: a small run of the window system. A caption-less dialog with a banner text and two
+// meters does its work on its first paint (four "companies", each with a few steps of the second
+// meter), refuses to close until the work is done, and a message box reports the end.
+//
+// The display: real windows when $DISPLAY is set, else the terminal; `--display=NAME` (or
+// $XB_DISPLAY) forces offscreen, terminal or x11. On X11 a form ("Empresa", a check box,
+// Aceptar/Cancelar) opens first and waits for the person; Aceptar runs the progress dialog, and
+// the closing box waits to be acknowledged. `--png=FOLDER` saves each dialog as a PNG there just
+// before it closes. On the terminal the meters appear as progress bars on stderr (redrawn in
+// place on a terminal, as lines otherwise) and the box is printed and acknowledged (read from
+// stdin only when it is a terminal).
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/gui/controls.h"
+#include "platform/gui/demo_dialogs.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/display.h"
 #include "platform/gui/messagebox.h"
@@ -21,41 +29,24 @@ namespace {
 using namespace xb::gui;
 using namespace xb::literals;
 
-constexpr int kTotal = 120;
-constexpr int kPartial = 121;
-
-DialogTemplate ProgressTemplate() {
-  DialogTemplate t;
-  t.font_face = "Arial";
-  t.font_points = 8;
-  t.style = WS_POPUP | DS_MODALFRAME | DS_CENTER;
-  t.rect = {16, 13, 16 + 293, 13 + 85};
-  auto add = [&t](const char* cls, int id, std::string caption, uint32_t style, Rect r) {
-    DialogItem item;
-    item.class_name = cls;
-    item.id = id;
-    item.caption = std::move(caption);
-    item.style = style | WS_CHILD | WS_VISIBLE;
-    item.rect = r;
-    t.items.push_back(std::move(item));
-  };
-  add("STATIC", -1, "", SS_WHITEFRAME, {3, 37, 3 + 287, 37 + 17});
-  add(kProgressClass, kTotal, "PROCESO TOTAL ACTUALIZACION", 0, {6, 41, 6 + 280, 41 + 9});
-  add("STATIC", -1, std::string("Proceso de Revisión"_w), SS_CENTER, {3, 24, 3 + 285, 24 + 8});
-  add("STATIC", -1, "", SS_WHITEFRAME, {3, 59, 3 + 287, 59 + 17});
-  add(kProgressClass, kPartial, "PROCESO PARCIAL", 0, {6, 63, 6 + 280, 63 + 9});
-  return t;
-}
-
 struct Run {
   bool started = false;
   bool done = false;
   bool slow = false;  // a person watches: leave time to see the bars move
+  std::string png_folder;
 };
 
+void SaveShot(const Run& run, Hwnd dlg, const char* name) {
+  if (run.png_folder.empty()) return;
+  const std::string path = run.png_folder + "/" + name + ".png";
+  if (const std::string error = SaveWindowPng(dlg, path); !error.empty()) {
+    std::fprintf(stderr, "gui-demo: %s: %s\n", path.c_str(), error.c_str());
+  }
+}
+
 void Work(Hwnd dlg, Run& run) {
-  const Hwnd total = GetDlgItem(dlg, kTotal);
-  const Hwnd partial = GetDlgItem(dlg, kPartial);
+  const Hwnd total = GetDlgItem(dlg, kDemoTotalMeter);
+  const Hwnd partial = GetDlgItem(dlg, kDemoPartialMeter);
   const char* companies[] = {"0001", "0002", "0003", "0004"};
   SendMessage(total, PBM_SETRANGE32, 0, 4);
   int n = 0;
@@ -71,24 +62,20 @@ void Work(Hwnd dlg, Run& run) {
       if (run.slow) xb::os::CurrentClock().Sleep(60);
     }
   }
+  SaveShot(run, dlg, "progress");
   run.done = true;
   EndDialog(dlg, IDOK);
 }
 
-}  // namespace
-
-int main() {
-  SetDisplay(MakeTerminalDisplayForProcess());
-  Run run;
-  run.slow = ::isatty(STDERR_FILENO) != 0;
+intptr_t RunProgress(Run& run) {
   const ProgressColors colors{Rgb(192, 192, 192), Rgb(128, 128, 128), Rgb(0, 0, 255),
                               Rgb(255, 255, 0)};
-  const intptr_t r = DialogBoxIndirect(
-      ProgressTemplate(), 0, [&](Hwnd dlg, uint32_t msg, WParam w, LParam) -> intptr_t {
+  return DialogBoxIndirect(
+      DemoProgressTemplate(), 0, [&](Hwnd dlg, uint32_t msg, WParam w, LParam) -> intptr_t {
         switch (msg) {
           case WM_INITDIALOG:
-            SetProgressColors(GetDlgItem(dlg, kTotal), colors);
-            SetProgressColors(GetDlgItem(dlg, kPartial), colors);
+            SetProgressColors(GetDlgItem(dlg, kDemoTotalMeter), colors);
+            SetProgressColors(GetDlgItem(dlg, kDemoPartialMeter), colors);
             return 1;
           case WM_PAINT: {
             PaintStruct ps;
@@ -108,6 +95,38 @@ int main() {
             return 0;
         }
       });
+}
+
+// The form; true when the person chose Aceptar.
+bool RunForm(Run& run) {
+  const intptr_t r = DialogBoxIndirect(
+      DemoFormTemplate(), 0, [&](Hwnd dlg, uint32_t msg, WParam w, LParam) -> intptr_t {
+        if (msg == WM_INITDIALOG) {
+          SetDlgItemText(dlg, kDemoCompanyEdit, "0001");
+          return 1;
+        }
+        if (msg == WM_COMMAND && (LoWord(w) == IDOK || LoWord(w) == IDCANCEL)) {
+          SaveShot(run, dlg, "form");
+          EndDialog(dlg, LoWord(w));
+          return 1;
+        }
+        return 0;
+      });
+  return r == IDOK;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Run run;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--png=", 6) == 0) run.png_folder = argv[i] + 6;
+  }
+  SetDisplay(MakeDisplayForProcess(RequestedDisplay(argc, argv)));
+  const bool windows = std::string(CurrentDisplay().Name()) == "x11";
+  run.slow = windows || ::isatty(STDERR_FILENO) != 0;
+  if (windows && !RunForm(run)) return 0;
+  const intptr_t r = RunProgress(run);
   if (r != IDOK) {
     std::fprintf(stderr, "gui-demo: the progress dialog ended early (%ld)\n", static_cast<long>(r));
     return 1;

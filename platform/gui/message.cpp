@@ -45,6 +45,7 @@ bool Matches(Hwnd filter, Hwnd hwnd) {
 bool PeekInternal(Msg* out, Hwnd filter, bool remove) {
   MessageQueueState& q = MessageQueue();
   if (remove) internal::Sweep();
+  if (q.posted.empty()) CurrentDisplay().PumpInput();
   for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
     if (!Matches(filter, it->hwnd) && it->hwnd != 0) continue;
     if (it->hwnd != 0 && !IsWindow(it->hwnd)) {
@@ -189,6 +190,7 @@ bool GetMessageUntil(Msg* msg, Hwnd filter, const std::function<bool()>& done) {
 
 bool TranslateMessage(const Msg& msg) {
   if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
+  if (msg.lParam & kKeyTypedByDisplay) return false;  // its characters are queued already
   const int vk = static_cast<int>(msg.wParam);
   const bool shift = GetKeyState(VK_SHIFT) < 0;
   const bool ctrl = GetKeyState(VK_CONTROL) < 0;
@@ -265,6 +267,7 @@ int ProcessPendingMessages() {
     }
     ++handled;
   }
+  CurrentDisplay().Flush();
   return handled;
 }
 
@@ -311,7 +314,8 @@ WParam MouseKeyFlags() {
 }
 }  // namespace
 
-void InjectKey(int vk, bool down) {
+namespace {
+void PostKey(int vk, bool down, LParam extra) {
   SetKeyDown(vk, down);
   Hwnd target = GetFocus();
   if (target == 0) target = GetActiveWindow();
@@ -319,10 +323,18 @@ void InjectKey(int vk, bool down) {
   const bool alt = GetKeyState(VK_MENU) < 0;
   const bool sys = alt || vk == VK_F10;
   const uint32_t m = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-  LParam data = 1;
+  LParam data = 1 | extra;
   if (alt) data |= 1 << 29;
   if (!down) data |= static_cast<LParam>(3) << 30;
   PostMessage(target, m, static_cast<WParam>(vk), data);
+}
+}  // namespace
+
+void InjectKey(int vk, bool down) { PostKey(vk, down, 0); }
+
+void InjectKeyWithText(int vk, std::string_view cp1252) {
+  if (vk != 0) PostKey(vk, true, cp1252.empty() ? 0 : kKeyTypedByDisplay);
+  for (char c : cp1252) InjectChar(static_cast<unsigned char>(c));
 }
 
 void InjectChar(unsigned char c) {

@@ -80,6 +80,13 @@ int LoopDepth();
 // WM_NCLBUTTONUP with the hit-test code and the screen point. A second press on a CS_DBLCLKS
 // window within 500 ms and 2 pixels is WM_LBUTTONDBLCLK. `keys` adds MK_ flags to the key state's.
 void InjectKey(int vk, bool down);
+// A key pressed on a display whose input method works out the characters (Windows-1252) itself:
+// WM_KEYDOWN as InjectKey (none when `vk` is 0), marked with kKeyTypedByDisplay so that
+// TranslateMessage adds nothing, then WM_CHAR for each character.
+void InjectKeyWithText(int vk, std::string_view cp1252);
+// A bit of a key message's lParam that Windows leaves reserved: the display has queued the
+// key's characters already.
+inline constexpr LParam kKeyTypedByDisplay = static_cast<LParam>(1) << 25;
 void InjectChar(unsigned char c);
 void InjectMouse(uint32_t message, Point screen, WParam keys = 0);
 

@@ -198,24 +198,10 @@ ColorRef TestDriver::Pixel(Hwnd hwnd, int x, int y) {
   return surface->Pixel(o.x + x, o.y + y);
 }
 
-BitmapPtr TestDriver::Capture(Hwnd hwnd) {
-  internal::WindowRecord* w = internal::Find(hwnd);
-  if (w == nullptr) return nullptr;
-  UpdateWindow(GetAncestorRoot(hwnd));
-  const BitmapPtr surface = GetWindowSurface(hwnd);
-  w = internal::Find(hwnd);
-  const Point o = internal::WindowOriginInSurface(*w);
-  auto image = std::make_shared<Bitmap>(w->rect.Width(), w->rect.Height());
-  Dc src = Dc::ForSurface(surface);
-  Dc dst = Dc::ForSurface(image);
-  BitBlt(dst, 0, 0, image->width(), image->height(), &src, o.x, o.y, kSrcCopy);
-  return image;
-}
+BitmapPtr TestDriver::Capture(Hwnd hwnd) { return CaptureWindow(hwnd); }
 
 std::string TestDriver::SavePng(Hwnd hwnd, const std::string& path) {
-  const BitmapPtr image = Capture(hwnd);
-  if (!image) return "no such window";
-  return WritePngFile(path, *image);
+  return SaveWindowPng(hwnd, path);
 }
 
 void TestDriver::AnswerBox(int result) { answers_.emplace_back(result); }

@@ -398,6 +398,11 @@ Dc GetWindowDC(Hwnd hwnd);
 // The surface a top-level window is drawn into (window rectangle size); nullptr for no window.
 // Children draw into their top-level window's surface.
 BitmapPtr GetWindowSurface(Hwnd hwnd);
+// A copy of the window's image (whole window, frame included) after painting what waits;
+// nullptr for no window. SaveWindowPng writes it as a PNG file (for documentation and bug
+// reports); it returns "" or the reason of the failure.
+BitmapPtr CaptureWindow(Hwnd hwnd);
+std::string SaveWindowPng(Hwnd hwnd, const std::string& path);
 
 // Fonts of windows (WM_SETFONT / WM_GETFONT carry the raw pointer; these keep the font alive).
 void SetWindowFont(Hwnd hwnd, FontPtr font, bool redraw);

@@ -219,6 +219,7 @@ bool RouteThroughDialog(const Msg& msg);
 // Notifications for the display (display.cpp).
 void NotifyShown(Hwnd top, bool shown);
 void NotifyPainted(Hwnd hwnd);
+void NotifyFramePainted(Hwnd hwnd);
 void NotifyDestroyed(Hwnd hwnd);
 
 }  // namespace xb::gui::internal

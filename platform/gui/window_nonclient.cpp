@@ -194,6 +194,7 @@ void PaintNonClient(Hwnd hwnd) {
   if ((style & WS_CAPTION) == WS_CAPTION) PaintCaption(dc, inside, style, title, active);
   PaintClientEdge(dc, client, ex);
   if (WindowRecord* again = Find(hwnd)) PaintOwnBars(dc, *again, client, style);
+  NotifyFramePainted(hwnd);
 }
 
 LResult HitTest(Hwnd hwnd, Point screen) {

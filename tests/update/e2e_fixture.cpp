@@ -21,8 +21,10 @@ std::string EndToEndTest::ProgramFolder() {
 
 UpdateRun EndToEndTest::RunUpdate(const std::string& root, int seconds) {
   const std::string out_file = dir_ + "/update_output.txt";
-  // The tool splits its command line at blanks; the test folders have none.
-  const std::string command = "timeout " + std::to_string(seconds) + " " + ProgramFolder() +
+  // The tool splits its command line at blanks; the test folders have none. It shows itself on
+  // the terminal, also where an X display is at hand.
+  const std::string command = "XB_DISPLAY=terminal timeout " + std::to_string(seconds) + " " +
+                              ProgramFolder() +
                               "/ledgora-update " + root + " </dev/null >" + out_file + " 2>&1";
   const int status = std::system(command.c_str());
   UpdateRun run;

@@ -62,11 +62,14 @@ class UpdateKillTest : public EndToEndTest {
     std::vector<char*> envp;
     for (char** e = environ; *e != nullptr; ++e) {
       if (std::string_view(*e).starts_with("XB_CRASH_AT_CHANGE=") ||
-          std::string_view(*e).starts_with("XB_CHANGE_COUNT_FILE=")) {
+          std::string_view(*e).starts_with("XB_CHANGE_COUNT_FILE=") ||
+          std::string_view(*e).starts_with("XB_DISPLAY=")) {
         continue;
       }
       envp.push_back(*e);
     }
+    static char terminal[] = "XB_DISPLAY=terminal";  // never real windows, even on a desktop
+    envp.push_back(terminal);
     for (const std::string& e : extra) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
     pid_t pid = -1;

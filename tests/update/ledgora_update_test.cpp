@@ -27,7 +27,8 @@ class LedgoraUpdateCommand : public testing::UpdateTest {
   // code and fills `err` with what it wrote on stderr.
   int RunCommand(const std::string& arguments, std::string* err) {
     const std::string err_file = Path("stderr.txt");
-    const std::string line = command_.string() + " " + arguments + " >/dev/null 2>" + err_file;
+    const std::string line =
+        "XB_DISPLAY=terminal " + command_.string() + " " + arguments + " >/dev/null 2>" + err_file;
     const int status = std::system(line.c_str());
     std::ifstream in(err_file);
     std::stringstream s;

@@ -171,7 +171,7 @@ TEST_F(DisplayTest, TheDemoRunsToTheEndWithoutATerminal) {
   const std::string demo = DemoPath();
   ASSERT_TRUE(std::filesystem::exists(demo)) << demo;
   // stdin from /dev/null, stderr into a pipe; a watchdog kills it if it ever waits.
-  const std::string cmd = "timeout 20 " + demo + " </dev/null 2>&1";
+  const std::string cmd = "timeout 20 " + demo + " --display=terminal </dev/null 2>&1";
   std::FILE* p = popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::string output;

@@ -1,0 +1,163 @@
+// The X11 display on a private Xvfb: what the X server shows is what the window system drew,
+// and a person's mouse and keys (XTEST) and the window manager's close button reach the dialogs
+// as the system's own messages.
+#include <ctime>
+#include <string>
+
+#include "platform/gui/controls.h"
+#include "platform/gui/demo_dialogs.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/messagebox.h"
+#include "platform/gui/timer.h"
+#include "platform/gui/window.h"
+#include "platform/xbase/text.h"
+#include "tests/platform/gui/x11_probe.h"
+
+namespace xb::gui::testing {
+namespace {
+
+using namespace xb::literals;
+
+class X11DisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(probe_.Open(&error)) << error;
+  }
+
+  // The demo's form, shown modeless; its procedure records the command that ended it.
+  Hwnd OpenForm() {
+    const Hwnd dlg = CreateDialogIndirect(
+        DemoFormTemplate(), 0, [this](Hwnd h, uint32_t msg, WParam w, LParam) -> intptr_t {
+          if (msg == WM_INITDIALOG) return 1;
+          if (msg == WM_COMMAND && (LoWord(w) == IDOK || LoWord(w) == IDCANCEL)) {
+            ended_with_ = LoWord(w);
+            EndDialog(h, LoWord(w));
+            return 1;
+          }
+          return 0;
+        });
+    ShowWindow(dlg, SW_SHOW);
+    EXPECT_TRUE(X11Probe::RunUntil([&] { return probe_.Viewable(dlg); })) << "never mapped";
+    EXPECT_TRUE(X11Probe::RunUntil([&] { return GetForegroundWindow() == dlg && GetFocus() != 0; }));
+    return dlg;
+  }
+
+  X11Probe probe_;
+  int ended_with_ = 0;
+};
+
+TEST_F(X11DisplayTest, TheServerShowsTheDialogAsDrawnOffScreen) {
+  const Hwnd dlg = OpenForm();
+  const Rect client = GetClientRect(dlg);
+  const unsigned long win = X11WindowOf(dlg);
+  ASSERT_NE(win, 0u);
+  XWindowAttributes a{};
+  XGetWindowAttributes(probe_.person(), win, &a);
+  EXPECT_EQ(a.width, client.Width());
+  EXPECT_EQ(a.height, client.Height());
+  char* name = nullptr;
+  ASSERT_NE(XFetchName(probe_.person(), win, &name), 0);
+  EXPECT_EQ(std::string(name), std::string("Actualización"_w)) << "the caption, in Latin-1";
+  XFree(name);
+
+  X11Probe::RunUntil([] { return false; }, 200);  // let every paint reach the server
+  XImage* image = XGetImage(probe_.person(), win, 0, 0, static_cast<unsigned>(client.Width()),
+                            static_cast<unsigned>(client.Height()), AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  const BitmapPtr surface = GetWindowSurface(dlg);
+  surface->Flush();
+  const Point o = MapWindowPoint(dlg, 0, {0, 0});
+  const Rect wr = GetWindowRect(dlg);
+  int differ = 0;
+  std::string first;
+  for (int y = 0; y < client.Height(); ++y) {
+    for (int x = 0; x < client.Width(); ++x) {
+      const unsigned long rgb = XGetPixel(image, x, y);
+      const ColorRef on_server = Rgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+      const ColorRef drawn = surface->Pixel(o.x - wr.left + x, o.y - wr.top + y);
+      if (on_server != drawn && differ++ == 0) {
+        first = std::to_string(x) + "," + std::to_string(y);
+      }
+    }
+  }
+  XDestroyImage(image);
+  EXPECT_EQ(differ, 0) << "first different pixel at " << first;
+}
+
+TEST_F(X11DisplayTest, MouseAndKeysFillTheFormAndPressItsButtons) {
+  const Hwnd dlg = OpenForm();
+  const Hwnd edit = GetDlgItem(dlg, kDemoCompanyEdit);
+  const Hwnd check = GetDlgItem(dlg, kDemoBackupCheck);
+
+  probe_.Click(edit, {4, 4});
+  ASSERT_TRUE(X11Probe::RunUntil([&] { return GetFocus() == edit; }))
+      << "the click gave no focus: " << GetFocus() << " " << edit << " " << dlg;
+  probe_.Key(XK_a, true);
+  probe_.Key(XK_b);
+  probe_.Key(XK_1);
+  probe_.Key(XK_x);
+  probe_.Key(XK_BackSpace);
+  EXPECT_TRUE(X11Probe::RunUntil([&] { return GetWindowText(edit) == "Ab1"; }))
+      << GetWindowText(edit);
+
+  probe_.Key(XK_Tab);  // to the check box, which Space checks
+  ASSERT_TRUE(X11Probe::RunUntil([&] { return GetFocus() == check; }));
+  probe_.Key(XK_space);
+  EXPECT_TRUE(X11Probe::RunUntil([&] { return IsDlgButtonChecked(dlg, kDemoBackupCheck) == 1; }));
+  probe_.Key(XK_Tab, true);  // Shift+Tab: back to the field
+  EXPECT_TRUE(X11Probe::RunUntil([&] { return GetFocus() == edit; }));
+
+  const Hwnd ok = GetDlgItem(dlg, IDOK);
+  const Rect r = GetClientRect(ok);
+  probe_.Click(ok, {r.Width() / 2, r.Height() / 2});
+  EXPECT_TRUE(X11Probe::RunUntil([&] { return ended_with_ != 0; }));
+  EXPECT_EQ(ended_with_, IDOK);
+}
+
+TEST_F(X11DisplayTest, EnterAndEscapeReachTheDialogManager) {
+  struct Row {
+    const char* name;
+    KeySym key;
+    int ended_with;
+  };
+  for (const Row& row : {Row{"enter", XK_Return, IDOK}, Row{"escape", XK_Escape, IDCANCEL}}) {
+    ended_with_ = 0;
+    const Hwnd dlg = OpenForm();
+    probe_.Key(row.key);
+    EXPECT_TRUE(X11Probe::RunUntil([&] { return ended_with_ != 0; })) << row.name;
+    EXPECT_EQ(ended_with_, row.ended_with) << row.name;
+    DestroyWindow(dlg);
+  }
+}
+
+TEST_F(X11DisplayTest, TheCloseButtonOfAMessageBoxGivesItsWayOut) {
+  // The box runs its own modal loop; a timer of the loop plays the person.
+  bool pressed = false;
+  SetTimer(0, 0, 50, [&](Hwnd, uintptr_t id, uint64_t) {
+    const Hwnd box = GetActiveWindow();
+    if (pressed || box == 0 || !probe_.Viewable(box)) return;
+    pressed = true;
+    KillTimer(0, id);
+    probe_.PressCloseButton(box);
+  });
+  EXPECT_EQ(MessageBox(0, "¿Guardar los cambios?"_w, "Pregunta", MB_OKCANCEL), IDCANCEL);
+  EXPECT_TRUE(pressed);
+}
+
+TEST_F(X11DisplayTest, AWaitWithATimerBlocksUntilTheTimerAndNoLonger) {
+  const Hwnd dlg = OpenForm();
+  const uint64_t start = os::CurrentClock().TickMillis();
+  const std::clock_t cpu_start = std::clock();
+  SetOneShotTimer(dlg, 7, 300, [](Hwnd h, uintptr_t, uint64_t) { EndDialog(h, IDCANCEL); });
+  ended_with_ = 0;
+  RunModalDialog(dlg);
+  const uint64_t took = os::CurrentClock().TickMillis() - start;
+  EXPECT_GE(took, 300u);
+  EXPECT_LT(took, 2000u);
+  const double cpu_ms = 1000.0 * static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+  EXPECT_LT(cpu_ms, static_cast<double>(took) / 2) << "the wait spun instead of blocking";
+}
+
+}  // namespace
+}  // namespace xb::gui::testing
