@@ -8,6 +8,7 @@
 #include "platform/db/index_order.h"
 #include "platform/db/workarea.h"
 #include "platform/os/clock.h"
+#include "platform/os/paths.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/runtime_functions.h"
@@ -302,7 +303,24 @@ bool GenerateDataRoot(const SampleOptions& options, const std::string& dir, std:
     created = true;
   }
 
+  // A root the engine's code page cannot spell is written through a drive of its own.
+  char drive = 0;
+  if (Utf8FromCp1252(Cp1252FromUtf8(root_text)) != root_text) {
+    for (char letter = 'Z'; letter >= 'D' && drive == 0; --letter) {
+      if (os::DriveRoot(letter).empty()) drive = letter;
+    }
+    if (drive == 0) return Refuse(error, root_text + ": no free drive letter to reach it through");
+    os::SetDriveRoot(drive, root_text);
+  }
+  struct Unmap {
+    char drive;
+    ~Unmap() {
+      if (drive != 0) os::SetDriveRoot(drive, "");
+    }
+  } unmap{drive};
+
   Context ctx;
+  if (drive != 0) ctx.writer.ReachRootThrough(drive, root_text);
   ctx.options = options;
   ctx.level = options.release == 0 ? 10 : options.release;
   ctx.root = root_text;

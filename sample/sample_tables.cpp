@@ -5,6 +5,7 @@
 
 #include "platform/db/index_order.h"
 #include "platform/db/workarea.h"
+#include "platform/xbase/text.h"
 
 namespace xb::sample {
 
@@ -55,19 +56,33 @@ void TableWriter::Fail(std::string message) {
   if (error_.empty()) error_ = std::move(message);
 }
 
-void TableWriter::Write(const std::string& path, const TableSpec& spec,
+void TableWriter::ReachRootThrough(char drive, std::string root) {
+  drive_ = drive;
+  root_ = std::move(root);
+}
+
+std::string TableWriter::EnginePath(const std::string& path) const {
+  if (drive_ != 0 && path.starts_with(root_) &&
+      (path.size() == root_.size() || path[root_.size()] == '/')) {
+    return std::string(1, drive_) + ":" + Cp1252FromUtf8(path.substr(root_.size()));
+  }
+  return Cp1252FromUtf8(path);
+}
+
+void TableWriter::Write(const std::string& linux_path, const TableSpec& spec,
                         const std::function<void(Rows&)>& fill) {
   if (failed()) return;
+  const std::string path = EnginePath(linux_path);
   db::WorkAreas& areas = db::Areas();
   if (!areas.Create(path, spec.fields)) {
-    Fail("cannot create " + path);
+    Fail("cannot create " + linux_path);
     return;
   }
   db::UseOptions options;
   options.new_area = true;
   options.alias = "SAMPLE";
   if (!areas.Use(path, options)) {
-    Fail("cannot open " + path);
+    Fail("cannot open " + linux_path);
     return;
   }
   db::WorkArea& area = *areas.Current();
@@ -80,7 +95,7 @@ void TableWriter::Write(const std::string& path, const TableSpec& spec,
     index.tag = tag.name;
     index.key = tag.key;
     const db::Status s = db::IndexOn(area, index);
-    if (!s.ok()) Fail("cannot index " + path + " on " + tag.key + ": " + s.ToString());
+    if (!s.ok()) Fail("cannot index " + linux_path + " on " + tag.key + ": " + s.ToString());
   }
   areas.Close(number);
 }

@@ -77,8 +77,17 @@ class TableWriter {
   bool failed() const { return !error_.empty(); }
   const std::string& error() const { return error_; }
 
+  // The engine names files in Windows-1252 while the file system's names are UTF-8: a root whose
+  // path the code page cannot spell is reached through drive `drive`, mapped to `root` (the
+  // caller maps and unmaps it).
+  void ReachRootThrough(char drive, std::string root);
+  // The path the engine is given for the Linux path `path`.
+  std::string EnginePath(const std::string& path) const;
+
  private:
   std::string error_;
+  char drive_ = 0;
+  std::string root_;
 };
 
 // Value shorthands.

@@ -1,6 +1,7 @@
 // Tables the release replaces by copies and then indexes afresh (the tax forms 303 and 390, the
 // history of the operation codes), and the operation codes added to the company's Babeltra.
 #include <array>
+#include <set>
 #include <string>
 
 #include "framework/data/system_functions.h"
@@ -33,8 +34,12 @@ void ACTM303_M390(std::string_view root, std::string_view empresa_alias) {
   KeepSelectedArea keep;
   const std::string folder = CompanyFolder(root, empresa_alias);
   const std::string global = std::string(root) + "\\emp\\";
-  framework::QZCOPYFILE(global + "Mod303.dbf", folder + "Mod303.dbf");
-  framework::QZCOPYFILE(global + "m390a.dbf", folder + "m390a.dbf");
+  const bool mod303_copied = CopyForStep(global + "Mod303.dbf", folder + "Mod303.dbf");
+  // The form 390 comes as a table only: an index the company had is rebuilt over its records.
+  if (CopyForStep(global + "m390a.dbf", folder + "m390a.dbf")) {
+    RebuildIndexOfCopy(folder + "m390a.dbf", "m390a");
+  }
+  if (!mod303_copied) return;
   EraseWindowsFile(folder + "Mod303.cdx");
   // The copy's header may still announce the index file just erased.
   MatchIndexFlagToIndexFile(folder + "Mod303.dbf");
@@ -49,20 +54,25 @@ void ACTHISTORICOBABEL(std::string_view root, std::string_view empresa_alias) {
   const std::string folder = CompanyFolder(root, empresa_alias);
   const std::string templates = std::string(root) + "\\TMP\\";
   // Both tables are copied before either is opened, as the release brings them together.
-  framework::QZCOPYFILE(templates + "HBABELC.DBF", folder + "HBABELC.DBF");
-  framework::QZCOPYFILE(templates + "HBABELD.DBF", folder + "HBABELD.DBF");
-  EraseWindowsFile(folder + "HBabelC.cdx");
-  EraseWindowsFile(folder + "HBabelD.cdx");
-  MatchIndexFlagToIndexFile(folder + "HBABELC.DBF");
-  MatchIndexFlagToIndexFile(folder + "HBABELD.DBF");
-  if (auto headers = StepTable::Open(folder + "HBABELC", /*exclusive=*/true, 3, "HBABELC")) {
-    headers->area();
-    INDEXDATA("NCODHS", "HBABELC", "NCODH");
-    INDEXDATA("CFECHAS", "HBABELC", "CFECHA");
+  const bool headers = CopyForStep(templates + "HBABELC.DBF", folder + "HBABELC.DBF");
+  const bool lines = CopyForStep(templates + "HBABELD.DBF", folder + "HBABELD.DBF");
+  // A table not copied keeps its own records and the index that describes them.
+  if (headers) EraseWindowsFile(folder + "HBabelC.cdx");
+  if (lines) EraseWindowsFile(folder + "HBabelD.cdx");
+  if (headers) MatchIndexFlagToIndexFile(folder + "HBABELC.DBF");
+  if (lines) MatchIndexFlagToIndexFile(folder + "HBABELD.DBF");
+  if (headers) {
+    if (auto table = StepTable::Open(folder + "HBABELC", /*exclusive=*/true, 3, "HBABELC")) {
+      table->area();
+      INDEXDATA("NCODHS", "HBABELC", "NCODH");
+      INDEXDATA("CFECHAS", "HBABELC", "CFECHA");
+    }
   }
-  if (auto lines = StepTable::Open(folder + "HBABELD", /*exclusive=*/true, 3, "HBABELD")) {
-    lines->area();
-    INDEXDATA("NCODHS", "HBABELD", "NCODH");
+  if (lines) {
+    if (auto table = StepTable::Open(folder + "HBABELD", /*exclusive=*/true, 3, "HBABELD")) {
+      table->area();
+      INDEXDATA("NCODHS", "HBABELD", "NCODH");
+    }
   }
 }
 
@@ -74,14 +84,21 @@ void MODBABELTRA(std::string_view root, std::string_view empresa_alias) {
   MatchIndexFlagToIndexFile(file);
   auto babeltra = StepTable::Open(file, /*exclusive=*/true, 3, "Babeltra");
   if (babeltra == nullptr) return;
+  // A code already there (from the global table, or from an earlier run) is not added again.
+  std::set<std::string> present;
+  db::WorkArea& area = babeltra->area();
+  for (area.GoTop(); !area.Eof(); area.Skip(1)) present.insert(Trimmed(babeltra->Get("COD_EX")));
+  bool added = false;
   for (const OperationCode& code : kNewOperationCodes) {
+    if (present.count(std::string(code.cod_ex)) != 0) continue;
     if (!babeltra->area().Append()) continue;
+    added = true;
     babeltra->Put("COD_EX", Value::Text(code.cod_ex));
     babeltra->Put("DESCRIP", Value::Text(code.descrip));
     babeltra->Put("COD_INT", Value::Text(code.cod_int));
     if (!code.opbien.empty()) babeltra->Put("OPBIEN", Value::Text(code.opbien));
   }
-  babeltra->RebuildIndexes();
+  if (added) babeltra->RebuildIndexes();
 }
 
 }  // namespace xb::update

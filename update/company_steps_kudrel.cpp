@@ -5,6 +5,10 @@
 #include <string>
 
 #include "framework/data/locks.h"
+#include "framework/data/message_hook.h"
+#include "framework/data/table_open.h"
+#include "platform/db/dbf_table.h"
+#include "platform/os/paths.h"
 #include "framework/data/system_functions.h"
 #include "platform/db/db_errors.h"
 #include "platform/xbase/ops.h"
@@ -80,6 +84,34 @@ void CompleteAccounts(StepTable& tcta, const std::array<SpecialAccount, N>& acco
   }
 }
 
+// Gives the company table `target` the structure of the template `source` (Windows paths),
+// keeping its records: fields are matched by name, as the due-date steps carry them. The rewrite
+// is whole or not at all. On failure the user is told, the work counts as skipped and false is
+// returned.
+bool GiveTemplateStructure(const std::string& source, const std::string& target) {
+  os::Result<std::string> source_path = os::ResolvePath(source);
+  os::Result<std::string> target_path = os::ResolvePath(target);
+  db::Status status = db::Status::Ok();
+  if (source_path.ok() && target_path.ok()) {
+    auto model = db::DbfTable::Open(source_path.value(), {.exclusive = false, .read_only = true});
+    auto own = db::DbfTable::Open(target_path.value(), {.exclusive = true, .read_only = false});
+    if (!model.ok()) {
+      status = model.status();
+    } else if (!own.ok()) {
+      status = own.status();
+    } else {
+      status = own.value()->Restructure(model.value()->Structure());
+      if (status.ok()) status = own.value()->Close();
+    }
+  }
+  if (source_path.ok() && target_path.ok() && status.ok()) return true;
+  NoteSkippedWork();
+  framework::MSGSTOP(std::string("No se ha podido dar a la tabla "_w) + target +
+                         std::string(" la estructura de "_w) + source + ".",
+                     "Atención"_w);
+  return false;
+}
+
 }  // namespace
 
 bool LPLANNIC(const Value& plan) {
@@ -122,11 +154,25 @@ void KUDREL_INTEGRACION_CTAS_ESPECIALES(std::string_view /*root*/, std::string_v
 void KUDREL_INTEGRACION_TABLAS_TOVARO_NSTRL(std::string_view root, std::string_view company_folder) {
   for (std::string_view name : kHigherEditionTables) {
     const std::string file = std::string(name) + ".dbf";
+    const std::string source = std::string(root) + "\\tmp\\" + file;
     const std::string target = std::string(company_folder) + file;
-    framework::QZCOPYFILE(std::string(root) + "\\tmp\\" + file, target);
+    if (framework::WindowsFileExists(target)) {
+      // A company that already keeps such a table keeps its records: they are brought into the
+      // template's structure. Only an empty one is replaced.
+      const KeepSelectedArea keep;
+      auto own = StepTable::Open(target, /*exclusive=*/true, 3, "Destino");
+      if (own == nullptr) continue;  // its records cannot be seen: nothing is replaced
+      const bool has_records = own->area().RecCount() > 0;
+      own->Close();
+      if (has_records) {
+        if (GiveTemplateStructure(source, target)) RebuildIndexOfCopy(target, "Destino");
+        continue;
+      }
+    }
     // Only the table comes over: a template built with an index must still open in the company,
-    // where its index file is not (the product indexes it on first use).
-    MatchIndexFlagToIndexFile(target);
+    // where its index file is not (the product indexes it on first use), and an index the
+    // company had is rebuilt over the new records.
+    if (CopyForStep(source, target)) RebuildIndexOfCopy(target, "Destino");
   }
 }
 
@@ -142,7 +188,10 @@ void KUDREL_INTEGRACION_DIARIO_TOVARO_NSTRL(std::string_view /*root*/,
   // write.
   for (uint32_t recno : VisibleRecords(area)) {
     area.GoTo(recno);
-    if (!framework::LNETRECLOCK()) continue;
+    if (!framework::LNETRECLOCK()) {
+      NoteSkippedWork();
+      continue;
+    }
     diario->Put("NOCONV", Value::Logical(false));
     area.Unlock();
   }

@@ -38,11 +38,13 @@ void StartSecondMeter(std::string_view code, int64_t total) {
   meter.SetTotal(total);
 }
 
-// The one-letter charge code of a due date's charged party. A table that already holds the codes
-// (a run stopped after the step had replaced it, then run again from the start) keeps them: the
-// old structure never held a lone letter, and mapping a code again would blank it.
+// The one-letter charge code of a due date's charged party, read without regard to case or
+// surrounding blanks ("Cliente", "cliente" and "CLIENTE " are the customer). A table that already
+// holds the codes (a run stopped after the step had replaced it, then run again from the start)
+// keeps them: the old structure never held a lone letter, and mapping a code again would blank
+// it.
 std::string_view ChargeCode(const Value& ccargo) {
-  const std::string party = Trimmed(ccargo);
+  const std::string party = ToUpper(Trimmed(ccargo));
   if (party == "EMPRESA" || party == "E") return "E";
   if (party == "CLIENTE" || party == "C") return "C";
   if (party == "PROVEEDOR" || party == "P") return "P";
@@ -73,7 +75,7 @@ bool SameTags(const std::string& one_file, const std::string& other_file) {
 // it defines the same tags as the template's own index, which the engine kept right over the very
 // records just copied, that index is copied instead: the rebuild would give the same keys.
 void ReplaceCompanyTable(const std::string& company_file, std::string_view alias) {
-  framework::QZCOPYFILE(TemplateFile(), company_file);
+  if (!CopyForStep(TemplateFile(), company_file)) return;
   const std::string template_index = framework::IndexFileOf(TemplateFile());
   const std::string company_index = framework::IndexFileOf(company_file);
   if (framework::WindowsFileExists(company_index) && SameTags(template_index, company_index) &&
@@ -105,6 +107,7 @@ void ACTVENCIMIENTOSR02(std::string_view empresa_alias) {
       const Value stored = framework::NERRORCODE();
       framework::NERRORCODE(Value::Int(0));
       if (framework::WindowsFileExists(company_file)) {
+        NoteSkippedWork();
         if (stored.IsNumber() && stored.num() != 0) {
           framework::ShowOpenError(company_file, static_cast<int>(stored.num()));
         }

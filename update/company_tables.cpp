@@ -1,5 +1,7 @@
 #include "update/company_tables.h"
 
+#include "framework/data/message_hook.h"
+#include "framework/data/system_functions.h"
 #include "framework/data/table_open.h"
 #include "platform/db/db_errors.h"
 #include "platform/db/index_order.h"
@@ -7,6 +9,7 @@
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/xbase/error.h"
+#include "platform/xbase/text.h"
 #include "update/run_state.h"
 
 namespace xb::update {
@@ -35,7 +38,7 @@ int FieldOrRaise(db::WorkArea& area, std::string_view name) {
 std::unique_ptr<StepTable> StepTable::Open(std::string_view file, bool exclusive, double seconds,
                                            std::string_view alias) {
   if (!framework::LNETUSE(file, exclusive, seconds, alias)) {
-    ++Run().unopened_tables;
+    NoteSkippedWork();
     return nullptr;
   }
   return std::unique_ptr<StepTable>(new StepTable(db::Areas().current()));
@@ -132,6 +135,62 @@ void MatchIndexFlagToIndexFile(std::string_view dbf_file) {
   auto table = db::DbfTable::Open(path.value(), options);
   if (!table.ok() || table.value()->HasProductionIndex() == has_index) return;
   table.value()->SetProductionIndex(has_index);
+}
+
+bool IsPlainFolderName(std::string_view code) {
+  bool meaningful = false;
+  for (const char c : code) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) return false;
+    switch (c) {
+      case '\\': case '/': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
+        return false;
+      case ' ': case '.':
+        break;
+      default:
+        meaningful = true;
+    }
+  }
+  return meaningful;
+}
+
+bool FolderMissing(std::string_view folder) {
+  os::Result<std::string> path = os::ResolvePath(folder);
+  if (!path.ok()) {
+    return path.status().code() == os::OsError::kPathNotFound ||
+           path.status().code() == os::OsError::kFileNotFound;
+  }
+  os::Result<os::FileInfo> info = os::CurrentEnv().Stat(path.value());
+  if (info.ok()) return false;
+  return info.status().code() == os::OsError::kPathNotFound ||
+         info.status().code() == os::OsError::kFileNotFound;
+}
+
+bool CopyForStep(std::string_view source, std::string_view target) {
+  return NoteFailedCopy(framework::QZCOPYFILE(source, target), source, target);
+}
+
+bool NoteFailedCopy(bool copied, std::string_view source, std::string_view target) {
+  if (copied) return true;
+  NoteSkippedWork();
+  framework::MSGSTOP(std::string("No se ha podido copiar el fichero "_w) + std::string(source) +
+                         std::string(" en "_w) + std::string(target) + ".",
+                     "Atención"_w);
+  return false;
+}
+
+void RebuildIndexOfCopy(std::string_view dbf_file, std::string_view alias) {
+  MatchIndexFlagToIndexFile(dbf_file);
+  const std::string index_file = framework::IndexFileOf(dbf_file);
+  if (!framework::WindowsFileExists(index_file)) return;
+  const KeepSelectedArea keep;
+  auto table = StepTable::Open(dbf_file, /*exclusive=*/true, 3, alias);
+  if (table == nullptr) return;
+  if (db::Reindex(table->area()).ok()) return;
+  // The old tags do not fit the new records: better no index than one describing other records.
+  table->Close();
+  EraseWindowsFile(index_file);
+  MatchIndexFlagToIndexFile(dbf_file);
 }
 
 bool EraseWindowsFile(std::string_view windows_path) {

@@ -73,6 +73,32 @@ std::string CompanyCode(std::string_view empresa_alias);
 // The company's folder: `root` + "\Emp" + COD + "\".
 std::string CompanyFolder(std::string_view root, std::string_view empresa_alias);
 
+// Whether `code` (a company's COD as stored) can name a company folder "EMP" + code: it holds no
+// path separator, drive colon, wildcard or other character Windows refuses in a name, no control
+// byte, and something besides blanks and periods (which Windows drops at the end of a name, so
+// that "EMP" + ".." would name the global folder). Such a code is refused, never put in a path.
+bool IsPlainFolderName(std::string_view code);
+
+// Whether nothing exists at the Windows path `folder` (a missing company folder holds no table
+// to update). A folder that exists, even if it cannot be read, and a file of that name are not
+// missing.
+bool FolderMissing(std::string_view folder);
+
+// QZCOPYFILE(source, target) for a step: when the copy fails the user is told which file was not
+// copied, the work is counted as skipped (NoteSkippedWork) and false is returned; the target
+// is then as it was (the copy replaces it whole or not at all).
+bool CopyForStep(std::string_view source, std::string_view target);
+// What CopyForStep does with the result `copied` of a copy made otherwise; returns `copied`.
+bool NoteFailedCopy(bool copied, std::string_view source, std::string_view target);
+
+// After `dbf_file` (a Windows path) was replaced by a copy of another table: the table's
+// production-index flag follows its index file, and when the index file exists its tags are
+// rebuilt over the new records, so that no index describes records the table no longer holds.
+// A tag whose key the new records cannot build leaves the index removed (the table opens
+// without it) rather than stale. A table that cannot be opened has had LNETUSE's message and
+// counts as skipped work.
+void RebuildIndexOfCopy(std::string_view dbf_file, std::string_view alias);
+
 // EMPTY() of a field value: blank text, zero, false, empty date, nil.
 bool IsBlank(const Value& value);
 // The text of `value` without leading and trailing blanks ("" for a value that is not text).

@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "framework/data/locks.h"
 #include "framework/data/message_hook.h"
 #include "framework/data/startup.h"
+#include "framework/data/system_functions.h"
 #include "framework/data/table_open.h"
 #include "platform/db/db_errors.h"
 #include "platform/db/workarea.h"
@@ -21,18 +23,6 @@
 
 namespace xb::update {
 namespace {
-
-// The global babeltra copy brings only the table: the company's own index file still describes
-// the records it replaced, so its tags are rebuilt from the copied records at once. A company
-// without an index file keeps none; a table that cannot be opened has had LNETUSE's message.
-void RebuildCopiedBabeltraIndex(const std::string& dbf_file) {
-  MatchIndexFlagToIndexFile(dbf_file);
-  if (!framework::WindowsFileExists(framework::IndexFileOf(dbf_file))) return;
-  const KeepSelectedArea keep;
-  if (auto babeltra = StepTable::Open(dbf_file, /*exclusive=*/true, 3, "Babeltra")) {
-    babeltra->RebuildIndexes();
-  }
-}
 
 int NeedField(db::WorkArea& area, std::string_view name) {
   const int index = area.FieldIndex(name);
@@ -58,15 +48,69 @@ constexpr std::string_view kIncompleteRunMessage =
     "No se han podido actualizar todas las tablas: la versión de los datos no se ha marcado "
     "como actualizada.\n\rCierre los programas que las usan y vuelva a ejecutar la "
     "actualización."_w;
+constexpr std::string_view kUnstampedMessage =
+    "No se ha podido marcar la versión de los datos como actualizada.\n\rVuelva a ejecutar la "
+    "actualización cuando la tabla de versión esté disponible."_w;
+constexpr std::string_view kEmptyVersionTableMessage =
+    "La tabla de versión no tiene ningún registro: la versión de los datos no se ha marcado "
+    "como actualizada.\n\rRevise la instalación y vuelva a ejecutar la actualización."_w;
 
-void StampVersionTable(const std::string& root) {
-  if (!framework::LNETUSE(root + "\\emp\\" + Run().version_table, false, 3, "Version")) return;
+// The stamp: FECHA 01-08-11 and RELEASE "10" in the first record of the version table, written
+// under that record's lock so that a program reading the table never sees half of it. A data
+// set at a later release keeps its stamp. Returns whether the data set is stamped; otherwise the
+// user has been told why.
+bool StampVersionTable(const std::string& root) {
+  if (Run().later_release) return true;
+  if (!framework::LNETUSE(root + "\\emp\\" + Run().version_table, false, 3, "Version")) {
+    framework::MSGALERT(kUnstampedMessage, "Atención"_w);
+    return false;
+  }
   db::WorkArea* version = db::Areas().Current();
   version->GoTop();
-  // The tool expects the data set to itself: no record lock is taken for the stamp.
-  WriteField(*version, "FECHA", Value::FromDate(ReleaseDate(10)));
-  WriteField(*version, "RELEASE", Text("10"));
+  if (version->Eof()) {
+    db::Areas().CloseCurrent();
+    framework::MSGALERT(kEmptyVersionTableMessage, "Atención"_w);
+    return false;
+  }
+  if (!framework::LNETRECLOCK()) {
+    db::Areas().CloseCurrent();
+    framework::MSGALERT(kUnstampedMessage, "Atención"_w);
+    return false;
+  }
+  const bool written = WriteField(*version, "FECHA", Value::FromDate(ReleaseDate(10))) &&
+                       WriteField(*version, "RELEASE", Text("10"));
+  version->Unlock();
   db::Areas().CloseCurrent();
+  if (!written) framework::MSGALERT(kUnstampedMessage, "Atención"_w);
+  return written;
+}
+
+constexpr std::string_view kRefusedCodeMessage =
+    "El código de empresa \"%s\" no es un nombre de carpeta válido: la empresa no se ha "
+    "actualizado.\n\rCorrija el código en la lista de empresas y vuelva a ejecutar la "
+    "actualización."_w;
+
+// Whether the company of code `code` can be worked on: a code that is not a plain folder name is
+// refused (and counts as skipped work); a company folder that does not exist holds no table to
+// update (LNETUSE's message for a missing folder, and the run goes on).
+bool CompanyToUpdate(const std::string& root, const std::string& code) {
+  if (!IsPlainFolderName(code)) {
+    std::string text(kRefusedCodeMessage);
+    std::string shown;
+    for (const char c : code) {
+      shown += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+    }
+    text.replace(text.find("%s"), 2, shown);
+    framework::MSGSTOP(text, "Atención"_w);
+    NoteSkippedWork();
+    return false;
+  }
+  const std::string folder = root + "\\Emp" + code + "\\";
+  if (FolderMissing(folder)) {
+    framework::ShowOpenError(folder, 3);
+    return false;
+  }
+  return true;
 }
 
 Value ActualizaFn(Args args) {
@@ -137,6 +181,12 @@ void ACTUALIZA(std::string_view root_view, std::string_view) {
     meter.Refresh();
 
     const std::string code = cod.IsText() ? cod.text() : std::string();
+    if (!CompanyToUpdate(root, code)) {
+      empresa = CompanyList();
+      if (empresa == nullptr) return;
+      empresa->Skip(1);
+      continue;
+    }
     const Value company_folder = Text(root + "\\emp" + code + "\\");
     if (k && r04) {
       const Value plan = ReadField(*empresa, "PLAN");
@@ -145,8 +195,13 @@ void ACTUALIZA(std::string_view root_view, std::string_view) {
       CallByName("KUDREL_INTEGRACION_DIARIO_TOVARO_NSTRL", {root_value, company_folder});
     }
     const std::string company_babeltra = root + "\\Emp" + code + "\\babeltra.dbf";
-    CallByName("QZCOPYFILE", {Text(root + "\\emp\\babeltra.dbf"), Text(company_babeltra)});
-    RebuildCopiedBabeltraIndex(company_babeltra);
+    const std::string global_babeltra = root + "\\emp\\babeltra.dbf";
+    const Value copied =
+        CallByName("QZCOPYFILE", {Text(global_babeltra), Text(company_babeltra)});
+    if (NoteFailedCopy(copied.IsLogical() && copied.logical(), global_babeltra,
+                       company_babeltra)) {
+      RebuildIndexOfCopy(company_babeltra, "Babeltra");
+    }
     if (e && r02) CallByName("ACTM303_M390", {root_value, alias});
     if (!k) {
       if (r03) CallByName("ACTVENCIMIENTOSR02", {alias});
@@ -161,9 +216,10 @@ void ACTUALIZA(std::string_view root_view, std::string_view) {
         CallByName("ACTUALIZAPERIODICOS", {root_value, alias});
       }
     }
-    if (!framework::LKUDREL().AsLogical(false) && r09) {
-      CallByName("MODBABELTRA", {root_value, alias});
-    }
+    // The copy of the global table above drops the operation codes the new release adds: they
+    // are appended again where absent on every run, whatever the release (MODBABELTRA appends
+    // only missing codes), so that they survive every run.
+    CallByName("MODBABELTRA", {root_value, alias});
     empresa = CompanyList();
     if (empresa == nullptr) return;
     empresa->Skip(1);
@@ -193,20 +249,24 @@ void ACTUALIZA(std::string_view root_view, std::string_view) {
   if (r06) CallByName("MODDATAEMP", {});
   if (r09) CallByName("MODLSIVAREP", {});
 
-  // 6. A step that could not open one of its tables skipped that work, and nothing runs a step
-  // again once the data set says release 10: the stamp waits for a run that opened everything.
-  if (Run().unopened_tables == 0) {
-    StampVersionTable(root);
+  // 6. A step that skipped work (a table it could not open, read or lock, a copy that failed)
+  // leaves it to the next run, and nothing runs a step again once the data set says release 10:
+  // the stamp waits for a run that did everything.
+  bool stamped = false;
+  if (Run().skipped_work == 0) {
+    stamped = StampVersionTable(root);
   } else {
     framework::MSGALERT(kIncompleteRunMessage, "Atención"_w);
-    SetErrorLevel(kIncompleteRunExitCode);
   }
+  if (!stamped) SetErrorLevel(kIncompleteRunExitCode);
   if (db::Areas().AreaOf(kCompanyAlias) != 0) db::Areas().SelectAlias(kCompanyAlias);
 
-  // 7.
-  EraseQuietly(root + "\\tmp\\columnas.dbf");
-  EraseQuietly(root + "\\tmp\\columnas.cdx");
-  if (!k) EraseQuietly(root + "\\tmp\\venci.dbf");
+  // 7. An unstamped data set keeps the release's templates: the next run needs them.
+  if (stamped) {
+    EraseQuietly(root + "\\tmp\\columnas.dbf");
+    EraseQuietly(root + "\\tmp\\columnas.cdx");
+    if (!k) EraseQuietly(root + "\\tmp\\venci.dbf");
+  }
 
   // 8. The run's total is the meter's: the report recovery may have replaced it by 3.
   meter.SetValue(meter.total());

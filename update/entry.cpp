@@ -3,12 +3,14 @@
 #include <array>
 #include <vector>
 
+#include "framework/data/message_hook.h"
 #include "framework/data/startup.h"
 #include "framework/data/table_open.h"
 #include "platform/db/db_errors.h"
 #include "platform/db/index_order.h"
 #include "platform/db/workarea.h"
 #include "platform/xbase/call_stack.h"
+#include "platform/xbase/error.h"
 #include "platform/xbase/ops.h"
 #include "platform/xbase/sets.h"
 #include "platform/xbase/text.h"
@@ -33,11 +35,17 @@ std::string TrimBlanks(std::string_view s) {
   return std::string(s);
 }
 
-std::string RemoveAll(std::string text, std::string_view what) {
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at)) {
-    text.erase(at, what.size());
-  }
-  return text;
+constexpr std::string_view kUnreadableVersionTableMessage =
+    "No se ha podido leer la tabla de versión de los datos: no se ha actualizado nada.\n\r"
+    "Cierre los programas que la usan y vuelva a ejecutar la actualización."_w;
+constexpr std::string_view kNoCompanyListMessage =
+    "No se ha podido abrir la lista de empresas: no se ha actualizado nada.\n\rCierre los "
+    "programas que la usan y vuelva a ejecutar la actualización."_w;
+
+// Ends a run that changed nothing: the user is told why and the data set stays unstamped.
+void EndWithoutUpdate(std::string_view why) {
+  framework::MSGALERT(why, "Atención"_w);
+  SetErrorLevel(kIncompleteRunExitCode);
 }
 
 }  // namespace
@@ -74,7 +82,15 @@ int ReleaseOf(const Value& version, const Value& fecha) {
 
 std::string PreviousRootOf(const Value& cpathact) {
   if (!cpathact.IsText()) return {};
-  return TrimBlanks(ToUpper(RemoveAll(ToUpper(cpathact.text()), "\\EMP\\")));
+  std::string folder = TrimBlanks(ToUpper(cpathact.text()));
+  // Only the final EMP folder goes: a root that lies under a folder named EMP keeps it.
+  for (std::string_view global : {std::string_view("\\EMP\\"), std::string_view("\\EMP")}) {
+    if (folder.ends_with(global)) {
+      folder.resize(folder.size() - global.size());
+      break;
+    }
+  }
+  return TrimBlanks(folder);
 }
 
 bool ReadVersionTable() {
@@ -90,6 +106,8 @@ bool ReadVersionTable() {
     SetReleaseFlag(release, true);
   }
   Run().previous_root = PreviousRootOf(ReadField(*version, "CPATHACT"));
+  // A data set a later release has stamped is never stamped down.
+  Run().later_release = fecha.IsDate() && !fecha.date().empty() && fecha.date() > ReleaseDate(10);
   db::Areas().CloseCurrent();
   return true;
 }
@@ -125,11 +143,19 @@ void MAIN(const Value& root) {
   framework::ARRANQUE();
   framework::LTOVARO(Value::Logical(Run().top));
 
-  // 5. Release flags and previous root.
-  ReadVersionTable();
+  // 5. Release flags and previous root. A version table that is there but cannot be read would
+  // make the run take the data set for another release: nothing is done.
+  if (!ReadVersionTable() &&
+      framework::WindowsFileExists(GlobalFolder() + Run().version_table)) {
+    EndWithoutUpdate(kUnreadableVersionTableMessage);
+    return;
+  }
 
   // 6. The company list, exclusive for the whole run.
-  if (!framework::LNETUSE(GlobalFolder() + "Empresa.dbf", true, 2, kCompanyAlias)) return;
+  if (!framework::LNETUSE(GlobalFolder() + "Empresa.dbf", true, 2, kCompanyAlias)) {
+    EndWithoutUpdate(kNoCompanyListMessage);
+    return;
+  }
   if (!db::Areas().SelectAlias(kCompanyAlias)) return;
   db::WorkArea* empresa = db::Areas().Current();
   if (const db::Status s = db::Reindex(*empresa); !s.ok()) {

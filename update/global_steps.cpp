@@ -38,11 +38,14 @@ void MODDATAEMP() {
     // The template is copied over the global table afterwards: the global records must all
     // have come over first, or the table keeps its records and old structure.
     const bool has_global = framework::WindowsFileExists(global_file);
-    if (has_global && !WholeTableReadable(global_file, area.driver())) return;
-    if (!area.Zap()) return;
-    if (has_global && !db::AppendFrom(area, global_file)) return;
+    const bool carried = (!has_global || WholeTableReadable(global_file, area.driver())) &&
+                         area.Zap() && (!has_global || db::AppendFrom(area, global_file));
+    if (!carried) {
+      NoteSkippedWork();
+      return;
+    }
   }
-  framework::QZCOPYFILE(template_file, global_file);
+  if (!CopyForStep(template_file, global_file)) return;
   MatchIndexFlagToIndexFile(global_file);
   auto datempre = StepTable::Open(global_file, /*exclusive=*/true, 3, "datempre");
   if (datempre == nullptr) return;

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 namespace xb::update {
 
@@ -35,9 +36,16 @@ void COPDBFINF();
 // the table `source` exists, replaces the target's records by the source's visible records,
 // fields taken by name. The target is emptied only once the whole source has been read without
 // fault: a source that cannot be opened shows LNETUSE's message for its code, a damaged one
-// raises its read error; either way the target keeps its records. A missing source leaves the
-// target as it is. The third argument has no effect. Returns 0.
-int NCOPIAFICH(std::string_view source, std::string_view target);
+// raises its read error; either way the target keeps its records and the work counts as skipped
+// (the data set is left unstamped). A missing source leaves the target as it is. The third
+// argument has no effect. Returns 0.
+// With `key_fields`, the target's rows whose key (those fields) the source does not have are
+// kept after the source's rows: a report, column or start row that only the new release has
+// survives the restore. The source's rows are appended first and the target's replaced rows
+// removed after (then packed), so that a run stopped anywhere in between gives the same tables
+// once run again.
+int NCOPIAFICH(std::string_view source, std::string_view target,
+               const std::vector<std::string_view>& key_fields = {});
 
 // TC_INF(): the invoice listing renamed "Listado de Facturas Expedidas" in Informes (DESCRIPC
 // and TITULO) and Inicial (DESCRIPC), and the subaccount listing of Inicial pointed at the

@@ -5,6 +5,7 @@
 // previous data root: the plain tables wholesale, the header and footer lines merged by code.
 // The first meter shows the three stages (decision, tables, renames).
 #include <array>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,7 @@
 #include "framework/data/record_arrays.h"
 #include "framework/data/session.h"
 #include "framework/data/table_open.h"
+#include "platform/db/dbf_table.h"
 #include "platform/db/table_commands.h"
 #include "platform/os/paths.h"
 #include "platform/xbase/ops.h"
@@ -43,6 +45,46 @@ constexpr std::array<std::string_view, 28> kComparedColumnFields = {
 constexpr std::string_view kRecoveryCaption = "Recuperando Informes de versión anterior "_w;
 constexpr std::string_view kOldInvoiceListing = "Listado de Facturas Emitidas";
 constexpr std::string_view kNewInvoiceListing = "Listado de Facturas Expedidas";
+
+// One field's part of a row key: texts without trailing blanks, numbers by value.
+std::string KeyPart(const Value& value) {
+  std::string part;
+  if (value.IsText()) {
+    part = value.text();
+    part.erase(part.find_last_not_of(' ') + 1);
+  } else if (value.IsNumber()) {
+    part = std::to_string(value.num());
+  }
+  return part + '\x01';
+}
+
+// The keys (`key_fields`) of the visible rows of the table `file`. False when it cannot be read.
+bool SourceKeys(const std::string& file, const std::vector<std::string_view>& key_fields,
+                std::set<std::string>* keys) {
+  os::Result<std::string> path = os::ResolvePath(file);
+  if (!path.ok()) return false;
+  auto table = db::DbfTable::Open(path.value(), {.exclusive = false, .read_only = true});
+  if (!table.ok()) return false;
+  std::vector<int> fields;
+  for (std::string_view name : key_fields) fields.push_back(table.value()->FieldIndex(name));
+  std::string record;
+  for (uint32_t recno = 1; recno <= table.value()->RecordCount(); ++recno) {
+    if (!table.value()->ReadRecord(recno, record).ok()) return false;
+    if (db::DbfTable::IsDeleted(record)) continue;
+    std::string key;
+    for (const int field : fields) {
+      if (field < 0) {
+        key += KeyPart(Value());
+        continue;
+      }
+      db::Result<Value> value = table.value()->GetValue(field, record);
+      if (!value.ok()) return false;
+      key += KeyPart(value.value());
+    }
+    keys->insert(std::move(key));
+  }
+  return true;
+}
 
 // Whether two Windows paths name one existing file: a previous data root that is the data root
 // itself has nothing to give back, and copying a table onto itself would empty it.
@@ -161,6 +203,8 @@ class SharedTable {
     if (framework::_DBUSEAREA(/*new_area=*/true, file, alias, /*shared=*/true,
                               /*read_only=*/false)) {
       number_ = db::Areas().current();
+    } else {
+      NoteSkippedWork();  // its corrections wait for the next run
     }
     framework::NERRORCODE(Value::Int(0));
   }
@@ -193,15 +237,27 @@ class SharedTable {
 template <typename Change>
 void ChangeLocked(SharedTable& table, Change change) {
   table.area();
-  if (!framework::LNETRECLOCK()) return;
+  if (!framework::LNETRECLOCK()) {
+    NoteSkippedWork();
+    return;
+  }
   change();
   table.area().Unlock();
+}
+
+// The key of a report (Informes), a column (Columnas) and a start row (Inicial): the rows that
+// the new release adds and the previous installation lacks are kept by these keys.
+std::vector<std::string_view> KeyFieldsOf(std::string_view name) {
+  if (name == "Informes.dbf" || name == "Inicial.dbf") return {"INFORME"};
+  if (name == "Columnas.dbf") return {"INFORME", "IDCOL", "TIPOCOL"};
+  return {};
 }
 
 // One definition table brought back from the previous installation, its indexes rebuilt.
 void RestoreDefinitionTable(std::string_view name) {
   const std::string target = TrimText(Run().root + "\\INF\\" + std::string(name));
-  NCOPIAFICH(TrimText(Run().previous_root + "\\INF\\" + std::string(name)), target);
+  NCOPIAFICH(TrimText(Run().previous_root + "\\INF\\" + std::string(name)), target,
+             KeyFieldsOf(name));
   auto inf = StepTable::Open(target, /*exclusive=*/true, 3, "inf");
   if (inf != nullptr) inf->RebuildIndexes();
 }
@@ -236,16 +292,40 @@ void COPDBFINF() {
   RestoreDefinitionTable("Columnas.dbf");
 }
 
-int NCOPIAFICH(std::string_view source, std::string_view target) {
+int NCOPIAFICH(std::string_view source, std::string_view target,
+               const std::vector<std::string_view>& key_fields) {
   KeepSelectedArea keep;
   auto destin = StepTable::Open(TrimText(target), /*exclusive=*/true, 1, "Destin");
   if (destin == nullptr) return 0;
   const std::string source_file = TableFile(source);
   if (!framework::WindowsFileExists(source_file) || SameFile(source_file, target)) return 0;
   db::WorkArea& area = destin->area();
-  if (!WholeTableReadable(source_file, area.driver())) return 0;
-  if (!area.Zap()) return 0;
-  db::AppendFrom(area, source_file);
+  if (!WholeTableReadable(source_file, area.driver())) {
+    NoteSkippedWork();
+    return 0;
+  }
+  if (key_fields.empty()) {
+    if (!area.Zap() || !db::AppendFrom(area, source_file)) NoteSkippedWork();
+    return 0;
+  }
+  std::set<std::string> source_keys;
+  if (!SourceKeys(source_file, key_fields, &source_keys)) {
+    NoteSkippedWork();
+    return 0;
+  }
+  const uint32_t own = area.RecCount();
+  if (!db::AppendFrom(area, source_file)) {
+    NoteSkippedWork();
+    return 0;
+  }
+  for (uint32_t recno = 1; recno <= own; ++recno) {
+    area.GoTo(recno);
+    if (area.Deleted()) continue;
+    std::string key;
+    for (std::string_view field : key_fields) key += KeyPart(destin->Get(field));
+    if (source_keys.count(key) != 0) area.Delete();
+  }
+  if (!area.Pack()) NoteSkippedWork();
   return 0;
 }
 

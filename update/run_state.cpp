@@ -27,6 +27,8 @@ void ResetRun() {
   SecondMeter().Reset();
 }
 
+void NoteSkippedWork() { ++Run().skipped_work; }
+
 void SetEdition(Edition edition) {
   RunState& run = Run();
   run.top = edition == Edition::kTop;

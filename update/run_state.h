@@ -48,9 +48,13 @@ struct RunState {
   bool basic = false;         // Kudrel
   std::array<bool, kReleaseCount> release{};  // release[n - 1]: the data set is at release n
   bool done = false;          // the driver has finished; the progress dialog may close
-  // Tables a step could not open this run (LNETUSE gave false): the step did its work without
-  // them, so the data set is not wholly at the new release and must not be stamped.
-  int unopened_tables = 0;
+  // Pieces of work a step skipped this run because something could not be opened, read, locked
+  // or copied (NoteSkippedWork): the data set is then not wholly at the new release and must not
+  // be stamped.
+  int skipped_work = 0;
+  // The version table holds a release later than this tool's (FECHA after 01-08-11): it is
+  // never stamped down.
+  bool later_release = false;
   ProgressDialog* dialog = nullptr;  // the dialog MAIN shows (borrowed), nullptr outside it
 };
 
@@ -60,6 +64,10 @@ RunState& Run();
 // Clears the run state: no edition, no release, empty names and roots, both meters at value 0
 // and total 0 with no caption (their displays stay bound), done false.
 void ResetRun();
+
+// Counts a piece of work a step skipped (a table not opened or not readable, a record lock
+// refused, a file copy that failed): the run leaves the data set unstamped.
+void NoteSkippedWork();
 
 // Sets exactly the edition flag of `edition` (kNone clears all three).
 void SetEdition(Edition edition);

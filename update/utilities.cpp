@@ -48,11 +48,11 @@ void CloseAlias(std::string_view alias) {
 bool TransferRecords(std::string_view source, std::string_view target, UpdateMeter* meter,
                      std::string_view caption) {
   if (!framework::LNETUSE(target, true, 2, "Destino")) {
-    ++Run().unopened_tables;
+    NoteSkippedWork();
     return false;
   }
   if (!framework::LNETUSE(source, true, 2, "Origen")) {
-    ++Run().unopened_tables;
+    NoteSkippedWork();
     CloseAlias("Destino");
     return false;
   }

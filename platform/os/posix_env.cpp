@@ -33,6 +33,11 @@
 //  8. File::ReplaceWith takes the gate and every share lock of the handle on the new file before
 //     renaming it over the target, so the target's name never reaches an unlocked file; only then
 //     does the handle drop the old file.
+//  9. No wait is unbounded: a program outside the system may hold any byte (a whole-file POSIX
+//     lock covers them all) for as long as it likes. The gate is held for a few system calls
+//     only, so it is tried for 3 seconds; a waiting range lock (File::LockRange with `wait`: the
+//     index's lock byte) for 10 seconds. Then the operation fails as a sharing violation (32:
+//     the open is refused as for a file held elsewhere) or a lock violation.
 //
 // Files with a read-only mode (no write permission bits) behave as files with the Windows
 // read-only attribute: opening them for writing and erasing them fail with 5, even for root.
@@ -70,18 +75,43 @@ constexpr int kMaxOpenAttempts = 16;
 
 bool HasWrite(Access access) { return access != Access::kRead; }
 
-// Takes, converts or releases an OFD lock; returns 0 or the errno.
-int OfdLock(int fd, short type, off_t start, off_t length, bool wait) {
+bool IsLockConflict(int err) { return err == EAGAIN || err == EACCES; }
+
+// How long a waiting lock is tried before it gives up as held (invariant 9).
+constexpr int64_t kGateWaitMicros = 3'000'000;
+constexpr int64_t kRangeWaitMicros = 10'000'000;
+
+int64_t MonotonicMicros() {
+  struct timespec now {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
+}
+
+// Takes, converts or releases an OFD lock; returns 0 or the errno. With `wait_micros` > 0 a lock
+// held elsewhere is tried again, more and more sparsely, for that long (invariant 9); EAGAIN when
+// it is still held then.
+int OfdLock(int fd, short type, off_t start, off_t length, int64_t wait_micros) {
   struct flock lock {};
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
   lock.l_start = start;
   lock.l_len = length;
   lock.l_pid = 0;
+  const int64_t deadline = wait_micros > 0 ? MonotonicMicros() + wait_micros : 0;
+  int64_t pause = 50;
   for (;;) {
-    if (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0) return 0;
-    if (errno != EINTR) return errno;
+    if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return 0;
+    const int err = errno;
+    if (err == EINTR) continue;
+    if (wait_micros <= 0 || !IsLockConflict(err)) return err;
+    if (MonotonicMicros() >= deadline) return EAGAIN;
+    usleep(static_cast<useconds_t>(pause));
+    pause = std::min<int64_t>(pause * 2, 20'000);
   }
+}
+
+int OfdLock(int fd, short type, off_t start, off_t length, bool wait) {
+  return OfdLock(fd, type, start, length, wait ? kGateWaitMicros : int64_t{0});
 }
 
 // Whether another open file description holds a lock on the byte at `start` that conflicts with
@@ -97,10 +127,15 @@ bool OthersHold(int fd, short type, off_t start) {
   return lock.l_type != F_UNLCK;
 }
 
-bool IsLockConflict(int err) { return err == EAGAIN || err == EACCES; }
-
 Status Sharing(const std::string& path, const char* what) {
   return Status::Error(OsError::kSharingViolation, path, what);
+}
+
+// A gate that could not be taken: held elsewhere past the wait (invariant 9), the file is
+// treated as held by another handle.
+Status GateStatus(int err, const std::string& path) {
+  if (IsLockConflict(err)) return Sharing(path, "the file's gate is held elsewhere");
+  return Status::FromErrno(err, "lock", path);
 }
 
 // Whether `path` still names the file open on `fd` (invariant 6).
@@ -134,7 +169,7 @@ class NameLock {
       }
       if (fd_ < 0) return Status::FromErrno(errno, "open", path);
       const int err = OfdLock(fd_, F_WRLCK, kGateByte, 1, /*wait=*/true);
-      if (err != 0) return Status::FromErrno(err, "lock", path);
+      if (err != 0) return GateStatus(err, path);
       if (OfdLock(fd_, F_WRLCK, kOpenByte, 1, false) != 0) {
         Release();
         return Sharing(path, "the file is open");
@@ -236,7 +271,8 @@ class PosixFile final : public File {
       return Status::Error(OsError::kAccessDenied, path_, "lock: the file cannot be written");
     }
     const int err = OfdLock(fd_, kind == LockKind::kExclusive ? F_WRLCK : F_RDLCK,
-                            static_cast<off_t>(offset), static_cast<off_t>(length), wait);
+                            static_cast<off_t>(offset), static_cast<off_t>(length),
+                            wait ? kRangeWaitMicros : int64_t{0});
     if (err == 0) return Status::Ok();
     if (IsLockConflict(err)) return Status::Error(OsError::kLockViolation, path_, "lock: held by another handle");
     return Status::FromErrno(err, "lock", path_);
@@ -268,9 +304,9 @@ class PosixFile final : public File {
     if (fsync(nfd) != 0) return fail(Status::FromErrno(errno, "sync", new_path));
     // Invariant 8: gate of both files, then the new file's share locks, then the rename.
     int err = OfdLock(fd_, F_WRLCK, kGateByte, 1, true);
-    if (err != 0) return fail(Status::FromErrno(err, "lock", path_));
+    if (err != 0) return fail(GateStatus(err, path_));
     err = OfdLock(nfd, F_WRLCK, kGateByte, 1, true);
-    if (err != 0) return fail(Status::FromErrno(err, "lock", new_path));
+    if (err != 0) return fail(GateStatus(err, new_path));
     if (OfdLock(nfd, F_WRLCK, kOpenByte, 1, false) != 0) {
       return fail(Sharing(new_path, "replace: the new file is open"));
     }
@@ -491,8 +527,16 @@ class PosixEnv final : public Env {
     DIR* dir = opendir(path.c_str());
     if (dir == nullptr) return FolderError(errno, "list folder", path);
     std::vector<FolderEntry> entries;
-    errno = 0;
-    while (const dirent* e = readdir(dir)) {
+    // readdir reports its own failure only through errno: it is cleared before each call, so that
+    // what a look at one entry left there (a link pointing nowhere) fails no listing.
+    int err = 0;
+    for (;;) {
+      errno = 0;
+      const dirent* e = readdir(dir);
+      if (e == nullptr) {
+        err = errno;
+        break;
+      }
       const std::string name = e->d_name;
       if (name == "." || name == "..") continue;
       FolderEntry entry;
@@ -502,13 +546,13 @@ class PosixEnv final : public Env {
       } else if (e->d_type == DT_DIR) {
         entry.kind = FileKind::kFolder;
       } else {
-        struct stat st;  // a link or a file system without d_type: follow it
+        // A link or a file system without d_type: follow it; a link to nothing is "other".
+        struct stat st;
         const std::string full = path + (path.ends_with('/') ? "" : "/") + name;
         entry.kind = stat(full.c_str(), &st) == 0 ? KindOf(st.st_mode) : FileKind::kOther;
       }
       entries.push_back(std::move(entry));
     }
-    const int err = errno;
     closedir(dir);
     if (err != 0) return Status::FromErrno(err, "list folder", path);
     std::sort(entries.begin(), entries.end(),
@@ -603,7 +647,7 @@ class PosixEnv final : public Env {
       if (options.share == Share::kDenyWrite) OfdLock(fd, F_RDLCK, kDenyWriteByte, 1, false);
     } else {
       int err = OfdLock(fd, F_WRLCK, kGateByte, 1, /*wait=*/true);
-      if (err != 0) return Status::FromErrno(err, "lock", path);
+      if (err != 0) return GateStatus(err, path);
       const bool exclusive = options.share == Share::kExclusive;
       err = OfdLock(fd, exclusive ? F_WRLCK : F_RDLCK, kOpenByte, 1, false);
       if (err != 0) {

@@ -118,11 +118,14 @@ TEST_F(CompanyBabeltraTest, ThreeOperationCodesAppendedAfterTheGlobalRows) {
   EXPECT_EQ(Errors(), "");
 }
 
-TEST_F(CompanyBabeltraTest, EveryRunAppendsTheCodesAgain) {
+// The codes are appended only where absent: a second run, or a global table that already holds
+// one of them, adds no duplicate.
+TEST_F(CompanyBabeltraTest, ACodeAlreadyThereIsNotAppendedAgain) {
   MODBABELTRA(kRoot, "Empresa");
   MODBABELTRA(kRoot, "Empresa");
-  EXPECT_EQ(Column(kBabeltra, "COD_EX"),
-            (std::vector<std::string>{"01", "52", "54", "55", "53", "54", "55", "53"}));
+  EXPECT_EQ(Column(kBabeltra, "COD_EX"), (std::vector<std::string>{"01", "52", "54", "55", "53"}));
+  EXPECT_EQ(Indexes(kBabeltra).problems, "");
+  EXPECT_EQ(Errors(), "");
 }
 
 TEST_F(CompanyBabeltraTest, ACompanyWithoutIndexFileGetsTheCodesAllTheSame) {

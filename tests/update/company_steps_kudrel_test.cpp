@@ -188,16 +188,14 @@ TEST_F(CompanyKudrelTest, TemplatesCopiedOverTheCompanyDbfOnly) {
       "balofnnp", "balofnns", "balofnpp", "balofnps", "DatMov",   "MovPerC",  "MovPerD",
       "RatPyG",   "RatSit",   "SbBloque", "SegActiv", "SegGeogr"};
   for (const std::string& name : names) {
-    if (name == "RatSit") continue;  // a missing template is skipped silently
+    if (name == "RatSit") continue;  // a missing template is skipped
     // Templates come with their index files in TMP\, which are not copied.
     MakeTable("C:\\DATA\\tmp\\" + name + ".dbf", {{"NOMBRE", 'C', 10}}, {{{"NOMBRE", T(name)}}},
               {{"NOMBRE", "NOMBRE"}});
   }
-  // The company already has MovPerC with its index: the table is replaced, the index stays.
-  MakeTable("C:\\DATA\\Emp001\\MovPerC.dbf", {{"CODMOVPER", 'C', 6}}, {{{"CODMOVPER", T("1")}}},
-            {{"CODMOVPER", "CODMOVPER"}});
-  const std::string cdx_before = std::to_string(
-      std::filesystem::file_size(LinuxPath("C:\\DATA\\Emp001\\MovPerC.cdx")));
+  // The company already has an empty MovPerD with an index of its own: the table is replaced
+  // and its index rebuilt over the new records.
+  MakeTable("C:\\DATA\\Emp001\\MovPerD.dbf", {{"NOMBRE", 'C', 10}}, {}, {{"NOMBRE", "NOMBRE"}});
 
   KUDREL_INTEGRACION_TABLAS_TOVARO_NSTRL(kRoot, kCompany);
 
@@ -210,14 +208,35 @@ TEST_F(CompanyKudrelTest, TemplatesCopiedOverTheCompanyDbfOnly) {
     }
     const std::vector<Row> rows = Read(target);
     ASSERT_EQ(rows.size(), 1u);
-    if (name != "MovPerC") {
-      EXPECT_EQ(Indexes(target).problems, "");  // opens without its index
-    }
+    EXPECT_EQ(Indexes(target).problems, "");  // opens without a stale index
     EXPECT_EQ(rows[0].at("NOMBRE").text().substr(0, name.size()), name);
   }
-  EXPECT_EQ(std::to_string(std::filesystem::file_size(LinuxPath("C:\\DATA\\Emp001\\MovPerC.cdx"))),
-            cdx_before);
-  EXPECT_TRUE(Shown().empty());
+  EXPECT_TRUE(Exists("C:\\DATA\\Emp001\\MovPerD.cdx"));
+  // The missing template: its copy fails, the user is told, the data set stays unstamped.
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_NE(Shown()[0].find("RatSit.dbf"), std::string::npos) << Shown()[0];
+  EXPECT_EQ(update::Run().skipped_work, 1);
+}
+
+// A basic-edition company that already keeps periodic entries keeps them: its table is given the
+// template's structure with its own records, fields matched by name, and its index is rebuilt.
+TEST_F(CompanyKudrelTest, ATableWithRecordsTakesTheTemplateStructureAndKeepsThem) {
+  MakeTable("C:\\DATA\\tmp\\MovPerC.dbf", {{"CODMOVPER", 'C', 8}, {"NUEVO", 'C', 3}}, {},
+            {{"CODMOVPER", "CODMOVPER"}});
+  MakeTable("C:\\DATA\\Emp001\\MovPerC.dbf", {{"CODMOVPER", 'C', 6}, {"VIEJO", 'C', 1}},
+            {{{"CODMOVPER", T("B2")}, {"VIEJO", T("x")}}, {{"CODMOVPER", T("A1")}}},
+            {{"CODMOVPER", "CODMOVPER"}});
+
+  KUDREL_INTEGRACION_TABLAS_TOVARO_NSTRL(kRoot, kCompany);
+
+  const std::string target = std::string(kCompany) + "MovPerC.dbf";
+  const std::vector<Row> rows = Read(target);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].at("CODMOVPER").text(), "B2      ");
+  EXPECT_EQ(rows[1].at("CODMOVPER").text(), "A1      ");
+  EXPECT_TRUE(rows[0].count("NUEVO"));
+  EXPECT_FALSE(rows[0].count("VIEJO"));
+  EXPECT_EQ(Indexes(target).problems, "");
 }
 
 class CompanyKudrelJournalTest : public CompanyKudrelTest {

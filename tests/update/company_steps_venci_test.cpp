@@ -164,8 +164,10 @@ TEST_F(CompanyVenciTest, ReleaseThreeCodesTheChargedPartyRecordByRecord) {
   const std::vector<Case> cases = {
       {"company", DueDate(1, {{"CCARGO", T("EMPRESA")}}), "E", "6260000001"},
       {"customer", DueDate(2, {{"CCARGO", T("CLIENTE")}}), "C", "6260000001"},
-      {"supplier", DueDate(3, {{"CCARGO", T("PROVEEDOR")}}), "P", "6260000001"},
-      {"customer in mixed case", DueDate(4, {{"CCARGO", T("Cliente")}}), "", "6260000001"},
+      // The old text is read without regard to case or trailing blanks: no due date loses its
+      // charged party.
+      {"supplier in lower case", DueDate(3, {{"CCARGO", T("proveedor ")}}), "P", "6260000001"},
+      {"customer in mixed case", DueDate(4, {{"CCARGO", T("Cliente")}}), "C", "6260000001"},
       {"leading blanks", DueDate(5, {{"CCARGO", T("  CLIENTE")}}), "C", "6260000001"},
       {"anything else", DueDate(6, {{"CCARGO", T("BANCO")}}), "", "6260000001"},
       {"no expense", DueDate(7, {{"CCARGO", T("EMPRESA")}, {"IMPGASTO", N(0)}}), "", ""},

@@ -102,14 +102,18 @@ const std::vector<ReleaseRow> kReleaseRows = {
     {5, "QZCOPYFILE ACTDIARIOR04 " + kR06 + "MODBABELTRA",
      "QZCOPYFILE ACTDIARIOR04 " + kR06 + "MODBABELTRA", "QZCOPYFILE MODBABELTRA",
      kAmor + "MODDATAEMP MODLSIVAREP", "MODDATAEMP MODLSIVAREP"},
-    {6, "QZCOPYFILE", "QZCOPYFILE", "QZCOPYFILE", "", ""},
+    {6, "QZCOPYFILE MODBABELTRA", "QZCOPYFILE MODBABELTRA", "QZCOPYFILE MODBABELTRA", "",
+     ""},
     {7, "QZCOPYFILE MODBABELTRA", "QZCOPYFILE MODBABELTRA", "QZCOPYFILE MODBABELTRA",
      "MODLSIVAREP", "MODLSIVAREP"},
     {8, "QZCOPYFILE MODBABELTRA", "QZCOPYFILE MODBABELTRA", "QZCOPYFILE MODBABELTRA",
      "MODLSIVAREP", "MODLSIVAREP"},
-    {9, "QZCOPYFILE", "QZCOPYFILE", "QZCOPYFILE", "", ""},
-    {10, "QZCOPYFILE", "QZCOPYFILE", "QZCOPYFILE", "", ""},
-    {0, "QZCOPYFILE", "QZCOPYFILE", "QZCOPYFILE", "", ""},
+    {9, "QZCOPYFILE MODBABELTRA", "QZCOPYFILE MODBABELTRA", "QZCOPYFILE MODBABELTRA", "",
+     ""},
+    {10, "QZCOPYFILE MODBABELTRA", "QZCOPYFILE MODBABELTRA", "QZCOPYFILE MODBABELTRA", "",
+     ""},
+    {0, "QZCOPYFILE MODBABELTRA", "QZCOPYFILE MODBABELTRA", "QZCOPYFILE MODBABELTRA", "",
+     ""},
 };
 
 TEST_F(DriverTest, StepsInOrderForEveryEditionAndRelease) {
@@ -265,10 +269,13 @@ TEST_F(DriverTest, MissingVersionTableLeavesTheDataSetUnstamped) {
   FakeDialog dialog;
   update::Run().dialog = &dialog;
   RunDriver();
-  ASSERT_EQ(messages_->shown.size(), 1u);
+  ASSERT_EQ(messages_->shown.size(), 2u);
   EXPECT_EQ(messages_->shown[0].kind, framework::MessageBox::kStop);
   EXPECT_NE(messages_->shown[0].text.find("Versiont.dbf."), std::string::npos);
-  EXPECT_FALSE(Exists("tmp/columnas.cdx"));
+  EXPECT_NE(messages_->shown[1].text.find("No se ha podido marcar la versión"_w), std::string::npos);
+  // The next run needs the release's templates.
+  EXPECT_TRUE(Exists("tmp/columnas.cdx"));
+  EXPECT_EQ(ErrorLevel(), kIncompleteRunExitCode);
   EXPECT_TRUE(update::Run().done);
   EXPECT_EQ(dialog.ends, 1);
   EXPECT_TRUE(errors_.empty());
@@ -326,7 +333,8 @@ TEST_F(DriverTest, ARunThatCouldNotOpenACompanyTableIsNotStamped) {
       EXPECT_TRUE(messages_->shown.empty());
     }
     EXPECT_EQ(ReadTable("Emp0001/Babeltra.dbf").size(), c.held ? 0u : 3u);
-    EXPECT_FALSE(Exists("tmp/columnas.dbf"));
+    // An unstamped data set keeps the release's templates for the next run.
+    EXPECT_EQ(Exists("tmp/columnas.dbf"), c.held);
     EXPECT_TRUE(update::Run().done);
     EXPECT_EQ(dialog.ends, 1);
     EXPECT_TRUE(errors_.empty());
@@ -358,16 +366,22 @@ TEST_F(DriverTest, ErasesTheTemplatesVenciOnlyOutsideTheBasicEdition) {
   }
 }
 
-TEST_F(DriverTest, CopiesBabeltraIntoEveryCompanyAndIgnoresAFailedCopy) {
+// A copy that fails (here its target is a folder) leaves that company's operation codes as they
+// were: the user is told which file was not copied and the data set stays unstamped.
+TEST_F(DriverTest, CopiesBabeltraIntoEveryCompanyAndReportsAFailedCopy) {
   Prepare(Edition::kBasic, 0, {{"0001"}, {"0002"}});
-  MakeFolder("Emp0001");
   WriteFile("Emp0001/babeltra.dbf", "OLD");
+  MakeFolder("Emp0002/babeltra.dbf");
   ScopedStepRecorder recorder({"QZCOPYFILE"});  // the real copy
   RunDriver();
   EXPECT_EQ(ReadFile("Emp0001/babeltra.dbf"), ReadFile("emp/babeltra.dbf"));
   EXPECT_FALSE(Exists("Emp0001/babeltra.cdx"));
-  EXPECT_FALSE(Exists("Emp0002"));  // no folder: the copy fails unreported
-  EXPECT_TRUE(messages_->shown.empty());
+  ASSERT_GE(messages_->shown.size(), 1u);
+  EXPECT_NE(messages_->shown[0].text.find("No se ha podido copiar el fichero "), std::string::npos)
+      << messages_->shown[0].text;
+  EXPECT_NE(messages_->shown[0].text.find("Emp0002\\babeltra.dbf"), std::string::npos);
+  EXPECT_EQ(ErrorLevel(), kIncompleteRunExitCode);
+  EXPECT_EQ(ReadTable("emp/Versionk.dbf")[0][2].text(), "1   ");  // not stamped
   EXPECT_TRUE(errors_.empty());
   EXPECT_TRUE(update::Run().done);
 }
@@ -406,13 +420,20 @@ TEST_F(DriverTest, TheCompanyBabeltraIndexIsRebuiltFromTheCopiedRecords) {
   EXPECT_TRUE(errors_.empty());
 }
 
-TEST_F(DriverTest, BasicEditionFlagOfTheFrameworkSkipsModBabeltra) {
-  Prepare(Edition::kTop, 8, {{"0001"}});
-  framework::LKUDREL(Value::Logical(true));
-  ScopedStepRecorder recorder;
-  RunDriver();
-  framework::LKUDREL(Value::Logical(false));
-  EXPECT_EQ(recorder.Names(), Seq("QZCOPYFILE MODLSIVAREP"));
+// The copy of the global operation codes drops the codes the release adds: they are appended
+// again on every run, whatever the release and the framework's edition flags.
+TEST_F(DriverTest, TheNewOperationCodesAreBroughtBackOnEveryRun) {
+  for (const int release : {8, 10}) {
+    SCOPED_TRACE(release);
+    db::Areas().CloseAll();
+    Prepare(Edition::kTop, release, {{"0001"}});
+    framework::LKUDREL(Value::Logical(true));
+    ScopedStepRecorder recorder;
+    RunDriver();
+    framework::LKUDREL(Value::Logical(false));
+    EXPECT_EQ(recorder.Names(),
+              Seq(release == 8 ? "QZCOPYFILE MODBABELTRA MODLSIVAREP" : "QZCOPYFILE MODBABELTRA"));
+  }
 }
 
 TEST_F(DriverTest, EndsTheDialogOnceDone) {
@@ -446,7 +467,7 @@ TEST_F(DriverTest, RegisteredUnderItsName) {
   std::vector<Value> args = {Value::Text(root()), Value::Text(root() + "\\emp\\")};
   f->fn(Args(args));
   EXPECT_TRUE(update::Run().done);
-  EXPECT_EQ(recorder.Names(), Seq("QZCOPYFILE"));
+  EXPECT_EQ(recorder.Names(), Seq("QZCOPYFILE MODBABELTRA"));
 }
 
 }  // namespace

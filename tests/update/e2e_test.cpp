@@ -115,18 +115,17 @@ TEST_F(EndToEndTest, ATopEditionRootAtRelease1EndsWithRelease10Structures) {
   EXPECT_EQ(rows_349, 23);
 }
 
-TEST_F(EndToEndTest, ASecondRunRepeatsOnlyTheEveryRunSteps) {
+// A second run copies the global operation codes over the companies' again and appends the
+// release's codes where absent: nothing changes, and no code is lost or doubled.
+TEST_F(EndToEndTest, ASecondRunChangesNothing) {
   const std::string root = Generate(Edition::kMiddle, 3, 2, 60);
   ASSERT_EQ(RunUpdate(root).exit_code, 0);
   const RootSnapshot first = Snapshot(root);
   const UpdateRun again = RunUpdate(root);
   ASSERT_EQ(again.exit_code, 0) << again.output;
-  // Only the companies' copies of the operation codes change: the global table comes over them
-  // again (without the three codes the first run appended).
-  for (const auto& table : Changed(first, Snapshot(root))) {
-    EXPECT_NE(table.find("/Babeltra.dbf"), std::string::npos) << table << " changed";
-  }
-  EXPECT_EQ(Records(root, "EMP001/Babeltra.dbf").size(), Records(root, "EMP/babeltra.dbf").size());
+  for (const auto& table : Changed(first, Snapshot(root))) ADD_FAILURE() << table << " changed";
+  EXPECT_EQ(Records(root, "EMP001/Babeltra.dbf").size(),
+            Records(root, "EMP/babeltra.dbf").size() + 3);
 }
 
 // The driver copies the global babeltra.dbf over each company's on every run, and only the .dbf:

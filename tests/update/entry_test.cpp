@@ -15,6 +15,7 @@
 #include "platform/xbase/text.h"
 #include "step_recorder.h"
 #include "ui/look/appearance.h"
+#include "update/driver.h"
 #include "update/entry.h"
 #include "update/progress_dialog.h"
 #include "update/run_state.h"
@@ -87,10 +88,16 @@ TEST(ReleaseDetection, PreviousRootFromCpathact) {
     const char* cpathact;
     const char* root;
   };
+  // Only the final EMP folder goes, with or without its backslash: a root under a folder named
+  // EMP keeps it.
+  // Only the final EMP folder goes, with or without its backslash: a root under a folder named
+  // EMP keeps it.
   for (const Case& c : std::vector<Case>{{"c:\\old\\emp\\", "C:\\OLD"},
-                                         {"C:\\OLD\\EMP", "C:\\OLD\\EMP"},
+                                         {"C:\\OLD\\EMP", "C:\\OLD"},
                                          {"  d:\\ledgora\\Emp\\   ", "D:\\LEDGORA"},
-                                         {"\\\\srv\\emp\\datos\\emp\\", "\\\\SRVDATOS"},
+                                         {"\\\\srv\\emp\\datos\\emp\\", "\\\\SRV\\EMP\\DATOS"},
+                                         {"c:\\emp\\ledgora\\emp", "C:\\EMP\\LEDGORA"},
+                                         {"c:\\old\\empresa\\", "C:\\OLD\\EMPRESA\\"},
                                          {"", ""}}) {
     EXPECT_EQ(PreviousRootOf(Value::Text(c.cpathact)), c.root) << c.cpathact;
   }
@@ -268,9 +275,13 @@ TEST_F(EntryTest, CompanyListMissingShowsTheMessageAndChangesNothing) {
   WriteVersionTable("Versionn.dbf", "2011", Date::FromYmd(2011, 1, 1));
   ScopedStepRecorder recorder;
   MAIN(Value::Text(root()));
-  ASSERT_EQ(messages_->shown.size(), 1u);
+  // LNETUSE's message, then why nothing was done; the run ends unstamped with exit code 2.
+  ASSERT_EQ(messages_->shown.size(), 2u);
   EXPECT_EQ(messages_->shown[0].kind, framework::MessageBox::kStop);
   EXPECT_NE(messages_->shown[0].text.find("Empresa.dbf."), std::string::npos);
+  EXPECT_NE(messages_->shown[1].text.find("No se ha podido abrir la lista de empresas"),
+            std::string::npos);
+  EXPECT_EQ(ErrorLevel(), kIncompleteRunExitCode);
   EXPECT_EQ(dialogs_, 0);
   EXPECT_TRUE(recorder.calls.empty());
   EXPECT_EQ(ReadTable("emp/Versionn.dbf")[0][2].text(), "1   ");  // not stamped
@@ -287,9 +298,10 @@ TEST_F(EntryTest, CompanyListHeldByAnotherProgramChangesNothing) {
   faults.ForceOpenError("*/emp/empresa.dbf", os::OsError::kSharingViolation);
   ScopedStepRecorder recorder;
   MAIN(Value::Text(root()));
-  ASSERT_EQ(messages_->shown.size(), 1u);
+  ASSERT_EQ(messages_->shown.size(), 2u);
   EXPECT_EQ(messages_->shown[0].kind, framework::MessageBox::kAlert);
   EXPECT_EQ(messages_->shown[0].title, "Acceso denegado");
+  EXPECT_EQ(ErrorLevel(), kIncompleteRunExitCode);
   EXPECT_EQ(dialogs_, 0);
   EXPECT_TRUE(recorder.calls.empty());
   EXPECT_TRUE(db::Areas().InUse().empty());
@@ -305,11 +317,35 @@ TEST_F(EntryTest, BasicWithoutVersionTableRunsWithoutReleaseFlags) {
   EXPECT_TRUE(update::Run().basic);
   EXPECT_EQ(update::Run().version_table, "Versionk.dbf");
   for (int n = 1; n <= kReleaseCount; ++n) EXPECT_FALSE(ReleaseFlag(n)) << n;
-  // LNETUSE's message for the missing version table, twice: reading and stamping.
-  ASSERT_EQ(messages_->shown.size(), 2u);
+  // LNETUSE's message for the missing version table, twice: reading and stamping; then why the
+  // data set stays unstamped.
+  ASSERT_EQ(messages_->shown.size(), 3u);
   EXPECT_NE(messages_->shown[0].text.find("Versionk.dbf."), std::string::npos);
-  EXPECT_EQ(recorder.Names(), (std::vector<std::string>{"QZCOPYFILE"}));
+  EXPECT_NE(messages_->shown[2].text.find("No se ha podido marcar la versión"_w),
+            std::string::npos);
+  EXPECT_EQ(ErrorLevel(), kIncompleteRunExitCode);
+  EXPECT_EQ(recorder.Names(), (std::vector<std::string>{"QZCOPYFILE", "MODBABELTRA"}));
   EXPECT_TRUE(update::Run().done);
+}
+
+// A version table that is there but cannot be read would make the run take the data set for
+// another release: nothing is migrated, nothing stamped, and the run ends with exit code 2.
+TEST_F(EntryTest, AVersionTableThatCannotBeReadStopsTheRunBeforeAnyStep) {
+  WriteVersionTable("Versiont.dbf", "2011", Date::FromYmd(2010, 9, 1));
+  WriteCompanies({{"0001"}});
+  os::FaultInjectionEnv faults(os::CurrentEnv());
+  os::ScopedEnv use(faults);
+  faults.ForceOpenError("*/emp/versiont.dbf", os::OsError::kSharingViolation);
+  ScopedStepRecorder recorder;
+  MAIN(Value::Text(root()));
+  ASSERT_EQ(messages_->shown.size(), 2u);
+  EXPECT_EQ(messages_->shown[0].title, "Acceso denegado");
+  EXPECT_NE(messages_->shown[1].text.find("No se ha podido leer la tabla de versión"_w),
+            std::string::npos);
+  EXPECT_EQ(ErrorLevel(), kIncompleteRunExitCode);
+  EXPECT_EQ(dialogs_, 0);
+  EXPECT_TRUE(recorder.calls.empty());
+  EXPECT_TRUE(db::Areas().InUse().empty());
 }
 
 TEST_F(EntryTest, FullRunUnderTheDialog) {

@@ -49,8 +49,11 @@ TEST_F(LedgoraUpdateCommand, ExitCodesAndMessages) {
   const std::vector<Case> cases = {
       {"no argument", "", 1, "Argument error"},
       {"only a runtime switch", "//INFO", 1, "Argument error"},
-      {"missing root", "//INFO " + root() + "/nada", 0, "no existe o no es accesible"},
-      {"blanks split the argument", "'" + root() + "/nada mas'", 0, "/NADA\\EMP\\ no existe"},
+      // Nothing is updated and nothing stamped: exit code 2, and the user is told why.
+      {"missing root", "//INFO " + root() + "/nada", 2, "no existe o no es accesible"},
+      {"missing root, the run's end", "//INFO " + root() + "/nada", 2,
+       "No se ha podido abrir la lista de empresas"},
+      {"blanks split the argument", "'" + root() + "/nada mas'", 2, "/NADA\\EMP\\ no existe"},
   };
   for (const Case& c : cases) {
     std::string err;
@@ -62,7 +65,10 @@ TEST_F(LedgoraUpdateCommand, ExitCodesAndMessages) {
 TEST_F(LedgoraUpdateCommand, StampsADataSetAndReportsProgress) {
   WriteCompanies({{"0001"}, {"0002"}});
   WriteVersionTable("Versionn.dbf", "Ledgora 2011", Date::FromYmd(2011, 6, 15), "9");
-  WriteFile("emp/babeltra.dbf", "B");
+  MakeTable("emp/babeltra.dbf",
+            {{"COD_EX", 'C', 2, 0}, {"DESCRIP", 'C', 80, 0}, {"COD_INT", 'C', 2, 0},
+             {"OPBIEN", 'C', 1, 0}},
+            {});
   std::string err;
   EXPECT_EQ(RunCommand(root(), &err), 0) << err;
   EXPECT_NE(err.find("Proceso de Revisión"), std::string::npos) << err;

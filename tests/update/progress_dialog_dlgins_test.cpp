@@ -221,7 +221,10 @@ TEST_F(DlginsRunTest, FullRunEndsTheDialogItself) {
   WriteVersionTable("Versiont.dbf", "Ledgora 2011", Date::FromYmd(2011, 4, 25), "7",
                     "c:\\ledgora\\emp\\");
   WriteCompanies({{"0001"}, {"0002"}});
-  WriteFile("emp/babeltra.dbf", "B");
+  MakeTable("emp/babeltra.dbf",
+            {{"COD_EX", 'C', 2, 0}, {"DESCRIP", 'C', 80, 0}, {"COD_INT", 'C', 2, 0},
+             {"OPBIEN", 'C', 1, 0}},
+            {});
   gui::TestDriver driver;
   MAIN(Value::Text(root()));
   EXPECT_TRUE(errors_.empty());

@@ -77,10 +77,12 @@ class ReportRecoveryTest : public ReportStepsTest {
       EXPECT_EQ(Column(file, "DESCRIPC"), std::string(name) + " old") << name;
       EXPECT_EQ(IndexProblems(file, 1), "") << name;
     }
-    EXPECT_EQ(Column(New("Columnas.dbf"), "INFORME"), "LSTDIARIO|MIINFORME");
+    // The rows only the new release has (a column, a report) are kept, before the old ones.
+    EXPECT_EQ(Column(New("Columnas.dbf"), "INFORME"), "LSTDIARIO|LSTSUBCTA|LSTDIARIO|MIINFORME");
+    EXPECT_EQ(Column(New("Columnas.dbf"), "ANCHO"), "12|8|20|30");
     EXPECT_EQ(IndexProblems(New("Columnas.dbf"), 1), "");
-    EXPECT_EQ(Column(New("Informes.dbf"), "INFORME"), "LSTFACT|old");
-    EXPECT_EQ(Column(New("Informes.dbf"), "NOTAS"), "notas old|");
+    EXPECT_EQ(Column(New("Informes.dbf"), "INFORME"), "new|LSTFACT|old");
+    EXPECT_EQ(Column(New("Informes.dbf"), "NOTAS"), "|notas old|");
     EXPECT_EQ(IndexProblems(New("Informes.dbf"), 2), "");
   }
   void ExpectKept() {
@@ -145,8 +147,8 @@ TEST_F(ReportRecoveryTest, ColumnsEqualToTheTemplateBringBackThePreviousDefiniti
   EXPECT_EQ(Column(New("Cabed.dbf"), "TEXTO"), "old");
   EXPECT_EQ(IndexProblems(New("Cabed.dbf"), 1), "");
   // The invoice listing has its new name, the subaccount listing its new function.
-  EXPECT_EQ(Column(New("Informes.dbf"), "DESCRIPC"), "Listado de Facturas Expedidas|old");
-  EXPECT_EQ(Column(New("Informes.dbf"), "TITULO"), "Listado de Facturas Expedidas|");
+  EXPECT_EQ(Column(New("Informes.dbf"), "DESCRIPC"), "new|Listado de Facturas Expedidas|old");
+  EXPECT_EQ(Column(New("Informes.dbf"), "TITULO"), "|Listado de Facturas Expedidas|");
   EXPECT_EQ(Column(New("Inicial.dbf"), "FUNCION"), "GSubCta1");
   EXPECT_EQ(Column(New("Inicial.dbf"), "DESCRIPC"), "");
   // The previous installation is read, never written.
@@ -190,7 +192,7 @@ TEST_F(ReportRecoveryTest, DefinitionsAreBroughtBackWhenTheColumnsCannotBeCompar
     c.prepare();
     ACTINFORMESMASTER();
     EXPECT_EQ(Column(New("Condicio.dbf"), "DESCRIPC"), "Condicio old");
-    EXPECT_EQ(Column(New("Informes.dbf"), "DESCRIPC"), "Listado de Facturas Expedidas|old");
+    EXPECT_EQ(Column(New("Informes.dbf"), "DESCRIPC"), "new|Listado de Facturas Expedidas|old");
     EXPECT_EQ(Shown().size(), c.messages);
   }
 }

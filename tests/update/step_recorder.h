@@ -112,6 +112,8 @@ class ScopedStepRecorder {
       const FunctionInfo& previous = self->previous_[call.name];
       if (previous.fn != nullptr) return previous.fn(args);
     }
+    // A recorded copy succeeds, as the real one does on a sound disk.
+    if (call.name == "QZCOPYFILE") return Value::Logical(true);
     return Value();
   }
 

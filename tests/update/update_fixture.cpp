@@ -142,6 +142,16 @@ void UpdateTest::WriteCompanies(const std::vector<Company>& companies) {
     rows.push_back({Value::Text(companies[i].cod), Value::Int(companies[i].plan),
                     Value::Num(1.5, 12, 6), Value::Text("Empresa " + companies[i].cod)});
     if (companies[i].deleted) deleted.push_back(static_cast<int>(i));
+    // Every company of the list has its folder (a code that cannot name one gets none).
+    const std::string& cod = companies[i].cod;
+    if (cod.find_first_of("\\/:") == std::string::npos &&
+        cod.find_first_not_of(" .") != std::string::npos) {
+      bool present = false;
+      for (const auto& entry : std::filesystem::directory_iterator(root_)) {
+        present |= strcasecmp(entry.path().filename().c_str(), ("Emp" + cod).c_str()) == 0;
+      }
+      if (!present) MakeFolder("Emp" + cod);
+    }
   }
   MakeTable("emp/Empresa.dbf",
             {{"COD", 'C', 4, 0}, {"PLAN", 'N', 2, 0}, {"TASACONVER", 'N', 12, 6},

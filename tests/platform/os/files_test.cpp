@@ -225,6 +225,22 @@ TEST_F(FilesTest, MoveNeverReplacesAndEraseRefusesOpenFiles) {
   EXPECT_FALSE(Exists("sub.dbf"));
 }
 
+// A link that points nowhere (an editor's lock file) is one entry of its own kind: the listing,
+// and the lookup of the other names without regard to case, go on.
+TEST_F(FilesTest, ADanglingLinkFailsNoListing) {
+  ASSERT_TRUE(CreateFolders(Path("d")).ok());
+  WriteFile("d/HBABELC.dbf", "x");
+  ASSERT_EQ(symlink(Path("d/nowhere").c_str(), Path("d/.~lock.HBABELC.dbf#").c_str()), 0);
+  Result<std::vector<FolderEntry>> entries = CurrentEnv().ListFolder(Path("d"));
+  ASSERT_TRUE(entries.ok()) << entries.status().ToString();
+  ASSERT_EQ(entries->size(), 2u);
+  EXPECT_EQ((*entries)[0].kind, FileKind::kOther);
+  EXPECT_EQ((*entries)[1].kind, FileKind::kFile);
+  Result<std::string> found = ResolvePath(Path("d") + "/hbabelc.DBF");
+  ASSERT_TRUE(found.ok());
+  EXPECT_EQ(found.value(), Path("d/HBABELC.dbf"));
+}
+
 TEST_F(FilesTest, FoldersAreMadeListedAndRemoved) {
   Env& env = CurrentEnv();
   ASSERT_TRUE(CreateFolders(Path("a/b/c")).ok());
