@@ -84,110 +84,139 @@ bool OperandMayFollow(Tok previous) {
 
 }  // namespace
 
+bool Lexer::Next(Token& t, uint32_t& error_pos, std::string& error) {
+  const std::string_view s = s_;
+  std::size_t i = i_;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n')) ++i;
+  t = Token();
+  t.pos = static_cast<uint32_t>(i);
+  if (i >= s.size()) {
+    i_ = i;
+    t.end = t.pos;
+    return true;
+  }
+  const char c = s[i];
+  if (IsDigit(c) || (c == '.' && i + 1 < s.size() && IsDigit(s[i + 1]))) {
+    std::size_t j = i;
+    while (j < s.size() && IsDigit(s[j])) ++j;
+    if (j + 1 < s.size() && s[j] == '.' && IsDigit(s[j + 1])) {
+      const std::size_t point = j++;
+      while (j < s.size() && IsDigit(s[j])) ++j;
+      t.decimals = static_cast<int>(j - point - 1);
+    }
+    // from_chars does not take a leading ".", so ".5" is read as "0.5".
+    std::from_chars_result parsed;
+    if (s[i] == '.') {
+      const std::string digits = "0" + std::string(s.substr(i, j - i));
+      parsed = std::from_chars(digits.data(), digits.data() + digits.size(), t.number);
+    } else {
+      parsed = std::from_chars(s.data() + i, s.data() + j, t.number);
+    }
+    if (parsed.ec != std::errc()) {
+      error_pos = t.pos;
+      error = "number out of range";
+      return false;
+    }
+    t.kind = Tok::kNumber;
+    i = j;
+  } else if (c == '.') {
+    const DotWord* w = MatchDotWord(s, i);
+    if (w == nullptr) {
+      error_pos = t.pos;
+      error = "unexpected '.'";
+      return false;
+    }
+    t.kind = w->kind;
+    i += w->word.size();
+  } else if (c == '"' || c == '\'' || (c == '[' && OperandMayFollow(previous_))) {
+    const char close = c == '[' ? ']' : c;
+    const std::size_t stop = s.find(close, i + 1);
+    if (stop == std::string_view::npos) {
+      error_pos = t.pos;
+      error = "unterminated text";
+      return false;
+    }
+    t.kind = Tok::kText;
+    i = stop + 1;
+  } else if (c == '[') {
+    t.kind = Tok::kLBracket;
+    ++i;
+  } else if (IsIdentStart(c)) {
+    std::size_t j = i;
+    while (j < s.size() && IsIdentChar(s[j])) ++j;
+    t.kind = Tok::kIdent;
+    i = j;
+  } else if (c == '&') {
+    if (i + 1 < s.size() && s[i + 1] == '(') {
+      t.kind = Tok::kMacroParen;
+      i += 2;
+    } else if (i + 1 < s.size() && IsIdentStart(s[i + 1])) {
+      std::size_t j = i + 1;
+      while (j < s.size() && IsIdentChar(s[j])) ++j;
+      t.kind = Tok::kMacro;
+      t.name_end = static_cast<uint32_t>(j);
+      // "&name." ends the name explicitly; what is glued after the dot joins the macro text.
+      if (j < s.size() && s[j] == '.' && MatchDotWord(s, j) == nullptr) {
+        std::size_t k = j + 1;
+        while (k < s.size() && IsIdentChar(s[k])) ++k;
+        j = k;
+      }
+      i = j;
+    } else {
+      error_pos = t.pos;
+      error = "'&' must be followed by a name or '('";
+      return false;
+    }
+  } else {
+    const Punct* match = nullptr;
+    for (const auto& p : kPuncts) {
+      if (s.substr(i, p.text.size()) == p.text) {
+        match = &p;
+        break;
+      }
+    }
+    if (match == nullptr) {
+      error_pos = t.pos;
+      error = "unexpected character '" + std::string(1, c) + "'";
+      return false;
+    }
+    t.kind = match->kind;
+    i += match->text.size();
+  }
+  t.end = static_cast<uint32_t>(i);
+  i_ = i;
+  previous_ = t.kind;
+  return true;
+}
+
 bool Tokenize(std::string_view s, std::vector<Token>& tokens, uint32_t& error_pos,
               std::string& error) {
   tokens.clear();
-  std::size_t i = 0;
-  auto previous = [&] { return tokens.empty() ? Tok::kComma : tokens.back().kind; };
+  Lexer lexer(s);
   while (true) {
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n')) ++i;
     Token t;
-    t.pos = static_cast<uint32_t>(i);
-    if (i >= s.size()) {
-      t.end = t.pos;
-      tokens.push_back(std::move(t));
-      return true;
-    }
-    const char c = s[i];
-    if (IsDigit(c) || (c == '.' && i + 1 < s.size() && IsDigit(s[i + 1]))) {
-      std::size_t j = i;
-      while (j < s.size() && IsDigit(s[j])) ++j;
-      if (j + 1 < s.size() && s[j] == '.' && IsDigit(s[j + 1])) {
-        const std::size_t point = j++;
-        while (j < s.size() && IsDigit(s[j])) ++j;
-        t.decimals = static_cast<int>(j - point - 1);
-      }
-      // from_chars does not take a leading ".", so ".5" is read as "0.5".
-      std::string digits = s[i] == '.' ? "0" + std::string(s.substr(i, j - i))
-                                       : std::string(s.substr(i, j - i));
-      const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), t.number);
-      if (parsed.ec != std::errc()) {
-        error_pos = t.pos;
-        error = "number out of range";
-        return false;
-      }
-      t.kind = Tok::kNumber;
-      i = j;
-    } else if (c == '.') {
-      const DotWord* w = MatchDotWord(s, i);
-      if (w == nullptr) {
-        error_pos = t.pos;
-        error = "unexpected '.'";
-        return false;
-      }
-      t.kind = w->kind;
-      i += w->word.size();
-    } else if (c == '"' || c == '\'' || (c == '[' && OperandMayFollow(previous()))) {
-      const char close = c == '[' ? ']' : c;
-      const std::size_t stop = s.find(close, i + 1);
-      if (stop == std::string_view::npos) {
-        error_pos = t.pos;
-        error = "unterminated text";
-        return false;
-      }
-      t.kind = Tok::kText;
-      t.text = std::string(s.substr(i + 1, stop - i - 1));
-      i = stop + 1;
-    } else if (c == '[') {
-      t.kind = Tok::kLBracket;
-      ++i;
-    } else if (IsIdentStart(c)) {
-      std::size_t j = i;
-      while (j < s.size() && IsIdentChar(s[j])) ++j;
-      t.kind = Tok::kIdent;
-      t.text = std::string(s.substr(i, j - i));
-      i = j;
-    } else if (c == '&') {
-      if (i + 1 < s.size() && s[i + 1] == '(') {
-        t.kind = Tok::kMacroParen;
-        i += 2;
-      } else if (i + 1 < s.size() && IsIdentStart(s[i + 1])) {
-        std::size_t j = i + 1;
-        while (j < s.size() && IsIdentChar(s[j])) ++j;
-        t.kind = Tok::kMacro;
-        t.text = std::string(s.substr(i + 1, j - i - 1));
-        // "&name." ends the name explicitly; what is glued after the dot joins the macro text.
-        if (j < s.size() && s[j] == '.' && MatchDotWord(s, j) == nullptr) {
-          std::size_t k = j + 1;
-          while (k < s.size() && IsIdentChar(s[k])) ++k;
-          t.suffix = std::string(s.substr(j + 1, k - j - 1));
-          j = k;
-        }
-        i = j;
-      } else {
-        error_pos = t.pos;
-        error = "'&' must be followed by a name or '('";
-        return false;
-      }
-    } else {
-      const Punct* match = nullptr;
-      for (const auto& p : kPuncts) {
-        if (s.substr(i, p.text.size()) == p.text) {
-          match = &p;
-          break;
-        }
-      }
-      if (match == nullptr) {
-        error_pos = t.pos;
-        error = "unexpected character '" + std::string(1, c) + "'";
-        return false;
-      }
-      t.kind = match->kind;
-      i += match->text.size();
-    }
-    t.end = static_cast<uint32_t>(i);
-    tokens.push_back(std::move(t));
+    if (!lexer.Next(t, error_pos, error)) return false;
+    tokens.push_back(t);
+    if (t.kind == Tok::kEnd) return true;
   }
+}
+
+std::string_view TokenText(const Token& t, std::string_view source) {
+  switch (t.kind) {
+    case Tok::kText:
+      return source.substr(t.pos + 1, t.end - t.pos - 2);
+    case Tok::kIdent:
+      return source.substr(t.pos, t.end - t.pos);
+    case Tok::kMacro:
+      return source.substr(t.pos + 1, t.name_end - t.pos - 1);
+    default:
+      return {};
+  }
+}
+
+std::string_view MacroSuffix(const Token& t, std::string_view source) {
+  if (t.kind != Tok::kMacro || t.end <= t.name_end) return {};
+  return source.substr(t.name_end + 1, t.end - t.name_end - 1);
 }
 
 std::string DescribeToken(const Token& t, std::string_view source) {

@@ -37,20 +37,42 @@ enum class Tok : uint8_t {
   kAnd, kOr, kNot,  // .AND. .OR. .NOT. and !
 };
 
+// One token. It holds no text of its own: its texts are views into the source it was read from
+// (TokenText, MacroSuffix), so that reading a long text allocates nothing per token.
 struct Token {
   Tok kind = Tok::kEnd;
   uint32_t pos = 0;  // offset of the first byte in the text
   uint32_t end = 0;  // offset just past the token
-  std::string text;  // kText, kIdent, kMacro
-  std::string suffix;  // kMacro
-  double number = 0;
+  uint32_t name_end = 0;  // kMacro: offset just past the name
   int decimals = 0;  // kNumber: digits after the point as written
+  double number = 0;
 };
 
-// Splits `text` into tokens, the last one kEnd. On a character that starts no token returns
-// false with `error_pos` set to its offset and `error` describing it.
+// Reads the tokens of one text in order, as the parser asks for them. The lexer borrows `text`,
+// which must outlive it and every token it gives.
+class Lexer {
+ public:
+  explicit Lexer(std::string_view text) : s_(text) {}
+
+  // Reads the next token into `token`; past the end of the text, kEnd every time. On a character
+  // that starts no token returns false with `error_pos` set to its offset and `error` describing it.
+  bool Next(Token& token, uint32_t& error_pos, std::string& error);
+
+ private:
+  std::string_view s_;
+  std::size_t i_ = 0;
+  Tok previous_ = Tok::kComma;  // decides whether "[" opens a text
+};
+
+// Splits `text` into tokens, the last one kEnd, as Lexer gives them.
 bool Tokenize(std::string_view text, std::vector<Token>& tokens, uint32_t& error_pos,
               std::string& error);
+
+// The text of a kText token (without its delimiters), the name of a kIdent or kMacro token, as
+// a view into `source`, the text the token was read from.
+std::string_view TokenText(const Token& token, std::string_view source);
+// The suffix glued to a kMacro token ("FIX" in "&cPre.FIX"), a view into `source`.
+std::string_view MacroSuffix(const Token& token, std::string_view source);
 
 // The token as written in `source`, quoted, for error messages ("')'", "end of text").
 std::string DescribeToken(const Token& token, std::string_view source);

@@ -72,8 +72,11 @@ struct Failure {
 
 class Parser {
  public:
-  Parser(std::string_view text, const CompileOptions& options, std::vector<Token> tokens)
-      : text_(text), options_(options), tokens_(std::move(tokens)) {}
+  // Reads the first token; may throw Failure.
+  Parser(std::string_view text, const CompileOptions& options)
+      : text_(text), options_(options), lexer_(text) {
+    Advance();
+  }
 
   // all := list <end>
   NodePtr ParseAll() {
@@ -97,12 +100,23 @@ class Parser {
     Parser& p_;
   };
 
-  const Token& Peek() const { return tokens_[pos_]; }
-  const Token& Next() {
-    const Token& t = tokens_[pos_];
-    if (pos_ + 1 < tokens_.size()) ++pos_;
+  // The current token. The reference holds only until the next Next or Accept: a token needed
+  // after them is copied.
+  const Token& Peek() const { return current_; }
+  Token Next() {
+    const Token t = current_;
+    if (t.kind != Tok::kEnd) Advance();
     return t;
   }
+  // The lexer hands tokens over one at a time, so that a long text never sits in memory twice.
+  void Advance() {
+    uint32_t error_pos = 0;
+    std::string error;
+    if (!lexer_.Next(current_, error_pos, error)) {
+      throw Failure{kGenSyntax, 1449, std::move(error), error_pos};
+    }
+  }
+  std::string_view Text(const Token& t) const { return TokenText(t, text_); }
   bool Accept(Tok k) {
     if (Peek().kind != k) return false;
     Next();
@@ -128,7 +142,7 @@ class Parser {
 
   // list := expr { ',' expr }
   NodePtr ParseList() {
-    const Token& at = Peek();
+    const Token at = Peek();
     std::vector<NodePtr> items;
     items.push_back(ParseExpr());
     while (Accept(Tok::kComma)) items.push_back(ParseExpr());
@@ -138,10 +152,9 @@ class Parser {
 
   // expr := binary [ ( ':=' | '+=' | '-=' | '*=' | '/=' ) expr ]
   NodePtr ParseExpr() {
-    const Token& start = Peek();
-    Descend d(*this, start);
+    Descend d(*this, Peek());
     NodePtr left = ParseBinary(kLoosestBinary);
-    const Token& at = Peek();
+    const Token at = Peek();
     const BinaryOp* compound = nullptr;
     for (const auto& r : kCompoundRules) {
       if (r.token == at.kind) compound = &r.op;
@@ -162,7 +175,7 @@ class Parser {
     while (true) {
       const BinaryRule* rule = FindBinaryRule(Peek().kind);
       if (rule == nullptr || rule->level < min_level) return left;
-      const Token& at = Next();
+      const Token at = Next();
       NodePtr right = ParseBinary(rule->level + 1);
       if (!Chains(rule->op)) {
         left = Check(MakeBinary(rule->op, std::move(left), std::move(right)), at);
@@ -182,7 +195,7 @@ class Parser {
   // unary := ( '.NOT.' | '!' ) binary(relational) | ( '-' | '+' ) unary
   //        | ( '++' | '--' ) unary | postfix
   NodePtr ParseUnary() {
-    const Token& at = Peek();
+    const Token at = Peek();
     Descend d(*this, at);
     if (Accept(Tok::kNot)) {
       return Check(MakeUnary(UnaryOp::kNot, ParseBinary(kRelationalLevel)), at);
@@ -206,7 +219,7 @@ class Parser {
   NodePtr ParsePostfix() {
     NodePtr n = ParsePrimary();
     while (true) {
-      const Token& at = Peek();
+      const Token at = Peek();
       if (Accept(Tok::kLBracket)) {
         do {
           n = Check(MakeIndex(std::move(n), ParseExpr()), at);
@@ -215,12 +228,11 @@ class Parser {
       } else if (at.kind == Tok::kColon) {
         RequireFull("a message send", at);
         Next();
-        const Token& name = Peek();
+        const Token name = Next();
         if (name.kind != Tok::kIdent) Fail("expected a message name after ':'", name);
-        Next();
         std::vector<NodePtr> args;
         if (Accept(Tok::kLParen)) args = ParseArgs();
-        n = Check(MakeSend(std::move(n), ToUpper(name.text), std::move(args)), at);
+        n = Check(MakeSend(std::move(n), ToUpper(Text(name)), std::move(args)), at);
       } else if (at.kind == Tok::kInc || at.kind == Tok::kDec) {
         RequireFull(at.kind == Tok::kInc ? "'++'" : "'--'", at);
         if (!n->Assignable()) Fail("cannot increment or decrement this", at);
@@ -248,7 +260,7 @@ class Parser {
   // primary := number | text | '.T.' | '.F.' | 'NIL' | '(' list ')' [ '->' alias-tail ]
   //          | array | block | '&' name [ '->' alias-tail ] | '&(' list ')' | name-use
   NodePtr ParsePrimary() {
-    const Token& t = Next();
+    const Token t = Next();
     switch (t.kind) {
       case Tok::kNumber:
         // A literal keeps its decimals; a long integer widens as xBase widens it.
@@ -256,7 +268,7 @@ class Parser {
                                         : (t.number < 1e15 ? Value::Int(static_cast<int64_t>(t.number))
                                                            : Value::Num(t.number, 20, 0)));
       case Tok::kText:
-        return MakeConst(Value::Text(t.text));
+        return MakeConst(Value::Text(Text(t)));
       case Tok::kTrue:
         return MakeConst(Value::Logical(true));
       case Tok::kFalse:
@@ -274,15 +286,16 @@ class Parser {
         return Peek().kind == Tok::kPipe ? ParseBlock(t) : ParseArray(t);
       case Tok::kMacro: {
         RequireFull("a macro", t);
-        NodePtr source = ResolveName(t.text);
+        NodePtr source = ResolveName(Text(t));
+        const std::string_view suffix = MacroSuffix(t, text_);
         if (Accept(Tok::kArrow)) {
           // &cAlias->x: the macro's text is the alias.
-          if (!t.suffix.empty()) {
-            source = MakeBinary(BinaryOp::kAdd, std::move(source), MakeConst(Value::Text(t.suffix)));
+          if (!suffix.empty()) {
+            source = MakeBinary(BinaryOp::kAdd, std::move(source), MakeConst(Value::Text(suffix)));
           }
           return ParseAliasTail(t, std::move(source));
         }
-        return Check(MakeMacro(std::move(source), t.suffix), t);
+        return Check(MakeMacro(std::move(source), std::string(suffix)), t);
       }
       case Tok::kMacroParen: {
         RequireFull("a macro", t);
@@ -319,9 +332,9 @@ class Parser {
     std::vector<std::string> params;
     if (Peek().kind != Tok::kPipe) {
       do {
-        const Token& p = Next();
+        const Token p = Next();
         if (p.kind != Tok::kIdent) Fail("expected a parameter name, found " + Describe(p), p);
-        params.push_back(ToUpper(p.text));
+        params.push_back(ToUpper(Text(p)));
       } while (Accept(Tok::kComma));
     }
     Expect(Tok::kPipe, "'|'");
@@ -337,7 +350,7 @@ class Parser {
     }
     scopes_.pop_back();
     blocks_.pop_back();
-    const Token& close = Peek();
+    const Token close = Peek();
     Expect(Tok::kRBrace, "',' or '}'");
     code->source = std::string(text_.substr(open.pos, close.end - open.pos));
     return Check(MakeBlock(std::move(code)), open);
@@ -347,7 +360,7 @@ class Parser {
   //           | name '->' ( name | '(' list ')' )
   //           | 'NIL' | name
   NodePtr ParseNameUse(const Token& t) {
-    std::string name = ToUpper(t.text);
+    std::string name = ToUpper(Text(t));
     if (Accept(Tok::kLParen)) return ParseCall(t, std::move(name));
     if (Peek().kind == Tok::kArrow) {
       Next();
@@ -361,7 +374,7 @@ class Parser {
       return MakeAliasField(std::move(name), ExpectName());
     }
     if (name == "NIL") return MakeConst(Value());
-    return ResolveName(t.text);
+    return ResolveName(Text(t));
   }
 
   // alias-tail := name | '(' list ')'      (after an alias given by a macro or a parenthesis)
@@ -397,13 +410,13 @@ class Parser {
   }
 
   std::string ExpectName() {
-    const Token& n = Next();
+    const Token n = Next();
     if (n.kind != Tok::kIdent) Fail("expected a name after '->', found " + Describe(n), n);
-    return ToUpper(n.text);
+    return ToUpper(Text(n));
   }
 
   // A bare name: a parameter of an enclosing block, else a field or memvar at run time.
-  NodePtr ResolveName(const std::string& written) {
+  NodePtr ResolveName(std::string_view written) {
     std::string name = ToUpper(written);
     for (std::size_t i = scopes_.size(); i-- > 0;) {
       const auto& scope = scopes_[i];
@@ -418,8 +431,8 @@ class Parser {
 
   std::string_view text_;
   CompileOptions options_;
-  std::vector<Token> tokens_;
-  std::size_t pos_ = 0;
+  Lexer lexer_;
+  Token current_;
   int depth_ = 0;
   std::vector<std::vector<std::string>> scopes_;  // parameters of the open blocks, innermost last
   std::vector<BlockCode*> blocks_;                // the open blocks, innermost last
@@ -428,19 +441,12 @@ class Parser {
 }  // namespace
 
 NodePtr Parse(std::string_view text, const CompileOptions& options, Error& error) {
-  std::vector<Token> tokens;
-  uint32_t error_pos = 0;
-  std::string what;
   Failure failure{kGenSyntax, 1449, "", 0};
-  if (!Tokenize(text, tokens, error_pos, what)) {
-    failure = Failure{kGenSyntax, 1449, std::move(what), error_pos};
-  } else {
-    try {
-      Parser parser(text, options, std::move(tokens));
-      return parser.ParseAll();
-    } catch (Failure& f) {
-      failure = std::move(f);
-    }
+  try {
+    Parser parser(text, options);
+    return parser.ParseAll();
+  } catch (Failure& f) {
+    failure = std::move(f);
   }
   error = Error();
   error.gencode = failure.gencode;

@@ -3,6 +3,7 @@
 #include "platform/xbase/expression.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -350,6 +351,36 @@ TEST_F(ExpressionTest, DeepNestingIsASyntaxErrorNotACrash) {
   std::string sum = "0";
   for (int i = 1; i <= 1000; ++i) sum += " + " + std::to_string(i);
   EXPECT_EQ(Show(sum), "500500");
+}
+
+// A macro a program builds may run to millions of terms. A run of one chaining operator is one
+// flat node, so compiling, evaluating and freeing it recurse per operand nowhere; a run of any
+// other operator stops at the nesting limit as soon as it is reached.
+TEST_F(ExpressionTest, MillionsOfTermsNeitherRecurseNorCrash) {
+  constexpr int kTerms = 5000000;
+  struct Case {
+    const char* name;
+    const char* first;
+    const char* next;
+    const char* shown;  // nullptr: a syntax error
+  };
+  const Case cases[] = {
+      {"a sum", "1", "+1", "5000000"},
+      {"an .AND. of conditions", ".T.", " .AND. .T.", ".t."},
+      {"a difference", "1", "-1", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.first;
+    text.reserve(text.size() + std::strlen(c.next) * kTerms);
+    for (int i = 1; i < kTerms; ++i) text += c.next;
+    if (c.shown == nullptr) {
+      CompileResult r = Compile(text);
+      EXPECT_FALSE(r.ok()) << c.name;
+      EXPECT_EQ(r.error.gencode, kGenSyntax) << c.name;
+    } else {
+      EXPECT_EQ(Show(text), c.shown) << c.name;
+    }
+  }
 }
 
 TEST_F(ExpressionTest, MacrosCompileTheTextTheyName) {

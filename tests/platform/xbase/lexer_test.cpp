@@ -19,9 +19,12 @@ std::string Shape(const std::string& text) {
   for (const Token& t : tokens) {
     switch (t.kind) {
       case Tok::kNumber: out += "n" + std::to_string(t.decimals); break;
-      case Tok::kText: out += "t[" + t.text + "]"; break;
-      case Tok::kIdent: out += "i[" + t.text + "]"; break;
-      case Tok::kMacro: out += "&[" + t.text + "|" + t.suffix + "]"; break;
+      case Tok::kText: out += "t[" + std::string(TokenText(t, text)) + "]"; break;
+      case Tok::kIdent: out += "i[" + std::string(TokenText(t, text)) + "]"; break;
+      case Tok::kMacro:
+        out += "&[" + std::string(TokenText(t, text)) + "|" + std::string(MacroSuffix(t, text)) +
+               "]";
+        break;
       case Tok::kEnd: break;
       default: out += DescribeToken(t, text); break;
     }
