@@ -3,7 +3,10 @@
 add_library(xb_options INTERFACE)
 target_compile_options(xb_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align -Wimplicit-fallthrough
-  -Wno-unused-parameter)
+  -Wno-unused-parameter
+  # GCC 12 at -O3 reports the standard library's own string copies (-Wrestrict) and aggregates
+  # built from an initializer list (-Wmaybe-uninitialized) wrongly; later versions do not.
+  "$<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>,$<CONFIG:Release>>:-Wno-restrict;-Wno-maybe-uninitialized>")
 target_include_directories(xb_options INTERFACE ${PROJECT_SOURCE_DIR})
 
 if(XB_SANITIZE)
@@ -51,6 +54,13 @@ function(xb_tests name)
   else()
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE xb_options GTest::gtest GTest::gtest_main ${ARGN})
+  endif()
+  # The test files of a folder are compiled a few at a time as one translation unit: their cost is
+  # mostly GoogleTest's and the standard library's templates, instantiated once per group instead
+  # of once per file (a third of the compile time). A test file's own helpers therefore live in
+  # its own named namespace or carry names no other test file of the folder uses.
+  if(XB_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300 ENVIRONMENT "XB_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"

@@ -27,7 +27,7 @@ void SignificantDigits(double v, std::string& whole, std::string& fraction) {
   const int exp10 = std::atoi(p + 1);  // p points at 'e'
   const int point = exp10 + 1;         // digits before the decimal point
   if (point <= 0) {
-    whole = "0";
+    whole.assign(1, '0');
     fraction = std::string(static_cast<std::size_t>(-point), '0') + digits;
   } else if (point >= static_cast<int>(digits.size())) {
     whole = digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0');

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string_view>
 
 #include "framework/data/system_functions.h"
@@ -41,6 +42,12 @@ class Lines {
  public:
   Lines& operator<<(std::string_view line) {
     text_.append(line);
+    text_.append("\r\n");
+    return *this;
+  }
+  // One line made of several parts.
+  Lines& Line(std::initializer_list<std::string_view> parts) {
+    for (std::string_view part : parts) text_.append(part);
     text_.append("\r\n");
     return *this;
   }
@@ -208,7 +215,7 @@ ErrorReportHead ComposeErrorReportHead(const Error& error) {
   out << " Total aplicaciones Windows activas: " + N(0, 3);
   const std::vector<std::string> titles = WindowTitles();
   for (size_t i = 0; i < titles.size(); ++i) {
-    out << " " + N(static_cast<double>(i + 1), 3) + " " + titles[i];
+    out.Line({" ", N(static_cast<double>(i + 1), 3), " ", titles[i]});
   }
   head.text = std::move(out.text());
   return head;
@@ -238,9 +245,9 @@ std::string ComposeErrorReportTail() {
                std::string(20, ' ') + "RddName: " + area.driver;
     out << " ==============================";
     out << " RecNo RecCount BOF EOF";
-    out << " " + Transform(Value::Int(area.recno), "99999") + " " +
-               Transform(Value::Int(area.reccount), "99999") + " " +
-               (area.bof ? ".t." : ".f.") + " " + (area.eof ? ".t." : ".f.");
+    out.Line({" ", Transform(Value::Int(area.recno), "99999"), " ",
+              Transform(Value::Int(area.reccount), "99999"), " ", area.bof ? ".t." : ".f.", " ",
+              area.eof ? ".t." : ".f."});
     out << "";
     out << " Indices en uso " + std::string(23, ' ') + "TagName";
     for (size_t i = 0; i < area.orders.size() && i < 15; ++i) {

@@ -2,6 +2,8 @@
 // numeric tags we wrote and finds the same keys and record numbers in the same order.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -37,11 +39,8 @@ std::vector<std::string> RunLines(const std::string& command) {
 }
 
 TEST(CdxPerlReader, ReadsOurCharacterAndNumericTags) {
-  if (std::FILE* f = std::fopen(kIndexDump, "r")) {
-    std::fclose(f);
-  } else {
-    GTEST_SKIP() << "libdbd-xbase-perl is not installed";
-  }
+  ASSERT_EQ(access(kIndexDump, X_OK), 0)
+      << kIndexDump << " is missing: scripts/setup installs it (Debian package libdbd-xbase-perl)";
   testing::ScratchDir dir;
   std::mt19937 rng(3);
   TagBuild names;

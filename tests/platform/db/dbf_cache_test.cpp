@@ -59,7 +59,7 @@ TEST_F(DbfCache, OwnWritesAndAppendsAreReadBack) {
   for (const bool exclusive : {true, false}) {
     SCOPED_TRACE(exclusive ? "exclusive" : "shared");
     auto table = OpenOrDie(path, {.exclusive = exclusive});
-    if (!exclusive) ASSERT_TRUE(table->LockFile().ok());
+    if (!exclusive) { ASSERT_TRUE(table->LockFile().ok()); }
     // Fill the cache with every block, then change records spread over all of them.
     for (uint32_t r = 1; r <= table->RecordCount(); ++r) NameIn(*table, r);
     std::string record;
@@ -83,7 +83,7 @@ TEST_F(DbfCache, OwnWritesAndAppendsAreReadBack) {
       const bool changed = (r - 1) % 97 == 0;
       ASSERT_EQ(NameIn(*table, r), Padded(changed ? "changed " + std::to_string(r) : NameOf(r))) << r;
     }
-    if (!exclusive) ASSERT_TRUE(table->UnlockFile().ok());
+    if (!exclusive) { ASSERT_TRUE(table->UnlockFile().ok()); }
     ASSERT_TRUE(table->Close().ok());
     // What the cache showed is what the file holds.
     auto again = OpenOrDie(path);

@@ -45,6 +45,16 @@ std::vector<std::string> ReadWithPython(const std::string& table) {
   return lines;
 }
 
+// The independent reader is part of the set-up (scripts/setup): without it these tests fail
+// rather than pass unseen.
+class DbfPythonReader : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(PythonDbfAvailable())
+        << "python3 cannot import dbf: scripts/setup installs it (Debian package python3-dbf)";
+  }
+};
+
 void ExpectSameReading(const std::string& path) {
   auto ours = DumpLines(path);
   auto theirs = ReadWithPython(path);
@@ -52,8 +62,7 @@ void ExpectSameReading(const std::string& path) {
   for (size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(theirs[i], ours[i]) << "line " << i + 1;
 }
 
-TEST(DbfPythonReader, FoxPro2TableReadsTheSame) {
-  if (!PythonDbfAvailable()) GTEST_SKIP() << "python3-dbf is not installed";
+TEST_F(DbfPythonReader, FoxPro2TableReadsTheSame) {
   ScratchDir dir;
   const std::string path = dir.File("cust.dbf");
   {
@@ -73,8 +82,7 @@ TEST(DbfPythonReader, FoxPro2TableReadsTheSame) {
   ExpectSameReading(path);
 }
 
-TEST(DbfPythonReader, DbaseIIITableWithDbtMemosReadsTheSame) {
-  if (!PythonDbfAvailable()) GTEST_SKIP() << "python3-dbf is not installed";
+TEST_F(DbfPythonReader, DbaseIIITableWithDbtMemosReadsTheSame) {
   ScratchDir dir;
   const std::string path = dir.File("d3.dbf");
   {
@@ -87,8 +95,7 @@ TEST(DbfPythonReader, DbaseIIITableWithDbtMemosReadsTheSame) {
 
 // The nullable field comes first: python3-dbf numbers NULL bits by field position rather than
 // among the nullable fields, so only the first field's bit means the same to both readers.
-TEST(DbfPythonReader, VisualFoxProTableWithEveryTypeReadsTheSame) {
-  if (!PythonDbfAvailable()) GTEST_SKIP() << "python3-dbf is not installed";
+TEST_F(DbfPythonReader, VisualFoxProTableWithEveryTypeReadsTheSame) {
   ScratchDir dir;
   const std::string path = dir.File("vfp.dbf");
   {
@@ -126,8 +133,7 @@ TEST(DbfPythonReader, VisualFoxProTableWithEveryTypeReadsTheSame) {
 
 // The other way round: tables python3-dbf writes (its own memo block size, its own _NullFlags
 // name, no memo flag in byte 28) read here as python3-dbf reads them.
-TEST(DbfPythonReader, TablesWrittenByPythonDbfReadTheSameHere) {
-  if (!PythonDbfAvailable()) GTEST_SKIP() << "python3-dbf is not installed";
+TEST_F(DbfPythonReader, TablesWrittenByPythonDbfReadTheSameHere) {
   for (const char* kind : {"fp", "vfp"}) {
     SCOPED_TRACE(kind);
     ScratchDir dir;

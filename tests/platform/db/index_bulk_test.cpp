@@ -90,7 +90,7 @@ TEST_F(IndexUpkeep, AppendFromBuildsTheTagsOfTheTarget) {
     TableWith("dst.dbf", c.already);
     WorkArea& dst = Open("dst.dbf", "DST", c.shared);
     IndexEveryKind(dst);
-    if (c.shared) ASSERT_TRUE(dst.FLock());
+    if (c.shared) { ASSERT_TRUE(dst.FLock()); }
     ASSERT_TRUE(AppendFrom(dst, Path("src.dbf")));
     const uint32_t expected = static_cast<uint32_t>(c.already) + (c.set_deleted ? 597 : 600);
     EXPECT_EQ(dst.RecCount(), expected);

@@ -8,10 +8,10 @@ namespace {
 
 using testing::Canvas;
 using testing::Hex;
+using testing::kBlue;
+using testing::kLime;
+using testing::kRed;
 
-constexpr ColorRef kRed = Rgb(255, 0, 0);
-constexpr ColorRef kBlue = Rgb(0, 0, 255);
-constexpr ColorRef kGreen = Rgb(0, 255, 0);
 constexpr ColorRef kS = Rgb(0xF0, 0x0F, 0x33);  // source colour
 constexpr ColorRef kD = Rgb(0xAA, 0x55, 0x3C);  // destination colour
 constexpr ColorRef kP = Rgb(0x0C, 0xC0, 0x99);  // brush colour
@@ -85,11 +85,11 @@ TEST(GdiBlit, ColourToMonochromeAndBack) {
 
   // Monochrome -> colour: black takes the text colour, white the background colour.
   Canvas c(4, 1);
-  c.dc.SetTextColor(kGreen);
+  c.dc.SetTextColor(kLime);
   c.dc.SetBkColor(kBlue);
   BitBlt(c.dc, 0, 0, 4, 1, &mono_dc, 0, 0, kSrcCopy);
   EXPECT_EQ(c.At(0, 0), kBlue);
-  EXPECT_EQ(c.At(1, 0), kGreen);
+  EXPECT_EQ(c.At(1, 0), kLime);
 }
 
 TEST(GdiBlit, StretchBltScalesAndMirrors) {
@@ -114,16 +114,16 @@ TEST(GdiBlit, StretchBltScalesAndMirrors) {
 TEST(GdiBlit, TransparentBltLeavesTheKeyColourOut) {
   Source s(4, 4, kWhite);
   s.bmp->SetPixel(1, 1, kRed);
-  Canvas c(8, 8, kGreen);
+  Canvas c(8, 8, kLime);
   ASSERT_TRUE(TransparentBlt(c.dc, 0, 0, 4, 4, s.dc, 0, 0, 4, 4, kWhite));
   EXPECT_EQ(c.At(1, 1), kRed);
-  EXPECT_EQ(c.At(0, 0), kGreen);
-  EXPECT_EQ(c.CountColor(kGreen), 63);
+  EXPECT_EQ(c.At(0, 0), kLime);
+  EXPECT_EQ(c.CountColor(kLime), 63);
 
-  Canvas d(8, 8, kGreen);
+  Canvas d(8, 8, kLime);
   DrawBitmapTransparent(d.dc, *s.bmp, 2, 2, s.bmp->Pixel(0, 0));
   EXPECT_EQ(d.At(3, 3), kRed);
-  EXPECT_EQ(d.CountColor(kGreen), 63);
+  EXPECT_EQ(d.CountColor(kLime), 63);
 }
 
 TEST(GdiBlit, OverlappingCopyWithinOneBitmapMovesThePicture) {
@@ -146,12 +146,12 @@ TEST(GdiBlit, DisabledBitmapIsEmbossedInHighlightAndShadow) {
   ResetSysColors();
   auto picture = std::make_shared<Bitmap>(4, 4, kWhite);
   picture->SetPixel(1, 1, kRed);
-  Canvas c(8, 8, kGreen);
+  Canvas c(8, 8, kLime);
   DrawStateBitmap(c.dc, nullptr, *picture, 0, 0, 0, 0, kDstBitmap | kDssDisabled);
   EXPECT_EQ(c.At(1, 1), GetSysColor(kColorBtnShadow));
   EXPECT_EQ(c.At(2, 2), GetSysColor(kColorBtnHighlight));
-  EXPECT_EQ(c.At(0, 0), kGreen);  // white parts are left out
-  EXPECT_EQ(c.CountColor(kGreen), 62);
+  EXPECT_EQ(c.At(0, 0), kLime);  // white parts are left out
+  EXPECT_EQ(c.CountColor(kLime), 62);
 }
 
 TEST(GdiBlit, DrawEdgeUsesTheSystemColoursOfEachRing) {
@@ -195,10 +195,10 @@ TEST(GdiBlit, DrawEdgeMiddleFillsWithButtonFace) {
 TEST(GdiBlit, IconsDrawThroughTheirMask) {
   IconPtr stop = LoadStockIcon(kIdiHand);
   ASSERT_NE(stop, nullptr);
-  Canvas c(40, 40, kGreen);
+  Canvas c(40, 40, kLime);
   DrawIcon(c.dc, 4, 4, *stop);
-  EXPECT_EQ(c.At(4, 4), kGreen);           // a corner outside the disc
-  EXPECT_NE(c.At(4 + 16, 4 + 6), kGreen);  // inside the disc
+  EXPECT_EQ(c.At(4, 4), kLime);           // a corner outside the disc
+  EXPECT_NE(c.At(4 + 16, 4 + 6), kLime);  // inside the disc
   for (int idi : {kIdiApplication, kIdiQuestion, kIdiExclamation, kIdiAsterisk})
     EXPECT_NE(LoadStockIcon(idi), nullptr) << idi;
   EXPECT_EQ(LoadStockIcon(1), nullptr);

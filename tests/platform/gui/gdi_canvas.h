@@ -8,6 +8,12 @@
 
 namespace xb::gui::testing {
 
+// The plain colours the drawing tests paint with.
+constexpr ColorRef kRed = Rgb(255, 0, 0);
+constexpr ColorRef kBlue = Rgb(0, 0, 255);
+constexpr ColorRef kGreen = Rgb(0, 128, 0);
+constexpr ColorRef kLime = Rgb(0, 255, 0);
+
 struct Canvas {
   explicit Canvas(int width = 64, int height = 64, ColorRef fill = kWhite)
       : bmp(std::make_shared<Bitmap>(width, height, fill)), dc(Dc::ForSurface(bmp)), background(fill) {}

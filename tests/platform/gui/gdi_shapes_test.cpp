@@ -8,10 +8,11 @@ namespace {
 
 using testing::Canvas;
 using testing::Hex;
+using testing::kBlue;
+using testing::kGreen;
+using testing::kLime;
+using testing::kRed;
 
-constexpr ColorRef kRed = Rgb(255, 0, 0);
-constexpr ColorRef kBlue = Rgb(0, 0, 255);
-constexpr ColorRef kGreen = Rgb(0, 128, 0);
 
 TEST(GdiShapes, FillRectCoversLeftTopButNotRightBottom) {
   Canvas c;
