@@ -15,8 +15,7 @@
 #include "platform/xbase/program.h"
 #include "platform/xbase/sets.h"
 
-namespace xb {
-namespace {
+namespace xb::context_test {
 
 Value Marker(Args) { return Value::Text("from the program"); }
 Value Replacement(Args) { return Value::Text("from a test"); }
@@ -129,5 +128,4 @@ TEST(ContextTest, AMemoryVariableFoundInOneContextIsNotReadInAnother) {
   EXPECT_EQ(read.expression->Eval().text(), "inner");
 }
 
-}  // namespace
-}  // namespace xb
+}  // namespace xb::context_test
