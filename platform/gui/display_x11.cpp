@@ -45,14 +45,7 @@ struct MotifHints {
 Rect ContentInWindow(const internal::WindowRecord& w) {
   const Rect whole{0, 0, w.rect.Width(), w.rect.Height()};
   if ((w.style & WS_CAPTION) != WS_CAPTION) return whole;
-  int frame = 0;
-  if (w.style & WS_THICKFRAME) {
-    frame = 4;
-  } else if ((w.style & WS_DLGFRAME) || (w.ex_style & WS_EX_DLGMODALFRAME)) {
-    frame = 3;
-  } else if (w.style & WS_BORDER) {
-    frame = 1;
-  }
+  const int frame = internal::FrameWidth(w);
   Rect r = whole.Inflate(-frame, -frame);
   r.top += GetSystemMetrics(SM_CYCAPTION);
   if (r.right <= r.left) r.right = r.left + 1;

@@ -12,16 +12,16 @@ using internal::WindowRecord;
 
 namespace internal {
 
+int FrameWidth(const WindowRecord& w) {
+  if (w.style & WS_THICKFRAME) return 4;
+  if ((w.style & WS_DLGFRAME) || (w.ex_style & WS_EX_DLGMODALFRAME)) return 3;
+  if (w.style & WS_BORDER) return 1;
+  return 0;
+}
+
 Rect ClientAreaInWindow(const WindowRecord& w) {
   Rect r{0, 0, w.rect.Width(), w.rect.Height()};
-  int frame = 0;
-  if (w.style & WS_THICKFRAME) {
-    frame = 4;
-  } else if ((w.style & WS_DLGFRAME) || (w.ex_style & WS_EX_DLGMODALFRAME)) {
-    frame = 3;
-  } else if (w.style & WS_BORDER) {
-    frame = 1;
-  }
+  const int frame = FrameWidth(w);
   r = r.Inflate(-frame, -frame);
   if ((w.style & WS_CAPTION) == WS_CAPTION) r.top += GetSystemMetrics(SM_CYCAPTION);
   if (w.ex_style & WS_EX_CLIENTEDGE) r = r.Inflate(-2, -2);

@@ -157,6 +157,8 @@ void RemoveFromZOrder(WindowRecord& w);
 // Geometry (window_geometry.cpp).
 
 // Non-client metrics of a window: client rectangle within its window rectangle (window coords).
+// The width of the window's frame on each side, from its border styles.
+int FrameWidth(const WindowRecord& w);
 Rect ClientAreaInWindow(const WindowRecord& w);
 // The window's client origin in its top-level window's surface, and the part of that surface
 // the client area may draw on (clipped by every ancestor's client area).
