@@ -237,25 +237,18 @@ Status IniText::Set(std::string_view section, std::string_view key, std::string_
 }
 
 bool IniText::DeleteKey(std::string_view section, std::string_view key) {
-  const std::string_view s = Trim(section);
   const std::string_view k = Trim(key);
-  bool inside = false;
-  bool removed = false;
-  std::vector<Line> kept;
-  kept.reserve(lines_.size());
-  for (Line& line : lines_) {
-    if (line.kind == Kind::kSection) inside = Cp1252EqualsIgnoreCase(line.name, s);
-    if (inside && line.kind == Kind::kEntry && Cp1252EqualsIgnoreCase(line.name, k)) {
-      removed = true;
-      continue;
-    }
-    kept.push_back(std::move(line));
-  }
-  lines_ = std::move(kept);
-  return removed;
+  return RemoveInSections(section, [k](const Line& line) {
+    return line.kind == Kind::kEntry && Cp1252EqualsIgnoreCase(line.name, k);
+  });
 }
 
 bool IniText::DeleteSection(std::string_view section) {
+  return RemoveInSections(section, [](const Line&) { return true; });
+}
+
+bool IniText::RemoveInSections(std::string_view section,
+                               const std::function<bool(const Line&)>& doomed) {
   const std::string_view s = Trim(section);
   bool inside = false;
   bool removed = false;
@@ -263,7 +256,7 @@ bool IniText::DeleteSection(std::string_view section) {
   kept.reserve(lines_.size());
   for (Line& line : lines_) {
     if (line.kind == Kind::kSection) inside = Cp1252EqualsIgnoreCase(line.name, s);
-    if (inside) {
+    if (inside && doomed(line)) {
       removed = true;
       continue;
     }

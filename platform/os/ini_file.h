@@ -14,6 +14,7 @@
 // Texts are Windows-1252 bytes; nothing is converted.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,6 +74,9 @@ class IniText {
   std::size_t FindSection(std::string_view section) const;
   // One past the last line belonging to the section whose header is at `header`.
   std::size_t SectionEnd(std::size_t header) const;
+  // Removes the lines of every section named `section` (its header included) for which `doomed`
+  // holds; returns whether anything was removed.
+  bool RemoveInSections(std::string_view section, const std::function<bool(const Line&)>& doomed);
 
   std::vector<Line> lines_;
 };
