@@ -376,6 +376,10 @@ void TGet::Step(int direction) {
     const Value high = EvalValue(bMax);
     if (Compare(next, high) > 0) next = high;
   }
+  // A limit keeps the field's width and decimals.
+  if (next.IsNumber() && current.IsNumber()) {
+    next = Value::Num(next.num(), current.number().width, current.number().decimals);
+  }
   oGet->VarPut(next);
   oGet->UpdateBuffer();
   oGet->set_changed(true);

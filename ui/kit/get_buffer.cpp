@@ -431,7 +431,12 @@ Value GetBuffer::NumberValue() const {
 }
 
 void GetBuffer::ShowNumber() {
-  const std::string fn = functions_.empty() ? std::string() : "@" + functions_ + " ";
+  // While edited the number always shows its digits: Z (zero as blanks) waits for DisplayText.
+  std::string kept;
+  for (char f : functions_) {
+    if (f != 'Z' && f != 'K') kept += f;
+  }
+  const std::string fn = kept.empty() ? std::string() : "@" + kept + " ";
   buffer_ = Transform(NumberValue(), fn + mask_);
   pos_ = static_cast<int>(buffer_.size());
 }
