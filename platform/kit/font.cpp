@@ -2,6 +2,7 @@
 
 #include "platform/gui/gdi.h"
 #include "platform/kit/brush.h"
+#include "platform/kit/common_dialog_calls.h"
 #include "platform/kit/dll_call.h"
 #include "platform/kit/ini.h"
 #include "platform/kit/printer.h"
@@ -78,6 +79,7 @@ void RegisterKitFunctions(FunctionTable& table) {
   RegisterReportFunctions(table);
   RegisterDllFunctions(table);
   RegisterDrawingObjectFunctions(table);
+  RegisterCommonDialogFunctions(table);
 }
 
 Module KitModule() {
