@@ -14,7 +14,6 @@
 namespace xb::ui {
 namespace {
 
-constexpr int kSpinnerWidth = 16;
 constexpr int kCtrlV = 22, kCtrlX = 24, kCtrlC = 3, kCtrlA = 1;
 
 bool CtrlDown() { return gui::GetKeyState(gui::VK_CONTROL) < 0; }
@@ -111,13 +110,13 @@ void TGet::Default() {
   if (hWnd == 0) return;
   if (lReadOnly) gui::SendMessage(hWnd, gui::EM_SETREADONLY, 1);
   if (lSpinner && hSpinner == 0) {
-    const gui::Rect client = gui::GetClientRect(hWnd);
-    hSpinner = gui::CreateWindowEx(0, gui::kScrollBarClass, "",
-                                   gui::WS_CHILD | gui::WS_VISIBLE | gui::SBS_VERT,
-                                   client.right - kSpinnerWidth, 0, kSpinnerWidth, client.Height(),
-                                   hWnd, 0);
-    gui::SetScrollBarRange(hSpinner, 0, 2, false);
-    gui::SetScrollBarPos(hSpinner, 1, false);
+    // The spinner is the field's own vertical scroll bar: its arrows, beside the text.
+    const auto style = static_cast<uint32_t>(gui::GetWindowLong(hWnd, gui::GWL_STYLE));
+    gui::SetWindowLong(hWnd, gui::GWL_STYLE, style | gui::WS_VSCROLL);
+    gui::SetScrollRange(hWnd, gui::SB_VERT, 0, 2, false);
+    gui::SetScrollPos(hWnd, gui::SB_VERT, 1, false);
+    hSpinner = hWnd;
+    gui::InvalidateRect(hWnd, nullptr, true);
   }
   ShowBuffer();
 }
@@ -144,7 +143,7 @@ void TGet::SetValue(const Value& value) {
 }
 
 gui::LResult TGet::HandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
-  if (msg == gui::WM_VSCROLL && hSpinner != 0 && static_cast<gui::Hwnd>(l) == hSpinner) {
+  if (msg == gui::WM_VSCROLL && hSpinner != 0 && l == 0) {
     const int code = gui::LoWord(w);
     if (code == gui::SB_LINEUP) Up();
     if (code == gui::SB_LINEDOWN) Down();

@@ -10,7 +10,7 @@
 // erase; a key typed over the whole field selected starts it afresh.
 //
 // Password fields show '*' for each character. A spinner field has up and down arrows at its
-// right edge: they and the Up / Down keys run bUp / bDown when given, else add or take 1 (a
+// right edge (its own vertical scroll bar): they and the Up / Down keys run bUp / bDown when given, else add or take 1 (a
 // number, a day of a date), kept within bMin .. bMax when those blocks are given.
 //
 // TMultiGet: a multi-line text on the edit control's multi-line mode; the edit control does the
@@ -85,7 +85,7 @@ class TGet : public TControl {
   bool lRight = false;
   bool lCenter = false;
   Value bUp, bDown, bMin, bMax;
-  gui::Hwnd hSpinner = 0;
+  gui::Hwnd hSpinner = 0;  // the window whose vertical scroll bar is the spinner
 
  protected:
   bool Subclasses() const override { return true; }

@@ -486,6 +486,10 @@ Value READVAR() {
       return Value::FromObject(window);
     }
   }
+  // The kit's entry fields are controls, not windows of the list: the focused one answers.
+  if (TControl* control = TControl::FromHwnd(focus); control != nullptr && control->IsKindOf("TGET")) {
+    return Value::FromObject(control->shared_from_this());
+  }
   return Value();
 }
 

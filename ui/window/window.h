@@ -168,7 +168,8 @@ uint32_t REGISTERWINDOWMESSAGE(std::string_view name);
 int NRES();
 
 // READVAR(): the first live window object of the window list that has the focus and whose class
-// name is "TGET"; nil when there is none.
+// name is "TGET", else the focused kit control of that class (entry fields are controls here, not
+// windows of the list); nil when there is none.
 Value READVAR();
 
 // Registers GETALLWIN, NWINDOWS, REGISTERWINDOWMESSAGE, NRES and READVAR by name.

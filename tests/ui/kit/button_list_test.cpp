@@ -226,3 +226,48 @@ TEST_F(ButtonListTest, ComboBoxWithoutPicturesIsNotOwnerDrawn) {
 
 }  // namespace
 }  // namespace xb::ui
+
+namespace xb::ui {
+namespace {
+
+// Every kind of control on one dialog, looked at as a picture (kit_gallery.png) and probed where
+// each must have drawn something of its own.
+TEST_F(ButtonListTest, EveryControlDrawsOnOneDialog) {
+  Variable text{Text("Quorvia")}, secret{Text("clave")}, amount{Value::Num(1234.5, 7, 2)};
+  Variable flag{Bool(true)}, option{Num(2)}, item{Text("dos")}, choice{Text("Beta")};
+  Make<TGet>(Positional(29, {{1, Num(10)}, {2, Num(10)}, {3, text.block}, {4, Owner()},
+                             {5, Num(150)}, {6, Num(22)}, {14, Bool(true)}}));
+  Make<TGet>(Positional(29, {{1, Num(40)}, {2, Num(10)}, {3, secret.block}, {4, Owner()},
+                             {5, Num(150)}, {6, Num(22)}, {14, Bool(true)}, {22, Bool(true)}}));
+  auto spin = Make<TGet>(Positional(29, {{1, Num(70)}, {2, Num(10)}, {3, amount.block}, {4, Owner()},
+                                         {5, Num(150)}, {6, Num(22)}, {14, Bool(true)}, {19, Bool(true)},
+                                         {25, Bool(true)}}));
+  Make<TCheckBox>(Positional(18, {{1, Num(100)}, {2, Num(10)}, {3, Text("&Activo")}, {4, flag.block},
+                                  {5, Owner()}, {15, Bool(true)}}));
+  auto menu = std::make_shared<TRadMenu>();
+  std::vector<Value> radio_args = Positional(18, {{1, Num(130)}, {2, Num(10)}, {3, Items({"&Uno", "&Dos"})},
+                                                  {4, option.block}, {5, Owner()}, {13, Num(80)},
+                                                  {14, Num(20)}, {18, Bool(true)}});
+  menu->New(Args(std::span<Value>(radio_args)));
+  Make<TListBox>(Positional(22, {{1, Num(10)}, {2, Num(200)}, {3, item.block},
+                                 {4, Items({"uno", "dos", "tres"})}, {5, Num(120)}, {6, Num(70)},
+                                 {8, Owner()}, {12, Bool(true)}}));
+  Make<TComboBox>(Positional(23, {{1, Num(100)}, {2, Num(200)}, {3, choice.block},
+                                  {4, Items({"Alfa", "Beta"})}, {5, Num(120)}, {6, Num(90)},
+                                  {7, Owner()}, {13, Bool(true)}}));
+  auto bar = Make<TScrollBar>(Positional(22, {{1, Num(140)}, {2, Num(340)}, {3, Num(0)}, {4, Num(10)},
+                                              {6, Bool(true)}, {7, Owner()}, {15, Bool(true)}}));
+  auto ok = Make<TButton>(Positional(17, {{1, Num(245)}, {2, Num(240)}, {3, Text("&Aceptar")},
+                                          {4, Owner()}, {6, Num(80)}, {7, Num(26)}, {11, Bool(true)}}));
+  Show();
+  EXPECT_EQ(driver_.SavePng(dialog_->hWnd, testing::TempDir() + "/kit_gallery.png"), "");
+  EXPECT_EQ(driver_.Text(spin->hWnd), "   1234.50");
+  EXPECT_NE(spin->hSpinner, 0u);
+  EXPECT_EQ(gui::SendMessage(bar->hWnd, gui::SBM_GETPOS), 0);
+  EXPECT_TRUE(menu->aItems[1]->IsChecked());
+  // The button's face is the button colour, not the dialog's flat one.
+  EXPECT_EQ(driver_.Pixel(ok->hWnd, 4, 4), gui::GetSysColor(gui::kColorBtnFace));
+}
+
+}  // namespace
+}  // namespace xb::ui

@@ -117,6 +117,18 @@ TEST_F(GetTest, WhenBlockPassesTheFocusOnInTheUsersDirection) {
   EXPECT_GE(when.count(), 2);
 }
 
+TEST_F(GetTest, ReadVarAnswersTheFocusedField) {
+  Variable a{Text("  ")};
+  auto field = Field(10, a);
+  Show();
+  gui::SetFocus(0);
+  EXPECT_TRUE(READVAR().IsNil());
+  Focus(field);
+  const Value found = READVAR();
+  ASSERT_TRUE(found.IsObject());
+  EXPECT_EQ(found.object().get(), field.get());
+}
+
 TEST_F(GetTest, ChangeBlockMayRefuseAKey) {
   Variable var{Text("    ")};
   auto refuse_x = Value::FromBlock(MakeNativeBlock([](Args args) {
@@ -153,9 +165,9 @@ TEST_F(GetTest, SpinnerCountsWithinItsLimits) {
   EXPECT_EQ(driver_.Text(field->hWnd), "  3");
   driver_.PressKey(gui::VK_DOWN);
   EXPECT_DOUBLE_EQ(var->num(), 2);
-  // The spinner's lower arrow, at the bottom of the bar.
-  const gui::Rect bar = gui::GetClientRect(field->hSpinner);
-  driver_.ClickAt(field->hSpinner, {bar.Width() / 2, bar.bottom - 3});
+  // The spinner's lower arrow, right of the text at the bottom.
+  const gui::Rect text = gui::GetClientRect(field->hWnd);
+  driver_.ClickAt(field->hWnd, {text.right + 6, text.bottom - 3});
   EXPECT_DOUBLE_EQ(var->num(), 1);
 }
 
