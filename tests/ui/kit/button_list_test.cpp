@@ -11,6 +11,7 @@
 #include "platform/xbase/ops.h"
 #include "tests/ui/kit/kit_fixture.h"
 #include "ui/kit/button.h"
+#include "ui/kit/get.h"
 #include "ui/kit/listbox.h"
 
 namespace xb::ui {
@@ -213,6 +214,28 @@ TEST_F(ButtonListTest, ComboBoxPicturesShareSlotsAndSetTheItemHeight) {
   EXPECT_EQ(driver_.Pixel(combo->hWnd, x + 8, y + 8), gui::Rgb(0, 128, 0));
   EXPECT_NE(driver_.Pixel(combo->hWnd, x + 1, y + 1), gui::Rgb(255, 0, 255));
   EXPECT_EQ(driver_.SavePng(dialog_->hWnd, testing::TempDir() + "/kit_combo.png"), "");
+}
+
+TEST_F(ButtonListTest, DropDownEditComboTypedTextChoosesTheMatchingItem) {
+  Variable var{Text("          ")};
+  auto combo = Make<TComboBox>(Positional(23, {{1, Num(10)}, {2, Num(10)}, {3, var.block},
+                                                {4, Items({"Alfa", "Beta", "Gamma"})}, {5, Num(150)},
+                                                {6, Num(120)}, {7, Owner()}, {13, Bool(true)},
+                                                {21, Num(2)}}));
+  Variable other{Text("  ")};
+  auto next = Make<TGet>(Positional(29, {{1, Num(200)}, {2, Num(10)}, {3, other.block},
+                                         {4, Owner()}, {14, Bool(true)}}));
+  Show();
+  ASSERT_NE(combo->oGet, nullptr);
+  ASSERT_NE(combo->oGet->hWnd, 0u);
+  gui::SetFocus(combo->oGet->hWnd);
+  driver_.Pump();
+  combo->oGet->SelectAll();
+  driver_.Type(combo->oGet->hWnd, "gam");
+  gui::SetFocus(next->hWnd);
+  driver_.Pump();
+  EXPECT_EQ(combo->nAt, 3);
+  EXPECT_EQ(var->text().substr(0, 3), "gam") << "the typed text is the value";
 }
 
 TEST_F(ButtonListTest, ComboBoxWithoutPicturesIsNotOwnerDrawn) {

@@ -194,6 +194,15 @@ TEST_F(GetTest, FieldPaintsInItsOwnColours) {
   Show();
   const gui::Rect r = gui::GetClientRect(field->hWnd);
   EXPECT_EQ(driver_.Pixel(field->hWnd, r.right - 4, r.Height() / 2), kYellow);
+  bool blue_text = false;
+  for (int x = 0; x < r.right / 2; ++x) {
+    for (int y = 0; y < r.bottom; ++y) {
+      // Anti-aliased: blue, not necessarily pure.
+      const gui::ColorRef p = driver_.Pixel(field->hWnd, x, y);
+      blue_text |= gui::BlueOf(p) > 150 && gui::RedOf(p) < 100 && gui::GreenOf(p) < 100;
+    }
+  }
+  EXPECT_TRUE(blue_text) << "the text in the field's own colour";
   EXPECT_EQ(driver_.SavePng(dialog_->hWnd, testing::TempDir() + "/kit_get.png"), "");
 }
 
