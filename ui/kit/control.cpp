@@ -74,7 +74,12 @@ Value EvalIf(const Value& block, std::vector<Value> args) {
   return EvalValue(block, std::move(args));
 }
 
-TControl::~TControl() { Detach(); }
+TControl::~TControl() {
+  Detach();
+  // A window that outlives its object gets its class procedure back: nothing may reach the
+  // object after it is gone.
+  if (hWnd != 0 && old_proc_ != nullptr && gui::IsWindow(hWnd)) gui::SetWindowProc(hWnd, *old_proc_);
+}
 
 const ClassInfo& TControl::ControlClass() {
   static const ClassInfo info =

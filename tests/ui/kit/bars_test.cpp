@@ -7,6 +7,7 @@
 #include "platform/gui/controls.h"
 #include "platform/gui/message.h"
 #include "platform/os/clock.h"
+#include "platform/xbase/function_table.h"
 #include "platform/xbase/sets.h"
 #include "tests/ui/kit/kit_fixture.h"
 #include "ui/kit/get.h"
@@ -174,6 +175,38 @@ TEST_F(BarsTest, TemplateItemIsInDialogUnits) {
   EXPECT_EQ(item.rect.top, 8);
   EXPECT_EQ(item.rect.right, 46);
   EXPECT_EQ(item.rect.bottom, 20);
+}
+
+}  // namespace
+}  // namespace xb::ui
+
+namespace xb::ui {
+namespace {
+
+// The framework's code reaches the kit's classes by name: a class function answers an object,
+// and New with the arguments by position makes the control.
+TEST_F(BarsTest, ClassesAreReachableByName) {
+  const char* names[] = {"TGET", "TMULTIGET", "TBUTTON", "TCHECKBOX", "TRADIO", "TRADMENU",
+                         "TLISTBOX", "TCOMBOBOX", "TSCROLLBAR", "TMSGBAR", "TMSGITEM", "TTIMER",
+                         "TCLIPBOARD"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    const FunctionInfo* fn = Functions().Find(name);
+    ASSERT_NE(fn, nullptr);
+    const Value object = fn->fn(Args(std::span<Value>()));
+    ASSERT_TRUE(object.IsObject());
+    EXPECT_EQ(object.object()->ClassName(), name);
+  }
+  Variable var{Text("abc")};
+  std::vector<Value> args = Positional(20, {{1, Num(10)}, {2, Num(10)}, {3, var.block}, {4, Owner()},
+                                            {14, Bool(true)}});
+  const Value get = Functions().Find("TGET")->fn(Args(std::span<Value>()));
+  const Value made = get.object()->Send("New", Args(std::span<Value>(args)));
+  ASSERT_TRUE(made.IsObject());
+  Show();
+  EXPECT_EQ(made.object()->Send("VarGet").text(), "abc");
+  EXPECT_NE(made.object()->GetData("hWnd").num(), 0);
+  EXPECT_EQ(made.object()->Send("cText").text(), "abc");
 }
 
 }  // namespace
