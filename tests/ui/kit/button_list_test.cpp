@@ -294,3 +294,24 @@ TEST_F(ButtonListTest, EveryControlDrawsOnOneDialog) {
 
 }  // namespace
 }  // namespace xb::ui
+
+namespace xb::ui {
+namespace {
+
+TEST_F(ButtonListTest, AWindowOutlivingItsObjectStillWorks) {
+  Show();
+  Counter action;
+  auto button = Make<TButton>(Positional(17, {{1, Num(10)}, {2, Num(10)}, {3, Text("&Uno")},
+                                               {4, Owner()}, {5, action.block}, {11, Bool(true)}}));
+  const gui::Hwnd hwnd = button->hWnd;
+  ASSERT_NE(hwnd, 0u);
+  dialog_->aControls.clear();
+  button.reset();
+  driver_.Click(hwnd);
+  EXPECT_EQ(action.count(), 0);
+  EXPECT_TRUE(gui::IsWindow(hwnd));
+  EXPECT_EQ(driver_.Pixel(hwnd, 3, 3), gui::GetSysColor(gui::kColorBtnFace));
+}
+
+}  // namespace
+}  // namespace xb::ui
