@@ -49,6 +49,10 @@ struct Counter {
       return *a;
     }));
   }
+  // The last arguments may hold the control whose block this is: let them go with the counter.
+  ~Counter() { last_args->clear(); }
+  Counter(const Counter&) = delete;
+  Counter& operator=(const Counter&) = delete;
   int count() const { return *calls; }
 };
 
@@ -75,7 +79,10 @@ class KitDialogTest : public ::testing::Test {
     o.pixel = true;
     dialog_ = TDialog::New(o);
   }
-  void TearDown() override { gui::DestroyAllWindows(); }
+  void TearDown() override {
+    gui::DestroyAllWindows();
+    driver_.Pump();  // the windows' memory goes when the loop next runs
+  }
 
   // Shows the dialog modeless: the controls made so far get their windows.
   void Show() {
