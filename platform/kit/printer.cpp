@@ -68,7 +68,11 @@ struct ChosenPrinter {
 constinit ContextSlot<ChosenPrinter> kChosenPrinterSlot("chosen printer");
 ChosenPrinter& Chosen() { return CurrentContext().Get(kChosenPrinterSlot); }
 
+constinit ContextSlot<PreviewHook> kPreviewHookSlot("printer preview");
+
 }  // namespace
+
+void SetPreviewHook(PreviewHook hook) { CurrentContext().Get(kPreviewHookSlot) = std::move(hook); }
 
 void SetChosenPrinter(std::optional<PrinterInfo> printer, int orientation) {
   Chosen() = {std::move(printer), orientation == 2 ? 2 : 1};
@@ -137,6 +141,10 @@ bool TPrinter::End() {
   if (device_->ended()) return last_status_.ok();
   last_status_ = device_->End();
   if (!last_status_.ok()) DebugOutput("TPrinter: " + last_status_.ToString());
+  if (last_status_.ok() && lMeta_ && device_->page_count() > 0) {
+    const PreviewHook hook = CurrentContext().Get(kPreviewHookSlot);  // a copy: it may be reset
+    if (hook) hook(*this);
+  }
   return last_status_.ok();
 }
 

@@ -10,6 +10,7 @@
 // Coordinates are logical units of the device, 600 per inch on both axes.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -111,6 +112,11 @@ class TPrinter : public Object {
   gui::FontPtr default_font_;
   os::Status last_status_;
 };
+
+// What End does with the pages of a preview printer (lMeta): the window of the layer above shows
+// them (installed at start-up); without one, End keeps them.
+using PreviewHook = std::function<void(TPrinter&)>;
+void SetPreviewHook(PreviewHook hook);
 
 // Registers TPRINTER: TPRINTER() answers an object to send New to.
 void RegisterPrinterFunctions(FunctionTable& table);

@@ -5,6 +5,7 @@
 #include "platform/gui/controls_progress.h"
 #include "platform/gui/message.h"
 #include "platform/xbase/function_table.h"
+#include "ui/kit/preview.h"
 
 namespace xb::ui {
 
@@ -137,7 +138,8 @@ void RegisterUiKitFunctions(FunctionTable& table) {
 }
 
 Module UiKitModule() {
-  return {.name = "ui kit", .needs = {"runtime"}, .register_functions = RegisterUiKitFunctions};
+  return {.name = "ui kit", .needs = {"runtime"}, .register_functions = RegisterUiKitFunctions,
+          .install_hooks = InstallPreview};
 }
 
 }  // namespace xb::ui
