@@ -1,7 +1,10 @@
 #include "platform/kit/printer.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "platform/gui/common_dialogs.h"
+#include "platform/gui/window.h"
 #include "platform/kit/font.h"
 #include "platform/os/env.h"
 #include "platform/os/ini_file.h"
@@ -97,6 +100,7 @@ std::shared_ptr<TPrinter> TPrinter::New(std::string_view document, bool user, bo
   printer->lMeta_ = preview;
   printer->default_font_ = gui::CreateFont("Arial", -(10 * kPrinterDpi / 72));
   std::string pdf_path;
+  int orientation = file.empty() && Chosen().printer.has_value() ? Chosen().orientation : 1;
   if (!file.empty()) {
     os::Result<std::string> path = os::ResolvePath(file);
     if (!path.ok()) {
@@ -108,6 +112,17 @@ std::shared_ptr<TPrinter> TPrinter::New(std::string_view document, bool user, bo
   } else {
     std::optional<PrinterInfo> info = DefaultPrinter();
     if (!info.has_value()) return printer;  // no printer installed: no device
+    if (user) {
+      // The user picks the printer for this document; cancelling prints nothing.
+      gui::PrintDialogRequest request;
+      request.owner = gui::GetActiveWindow();
+      request.printer = {info->name, info->driver, info->port};
+      request.orientation = Chosen().printer.has_value() ? Chosen().orientation : 1;
+      if (!gui::PrintDlg(&request)) return printer;
+      info = PrinterInfo{request.printer.name, request.printer.driver, request.printer.port};
+      orientation = request.orientation;
+      printer->nCopies_ = std::max(1, request.copies);
+    }
     printer->cModel_ = info->name;
     if (!preview) {
       os::Result<std::string> path = SpoolPath(info->port, document);
@@ -120,8 +135,7 @@ std::shared_ptr<TPrinter> TPrinter::New(std::string_view document, bool user, bo
   }
   printer->cFile_ = pdf_path;
   printer->device_ = std::make_unique<PrintDevice>(pdf_path, kPrinterDpi);
-  if (file.empty() && Chosen().printer.has_value() && Chosen().orientation == 2)
-    printer->device_->SetLandscape(true);
+  if (orientation == 2) printer->device_->SetLandscape(true);
   printer->hDC_ = next_hdc++;
   return printer;
 }

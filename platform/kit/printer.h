@@ -46,9 +46,9 @@ class TPrinter : public Object {
  public:
   // New(cDocument, lUser, lPreview, cModel, lModal, lSelection, cFile): a printer for the
   // document `document` (the PDF's title and file name). `preview` keeps the pages in memory for
-  // a preview window (lMeta); `file` (a Windows path) prints to that PDF file. `user` would ask
-  // for a printer with the printer set-up dialog; until that dialog exists the default printer
-  // is taken.
+  // a preview window (lMeta); `file` (a Windows path) prints to that PDF file. `user` asks for
+  // the printer, orientation and copies with the printer set-up dialog (starting on the default
+  // printer); cancelled, the printer has no device (hDC 0) and prints nothing.
   static std::shared_ptr<TPrinter> New(std::string_view document, bool user = false,
                                        bool preview = false, std::string_view file = "");
 

@@ -156,8 +156,9 @@ TEST(FrameworkDialogTemplates, EveryTemplateHoldsItsControls) {
       ASSERT_NE(it, by_id.end()) << e.dialog << ": no control " << id;
       if (kind == 0) continue;
       EXPECT_EQ(it->second->class_name, ClassOfKind(kind)) << e.dialog << ": control " << id;
-      if (kind == 'C') EXPECT_TRUE(IsCheckOrRadio(it->second->style)) << e.dialog << ": " << id;
-      if (kind == 'B') EXPECT_FALSE(IsCheckOrRadio(it->second->style)) << e.dialog << ": " << id;
+      if (kind == 'C' || kind == 'B') {
+        EXPECT_EQ(IsCheckOrRadio(it->second->style), kind == 'C') << e.dialog << ": " << id;
+      }
     }
   }
 }
