@@ -24,6 +24,7 @@
 #include "platform/xbase/object.h"
 #include "ui/kit/control.h"
 #include "ui/kit/menu.h"
+#include "ui/kit/msgbar.h"
 
 namespace xb {
 class FunctionTable;
@@ -116,6 +117,8 @@ class TWindow : public Object, public ControlOwner, public MenuTarget {
   std::shared_ptr<kit::TFont> OwnerFont() const override { return oFont; }
   void DefControl(std::shared_ptr<TControl> control) override;
   void AddControl(std::shared_ptr<TControl> control) override;
+  // The message bar's text ("" its default); nothing without a bar.
+  void SetMsg(std::string_view text) override;
 
   // Menus: SetMenu makes `menu` the window's bar (its accelerators join the loop); a command of
   // the bar runs its item's action; WM_MENUSELECT puts the item's message in cMsg (the message
@@ -141,6 +144,7 @@ class TWindow : public Object, public ControlOwner, public MenuTarget {
   std::shared_ptr<kit::TFont> oFont;
   TWindow* oWnd = nullptr;  // owner, borrowed
   std::vector<std::shared_ptr<TControl>> aControls;
+  std::shared_ptr<TMsgBar> oMsgBar;
   int nResult = 0;
   int nLastKey = 0;
   bool lVisible = false;
