@@ -252,6 +252,41 @@ const ClassInfo& TMenu::Class() const {
                     static_cast<TMenu&>(self).Enable();
                     return {};
                   })
+          .Method("Activate",
+                  [](Object& self, Args args) -> Value {
+                    const int row = args.size() > 0 ? static_cast<int>(args[0].AsNumber(0)) : 0;
+                    const int col = args.size() > 1 ? static_cast<int>(args[1].AsNumber(0)) : 0;
+                    const gui::Hwnd hwnd =
+                        args.size() > 2 && args[2].IsObject()
+                            ? static_cast<gui::Hwnd>(args[2].object()->GetData("hWnd").AsNumber(0))
+                            : gui::GetActiveWindow();
+                    return Value::Int(static_cast<TMenu&>(self).Activate(row, col, hwnd));
+                  })
+          .Method("Initiate",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TMenu&>(self).Initiate();
+                    return {};
+                  })
+          .Method("AddMdi",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TMenu&>(self).AddMdi();
+                    return {};
+                  })
+          .Method("AddEdit",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TMenu&>(self).AddEdit();
+                    return {};
+                  })
+          .Method("AddFile",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TMenu&>(self).AddFile();
+                    return {};
+                  })
+          .Method("AddHelp",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TMenu&>(self).AddHelp();
+                    return {};
+                  })
           .Method("End", [](Object& self, Args) -> Value {
             static_cast<TMenu&>(self).End();
             return {};
@@ -259,13 +294,9 @@ const ClassInfo& TMenu::Class() const {
   return info;
 }
 
-TMenu::~TMenu() {
-  if (hMenu != 0 && !lSysMenu && gui::IsMenu(hMenu) && oWnd == nullptr) {
-    // A submenu belongs to the menu that holds it; only a free menu is destroyed with its object.
-    bool held = false;
-    (void)held;
-  }
-}
+// The Windows menu stays until End: a submenu belongs to the menu that holds it, and a bar to its
+// window, which destroys it with itself.
+TMenu::~TMenu() = default;
 
 std::shared_ptr<TMenu> TMenu::New(bool popup, MenuTarget* window) {
   auto menu = std::make_shared<TMenu>();
@@ -380,7 +411,6 @@ void TMenu::Insert(std::shared_ptr<TMenuItem> item, int position) {
     return;
   }
   item->oMenu = this;
-  const TMenuItem& there = *aItems[position - 1];
   aItems.insert(aItems.begin() + (position - 1), item);
   const uint32_t flags = (item->lChecked ? gui::MF_CHECKED : 0) |
                          (item->lActive ? 0 : gui::MF_GRAYED | gui::MF_DISABLED);
@@ -388,7 +418,6 @@ void TMenu::Insert(std::shared_ptr<TMenuItem> item, int position) {
   gui::InsertMenu(hMenu, static_cast<uint32_t>(position - 1), gui::MF_BYPOSITION | flags |
                       (sub ? gui::MF_POPUP : 0) | (item->cPrompt.empty() && !sub ? gui::MF_SEPARATOR : 0),
                   sub ? sub->hMenu : static_cast<uintptr_t>(item->nId), item->cPrompt);
-  (void)there;
 }
 
 std::shared_ptr<TMenuItem> TMenu::GetMenuItem(int id) const {

@@ -161,7 +161,10 @@ TEST_F(MenuObjectsTest, TheFramesWindowMenuTilesCascadesAndListsTheChildren) {
                                gui::MF_BYPOSITION),
             "&2  Usuarios");
 
-  // "Next window" is enabled with two children; "Iconize all" and "Close all" act on them.
+  // "Next window" is enabled with two children, as its when block says when the submenu opens.
+  gui::SendMessage(frame->hWnd, gui::WM_INITMENUPOPUP, wm, 0);
+  EXPECT_TRUE(window_menu->aItems[3]->lActive);
+  // "Iconize all" and "Close all" act on every child.
   frame->MenuOperation("IconizeAll");
   EXPECT_TRUE(gui::IsIconic(a->hWnd));
   EXPECT_TRUE(gui::IsIconic(b->hWnd));
@@ -171,9 +174,14 @@ TEST_F(MenuObjectsTest, TheFramesWindowMenuTilesCascadesAndListsTheChildren) {
   EXPECT_TRUE(gui::IsWindow(a->hWnd)) << "its valid block refused";
   EXPECT_EQ(b->hWnd, 0u);
   EXPECT_EQ(frame->MdiChildCount(), 1);
+  gui::SendMessage(frame->hWnd, gui::WM_INITMENUPOPUP, wm, 0);
+  EXPECT_FALSE(window_menu->aItems[3]->lActive) << "one child: no next window";
+  EXPECT_TRUE(window_menu->aItems[5]->lActive) << "arrange icons still has a child";
   refuse = false;
   frame->CloseAll();
   EXPECT_EQ(frame->MdiChildCount(), 0);
+  gui::SendMessage(frame->hWnd, gui::WM_INITMENUPOPUP, wm, 0);
+  EXPECT_FALSE(window_menu->aItems[5]->lActive) << "no children: nothing to arrange";
 }
 
 TEST_F(MenuObjectsTest, ChildrenActivatedIconizedLieAlongTheBottom) {
