@@ -2,39 +2,49 @@
 
 #include <utility>
 
+#include "platform/gui/clipboard.h"
+
 namespace xb::ui::clipboard_store {
 namespace {
 
-struct Held {
-  std::string text;
-  bool has_text = false;
-  gui::BitmapPtr bitmap;
-};
+// Opens the clipboard for one call and closes it whatever happens.
+class Opened {
+ public:
+  Opened() : ok_(gui::OpenClipboard(0)) {}
+  ~Opened() {
+    if (ok_) gui::CloseClipboard();
+  }
+  bool ok() const { return ok_; }
 
-Held& Store() {
-  static Held held;
-  return held;
-}
+ private:
+  bool ok_;
+};
 
 }  // namespace
 
-std::string GetText() { return Store().has_text ? Store().text : std::string(); }
-
-bool SetText(std::string_view text) {
-  Store() = Held{std::string(text), true, nullptr};
-  return true;
+std::string GetText() {
+  Opened board;
+  return board.ok() ? gui::GetClipboardText() : std::string();
 }
 
-gui::BitmapPtr GetBitmap() { return Store().bitmap; }
+bool SetText(std::string_view text) {
+  Opened board;
+  return board.ok() && gui::EmptyClipboard() && gui::SetClipboardText(text);
+}
+
+gui::BitmapPtr GetBitmap() {
+  Opened board;
+  return board.ok() ? gui::GetClipboardBitmap() : nullptr;
+}
 
 bool SetBitmap(gui::BitmapPtr bitmap) {
-  Store() = Held{{}, false, std::move(bitmap)};
-  return true;
+  Opened board;
+  return board.ok() && gui::EmptyClipboard() && gui::SetClipboardBitmap(std::move(bitmap));
 }
 
 bool Clear() {
-  Store() = Held{};
-  return true;
+  Opened board;
+  return board.ok() && gui::EmptyClipboard();
 }
 
 }  // namespace xb::ui::clipboard_store
