@@ -24,6 +24,14 @@ bool BeginsWith(const Value& field, const std::string& prefix) {
 
 bool Is(const Value& field, std::string_view text) { return ExactEqual(field, Value::Text(text)); }
 
+// Whether the controlling order of `area` is keyed on the date field `field` alone.
+bool OrderedByDateField(db::WorkArea& area, std::string_view field) {
+  const db::Order* order = area.OrderAt(area.CurrentOrder());
+  const int index = area.FieldIndex(field);
+  return order != nullptr && index >= 0 && area.table().Field(index).type == 'D' &&
+         ToUpper(std::string(order->KeyExpression())) == field;
+}
+
 // ACTDIARIOR04's first pass: the subaccounts that are the expense account of a due date stop
 // being cash-accounting subaccounts.
 void ClearCashAccountingOfExpenseAccounts(const std::string& folder) {
@@ -116,13 +124,12 @@ void ACTDIARIOR03(std::string_view empresa_alias) {
   if (subcta == nullptr) return;
 
   db::WorkArea& journal = diario->area();
-  journal.Seek(Value::FromDate(Date::FromYmd(2011, 1, 1)), /*soft=*/true);
-  for (uint32_t recno : VisibleRecords(journal, /*from_top=*/false)) {
-    journal.GoTo(recno);
+  const Date first_day = Date::FromYmd(2011, 1, 1);
+  auto revise = [&] {
     const Value account = diario->Get("SUBCTA");
     const bool input_tax = BeginsWith(account, a1);
     const bool output_tax = BeginsWith(account, a2);
-    if (!input_tax && !output_tax) continue;
+    if (!input_tax && !output_tax) return;
 
     db::WorkArea& accounts_area = subcta->area();
     accounts_area.GoTop();
@@ -143,6 +150,20 @@ void ACTDIARIOR03(std::string_view empresa_alias) {
     if (input_tax && Is(tipoiva, "P")) {
       diario->Put("AUXILIAR", Value::Text(""));
     }
+  };
+  // In an order on the date alone, the entries from the seek on are those dated from then on:
+  // the pass reads the journal in blocks and revises those.
+  if (OrderedByDateField(journal, "FECHA")) {
+    ReplaceEachVisibleRecord(journal, [&] {
+      const Value fecha = diario->Get("FECHA");
+      if (fecha.IsDate() && !(fecha.date() < first_day)) revise();
+    });
+    return;
+  }
+  journal.Seek(Value::FromDate(first_day), /*soft=*/true);
+  for (uint32_t recno : VisibleRecords(journal, /*from_top=*/false)) {
+    journal.GoTo(recno);
+    revise();
   }
 }
 

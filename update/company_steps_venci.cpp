@@ -115,12 +115,11 @@ void ACTVENCIMIENTOSR02(std::string_view empresa_alias) {
       }
     }
     StartSecondMeter(code, area.RecCount());
-    for (uint32_t recno : VisibleRecords(area)) {
-      area.GoTo(recno);
+    ReplaceEachVisibleRecord(area, [&] {
       SecondMeter().Advance(1);
       venci->Put("IMPGASTVEN", Add(venci->Get("IMPGASTO"), venci->Get("EURO")));
       venci->Put("CCARGO", Value::Text(""));
-    }
+    });
   }
   ReplaceCompanyTable(company_file, "venci");
 }

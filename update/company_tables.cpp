@@ -88,6 +88,23 @@ std::vector<uint32_t> VisibleRecords(db::WorkArea& area, bool from_top) {
   return records;
 }
 
+void ReplaceEachVisibleRecord(db::WorkArea& area, const std::function<void()>& edit) {
+  const db::Order* order = area.OrderAt(area.CurrentOrder());
+  const auto* cdx = dynamic_cast<const db::CdxOrder*>(order);
+  const bool every_record =
+      order == nullptr ||
+      (cdx != nullptr && order->ForExpression().empty() && cdx->Scope(true).IsNil() &&
+       cdx->Scope(false).IsNil());
+  if (every_record && !area.shared()) {
+    area.ReplaceAll(edit);
+    return;
+  }
+  for (uint32_t recno : VisibleRecords(area)) {
+    area.GoTo(recno);
+    edit();
+  }
+}
+
 std::string CompanyCode(std::string_view empresa_alias) {
   const int number = db::Areas().AreaOf(empresa_alias);
   if (number == 0) {

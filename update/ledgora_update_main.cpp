@@ -4,6 +4,7 @@
 // runtime error ended it, 2 when some table could not be opened and the data set was therefore
 // left unstamped (run it again once the table is free).
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/gui/window.h"
 #include "platform/kit/font.h"
 #include "platform/os/fault_env.h"
+#include "platform/os/io_counts.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/expression.h"
 #include "platform/xbase/program.h"
@@ -49,6 +51,21 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return arguments;
 }
 
+// With LEDGORA_UPDATE_COUNTS naming a file, the run's counts go there for the benchmark: files
+// opened, flushes to the storage, whole-file index rewrites.
+void WriteRunCounts() {
+  const char* file = std::getenv("LEDGORA_UPDATE_COUNTS");
+  if (file == nullptr || *file == '\0') return;
+  std::FILE* out = std::fopen(file, "w");
+  if (out == nullptr) return;
+  const xb::os::IoCounts& counts = xb::os::ProcessIoCounts();
+  std::fprintf(out, "opens %llu\nflushes %llu\nindex_rewrites %llu\n",
+               static_cast<unsigned long long>(counts.opens.load()),
+               static_cast<unsigned long long>(counts.syncs.load()),
+               static_cast<unsigned long long>(counts.index_rewrites.load()));
+  std::fclose(out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,6 +94,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments = ProgramArguments(argc, argv);
   update::MAIN(arguments.empty() ? Value() : Value::Text(Cp1252FromUtf8(arguments.front())));
   db::Areas().CloseAll();
+  WriteRunCounts();
   // Windows go before the process's static objects, which their destructors still reach.
   gui::DestroyAllWindows();
   return ErrorLevel();

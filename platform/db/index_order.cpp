@@ -9,6 +9,7 @@
 #include "platform/db/workarea.h"
 #include "platform/os/debug_check.h"
 #include "platform/os/env.h"
+#include "platform/os/io_counts.h"
 #include "platform/os/paths.h"
 #include "platform/xbase/date_format.h"
 #include "platform/xbase/number_format.h"
@@ -389,6 +390,7 @@ Status RewriteBag(WorkArea& area, IndexBag& bag, std::vector<TagPlan>& plans) {
     }
   }
   ++bag.rewrites;
+  os::CountIo(os::ProcessIoCounts().index_rewrites);
   if (s.ok() && bag.cdx) {
     for (std::size_t i = 0; i < plans.size(); ++i) {
       if (CdxTag* t = bag.cdx->FindTag(plans[i].def.name)) t->SetKeyType(plans[i].def.shape.type);
