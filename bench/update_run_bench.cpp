@@ -4,16 +4,15 @@
 // runs `ledgora-update` (from this program's folder) on the copy; three rounds, the fastest of each
 // counting. It prints, side by side, the wall time of both and their ratio, the time per company,
 // the bytes each process passed through read and write calls (rchar/wchar of /proc/<pid>/io;
-// read_bytes/write_bytes, what reached the storage, stay near 0 on a tmpfs), the update's peak
-// memory (maximum resident set), and the files it opened, its flushes to the storage and its
-// whole-file index rewrites (counted by the tool itself, LEDGORA_UPDATE_COUNTS).
+// read_bytes/write_bytes, what reached the storage, stay near 0 on a tmpfs), and the update's
+// peak memory (its resident set's high-water mark), the files it opened, its flushes to the
+// storage and its whole-file index rewrites, as the tool counts them (LEDGORA_UPDATE_COUNTS).
 //
 //   update-run-bench [entries per company] [companies]   (defaults: 100000 entries, 20 companies)
 //   update-run-bench --dir FOLDER ...                    (work under FOLDER instead of /dev/shm)
 //
 // Exits 1 when the update of the largest root takes more than three times as long as its copy.
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,7 +47,6 @@ struct Measured {
   int exit_code = -1;
   double seconds = 0;
   long long rchar = 0, wchar = 0, read_bytes = 0, write_bytes = 0;
-  long long peak_kib = 0;
 };
 
 void ReadIo(pid_t pid, Measured& m) {
@@ -65,7 +63,7 @@ void ReadIo(pid_t pid, Measured& m) {
 
 // Runs `args` as a child with its output thrown away and `env` added to its environment. The
 // child's counters are read once it has exited but before it is reaped (waitid with WNOWAIT),
-// when /proc still holds its final figures; its peak memory comes with the reaping (wait4).
+// when /proc still holds its final figures.
 Measured Run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
   Measured m;
   std::vector<char*> argv;
@@ -90,9 +88,7 @@ Measured Run(const std::vector<std::string>& args, const std::vector<std::string
   m.seconds = SecondsSince(start);
   ReadIo(pid, m);
   int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  m.peak_kib = usage.ru_maxrss;
+  waitpid(pid, &status, 0);
   m.ok = WIFEXITED(status);
   m.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return m;
@@ -102,9 +98,9 @@ double Mib(long long bytes) { return static_cast<double>(bytes) / (1024.0 * 1024
 
 void Print(const char* what, const Measured& m) {
   std::printf("  %-14s %7.3f s  rchar %8.1f MiB  wchar %8.1f MiB  read_bytes %7.1f MiB  "
-              "write_bytes %7.1f MiB  peak %6.1f MiB  exit %d\n",
+              "write_bytes %7.1f MiB  exit %d\n",
               what, m.seconds, Mib(m.rchar), Mib(m.wchar), Mib(m.read_bytes), Mib(m.write_bytes),
-              static_cast<double>(m.peak_kib) / 1024.0, m.exit_code);
+              m.exit_code);
   std::fflush(stdout);
 }
 
@@ -235,7 +231,7 @@ int main(int argc, char** argv) {
     std::printf("%9d  %9.3f  %10.3f  %8.2fx  %22.3f  %10.1f  %5lld  %7lld  %14lld  %.0f / %.0f\n",
                 r.companies, r.cp.seconds, r.run.seconds,
                 r.run.seconds / std::max(r.cp.seconds, 1e-9), r.run.seconds / r.companies,
-                static_cast<double>(r.run.peak_kib) / 1024.0, count("opens"), count("flushes"),
+                static_cast<double>(count("peak_kib")) / 1024.0, count("opens"), count("flushes"),
                 count("index_rewrites"), Mib(r.run.rchar), Mib(r.run.wchar));
   }
   if (!ok) return 1;

@@ -125,37 +125,45 @@ void ACTDIARIOR03(std::string_view empresa_alias) {
 
   db::WorkArea& journal = diario->area();
   const Date first_day = Date::FromYmd(2011, 1, 1);
+  enum { kFecha, kSubcta, kTeridnif, kTernif, kTipoope, kL340, kAuxiliar };
+  const FieldsOf entry(journal,
+                       {"FECHA", "SUBCTA", "TERIDNIF", "TERNIF", "TIPOOPE", "L340", "AUXILIAR"});
   auto revise = [&] {
-    const Value account = diario->Get("SUBCTA");
+    const Value account = entry.Get(*diario, kSubcta);
     const bool input_tax = BeginsWith(account, a1);
     const bool output_tax = BeginsWith(account, a2);
     if (!input_tax && !output_tax) return;
 
+    // A soft seek lands where it lands from any record: no need to go to the first one first.
     db::WorkArea& accounts_area = subcta->area();
-    accounts_area.GoTop();
     accounts_area.Seek(account, /*soft=*/true);
     const Value tipoiva = subcta->Get("TIPOIVA");
 
     if (input_tax && Is(tipoiva, "J") &&
-        ((ExactEqual(diario->Get("TERIDNIF"), Value::Int(2)) && !IsBlank(diario->Get("TERNIF"))) ||
-         Is(diario->Get("TIPOOPE"), "I"))) {
-      diario->Put("L340", Value::Logical(false));
+        ((ExactEqual(entry.Get(*diario, kTeridnif), Value::Int(2)) &&
+          !IsBlank(entry.Get(*diario, kTernif))) ||
+         Is(entry.Get(*diario, kTipoope), "I"))) {
+      entry.Put(*diario, kL340, Value::Logical(false));
     }
     if (output_tax && (Is(tipoiva, "V") || Is(tipoiva, "P"))) {
-      diario->Put("L340", Value::Logical(false));
+      entry.Put(*diario, kL340, Value::Logical(false));
     }
-    if (input_tax && Is(tipoiva, "J") && Is(diario->Get("TIPOOPE"), "I")) {
-      diario->Put("AUXILIAR", Value::Text("*"));
+    if (input_tax && Is(tipoiva, "J") && Is(entry.Get(*diario, kTipoope), "I")) {
+      entry.Put(*diario, kAuxiliar, Value::Text("*"));
     }
     if (input_tax && Is(tipoiva, "P")) {
-      diario->Put("AUXILIAR", Value::Text(""));
+      entry.Put(*diario, kAuxiliar, Value::Text(""));
     }
   };
   // In an order on the date alone, the entries from the seek on are those dated from then on:
   // the pass reads the journal in blocks and revises those.
   if (OrderedByDateField(journal, "FECHA")) {
+    const int fecha_field = journal.FieldIndex("FECHA");
     ReplaceEachVisibleRecord(journal, [&] {
-      const Value fecha = diario->Get("FECHA");
+      // A date is kept as eight digits YYYYMMDD: bytes before "20110101" are an earlier date,
+      // an impossible one or none, all of them before the seek's first entry.
+      if (journal.FieldBytes(fecha_field) < std::string_view("20110101")) return;
+      const Value fecha = entry.Get(*diario, kFecha);
       if (fecha.IsDate() && !(fecha.date() < first_day)) revise();
     });
     return;

@@ -115,10 +115,11 @@ void ACTVENCIMIENTOSR02(std::string_view empresa_alias) {
       }
     }
     StartSecondMeter(code, area.RecCount());
+    const FieldsOf fields(area, {"IMPGASTO", "EURO", "IMPGASTVEN", "CCARGO"});
     ReplaceEachVisibleRecord(area, [&] {
       SecondMeter().Advance(1);
-      venci->Put("IMPGASTVEN", Add(venci->Get("IMPGASTO"), venci->Get("EURO")));
-      venci->Put("CCARGO", Value::Text(""));
+      fields.Put(*venci, 2, Add(fields.Get(*venci, 0), fields.Get(*venci, 1)));
+      fields.Put(*venci, 3, Value::Text(""));
     });
   }
   ReplaceCompanyTable(company_file, "venci");

@@ -130,6 +130,9 @@ class WorkArea {
   // The value of field `index` in the current record (blank on the phantom). A damaged memo
   // raises kGenCorruption and gives nil.
   Value GetField(int index);
+  // The bytes field `index` holds in the current record, unconverted (a pass can skip records by
+  // them before converting anything).
+  std::string_view FieldBytes(int index) const { return table_->FieldBytes(index, record_); }
   // Puts `value` into field `index` [W1][W4]. A value of the wrong type raises kGenDataType, a
   // number that does not fit kGenDataWidth; a read-only table kGenReadOnly. Returns whether the
   // value was stored.

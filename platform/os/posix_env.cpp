@@ -552,6 +552,9 @@ class PosixEnv final : public Env {
         entry.kind = FileKind::kFile;
       } else if (e->d_type == DT_DIR) {
         entry.kind = FileKind::kFolder;
+      } else if (e->d_type == DT_CHR || e->d_type == DT_BLK || e->d_type == DT_FIFO ||
+                 e->d_type == DT_SOCK) {
+        entry.kind = FileKind::kOther;  // known without a look (a folder like /dev holds hundreds)
       } else {
         // A link or a file system without d_type: follow it; a link to nothing is "other".
         struct stat st;
