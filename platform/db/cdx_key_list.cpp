@@ -15,7 +15,7 @@ namespace xb::db {
 namespace {
 
 // Entries a run file is read by at a time.
-constexpr std::size_t kRunReadBytes = std::size_t{256} << 10;
+constexpr std::size_t kRunReadBytes = std::size_t{64} << 10;
 
 Status FromOs(const os::Status& s, const std::string& path) { return Status::Os(s.os_code(), path, s.detail()); }
 

@@ -328,7 +328,9 @@ Status AddRawKeys(DbfTable& table, const std::vector<std::optional<std::vector<K
 }
 
 // Memory the keys of one rebuild may take before sorted runs go to disk (KeyList::SpillPast).
-constexpr std::size_t kBuildBudget = std::size_t{128} << 20;
+// Small enough that a process rebuilding the indexes of ever larger tables keeps about the same
+// peak (a run costs one write and one read of its keys, a few milliseconds per million keys).
+constexpr std::size_t kBuildBudget = std::size_t{4} << 20;
 
 // Rewrites `bag` with `plans` [I3]: one pass over the records computes every key to recompute.
 Status RewriteBag(WorkArea& area, IndexBag& bag, std::vector<TagPlan>& plans) {
