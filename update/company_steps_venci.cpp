@@ -115,11 +115,12 @@ void ACTVENCIMIENTOSR02(std::string_view empresa_alias) {
       }
     }
     StartSecondMeter(code, area.RecCount());
-    const FieldsOf fields(area, {"IMPGASTO", "EURO", "IMPGASTVEN", "CCARGO"});
+    enum { kImpgasto, kEuro, kImpgastven, kCcargo };
+    const FieldsOf due(area, {"IMPGASTO", "EURO", "IMPGASTVEN", "CCARGO"});
     ReplaceEachVisibleRecord(area, [&] {
       SecondMeter().Advance(1);
-      fields.Put(*venci, 2, Add(fields.Get(*venci, 0), fields.Get(*venci, 1)));
-      fields.Put(*venci, 3, Value::Text(""));
+      due.Put(*venci, kImpgastven, Add(due.Get(*venci, kImpgasto), due.Get(*venci, kEuro)));
+      due.Put(*venci, kCcargo, Value::Text(""));
     });
   }
   ReplaceCompanyTable(company_file, "venci");
