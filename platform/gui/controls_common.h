@@ -21,6 +21,9 @@ const Brush* ControlColors(Hwnd hwnd, Dc& dc, uint32_t ctlcolor_msg);
 
 // WM_COMMAND to the parent: (id, code) with the control's handle.
 void NotifyParent(Hwnd hwnd, uint16_t code);
+// WM_NOTIFY to the parent: fills the header (the control, its id, `code`) and answers the
+// parent's answer (0 without a parent).
+LResult NotifyParentOf(Hwnd hwnd, NmHdr* hdr, int code);
 
 // The control's text without accelerator marks ("&Aceptar" -> "Aceptar").
 std::string StripAmpersands(std::string_view text);
