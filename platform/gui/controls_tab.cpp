@@ -175,8 +175,13 @@ LResult Paint(Hwnd hwnd, TabState& s) {
          CreateSolidBrush(GetSysColor(kColorBtnFace))};
   const Rect c = GetClientRect(hwnd);
   FillRect(dc, c, *p.face);
-  Rect body{c.left, RowHeight(hwnd, s), c.right, c.bottom};
-  DrawEdge(dc, body, kEdgeRaised, kBfRect);
+  const Rect body{c.left, RowHeight(hwnd, s), c.right, c.bottom};
+  FillRect(dc, Rect{body.left, body.top, body.right - 1, body.top + 1}, *p.light);
+  FillRect(dc, Rect{body.left, body.top, body.left + 1, body.bottom - 1}, *p.light);
+  FillRect(dc, Rect{body.right - 2, body.top + 1, body.right - 1, body.bottom - 1}, *p.shadow);
+  FillRect(dc, Rect{body.left + 1, body.bottom - 2, body.right - 1, body.bottom - 1}, *p.shadow);
+  FillRect(dc, Rect{body.right - 1, body.top, body.right, body.bottom}, *p.dark);
+  FillRect(dc, Rect{body.left, body.bottom - 1, body.right, body.bottom}, *p.dark);
   internal::SelectWindowFont(hwnd, dc);
   dc.SetBkMode(kTransparent);
   const int end = RowEnd(hwnd, s);

@@ -21,6 +21,8 @@ using internal::ExtraOf;
 
 constexpr uintptr_t kShowTimer = 1;
 constexpr uintptr_t kPopTimer = 2;
+constexpr uintptr_t kLeaveTimer = 3;  // looks whether the mouse is still on the tool
+constexpr uint32_t kLeaveCheckMs = 100;
 constexpr int kBelowCursor = 20;  // the tip's top under the mouse (the cursor's height)
 constexpr int kStem = 13;         // a balloon's stem
 constexpr int kStemInset = 16;    // where the stem leaves the balloon
@@ -307,6 +309,12 @@ void MouseOver(const TipCall& c, int tool) {
     if (c.s.shown >= 0) Hide(c.hwnd, c.s);
     c.s.current = tool;
     if (tool < 0 || tool != c.s.suppressed) c.s.suppressed = -1;
+    // The tool's window hears nothing once the mouse has left it: look now and then.
+    if (tool >= 0) {
+      SetTimer(c.hwnd, kLeaveTimer, kLeaveCheckMs);
+    } else {
+      KillTimer(c.hwnd, kLeaveTimer);
+    }
   }
   if (tool < 0 || tool == c.s.suppressed || c.s.shown >= 0 || !c.s.active) {
     KillTimer(c.hwnd, kShowTimer);
@@ -340,7 +348,20 @@ LResult OnRelay(const TipCall& c) {
   return 0;
 }
 
+// The tool under the cursor now, wherever it is.
+int ToolUnderCursor(const TipState& s) {
+  const Point pt = GetCursorPos();
+  const Hwnd under = WindowFromPoint(pt);
+  if (under == 0) return -1;
+  return ToolAt(s, under, ScreenToClient(under, pt));
+}
+
 LResult OnTimer(const TipCall& c) {
+  if (c.wp == kLeaveTimer) {
+    const int tool = ToolUnderCursor(c.s);
+    if (tool != c.s.current) MouseOver(c, tool);
+    return 0;
+  }
   KillTimer(c.hwnd, c.wp);
   if (c.wp == kShowTimer) {
     if (c.s.active && c.s.current >= 0 && c.s.shown < 0) {

@@ -130,7 +130,7 @@ TEST_F(TreeViewTest, InsertPlacesItemsFirstLastSortedOrAfterASibling) {
   EXPECT_EQ(Next(tree, TVGN_PREVIOUS, a), 0);
   EXPECT_EQ(TextOf(tree, Next(tree, TVGN_ROOT)), "Banana");
   EXPECT_EQ(SendMessage(tree, TVM_GETCOUNT), 7);
-  EXPECT_EQ(Add(tree, 0x7777777, "huérfano"), 0) << "an unknown parent";
+  EXPECT_EQ(Add(tree, 0x7777777, "hu\xE9rfano"), 0) << "an unknown parent";
   EXPECT_EQ(SendMessage(tree, TVM_GETCOUNT), 7);
 }
 
