@@ -33,6 +33,11 @@ char MnemonicOf(std::string_view text);
 // Whether the window is of the built-in class `name` (compared without case).
 bool IsClass(Hwnd hwnd, std::string_view name);
 
+// The edit control's multi-line mode (controls_edit_multiline.cpp): its procedure, and its
+// selection and modified flag (false for a window that is not a multi-line edit).
+LResult MultiLineEditProc(Hwnd hwnd, uint32_t msg, WParam wp, LParam lp);
+bool MultiLineEditSelection(Hwnd hwnd, int* anchor, int* caret, bool* modified);
+
 // Selects the font the window draws its text with (its own, else the default GUI font).
 void SelectWindowFont(Hwnd hwnd, Dc& dc);
 

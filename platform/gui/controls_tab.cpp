@@ -343,7 +343,7 @@ LResult OnButtonDown(const TabCall& c) {
   }
   const int i = TabAt(c.hwnd, c.s, p);
   if (i < 0) return 0;
-  if (!(GetWindowLong(c.hwnd, GWL_STYLE) & 0x8000)) SetFocus(c.hwnd);  // TCS_FOCUSNEVER
+  if (!(GetWindowLong(c.hwnd, GWL_STYLE) & TCS_FOCUSNEVER)) SetFocus(c.hwnd);
   UserSelect(c, i);
   return 0;
 }

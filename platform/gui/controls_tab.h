@@ -18,6 +18,10 @@ namespace xb::gui {
 
 inline constexpr const char* kTabControlClass = "SysTabControl32";
 
+// Styles.
+inline constexpr uint32_t TCS_FOCUSONBUTTONDOWN = 0x1000;
+inline constexpr uint32_t TCS_FOCUSNEVER = 0x8000;
+
 inline constexpr uint32_t TCM_FIRST = 0x1300;
 inline constexpr uint32_t TCM_GETIMAGELIST = TCM_FIRST + 2;
 inline constexpr uint32_t TCM_SETIMAGELIST = TCM_FIRST + 3;  // lParam HImageList

@@ -250,7 +250,9 @@ TEST_F(TreeViewTest, KeysMoveTheSelectionAndOpenAndCloseBranches) {
   for (const Note& n : notes_) keys += n.code == TVN_KEYDOWN;
   EXPECT_EQ(keys, static_cast<int>(std::size(steps))) << "TVN_KEYDOWN for every key";
   for (const Note& n : notes_) {
-    if (n.code == TVN_SELCHANGED) EXPECT_EQ(n.action, TVC_BYKEYBOARD);
+    if (n.code == TVN_SELCHANGED) {
+      EXPECT_EQ(n.action, TVC_BYKEYBOARD);
+    }
   }
 }
 
