@@ -6,6 +6,8 @@
 
 #include "platform/gui/controls_tab.h"
 #include "platform/gui/controls_tooltip.h"
+#include "platform/gui/controls_treeview.h"
+#include "platform/gui/resource.h"
 #include "tests/platform/gui/window_fixture.h"
 
 namespace xb::gui::testing {
@@ -201,6 +203,40 @@ TEST_F(TabToolTipTest, TheChosenTabIsDrawnRaisedOverThePage) {
   // The page's top edge runs under the other tabs and is open under the chosen one.
   EXPECT_EQ(driver_.Pixel(tab, other.left + 5, other.bottom), light);
   EXPECT_EQ(driver_.Pixel(tab, chosen.left + 5, other.bottom), GetSysColor(kColorBtnFace));
+}
+
+TEST_F(TabToolTipTest, ADialogScriptPlacesTreesAndTabsByTheirStyleNames) {
+  const auto parsed = ResourceModule::Parse("informes.xrc", R"(
+INFORMES DIALOG 0, 0, 220, 140
+STYLE WS_POPUP | WS_CAPTION
+FONT 8, "MS Sans Serif"
+BEGIN
+  CONTROL "", 101, "SysTabControl32", WS_TABSTOP | TCS_FOCUSNEVER, 4, 4, 212, 110
+  CONTROL "", 102, "SysTreeView32", TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | WS_BORDER, 10, 22, 200, 86
+  DEFPUSHBUTTON "&Aceptar", 1, 166, 120, 50, 14
+END
+)", [](std::string_view) -> std::optional<std::string> { return std::nullopt; });
+  ASSERT_TRUE(parsed.ok()) << parsed.error;
+  const DialogTemplate* t = parsed.module->FindDialog("informes");
+  ASSERT_NE(t, nullptr);
+  const Hwnd dlg = CreateDialogIndirect(*t, parent_, [](Hwnd, uint32_t m, WParam, LParam) -> intptr_t {
+    return m == WM_INITDIALOG ? 1 : 0;
+  });
+  ASSERT_NE(dlg, 0u);
+  ShowWindow(dlg, SW_SHOW);
+  const Hwnd tab = GetDlgItem(dlg, 101);
+  const Hwnd tree = GetDlgItem(dlg, 102);
+  EXPECT_EQ(GetClassName(tab), kTabControlClass);
+  EXPECT_EQ(GetWindowLong(tree, GWL_STYLE) & 0xFF, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT);
+  EXPECT_EQ(GetWindowLong(tab, GWL_STYLE) & TCS_FOCUSNEVER, TCS_FOCUSNEVER);
+  TabCtrl_InsertText(tab, 0, "Uno");
+  TabCtrl_InsertText(tab, 1, "Dos");
+  const HTreeItem item = TreeView_InsertText(tree, TVI_ROOT, TVI_LAST, "Balance");
+  EXPECT_NE(item, 0);
+  SetFocus(tree);
+  ClickTab(tab, 1);
+  EXPECT_EQ(Sel(tab), 1);
+  EXPECT_TRUE(driver_.HasFocus(tree)) << "TCS_FOCUSNEVER: the click leaves the focus where it was";
 }
 
 TEST_F(TabToolTipTest, ATipShowsAfterTheDelayBelowTheMouseAndGoesAway) {
