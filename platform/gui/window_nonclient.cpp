@@ -1,6 +1,7 @@
 // The frame of a window: borders, caption and close box, client edges and the window's own
 // scroll bars; how a point on it is named (hit test) and what a press there does.
 #include <algorithm>
+#include <cstdint>
 #include <map>
 
 #include "platform/gui/window.h"
@@ -57,10 +58,21 @@ BarParts PartsOfBar(const WindowRecord& w, int bar) {
   }
   const WindowRecord::ScrollRange& r = w.scroll[vert ? 1 : 0];
   const int shaft = len - 2 * arrow;
-  if (r.max > r.min && shaft > t) {
-    const int off = (shaft - t) * (r.pos - r.min) / (r.max - r.min);
-    p.thumb = vert ? Rect{p.bar.left, p.first.bottom + off, p.bar.right, p.first.bottom + off + t}
-                   : Rect{p.first.right + off, p.bar.top, p.first.right + off + t, p.bar.bottom};
+  if (internal::ScrollRangeScrolls(r) && shaft > t) {
+    // With a page the thumb is as long as the page is of the range; 32-bit positions are
+    // scaled in 64 bits.
+    const int64_t span = static_cast<int64_t>(r.max) - r.min + 1;
+    const int thumb = r.page == 0 ? t
+                                  : static_cast<int>(std::clamp<int64_t>(
+                                        static_cast<int64_t>(shaft) * r.page / span, 8, shaft));
+    const int64_t top = internal::MaxScrollPos(r);
+    const int off = top <= r.min ? 0
+                                 : static_cast<int>(static_cast<int64_t>(shaft - thumb) *
+                                                    (r.pos - r.min) / (top - r.min));
+    p.thumb = vert ? Rect{p.bar.left, p.first.bottom + off, p.bar.right,
+                          p.first.bottom + off + thumb}
+                   : Rect{p.first.right + off, p.bar.top, p.first.right + off + thumb,
+                          p.bar.bottom};
   }
   return p;
 }

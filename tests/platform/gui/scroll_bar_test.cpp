@@ -249,6 +249,20 @@ TEST_F(ScrollBarTest, AWindowsOwnBarHidesWhenItsRangeFitsUnlessAskedToStay) {
   EXPECT_EQ(got.nMax, 100000);
   EXPECT_EQ(got.nPos, 70000);
   EXPECT_EQ(GetScrollPos(w, SB_VERT), 70000);
+
+  // At the end of a range of a thousand million the thumb sits on the lower arrow.
+  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  si.nMax = 1000000000;
+  si.nPage = 0;
+  si.nPos = 1000000000;
+  SetScrollInfo(w, SB_VERT, si, true);
+  const int arrow = GetSystemMetrics(SM_CXVSCROLL);
+  const BitmapPtr image = driver_.Capture(w);
+  const int x = image->width() - arrow / 2;
+  EXPECT_EQ(image->Pixel(x, image->height() - arrow - 1), GetSysColor(kColor3dDkShadow))
+      << "the thumb's lower edge just above the arrow";
+  EXPECT_EQ(image->Pixel(x, image->height() - 2 * arrow - 1), GetSysColor(kColorScrollBar))
+      << "above the thumb: the shaft";
 }
 
 }  // namespace
