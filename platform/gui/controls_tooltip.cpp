@@ -299,8 +299,12 @@ LResult OnGetText(const TipCall& c) {
   auto* ti = reinterpret_cast<ToolInfo*>(c.lp);
   const int i = FindTool(c.s, ti);
   if (i < 0 || ti->lpszText == nullptr) return 0;
-  const std::string text = c.s.tools[static_cast<size_t>(i)].text;
-  std::memcpy(ti->lpszText, text.c_str(), text.size() + 1);  // the caller's buffer, as on Windows
+  // wParam is the buffer's size in characters; without one, the 80 of a dispinfo's szText.
+  const size_t room = c.wp != 0 ? c.wp : sizeof(NmTtDispInfo{}.szText);
+  const std::string& text = c.s.tools[static_cast<size_t>(i)].text;
+  const size_t n = std::min(text.size(), room - 1);
+  std::memcpy(ti->lpszText, text.data(), n);
+  ti->lpszText[n] = '\0';
   return 0;
 }
 

@@ -40,7 +40,8 @@ inline constexpr uint32_t TTM_ADDTOOL = WM_USER + 4;        // lParam const Tool
 inline constexpr uint32_t TTM_DELTOOL = WM_USER + 5;        // lParam const ToolInfo*
 inline constexpr uint32_t TTM_NEWTOOLRECT = WM_USER + 6;    // lParam const ToolInfo*
 inline constexpr uint32_t TTM_RELAYEVENT = WM_USER + 7;     // lParam const Msg*
-inline constexpr uint32_t TTM_GETTEXT = WM_USER + 11;       // lParam ToolInfo* (lpszText)
+// wParam the size of the buffer at lpszText (0: 80 characters), lParam ToolInfo*.
+inline constexpr uint32_t TTM_GETTEXT = WM_USER + 11;
 inline constexpr uint32_t TTM_UPDATETIPTEXT = WM_USER + 12;  // lParam const ToolInfo*
 inline constexpr uint32_t TTM_GETTOOLCOUNT = WM_USER + 13;
 inline constexpr uint32_t TTM_TRACKACTIVATE = WM_USER + 17;  // wParam on, lParam ToolInfo*

@@ -317,6 +317,11 @@ TEST_F(TabToolTipTest, RelayedRectToolsCallbackTextsAndUpdates) {
   SendMessage(tip, TTM_UPDATETIPTEXT, 0, reinterpret_cast<LParam>(&ti));
   EXPECT_LE(GetWindowRect(tip).Width(), 80 + 8);
   EXPECT_GT(GetWindowRect(tip).Height(), 2 * one_line - 8) << "wrapped at the maximum width";
+  char buf[9];
+  ToolInfo get = ti;
+  get.lpszText = buf;
+  SendMessage(tip, TTM_GETTEXT, sizeof buf, reinterpret_cast<LParam>(&get));
+  EXPECT_STREQ(buf, "Zona dos") << "cut to the buffer";
   SendMessage(tip, TTM_POP);
   EXPECT_FALSE(IsWindowVisible(tip));
   SendMessage(tip, TTM_DELTOOL, 0, reinterpret_cast<LParam>(&ti));
