@@ -697,12 +697,30 @@ LResult OnKeyDown(const TreeCall& c) {
   return 0;
 }
 
+// A typed letter selects the next shown item whose text starts with it (wrapping round).
+void SelectByLetter(const TreeCall& c, char letter) {
+  const std::vector<Row>& rows = Rows(c.s);
+  const int n = static_cast<int>(rows.size());
+  const int from = c.s.caret == 0 ? -1 : RowOf(c.s, c.s.caret);
+  for (int k = 1; k <= n; ++k) {
+    const int row = (from + k + n) % n;
+    const std::string& text = c.s.nodes[rows[static_cast<size_t>(row)].item].text;
+    if (!text.empty() && ToUpper(text[0]) == ToUpper(letter)) {
+      SelectItem(c.hwnd, c.s, rows[static_cast<size_t>(row)].item, TVC_BYKEYBOARD);
+      return;
+    }
+  }
+}
+
 LResult OnChar(const TreeCall& c) {
-  switch (static_cast<char>(c.wp)) {
+  const char ch = static_cast<char>(c.wp);
+  switch (ch) {
     case '+': ExpandItem(c.hwnd, c.s, c.s.caret, TVE_EXPAND, true); break;
     case '-': ExpandItem(c.hwnd, c.s, c.s.caret, TVE_COLLAPSE, true); break;
     case '*': ExpandBranch(c.hwnd, c.s, c.s.caret); break;
-    default: break;
+    default:
+      if (static_cast<unsigned char>(ch) > ' ') SelectByLetter(c, ch);
+      break;
   }
   return 0;
 }

@@ -14,9 +14,10 @@
 //    double click from toggling the item), TVN_DELETEITEM for each item deleted.
 // Keys: Up/Down, Home/End, PgUp/PgDn move the selection among the shown items; Right expands or
 // goes to the first child, Left collapses or goes to the parent; + and - (keypad or typed)
-// expand and collapse, * expands the whole branch. The mouse selects an item by its image or
-// text, toggles it by its button; the wheel scrolls three rows a notch. The vertical scroll bar
-// shows while the items do not fit.
+// expand and collapse, * expands the whole branch, a letter goes to the next shown item whose
+// text starts with it. The mouse selects an item by its image or text, toggles it by its
+// button; the wheel scrolls three rows a notch. The vertical scroll bar shows while the items
+// do not fit.
 // Texts are Windows-1252.
 #pragma once
 

@@ -241,6 +241,8 @@ TEST_F(TreeViewTest, KeysMoveTheSelectionAndOpenAndCloseBranches) {
       {VK_UP, "B"},        {VK_HOME, "A"},
       {VK_LEFT, "A"},      // collapses
       {VK_DOWN, "B"},
+      {'C', "C"},          // by its first letter
+      {'A', "A"},          // round to the top
   };
   for (const Step& s : steps) {
     driver_.PressKey(s.vk);
