@@ -421,9 +421,13 @@ LResult OnSetText(const EditCall& c) {
   return Relayout(c) + r;
 }
 
+// In a dialog Enter types a line break only with ES_WANTRETURN (else it is the default
+// button's), Ctrl+Tab types a tab; Tab and Esc stay the dialog's.
 LResult OnGetDlgCode(const EditCall& c) {
   LResult code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-  if (c.style & ES_WANTRETURN) code |= DLGC_WANTALLKEYS;
+  const auto key = static_cast<int>(c.wp);
+  if (key == VK_RETURN && (c.style & ES_WANTRETURN)) code |= DLGC_WANTALLKEYS;
+  if (key == VK_TAB && GetKeyState(VK_CONTROL) < 0) code |= DLGC_WANTALLKEYS;
   return code;
 }
 

@@ -177,6 +177,39 @@ TEST_F(MultiLineEditTest, TypingEnterAndDeletingTreatLineBreaksAsOneCharacter) {
   EXPECT_EQ(std::count(codes_.begin(), codes_.end(), EN_CHANGE), 1);
 }
 
+TEST_F(MultiLineEditTest, InADialogEnterNeedsWantReturnAndTabAndEscStayTheDialogs) {
+  DialogTemplate t = Template("Notas", {0, 0, 200, 120});
+  AddItem(t, "EDIT", 101, "", ES_MULTILINE | ES_WANTRETURN | WS_TABSTOP | WS_BORDER,
+          {8, 8, 190, 40});
+  AddItem(t, "EDIT", 102, "", ES_MULTILINE | WS_TABSTOP | WS_BORDER, {8, 44, 190, 76});
+  AddItem(t, "BUTTON", IDOK, "Aceptar", BS_DEFPUSHBUTTON | WS_TABSTOP, {140, 100, 190, 114});
+  std::vector<int> commands;
+  const Hwnd dlg = CreateDialogIndirect(t, parent_, [&](Hwnd, uint32_t m, WParam w, LParam) -> intptr_t {
+    if (m == WM_COMMAND && (LoWord(w) == IDOK || LoWord(w) == IDCANCEL)) commands.push_back(LoWord(w));
+    return m == WM_INITDIALOG ? 1 : 0;
+  });
+  ASSERT_NE(dlg, 0u);
+  ShowWindow(dlg, SW_SHOW);
+  const Hwnd memo = GetDlgItem(dlg, 101);
+  const Hwnd plain = GetDlgItem(dlg, 102);
+  SetFocus(memo);
+  driver_.Type(memo, "uno");
+  driver_.PressKey(VK_RETURN);
+  driver_.PressKey(VK_TAB, false, true);
+  driver_.Type(memo, "dos");
+  EXPECT_EQ(GetWindowText(memo), "uno\r\n\tdos") << "Enter and Ctrl+Tab type";
+  EXPECT_TRUE(commands.empty());
+  driver_.PressKey(VK_TAB);
+  EXPECT_TRUE(driver_.HasFocus(plain)) << "Tab moves on";
+  driver_.Type(plain, "x");
+  driver_.PressKey(VK_RETURN);
+  EXPECT_EQ(GetWindowText(plain), "x");
+  EXPECT_EQ(commands, (std::vector<int>{IDOK})) << "without ES_WANTRETURN Enter is the dialog's";
+  SetFocus(memo);
+  driver_.PressKey(VK_ESCAPE);
+  EXPECT_EQ(commands, (std::vector<int>{IDOK, IDCANCEL}));
+}
+
 TEST_F(MultiLineEditTest, ClipboardKeysCopyCutAndPaste) {
   const Hwnd e = MakeEdit(ES_AUTOHSCROLL, {10, 10, 300, 200}, "uno dos\r\ntres");
   SetFocus(e);
