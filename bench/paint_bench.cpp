@@ -2,7 +2,10 @@
 // image, as a dialog's paint does it (background brush, then each control's frame and text).
 // The target is at least 2,000 paints a second on one core.
 // BM_PaintDialogWindowX11 paints a real dialog on the X11 display (a private Xvfb) beside
-// BM_PaintDialogWindow's off-screen figure.
+// BM_PaintDialogWindow's off-screen figure. BM_PaintTwentyControlDialog repaints a dialog of
+// twenty controls of every standard kind (goal: 2,000 a second on one core; XB_PAINT_BENCH_PNG
+// names a file to save its picture in), and BM_TypeIntoMemo types into memos of ten thousand
+// and a million bytes side by side: a key must cost about the same in both.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
