@@ -216,6 +216,15 @@ void ApplyScrollInfo(WindowRecord::ScrollRange& r, const ScrollInfo& info);
 void ReadScrollInfo(const WindowRecord::ScrollRange& r, ScrollInfo* info);
 // Whether the bar can scroll at all (a page smaller than the range).
 bool ScrollRangeScrolls(const WindowRecord::ScrollRange& r);
+// The thumb of a window's own bar dragged with the mouse: started by a press on it (window
+// coordinates along the bar: where the shaft starts, its length, the thumb's length and where
+// in the thumb the mouse took it). While it lasts the mouse's moves and its release go to
+// OwnThumbMouse (InjectMouse hands them over), which sends SB_THUMBTRACK, then
+// SB_THUMBPOSITION and SB_ENDSCROLL, to the window.
+void StartOwnThumbDrag(Hwnd hwnd, int bar, int shaft_start, int shaft_len, int thumb_len,
+                       int grab);
+bool OwnThumbDragging();
+void OwnThumbMouse(uint32_t message, Point screen);
 // The system colour's brush, kept for the process (WM_CTLCOLOR* answers must outlive the call).
 const Brush* SysBrushFor(int index);
 

@@ -66,9 +66,10 @@ BarParts PartsOfBar(const WindowRecord& w, int bar) {
                                   : static_cast<int>(std::clamp<int64_t>(
                                         static_cast<int64_t>(shaft) * r.page / span, 8, shaft));
     const int64_t top = internal::MaxScrollPos(r);
+    const int at = r.tracking ? r.track : r.pos;
     const int off = top <= r.min ? 0
                                  : static_cast<int>(static_cast<int64_t>(shaft - thumb) *
-                                                    (r.pos - r.min) / (top - r.min));
+                                                    (at - r.min) / (top - r.min));
     p.thumb = vert ? Rect{p.bar.left, p.first.bottom + off, p.bar.right,
                           p.first.bottom + off + thumb}
                    : Rect{p.first.right + off, p.bar.top, p.first.right + off + thumb,
@@ -168,7 +169,7 @@ void PaintOwnBars(Dc& dc, const WindowRecord& w, const Rect& client, uint32_t st
   }
 }
 
-// A press on a window's own scroll bar: a line or a page up or down.
+// A press on a window's own scroll bar: a line or a page up or down, or a drag of the thumb.
 void PressOnOwnBar(Hwnd hwnd, const WindowRecord& w, bool vert, Point screen) {
   const BarParts p = PartsOfBar(w, vert ? SB_VERT : SB_HORZ);
   const Rect wr = GetWindowRect(hwnd);
@@ -181,6 +182,15 @@ void PressOnOwnBar(Hwnd hwnd, const WindowRecord& w, bool vert, Point screen) {
   } else if (!p.thumb.IsEmpty() && !p.thumb.Contains(local)) {
     const bool before = vert ? local.y < p.thumb.top : local.x < p.thumb.left;
     code = before ? SB_PAGEUP : SB_PAGEDOWN;
+  } else if (!p.thumb.IsEmpty()) {
+    const int shaft_start = vert ? p.first.bottom : p.first.right;
+    const int shaft_end = vert ? p.last.top : p.last.left;
+    const int thumb_start = vert ? p.thumb.top : p.thumb.left;
+    internal::StartOwnThumbDrag(hwnd, vert ? SB_VERT : SB_HORZ, shaft_start,
+                                shaft_end - shaft_start,
+                                vert ? p.thumb.Height() : p.thumb.Width(),
+                                (vert ? local.y : local.x) - thumb_start);
+    return;
   }
   if (code < 0) return;
   const uint32_t m = vert ? WM_VSCROLL : WM_HSCROLL;

@@ -5,6 +5,7 @@
 
 #include "platform/gui/window.h"
 #include "platform/gui/window_internal.h"
+#include "platform/xbase/context.h"
 
 namespace xb::gui {
 
@@ -48,6 +49,70 @@ void ReadScrollInfo(const WindowRecord::ScrollRange& r, ScrollInfo* info) {
   if (info->fMask & SIF_PAGE) info->nPage = r.page;
   if (info->fMask & SIF_POS) info->nPos = r.pos;
   if (info->fMask & SIF_TRACKPOS) info->nTrackPos = r.tracking ? r.track : r.pos;
+}
+
+namespace {
+
+struct ThumbDrag {
+  Hwnd hwnd = 0;  // 0: no drag
+  int bar = SB_VERT;
+  int shaft_start = 0;
+  int shaft_len = 0;
+  int thumb_len = 0;
+  int grab = 0;
+};
+
+constinit ContextSlot<ThumbDrag> kThumbDragSlot("scroll thumb drag");
+ThumbDrag& Drag() { return CurrentContext().Get(kThumbDragSlot); }
+
+void SendOwnScroll(Hwnd hwnd, int bar, int code, int pos) {
+  SendMessage(hwnd, bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL,
+              MakeWParam(static_cast<uint16_t>(code), static_cast<uint16_t>(pos & 0xFFFF)), 0);
+}
+
+}  // namespace
+
+void StartOwnThumbDrag(Hwnd hwnd, int bar, int shaft_start, int shaft_len, int thumb_len,
+                       int grab) {
+  WindowRecord* w = Find(hwnd);
+  if (w == nullptr) return;
+  Drag() = ThumbDrag{hwnd, bar, shaft_start, shaft_len, thumb_len, grab};
+  w->scroll[bar].tracking = true;
+  w->scroll[bar].track = w->scroll[bar].pos;
+}
+
+bool OwnThumbDragging() { return Drag().hwnd != 0; }
+
+void OwnThumbMouse(uint32_t message, Point screen) {
+  const ThumbDrag d = Drag();
+  WindowRecord* w = Find(d.hwnd);
+  if (w == nullptr) {
+    Drag() = ThumbDrag{};
+    return;
+  }
+  WindowRecord::ScrollRange& r = w->scroll[d.bar];
+  if (message == WM_MOUSEMOVE) {
+    const Rect wr = GetWindowRect(d.hwnd);
+    const int along = d.bar == SB_VERT ? screen.y - wr.top : screen.x - wr.left;
+    const int room = d.shaft_len - d.thumb_len;
+    const int64_t top = MaxScrollPos(r);
+    const int64_t off = std::clamp(along - d.grab - d.shaft_start, 0, std::max(0, room));
+    const int track = room <= 0 || top <= r.min
+                          ? r.min
+                          : static_cast<int>(r.min + (off * (top - r.min) + room / 2) / room);
+    if (track == r.track) return;
+    r.track = track;
+    w->nc_dirty = true;
+    SendOwnScroll(d.hwnd, d.bar, SB_THUMBTRACK, track);
+  } else if (message == WM_LBUTTONUP) {
+    SendOwnScroll(d.hwnd, d.bar, SB_THUMBPOSITION, r.track);  // SIF_TRACKPOS still answers
+    Drag() = ThumbDrag{};
+    if (WindowRecord* again = Find(d.hwnd)) {
+      again->scroll[d.bar].tracking = false;
+      again->nc_dirty = true;
+    }
+    SendOwnScroll(d.hwnd, d.bar, SB_ENDSCROLL, 0);
+  }
 }
 
 }  // namespace internal

@@ -265,5 +265,47 @@ TEST_F(ScrollBarTest, AWindowsOwnBarHidesWhenItsRangeFitsUnlessAskedToStay) {
       << "above the thumb: the shaft";
 }
 
+TEST_F(ScrollBarTest, AWindowsOwnThumbIsDraggedWithThirtyTwoBitTracking) {
+  std::vector<Note> seen;
+  const Hwnd w = MakeWindow([&](Hwnd h, uint32_t m, WParam wp, LParam) -> std::optional<LResult> {
+    if (m != WM_VSCROLL) return std::nullopt;
+    ScrollInfo si;
+    si.fMask = SIF_TRACKPOS;
+    GetScrollInfo(h, SB_VERT, &si);
+    seen.push_back({LoWord(wp), HiWord(wp), si.nTrackPos});
+    if (LoWord(wp) == SB_THUMBPOSITION) {
+      si.fMask = SIF_POS;
+      si.nPos = si.nTrackPos;
+      SetScrollInfo(h, SB_VERT, si, true);
+    }
+    return 0;
+  }, WS_POPUP | WS_VISIBLE | WS_VSCROLL, 0, {10, 10, 210, 210});
+  ScrollInfo si;
+  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  si.nMax = 3000000;
+  si.nPage = 0;
+  SetScrollInfo(w, SB_VERT, si, true);
+  const int arrow = GetSystemMetrics(SM_CXVSCROLL);
+  const int x = GetClientRect(w).right + arrow / 2;  // on the bar, beside the client area
+  const int room = 200 - 2 * arrow - arrow;           // the thumb's travel
+  driver_.PressAt(w, {x, arrow + 4});
+  driver_.MoveTo(w, {x, arrow + 4 + room / 3});
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back().code, SB_THUMBTRACK);
+  EXPECT_NEAR(seen.back().track, 1000000, 3000000 / room);
+  EXPECT_EQ(seen.back().pos16, seen.back().track & 0xFFFF);
+  EXPECT_EQ(GetScrollPos(w, SB_VERT), 0) << "the window moves it when it wants";
+  driver_.MoveTo(w, {x + 300, 900});  // far off the bar: the end
+  EXPECT_EQ(seen.back().track, 3000000);
+  driver_.ReleaseAt(w, {x + 300, 900});
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen[seen.size() - 2].code, SB_THUMBPOSITION);
+  EXPECT_EQ(seen.back().code, SB_ENDSCROLL);
+  EXPECT_EQ(GetScrollPos(w, SB_VERT), 3000000);
+  seen.clear();
+  driver_.MoveTo(w, {x, 50});
+  EXPECT_TRUE(seen.empty()) << "the drag is over";
+}
+
 }  // namespace
 }  // namespace xb::gui::testing
