@@ -1,34 +1,52 @@
-// The clipboard of the window system: one per process, holding a text (CF_TEXT, Windows-1252)
-// and / or a bitmap (CF_BITMAP) at a time, used as on Windows: OpenClipboard, EmptyClipboard (which
-// clears it and makes the opener its owner), SetClipboardData / GetClipboardData, CloseClipboard.
-// Only one opener at a time: OpenClipboard fails while it is open; the calls that read or change
-// it fail unless it is open. Nothing is shared with other programs.
+// The clipboard: one per process (kept in the runtime's context), holding a text (CF_TEXT,
+// Windows-1252) and a picture (CF_BITMAP), with Windows' rules: a window opens it
+// (OpenClipboard fails while another has it open), EmptyClipboard makes the opener its owner and
+// drops what it held, SetClipboardData and GetClipboardData need it open,
+// IsClipboardFormatAvailable and GetClipboardOwner do not.
+// Nothing reaches the desktop's own clipboard. GUI thread only.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
-#include <string_view>
 
 #include "platform/gui/bitmap.h"
 #include "platform/gui/message_ids.h"
 
 namespace xb::gui {
 
-inline constexpr unsigned CF_TEXT = 1;
-inline constexpr unsigned CF_BITMAP = 2;
+inline constexpr uint32_t CF_TEXT = 1;
+inline constexpr uint32_t CF_BITMAP = 2;
 
+// What a format holds: the text for CF_TEXT, the picture for CF_BITMAP.
+struct ClipboardData {
+  std::string text;
+  BitmapPtr bitmap;
+};
+
+// Opens it for `owner` (0: for the program itself); false while another window has it open.
+// Opening it again from the same window succeeds.
 bool OpenClipboard(Hwnd owner);
+// False when it is not open.
 bool CloseClipboard();
-// Clears what it holds; the opener becomes its owner. False when it is not open.
+// Drops every format; the opener becomes the owner. False when it is not open.
 bool EmptyClipboard();
-// Puts a text (CF_TEXT) or a bitmap (CF_BITMAP), keeping what the other format holds. False when
-// it is not open.
-bool SetClipboardText(std::string_view text);
-bool SetClipboardBitmap(BitmapPtr bitmap);
-// What it holds ("" / null when it holds none or is not open).
-std::string GetClipboardText();
-BitmapPtr GetClipboardBitmap();
-bool IsClipboardFormatAvailable(unsigned format);
-// The window that emptied it last (0 for none).
+// Keeps a text (up to its first NUL) for CF_TEXT; false when it is not open or the format is
+// neither CF_TEXT nor CF_BITMAP (for which the overload below takes the picture).
+bool SetClipboardData(uint32_t format, std::string text);
+// Keeps a copy of the picture for CF_BITMAP.
+bool SetClipboardData(uint32_t format, const BitmapPtr& bitmap);
+// What the format holds; nullopt when it is not open or the format is not there. The picture is
+// the clipboard's own: the caller copies it to change it.
+std::optional<ClipboardData> GetClipboardData(uint32_t format);
+bool IsClipboardFormatAvailable(uint32_t format);
 Hwnd GetClipboardOwner();
+
+// The text on the clipboard in one call (open, read, close); "" when there is none or it is
+// held open elsewhere.
+std::string ReadClipboardText(Hwnd reader);
+// Puts a text on the clipboard in one call (open, empty, set, close); false when it is held
+// open elsewhere.
+bool WriteClipboardText(Hwnd owner, std::string_view text);
 
 }  // namespace xb::gui

@@ -22,24 +22,20 @@ class Opened {
 
 }  // namespace
 
-std::string GetText() {
-  Opened board;
-  return board.ok() ? gui::GetClipboardText() : std::string();
-}
+std::string GetText() { return gui::ReadClipboardText(0); }
 
-bool SetText(std::string_view text) {
-  Opened board;
-  return board.ok() && gui::EmptyClipboard() && gui::SetClipboardText(text);
-}
+bool SetText(std::string_view text) { return gui::WriteClipboardText(0, text); }
 
 gui::BitmapPtr GetBitmap() {
   Opened board;
-  return board.ok() ? gui::GetClipboardBitmap() : nullptr;
+  if (!board.ok()) return nullptr;
+  const auto data = gui::GetClipboardData(gui::CF_BITMAP);
+  return data ? data->bitmap : nullptr;
 }
 
 bool SetBitmap(gui::BitmapPtr bitmap) {
   Opened board;
-  return board.ok() && gui::EmptyClipboard() && gui::SetClipboardBitmap(std::move(bitmap));
+  return board.ok() && gui::EmptyClipboard() && gui::SetClipboardData(gui::CF_BITMAP, bitmap);
 }
 
 bool Clear() {
