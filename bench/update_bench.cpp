@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/env.h"
 #include "sample/sample_data.h"
 
 namespace {
@@ -32,7 +33,9 @@ int main(int argc, char** argv) {
   std::vector<int> sizes;
   for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {1000, 5000, 20000};
-  const std::string programs = fs::read_symlink("/proc/self/exe").parent_path().string();
+  const xb::os::Result<std::string> programs_folder = xb::os::Env::Default().ExecutableFolder();
+  if (!programs_folder.ok()) return 1;
+  const std::string& programs = *programs_folder;
   std::string base = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
                      std::string("/xb_update_bench_XXXXXX");
   if (!mkdtemp(base.data())) return 1;

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/env.h"
 #include "sample/sample_data.h"
 
 namespace {
@@ -137,7 +138,9 @@ int main(int argc, char** argv) {
                  xb::sample::kMaxEntries, xb::sample::kMaxCompanies);
     return 2;
   }
-  const std::string programs = fs::read_symlink("/proc/self/exe").parent_path().string();
+  const xb::os::Result<std::string> programs_folder = xb::os::Env::Default().ExecutableFolder();
+  if (!programs_folder.ok()) return 1;
+  const std::string& programs = *programs_folder;
   const std::string update = programs + "/ledgora-update";
   if (!fs::exists(update)) {
     std::fprintf(stderr, "update-run-bench: %s is not built\n", update.c_str());
