@@ -277,6 +277,9 @@ int Font::TextWidth(std::string_view cp1252) const { return engine_->TextWidth(c
 Size Font::TextExtent(std::string_view cp1252) const {
   return {TextWidth(cp1252), metrics().height};
 }
+void Font::DrawLine(cairo_t* cr, double x, double top, std::string_view cp1252) const {
+  engine_->Draw(cr, x, top, cp1252, -1);
+}
 
 FontPtr CreateFont(const LogFont& request) { return std::make_shared<const Font>(request); }
 

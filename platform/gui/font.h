@@ -23,6 +23,8 @@
 
 #include "platform/gui/geometry.h"
 
+typedef struct _cairo cairo_t;
+
 namespace xb::gui {
 
 // Windows weights.
@@ -87,6 +89,12 @@ class Font {
   int CharWidth(unsigned char c) const;
   int TextWidth(std::string_view cp1252) const;
   Size TextExtent(std::string_view cp1252) const;  // {width, metrics().height}
+
+  // Draws one line (Windows-1252; no line breaks, "&" drawn as itself) with its cell's top-left
+  // at (x, top) of a cairo context, in the context's current source and user units. A device of
+  // another resolution (a printer at 600 dots per inch) makes the font with heights in its own
+  // units, measures with TextWidth and draws with this, so text lands where it was measured.
+  void DrawLine(cairo_t* cr, double x, double top, std::string_view cp1252) const;
 
   FontEngine& engine() const { return *engine_; }
 

@@ -255,6 +255,10 @@ std::optional<IconPtr> DecodeIcon(std::string_view bytes, std::string* error);
 }  // namespace
 
 class ScriptParser {
+  // Limits that keep hostile scripts from exhausting the stack or asking for absurd fonts.
+  static constexpr int kMaxMenuDepth = 16;
+  static constexpr int kMaxFontPoints = 144;
+
  public:
   ScriptParser(std::string module_name, std::string_view script,
                const ResourceModule::FileReader& read_file)
@@ -356,14 +360,25 @@ class ScriptParser {
     }
     return n;
   }
+  // A coordinate of a box: 16 bits, as Windows keeps them in templates.
+  int Coordinate() {
+    const int n = Number();
+    if (n < -32768 || n > 32767) Fail("coordinate " + std::to_string(n) + " out of range");
+    return ok() ? n : 0;
+  }
   Rect Box() {  // x, y, cx, cy
-    const int x = Number();
+    const int line = tok_.line;
+    const int x = Coordinate();
     Expect(Tok::kComma, "','");
-    const int y = Number();
+    const int y = Coordinate();
     Expect(Tok::kComma, "','");
-    const int cx = Number();
+    const int cx = Coordinate();
     Expect(Tok::kComma, "','");
-    const int cy = Number();
+    const int cy = Coordinate();
+    if (ok() && (cx < 0 || cy < 0)) {
+      Fail("negative width or height");
+      error_line_ = line;
+    }
     return {x, y, x + cx, y + cy};
   }
 
@@ -448,6 +463,8 @@ class ScriptParser {
         d.caption = Text();
       } else if (option == "FONT") {
         d.font_points = Number();
+        if (d.font_points < 1 || d.font_points > kMaxFontPoints)
+          Fail("font size " + std::to_string(d.font_points) + " out of range");
         Expect(Tok::kComma, "','");
         d.font_face = Text();
         if (Accept(Tok::kComma)) {
@@ -528,7 +545,8 @@ class ScriptParser {
 
   // item := MENUITEM text, id [, option {[,] option}] | MENUITEM SEPARATOR
   //       | POPUP text [, option...] BEGIN {item} END
-  void MenuItems(std::vector<MenuItemTemplate>* items) {
+  void MenuItems(std::vector<MenuItemTemplate>* items, int depth = 0) {
+    if (depth > kMaxMenuDepth) return Fail("menus nested too deep");
     Expect(Tok::kBegin, "BEGIN");
     while (ok() && tok_.kind != Tok::kEndBlock && tok_.kind != Tok::kEnd) {
       MenuItemTemplate item;
@@ -547,7 +565,7 @@ class ScriptParser {
         Advance();
         item.text = Text();
         item.flags = kMfPopup | MenuOptions();
-        MenuItems(&item.items);
+        MenuItems(&item.items, depth + 1);
       } else {
         Fail("expected MENUITEM or POPUP");
       }

@@ -8,10 +8,6 @@
 
 #include "platform/os/env.h"
 #include "platform/os/files.h"
-// The drawing layer keeps its text machinery to itself; the printer draws text with the same
-// engine so that printed text measures as on screen. A vector device context in platform/gui
-// would let this go.
-#include "platform/gui/font_engine.h"
 
 namespace xb::kit {
 namespace {
@@ -125,7 +121,7 @@ void PrintDevice::Say(int x, int y, std::string_view text, const gui::Font& font
     cairo_fill(cr);
   }
   SetSource(cr, color);
-  font.engine().Draw(cr, x, y, clean, -1);
+  font.DrawLine(cr, x, y, clean);
   cairo_restore(cr);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/os/env.h"
 #include "platform/os/ini_file.h"
 #include "platform/os/paths.h"
+#include "platform/xbase/context.h"
 #include "platform/xbase/debug_output.h"
 #include "platform/xbase/function_table.h"
 
@@ -60,9 +61,21 @@ int IntArg(const Value& v, int fallback = 0) {
   return v.IsNumber() ? static_cast<int>(v.AsNumber()) : fallback;
 }
 
+struct ChosenPrinter {
+  std::optional<PrinterInfo> printer;
+  int orientation = 1;
+};
+constinit ContextSlot<ChosenPrinter> kChosenPrinterSlot("chosen printer");
+ChosenPrinter& Chosen() { return CurrentContext().Get(kChosenPrinterSlot); }
+
 }  // namespace
 
+void SetChosenPrinter(std::optional<PrinterInfo> printer, int orientation) {
+  Chosen() = {std::move(printer), orientation == 2 ? 2 : 1};
+}
+
 std::optional<PrinterInfo> DefaultPrinter() {
+  if (Chosen().printer.has_value()) return Chosen().printer;
   const std::string device = os::GetProfileString("windows", "device", "");
   std::size_t pos = 0;
   PrinterInfo info;
@@ -103,6 +116,8 @@ std::shared_ptr<TPrinter> TPrinter::New(std::string_view document, bool user, bo
   }
   printer->cFile_ = pdf_path;
   printer->device_ = std::make_unique<PrintDevice>(pdf_path, kPrinterDpi);
+  if (file.empty() && Chosen().printer.has_value() && Chosen().orientation == 2)
+    printer->device_->SetLandscape(true);
   printer->hDC_ = next_hdc++;
   return printer;
 }

@@ -33,7 +33,11 @@ struct PrinterInfo {
   std::string driver;
   std::string port;
 };
+// The printer chosen in the printer set-up (SetChosenPrinter), when one was, comes first.
 std::optional<PrinterInfo> DefaultPrinter();
+// The printer and orientation (1 portrait, 2 landscape) that the printer set-up chose for this
+// process; nullopt goes back to the profile's default. Printers made afterwards use them.
+void SetChosenPrinter(std::optional<PrinterInfo> printer, int orientation = 1);
 
 inline constexpr int kPrinterDpi = 600;
 

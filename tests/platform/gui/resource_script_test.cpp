@@ -111,11 +111,17 @@ TEST(ResourceScript, EmbeddedModuleHoldsEveryKind) {
 
 TEST(ResourceScript, ErrorsNameTheLineAndTheFault) {
   const std::map<std::string, std::string> files = {{"bad.bmp", "BMxx"}};
+  std::string deep_menu = "M MENU\n";
+  for (int i = 0; i < 40; ++i) deep_menu += "BEGIN POPUP \"a\"\n";
   struct Case {
     const char* name;
-    const char* script;
+    std::string script;
     const char* error;
   } cases[] = {
+      {"coordinate past 16 bits", "D DIALOG 0,0,40000,1\nBEGIN\nEND", "test.xrc:1: coordinate 40000 out of range"},
+      {"negative height", "D DIALOG 0,0,1,1\nBEGIN\n  LTEXT \"a\", 1, 0,0,5,-3\nEND", "test.xrc:3: negative width or height"},
+      {"absurd font", "D DIALOG 0,0,1,1\nFONT 30000, \"Arial\"\nBEGIN\nEND", "test.xrc:2: font size 30000 out of range"},
+      {"menus nested too deep", deep_menu, "test.xrc:19: menus nested too deep"},
       {"unknown control", "D DIALOG 0,0,1,1\nBEGIN\n  SLIDER 1, 0,0,1,1\nEND", "test.xrc:3: unknown control SLIDER"},
       {"missing END", "D DIALOG 0,0,1,1\nBEGIN\n  LTEXT \"a\", 1, 0,0,1,1\n", "test.xrc:4: expected END"},
       {"missing comma", "D DIALOG 0,0,1 1\nBEGIN\nEND", "test.xrc:1: expected ','"},
