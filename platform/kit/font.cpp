@@ -1,6 +1,7 @@
 #include "platform/kit/font.h"
 
 #include "platform/gui/gdi.h"
+#include "platform/kit/brush.h"
 #include "platform/kit/common_dialog_calls.h"
 #include "platform/kit/dll_call.h"
 #include "platform/kit/ini.h"
@@ -77,6 +78,7 @@ void RegisterKitFunctions(FunctionTable& table) {
   RegisterPrinterFunctions(table);
   RegisterReportFunctions(table);
   RegisterDllFunctions(table);
+  RegisterDrawingObjectFunctions(table);
   RegisterCommonDialogFunctions(table);
 }
 

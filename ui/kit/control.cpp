@@ -1,39 +1,216 @@
 #include "ui/kit/control.h"
 
+#include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/gui/dialog.h"
+#include "platform/gui/message.h"
+#include "platform/xbase/codeblock.h"
+#include "platform/xbase/error.h"
 
 namespace xb::ui {
 namespace {
 
-// Handle -> object of the kit classes' windows. A window handle is unique among live windows,
-// and Detach runs before a control object goes, so no entry outlives its object.
+// Handle -> object of the kit classes' windows and of subclassed windows. A window handle is
+// unique among live windows, and Detach runs before a control object goes, so no entry outlives
+// its object.
 std::unordered_map<gui::Hwnd, TControl*>& Attached() {
   static std::unordered_map<gui::Hwnd, TControl*> map;
   return map;
 }
 
+int MouseRow(gui::LParam l) { return static_cast<int16_t>(gui::HiWord(static_cast<uintptr_t>(l))); }
+int MouseCol(gui::LParam l) { return static_cast<int16_t>(gui::LoWord(static_cast<uintptr_t>(l))); }
+
+void RaiseCannotCreate() {
+  Error error;
+  error.subsystem = "FiveWin";
+  error.subcode = 2;
+  error.severity = kSevError;
+  error.description = "Cannot create window or control";
+  RaiseError(error);
+}
+
+// Whether two windows share their top-level window (a focus move inside one dialog).
+bool SameRoot(gui::Hwnd a, gui::Hwnd b) {
+  return a != 0 && b != 0 && gui::GetAncestorRoot(a) == gui::GetAncestorRoot(b);
+}
+
 }  // namespace
+
+namespace {
+DefaultOwnerLookup& OwnerLookup() {
+  static DefaultOwnerLookup lookup = nullptr;
+  return lookup;
+}
+}  // namespace
+
+void SetDefaultOwnerLookup(DefaultOwnerLookup lookup) { OwnerLookup() = lookup; }
+
+ControlOwner* DefaultControlOwner() { return OwnerLookup() != nullptr ? OwnerLookup()() : nullptr; }
+
+ControlOwner* OwnerArg(const Value& v) {
+  if (v.IsObject()) {
+    if (auto* owner = dynamic_cast<ControlOwner*>(v.object().get())) return owner;
+  }
+  return DefaultControlOwner();
+}
+
+int NumArg(const Value& v, int fallback) {
+  return v.IsNumber() ? static_cast<int>(v.num()) : fallback;
+}
+
+std::string TextArg(const Value& v, std::string_view fallback) {
+  return v.IsText() ? v.text() : std::string(fallback);
+}
+
+std::shared_ptr<kit::TFont> FontArg(const Value& v) {
+  return v.IsObject() ? std::dynamic_pointer_cast<kit::TFont>(v.object()) : nullptr;
+}
+
+Value EvalIf(const Value& block, std::vector<Value> args) {
+  if (!block.IsBlock()) return {};
+  return EvalValue(block, std::move(args));
+}
 
 TControl::~TControl() { Detach(); }
 
 const ClassInfo& TControl::ControlClass() {
-  static const ClassInfo info = ClassInfo("TCONTROL")
-                                    .Bind<&TControl::nId>("nId")
-                                    .Bind<&TControl::nTop>("nTop")
-                                    .Bind<&TControl::nLeft>("nLeft")
-                                    .Bind<&TControl::nBottom>("nBottom")
-                                    .Bind<&TControl::nRight>("nRight")
-                                    .Bind<&TControl::nClrText>("nClrText")
-                                    .Bind<&TControl::nClrPane>("nClrPane")
-                                    .Bind<&TControl::cCaption>("cCaption")
-                                    .Bind<&TControl::lClassic>("lClassic")
-                                    .Bind<&TControl::lUpdate>("lUpdate")
-                                    .Method("Refresh", [](Object& self, Args) -> Value {
-                                      static_cast<TControl&>(self).Refresh();
-                                      return {};
-                                    });
+  static const ClassInfo info =
+      ClassInfo("TCONTROL")
+          .Data("hWnd", [](Object& self) { return Value::Int(static_cast<TControl&>(self).hWnd); })
+          .Bind<&TControl::nId>("nId")
+          .Bind<&TControl::nTop>("nTop")
+          .Bind<&TControl::nLeft>("nLeft")
+          .Bind<&TControl::nBottom>("nBottom")
+          .Bind<&TControl::nRight>("nRight")
+          .Data("nStyle", [](Object& self) { return Value::Int(static_cast<TControl&>(self).nStyle); })
+          .Bind<&TControl::nHelpId>("nHelpId")
+          .Bind<&TControl::nClrText>("nClrText")
+          .Bind<&TControl::nClrPane>("nClrPane")
+          .Bind<&TControl::cCaption>("cCaption")
+          .Bind<&TControl::cToolTip>("cToolTip")
+          .Bind<&TControl::cMsg>("cMsg")
+          .Bind<&TControl::lClassic>("lClassic")
+          .Bind<&TControl::lUpdate>("lUpdate")
+          .Bind<&TControl::lDrag>("lDrag")
+          .Bind<&TControl::lCaptured>("lCaptured")
+          .Bind<&TControl::lFocused>("lFocused")
+          .Bind<&TControl::lVisible>("lVisible")
+          .Bind<&TControl::lDesign>("lDesign")
+          .Bind<&TControl::l97Look>("l97Look")
+          .Bind<&TControl::bWhen>("bWhen")
+          .Bind<&TControl::bValid>("bValid")
+          .Bind<&TControl::bChange>("bChange")
+          .Bind<&TControl::bLClicked>("bLClicked")
+          .Bind<&TControl::bRClicked>("bRClicked")
+          .Bind<&TControl::bLDblClick>("bLDblClick")
+          .Bind<&TControl::bLButtonUp>("bLButtonUp")
+          .Bind<&TControl::bMMoved>("bMMoved")
+          .Bind<&TControl::bKeyDown>("bKeyDown")
+          .Bind<&TControl::bKeyChar>("bKeyChar")
+          .Bind<&TControl::bGotFocus>("bGotFocus")
+          .Bind<&TControl::bLostFocus>("bLostFocus")
+          .Bind<&TControl::bPainted>("bPainted")
+          .Bind<&TControl::bDropOver>("bDropOver")
+          .Bind<&TControl::Cargo>("Cargo")
+          .Data("oFont",
+                [](Object& self) {
+                  const auto& f = static_cast<TControl&>(self).oFont;
+                  return f ? Value::FromObject(f) : Value();
+                },
+                [](Object& self, const Value& v) {
+                  if (v.IsObject()) {
+                    static_cast<TControl&>(self).SetFont(
+                        std::dynamic_pointer_cast<kit::TFont>(v.object()));
+                  }
+                })
+          .Data("oCursor",
+                [](Object& self) {
+                  const auto& c = static_cast<TControl&>(self).oCursor;
+                  return c ? Value::FromObject(c) : Value();
+                },
+                [](Object& self, const Value& v) {
+                  static_cast<TControl&>(self).oCursor =
+                      v.IsObject() ? std::dynamic_pointer_cast<kit::TCursor>(v.object()) : nullptr;
+                })
+          .Method("Refresh",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TControl&>(self).Refresh();
+                    return {};
+                  })
+          .Method("SetColor",
+                  [](Object& self, Args args) -> Value {
+                    auto& c = static_cast<TControl&>(self);
+                    c.SetColor(static_cast<gui::ColorRef>(args[0].AsNumber(0)),
+                               static_cast<gui::ColorRef>(args[1].AsNumber(0xFFFFFF)));
+                    return {};
+                  })
+          .Method("SetFocus",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TControl&>(self).SetFocus();
+                    return {};
+                  })
+          .Method("SetText",
+                  [](Object& self, Args args) -> Value {
+                    static_cast<TControl&>(self).SetText(args[0].IsText() ? args[0].text() : "");
+                    return {};
+                  })
+          .Method("GetText",
+                  [](Object& self, Args) -> Value {
+                    return Value::Text(static_cast<TControl&>(self).GetText());
+                  })
+          .Method("Enable",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TControl&>(self).Enable();
+                    return {};
+                  })
+          .Method("Disable",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TControl&>(self).Disable();
+                    return {};
+                  })
+          .Method("Show",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TControl&>(self).Show();
+                    return {};
+                  })
+          .Method("Hide",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TControl&>(self).Hide();
+                    return {};
+                  })
+          .Method("Move",
+                  [](Object& self, Args args) -> Value {
+                    static_cast<TControl&>(self).Move(
+                        static_cast<int>(args[0].AsNumber(0)), static_cast<int>(args[1].AsNumber(0)),
+                        static_cast<int>(args[2].AsNumber(0)), static_cast<int>(args[3].AsNumber(0)),
+                        args[4].AsLogical(true));
+                    return {};
+                  })
+          .Method("lValid",
+                  [](Object& self, Args) -> Value {
+                    return Value::Logical(static_cast<TControl&>(self).lValid());
+                  })
+          .Method("lWhen",
+                  [](Object& self, Args) -> Value {
+                    return Value::Logical(static_cast<TControl&>(self).lWhen());
+                  })
+          .Method("Click",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TControl&>(self).Click();
+                    return {};
+                  })
+          .Method("Default",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TControl&>(self).Default();
+                    return {};
+                  })
+          .Method("End", [](Object& self, Args) -> Value {
+            static_cast<TControl&>(self).End();
+            return {};
+          });
   return info;
 }
 
@@ -41,30 +218,175 @@ const ClassInfo& TControl::Class() const { return ControlClass(); }
 
 void TControl::Initiate(gui::Hwnd dlg) {
   hWnd = gui::GetDlgItem(dlg, nId);
+  if (hWnd == 0 && made_by_new_) {
+    Create();
+    return;
+  }
   if (hWnd == 0) return;
   const gui::Rect r = gui::MapWindowRect(0, dlg, gui::GetWindowRect(hWnd));
   nTop = r.top;
   nLeft = r.left;
   nBottom = r.bottom - 1;
   nRight = r.right - 1;
+  nStyle = static_cast<uint32_t>(gui::GetWindowLong(hWnd, gui::GWL_STYLE));
   Attach();
+  if (Subclasses() && old_proc_ == nullptr) {
+    const gui::Hwnd me = hWnd;
+    old_proc_ = gui::SetWindowProc(me, [this](gui::Hwnd, uint32_t msg, gui::WParam w,
+                                              gui::LParam l) { return HandleEvent(msg, w, l); });
+  }
+  if (oFont != nullptr) gui::SetWindowFont(hWnd, oFont->hFont(), false);
+  Default();
+}
+
+bool TControl::Create(std::string_view class_name) {
+  const gui::Hwnd parent = oWnd != nullptr ? oWnd->OwnerHwnd() : 0;
+  if (parent == 0) return false;
+  const std::string cls(class_name.empty() ? WndClassName() : class_name);
+  hWnd = gui::CreateWindowEx(0, cls, cCaption, nStyle | gui::WS_CHILD, nLeft, nTop, nWidth(),
+                             nHeight(), parent, nId);
+  if (hWnd == 0) {
+    RaiseCannotCreate();
+    return false;
+  }
+  if (oFont == nullptr && oWnd != nullptr) oFont = oWnd->OwnerFont();
+  if (oFont != nullptr) gui::SetWindowFont(hWnd, oFont->hFont(), false);
+  Attach();
+  if (Subclasses()) {
+    old_proc_ = gui::SetWindowProc(hWnd, [this](gui::Hwnd, uint32_t msg, gui::WParam w,
+                                                gui::LParam l) { return HandleEvent(msg, w, l); });
+  }
+  Default();
+  return true;
+}
+
+void TControl::Register(const std::shared_ptr<TControl>& self) {
+  if (oWnd == nullptr) return;
+  made_by_new_ = true;
+  if (oWnd->OwnerHwnd() != 0) {
+    if (Create()) oWnd->AddControl(self);
+    return;
+  }
+  oWnd->DefControl(self);
+}
+
+void TControl::ColorsFrom(const Value& text, const Value& pane) {
+  if (!text.IsNumber() && !pane.IsNumber()) return;
+  const gui::ColorRef t = text.IsNumber() ? static_cast<gui::ColorRef>(text.num())
+                          : oWnd != nullptr ? oWnd->OwnerClrText()
+                                            : gui::GetSysColor(gui::kColorWindowText);
+  const gui::ColorRef p = pane.IsNumber() ? static_cast<gui::ColorRef>(pane.num())
+                                          : gui::GetSysColor(gui::kColorWindow);
+  SetColor(t, p);
+}
+
+void TControl::PlaceAt(int row, int col, int width, int height, bool pixel) {
+  nTop = pixel ? row : row * 14;
+  nLeft = pixel ? col : col * 8;
+  nBottom = nTop + height - 1;
+  nRight = nLeft + width - 1;
+}
+
+gui::LResult TControl::CallDefault(uint32_t msg, gui::WParam w, gui::LParam l) {
+  if (old_proc_ != nullptr) return gui::CallWindowProc(old_proc_, hWnd, msg, w, l);
+  return gui::DefWindowProc(hWnd, msg, w, l);
 }
 
 gui::LResult TControl::HandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
-  if (msg == gui::WM_PAINT) {
-    gui::PaintStruct ps;
-    gui::Dc dc = gui::BeginPaint(hWnd, &ps);
-    Paint(dc);
-    gui::EndPaint(hWnd, ps);
-    return 0;
+  switch (msg) {
+    case gui::WM_PAINT:
+      if (old_proc_ == nullptr) {
+        gui::PaintStruct ps;
+        gui::Dc dc = gui::BeginPaint(hWnd, &ps);
+        Paint(dc);
+        gui::EndPaint(hWnd, ps);
+        return 0;
+      }
+      break;
+    case gui::WM_ERASEBKGND:
+      if (old_proc_ == nullptr) return 1;  // Paint covers the whole control
+      break;
+    case gui::WM_SETFOCUS: {
+      const gui::LResult r = CallDefault(msg, w, l);
+      GotFocus(static_cast<gui::Hwnd>(w));
+      return r;
+    }
+    case gui::WM_KILLFOCUS: {
+      const gui::LResult r = CallDefault(msg, w, l);
+      LostFocus(static_cast<gui::Hwnd>(w));
+      return r;
+    }
+    case gui::WM_KEYDOWN:
+      if (KeyDown(static_cast<int>(w), l)) return 0;
+      break;
+    case gui::WM_CHAR:
+      if (KeyChar(static_cast<int>(w), l)) return 0;
+      break;
+    case gui::WM_LBUTTONDOWN:
+      if (LButtonDown(MouseRow(l), MouseCol(l), w)) return 0;
+      break;
+    case gui::WM_LBUTTONUP:
+      if (LButtonUp(MouseRow(l), MouseCol(l), w)) return 0;
+      break;
+    case gui::WM_LBUTTONDBLCLK:
+      if (LDblClick(MouseRow(l), MouseCol(l), w)) return 0;
+      break;
+    case gui::WM_RBUTTONDOWN:
+      if (RButtonDown(MouseRow(l), MouseCol(l), w)) return 0;
+      break;
+    case gui::WM_MOUSEMOVE:
+      if (MouseMove(MouseRow(l), MouseCol(l), w)) return 0;
+      break;
+    case gui::WM_SETCURSOR:
+      if (oCursor != nullptr && oCursor->hCursor() != 0) {
+        oCursor->Set();
+        return 1;
+      }
+      break;
+    case gui::WM_GETDLGCODE:
+      return GetDlgCode(CallDefault(msg, w, l));
+    case gui::WM_SIZE:
+      ReSize(gui::LoWord(static_cast<uintptr_t>(l)), gui::HiWord(static_cast<uintptr_t>(l)));
+      break;
+    case kKitClick:
+      Click();
+      return 0;
+    case kKitChange:
+      Change();
+      return 0;
+    case kKitCloseUp:
+      CloseUp();
+      return 0;
+    case kKitRefocus:
+      refocusing_ = true;
+      gui::SetFocus(hWnd);
+      refocusing_ = false;
+      return 0;
+    case kKitSkip: {
+      const gui::Hwnd dlg = gui::GetParent(hWnd);
+      const gui::Hwnd next = gui::GetNextDlgTabItem(dlg, hWnd, w != 0);
+      if (next != 0 && next != hWnd) gui::SetFocus(next);
+      return 0;
+    }
+    case gui::WM_DESTROY:
+      Destroy();
+      break;
+    case gui::WM_NCDESTROY: {
+      const gui::LResult r = CallDefault(msg, w, l);
+      Detach();
+      hWnd = 0;
+      old_proc_ = nullptr;
+      return r;
+    }
+    default:
+      break;
   }
-  if (msg == gui::WM_ERASEBKGND) return 1;  // Paint covers the whole control
-  return gui::DefWindowProc(hWnd, msg, w, l);
+  return CallDefault(msg, w, l);
 }
 
 void TControl::Refresh() {
   if (hWnd == 0 || !gui::IsWindow(hWnd)) return;
-  gui::InvalidateRect(hWnd, nullptr, false);
+  gui::InvalidateRect(hWnd, nullptr, true);
   gui::UpdateWindow(hWnd);
 }
 
@@ -72,6 +394,166 @@ void TControl::SetColor(gui::ColorRef text, gui::ColorRef pane) {
   nClrText = Value::Int(text);
   nClrPane = Value::Int(pane);
   oBrush = gui::CreateSolidBrush(pane);
+  if (hWnd != 0 && gui::IsWindow(hWnd)) gui::InvalidateRect(hWnd, nullptr, true);
+}
+
+void TControl::SetFont(std::shared_ptr<kit::TFont> font) {
+  oFont = std::move(font);
+  if (hWnd != 0 && oFont != nullptr) gui::SetWindowFont(hWnd, oFont->hFont(), true);
+}
+
+void TControl::SetText(std::string_view text) {
+  cCaption = std::string(text);
+  if (hWnd != 0) gui::SetWindowText(hWnd, text);
+}
+
+std::string TControl::GetText() const {
+  return hWnd != 0 ? gui::GetWindowText(hWnd) : cCaption;
+}
+
+void TControl::GotFocus(gui::Hwnd previous) {
+  lFocused = true;
+  if (!refocusing_ && !lWhen()) {
+    // Passed on after this message: the direction is the user's (Shift+Tab goes back).
+    const bool back = gui::GetKeyState(gui::VK_SHIFT) < 0;
+    gui::PostMessage(hWnd, kKitSkip, back ? 1 : 0);
+    return;
+  }
+  if (oWnd != nullptr) oWnd->SetMsg(cMsg);
+  EvalIf(bGotFocus, {Value::FromObject(shared_from_this())});
+}
+
+void TControl::LostFocus(gui::Hwnd next) {
+  lFocused = false;
+  EvalIf(bLostFocus, {Value::FromObject(shared_from_this())});
+  if (oWnd != nullptr && !cMsg.empty()) oWnd->SetMsg("");
+  // Only a move to another control of the same window asks the valid block: a message box or
+  // another application may take the focus without it.
+  const TControl* target = FromHwnd(next);
+  if (target != nullptr && target->lCancelsValid()) return;
+  if (next != 0 && next != hWnd && SameRoot(next, hWnd) && bValid.IsBlock() && !lValid()) {
+    gui::PostMessage(hWnd, kKitRefocus);
+  }
+}
+
+bool TControl::KeyDown(int key, gui::LParam flags) {
+  if (!bKeyDown.IsBlock()) return false;
+  const Value r = EvalIf(bKeyDown, {Value::Int(key), Value::Int(flags), Value::FromObject(shared_from_this())});
+  return r.IsLogical() ? !r.logical() : false;
+}
+
+bool TControl::KeyChar(int key, gui::LParam flags) {
+  if (!bKeyChar.IsBlock()) return false;
+  const Value r = EvalIf(bKeyChar, {Value::Int(key), Value::Int(flags), Value::FromObject(shared_from_this())});
+  // A block answering false swallows the key (the kit's convention for key filters).
+  return r.IsLogical() && !r.logical();
+}
+
+bool TControl::LButtonDown(int row, int col, gui::WParam keys) {
+  lCaptured = false;
+  if (bLClicked.IsBlock()) {
+    EvalIf(bLClicked, {Value::Int(row), Value::Int(col), Value::Int(keys), Value::FromObject(shared_from_this())});
+  }
+  return false;
+}
+
+bool TControl::LButtonUp(int row, int col, gui::WParam keys) {
+  if (bLButtonUp.IsBlock()) {
+    EvalIf(bLButtonUp, {Value::Int(row), Value::Int(col), Value::Int(keys), Value::FromObject(shared_from_this())});
+  }
+  return false;
+}
+
+bool TControl::LDblClick(int row, int col, gui::WParam keys) {
+  if (!bLDblClick.IsBlock()) return false;
+  EvalIf(bLDblClick, {Value::Int(row), Value::Int(col), Value::Int(keys), Value::FromObject(shared_from_this())});
+  return false;
+}
+
+bool TControl::RButtonDown(int row, int col, gui::WParam keys) {
+  if (!bRClicked.IsBlock()) return false;
+  EvalIf(bRClicked, {Value::Int(row), Value::Int(col), Value::Int(keys), Value::FromObject(shared_from_this())});
+  return true;
+}
+
+bool TControl::MouseMove(int row, int col, gui::WParam keys) {
+  if (!bMMoved.IsBlock()) return false;
+  EvalIf(bMMoved, {Value::Int(row), Value::Int(col), Value::Int(keys), Value::FromObject(shared_from_this())});
+  return false;
+}
+
+void TControl::Click() {}
+
+gui::LResult TControl::GetDlgCode(gui::LResult own) {
+  return nDlgCode != 0 ? nDlgCode : own;
+}
+
+void TControl::ReSize(int width, int height) {
+  if (hWnd == 0 || oWnd == nullptr || oWnd->OwnerHwnd() == 0) return;
+  const gui::Rect r = gui::MapWindowRect(0, oWnd->OwnerHwnd(), gui::GetWindowRect(hWnd));
+  nTop = r.top;
+  nLeft = r.left;
+  nBottom = r.top + height - 1;
+  nRight = r.left + width - 1;
+}
+
+void TControl::End() {
+  if (hWnd != 0 && gui::IsWindow(hWnd)) gui::DestroyWindow(hWnd);
+}
+
+bool TControl::lWhen() {
+  if (!bWhen.IsBlock()) return true;
+  return EvalIf(bWhen, {Value::FromObject(shared_from_this())}).AsLogical(true);
+}
+
+bool TControl::lValid() {
+  if (!bValid.IsBlock()) return true;
+  return EvalIf(bValid, {Value::FromObject(shared_from_this())}).AsLogical(true);
+}
+
+void TControl::SetFocus() {
+  if (hWnd != 0) gui::SetFocus(hWnd);
+}
+
+void TControl::Enable() {
+  if (hWnd != 0) gui::EnableWindow(hWnd, true);
+}
+
+void TControl::Disable() {
+  if (hWnd != 0) gui::EnableWindow(hWnd, false);
+}
+
+void TControl::Show() {
+  lVisible = true;
+  if (hWnd != 0) gui::ShowWindow(hWnd, gui::SW_SHOWNA);
+}
+
+void TControl::Hide() {
+  lVisible = false;
+  if (hWnd != 0) gui::ShowWindow(hWnd, gui::SW_HIDE);
+}
+
+void TControl::Move(int top, int left, int width, int height, bool repaint) {
+  if (width <= 0) width = nWidth();
+  if (height <= 0) height = nHeight();
+  nTop = top;
+  nLeft = left;
+  nBottom = top + height - 1;
+  nRight = left + width - 1;
+  if (hWnd != 0) gui::MoveWindow(hWnd, left, top, width, height, repaint);
+}
+
+gui::DialogItem TControl::cToChar(std::string_view class_name, gui::Size base) const {
+  gui::DialogItem item;
+  item.class_name = std::string(class_name.empty() ? WndClassName() : class_name);
+  item.id = nId;
+  item.caption = cCaption;
+  item.style = nStyle | gui::WS_CHILD;
+  // Pixels to dialog units: x by 4 / base width, y by 8 / base height (MapDialogRect reversed).
+  const int bx = std::max(1, base.cx), by = std::max(1, base.cy);
+  item.rect = {gui::MulDiv(nLeft, 4, bx), gui::MulDiv(nTop, 8, by),
+               gui::MulDiv(nRight + 1, 4, bx), gui::MulDiv(nBottom + 1, 8, by)};
+  return item;
 }
 
 TControl* TControl::FromHwnd(gui::Hwnd hwnd) {

@@ -5,6 +5,13 @@
 #include "platform/gui/controls_progress.h"
 #include "platform/gui/message.h"
 #include "platform/xbase/function_table.h"
+#include "ui/kit/button.h"
+#include "ui/kit/clipboard.h"
+#include "ui/kit/get.h"
+#include "ui/kit/listbox.h"
+#include "ui/kit/msgbar.h"
+#include "ui/kit/scrollbar.h"
+#include "ui/kit/timer.h"
 
 namespace xb::ui {
 
@@ -134,6 +141,13 @@ void RegisterUiKitFunctions(FunctionTable& table) {
     RegisterMeterClass();
     return Value::FromObject(std::make_shared<TMeter>());
   });
+  RegisterGetFunctions(table);
+  RegisterButtonFunctions(table);
+  RegisterListFunctions(table);
+  RegisterScrollBarFunctions(table);
+  RegisterMsgBarFunctions(table);
+  RegisterTimerFunctions(table);
+  RegisterClipboardFunctions(table);
 }
 
 Module UiKitModule() {

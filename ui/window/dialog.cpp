@@ -19,8 +19,6 @@ struct NestingHeld {
 constinit ContextSlot<NestingHeld> kNestingSlot("dialog nesting");
 int& Nesting() { return CurrentContext().Get(kNestingSlot).value; }
 
-// The kit's click message to a control.
-constexpr uint32_t kKitClick = 2048;
 constexpr uint32_t kKitSelect = 2053;
 
 void RaiseCannotCreate(const TDialog& dialog) {
@@ -381,6 +379,10 @@ gui::LResult TDialog::Command(gui::WParam w, gui::LParam l) {
     return 1;
   }
   if (code == 1 && control != 0) gui::SendMessage(control, kKitSelect, 0, 0);
+  if (code == 8 && control != 0) gui::SendMessage(control, kKitCloseUp, 0, 0);
+  if (code == 7 && control != 0) {
+    gui::SendMessage(control, gui::RegisterWindowMessage("FM_OPENUP"), 0, 0);
+  }
   return 1;
 }
 

@@ -102,6 +102,15 @@ const ClassInfo& TWindow::WindowClass() {
           .Bind<&TWindow::nBottom>("nBottom")
           .Bind<&TWindow::nRight>("nRight")
           .Bind<&TWindow::cCaption>("cCaption")
+          .Data("oMsgBar",
+                [](Object& self) {
+                  const auto& bar = static_cast<TWindow&>(self).oMsgBar;
+                  return bar ? Value::FromObject(bar) : Value();
+                },
+                [](Object& self, const Value& v) {
+                  static_cast<TWindow&>(self).oMsgBar =
+                      v.IsObject() ? std::dynamic_pointer_cast<TMsgBar>(v.object()) : nullptr;
+                })
           .Data("nClrText",
                 [](Object& self) { return Value::Int(static_cast<TWindow&>(self).nClrText); })
           .Data("nClrPane",
@@ -205,6 +214,37 @@ gui::LResult TWindow::mHandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
   switch (msg) {
     case gui::WM_COMMAND:
       return Command(w, l);
+    case gui::WM_SIZE:
+      // The message bar keeps to the bottom of the client area.
+      if (oMsgBar != nullptr) oMsgBar->Adjust();
+      break;
+    case gui::WM_HSCROLL:
+    case gui::WM_VSCROLL:
+      // A scroll-bar control's notification goes to its object.
+      if (l != 0) {
+        if (TControl* control = ControlOfHwnd(static_cast<gui::Hwnd>(l))) {
+          const int code = gui::LoWord(w);
+          const int pos = static_cast<int16_t>(gui::HiWord(w));
+          if (msg == gui::WM_VSCROLL) control->VScroll(code, pos);
+          else control->HScroll(code, pos);
+          return 0;
+        }
+      }
+      break;
+    case gui::WM_DRAWITEM:
+      if (l != 0) {
+        const auto& dis = *reinterpret_cast<const gui::DrawItemStruct*>(l);
+        TControl* control = dis.CtlType != gui::ODT_MENU ? ControlOfId(static_cast<int>(dis.CtlID)) : nullptr;
+        if (control != nullptr && control->DrawItem(dis)) return 1;
+      }
+      break;
+    case gui::WM_MEASUREITEM:
+      if (l != 0) {
+        auto* mis = reinterpret_cast<gui::MeasureItemStruct*>(l);
+        TControl* control = mis->CtlType != gui::ODT_MENU ? ControlOfId(static_cast<int>(mis->CtlID)) : nullptr;
+        if (control != nullptr && control->FillMeasure(mis)) return 1;
+      }
+      break;
     case gui::WM_ERASEBKGND:
       if (w != 0 && EraseBkGnd(*reinterpret_cast<gui::Dc*>(w))) return 1;
       break;
@@ -380,6 +420,10 @@ void TWindow::DefControl(std::shared_ptr<TControl> control) {
   aControls.push_back(std::move(control));
 }
 
+void TWindow::SetMsg(std::string_view text) {
+  if (oMsgBar != nullptr) oMsgBar->SetMsg(text);
+}
+
 void TWindow::AddControl(std::shared_ptr<TControl> control) {
   if (control == nullptr) return;
   control->oWnd = this;
@@ -419,7 +463,11 @@ std::shared_ptr<TWindow> OWNDFROMHWND(gui::Hwnd hwnd) {
 
 std::shared_ptr<TWindow> WNDMAIN() { return MainWindow().lock(); }
 
-void SETWNDDEFAULT(TWindow* window) { DefaultWindow() = window; }
+void SETWNDDEFAULT(TWindow* window) {
+  DefaultWindow() = window;
+  // New controls without an owner go on this window.
+  SetDefaultOwnerLookup([]() -> ControlOwner* { return GETWNDDEFAULT(); });
+}
 
 TWindow* GETWNDDEFAULT() { return DefaultWindow(); }
 

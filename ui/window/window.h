@@ -23,6 +23,7 @@
 #include "platform/kit/font.h"
 #include "platform/xbase/object.h"
 #include "ui/kit/control.h"
+#include "ui/kit/msgbar.h"
 
 namespace xb {
 class FunctionTable;
@@ -115,6 +116,8 @@ class TWindow : public Object, public ControlOwner {
   std::shared_ptr<kit::TFont> OwnerFont() const override { return oFont; }
   void DefControl(std::shared_ptr<TControl> control) override;
   void AddControl(std::shared_ptr<TControl> control) override;
+  // The message bar's text ("" its default); nothing without a bar.
+  void SetMsg(std::string_view text) override;
 
   // Data (the system's names).
   gui::Hwnd hWnd = 0;
@@ -127,6 +130,7 @@ class TWindow : public Object, public ControlOwner {
   std::shared_ptr<kit::TFont> oFont;
   TWindow* oWnd = nullptr;  // owner, borrowed
   std::vector<std::shared_ptr<TControl>> aControls;
+  std::shared_ptr<TMsgBar> oMsgBar;
   int nResult = 0;
   int nLastKey = 0;
   bool lVisible = false;
