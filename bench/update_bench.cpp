@@ -14,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/workarea.h"
 #include "platform/os/env.h"
+#include "platform/xbase/expression.h"
+#include "platform/xbase/program.h"
 #include "sample/sample_data.h"
 
 namespace {
@@ -29,6 +32,8 @@ double MillisSince(Clock::time_point start) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  xb::SetUpProgramOrExit("update-bench", {xb::RuntimeModule(), xb::expr::ExpressionModule(),
+                                         xb::db::TableEngineModule()});
   const int companies = argc > 1 ? std::atoi(argv[1]) : 3;
   std::vector<int> sizes;
   for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));

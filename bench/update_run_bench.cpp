@@ -23,7 +23,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/workarea.h"
 #include "platform/os/env.h"
+#include "platform/xbase/expression.h"
+#include "platform/xbase/program.h"
 #include "sample/sample_data.h"
 
 namespace {
@@ -118,6 +121,8 @@ long long TreeBytes(const fs::path& root) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  xb::SetUpProgramOrExit("update-run-bench", {xb::RuntimeModule(), xb::expr::ExpressionModule(),
+                                             xb::db::TableEngineModule()});
   std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
   std::vector<std::string> numbers;
   for (int i = 1; i < argc; ++i) {
