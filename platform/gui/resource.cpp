@@ -685,6 +685,35 @@ ResourceModule::ParseResult ResourceModule::LoadLibrary(const std::string& scrip
   });
 }
 
+ResourceModule::ParseResult ResourceModule::Merge(
+    std::string module_name, const std::vector<std::shared_ptr<const ResourceModule>>& modules) {
+  auto merged = std::make_shared<ResourceModule>();
+  merged->name_ = module_name;
+  std::string error;
+  auto take = [&](auto& into, const auto& from, std::string_view kind, const ResourceModule& m,
+                  auto name_of) {
+    for (const auto& [key, value] : from) {
+      auto [it, added] = into.emplace(key, value);
+      (void)it;
+      if (!added && error.empty()) {
+        error = module_name + ": " + std::string(kind) + " " + name_of(key) + " in more than one " +
+                "module (the second: " + m.name_ + ")";
+      }
+    }
+  };
+  auto resource_name = [](const ResourceName& n) { return n.ToString(); };
+  for (const auto& m : modules) {
+    if (m == nullptr) continue;
+    take(merged->dialogs_, m->dialogs_, "dialog", *m, resource_name);
+    take(merged->menus_, m->menus_, "menu", *m, resource_name);
+    take(merged->bitmaps_, m->bitmaps_, "bitmap", *m, resource_name);
+    take(merged->icons_, m->icons_, "icon", *m, resource_name);
+    take(merged->strings_, m->strings_, "string", *m, [](int id) { return std::to_string(id); });
+  }
+  if (!error.empty()) return {nullptr, error};
+  return {std::move(merged), {}};
+}
+
 const DialogTemplate* ResourceModule::FindDialog(const ResourceName& name) const {
   auto it = dialogs_.find(name);
   return it == dialogs_.end() ? nullptr : &it->second;

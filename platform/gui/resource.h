@@ -124,6 +124,10 @@ class ResourceModule {
   static ParseResult FromEmbedded(const EmbeddedResources& embedded);
   // A resource library on disk: the script file; the files it names are relative to its folder.
   static ParseResult LoadLibrary(const std::string& script_path);
+  // One module holding the resources of several (each area of a program keeps its own script).
+  // Fails with "name: dialog 20013 in both a and b" when two modules hold one resource.
+  static ParseResult Merge(std::string module_name,
+                           const std::vector<std::shared_ptr<const ResourceModule>>& modules);
 
   const std::string& name() const { return name_; }
 

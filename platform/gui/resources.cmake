@@ -64,6 +64,8 @@ function(xb_embed_resources target)
   endif()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${depends})
   target_sources(${target} PRIVATE ${out})
+  # Each generated file keeps its arrays in its own anonymous namespace: never unity-built together.
+  set_source_files_properties(${out} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 # Appends to `body_var` a byte array `symbol` (with a trailing 0, so that an empty file still

@@ -152,14 +152,17 @@ void RegisterCommonDialogFunctions(FunctionTable& table) {
   table.Register("CHOOSECOLOR", [](Args a) -> Value {
     return Value::Int(CHOOSECOLOR(static_cast<int>(a[0].AsNumber())));
   });
-  table.Register("CHOOSEFONTH", [](Args a) -> Value {
-    int color = static_cast<int>(a[1].AsNumber());
-    Value result = CHOOSEFONTH(a[0], &color, static_cast<int>(a[2].AsNumber()),
-                               static_cast<int>(a[3].AsNumber()), static_cast<int>(a.size()));
-    const bool confirmed = result.array()->items.back().AsLogical();
-    if (confirmed && a.size() >= 2) a.at(1) = Value::Int(color);
-    return result;
-  });
+  // CHOOSEFONT (the window layer's name for it) forwards to CHOOSEFONTH.
+  for (const char* name : {"CHOOSEFONTH", "CHOOSEFONT"}) {
+    table.Register(name, [](Args a) -> Value {
+      int color = static_cast<int>(a[1].AsNumber());
+      Value result = CHOOSEFONTH(a[0], &color, static_cast<int>(a[2].AsNumber()),
+                                 static_cast<int>(a[3].AsNumber()), static_cast<int>(a.size()));
+      const bool confirmed = result.array()->items.back().AsLogical();
+      if (confirmed && a.size() >= 2) a.at(1) = Value::Int(color);
+      return result;
+    });
+  }
   table.Register("PRINTERSETUP", [](Args) -> Value { return Value::Logical(PRINTERSETUP()); });
 }
 

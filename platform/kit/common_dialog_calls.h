@@ -32,6 +32,7 @@ int CHOOSECOLOR(int rgb);
 // array whose last value tells whether the user confirmed. `arg_count` is how many arguments
 // the caller passed (it decides the colour and the effects); `color` is written when confirmed.
 Value CHOOSEFONTH(const Value& font, int* color, int printer_dc, int flags, int arg_count);
+// (CHOOSEFONT, by name, is the same call.)
 // PRINTERSETUP(): the printer set-up; the printer and orientation chosen are used by the
 // printers made afterwards. True when accepted.
 bool PRINTERSETUP();

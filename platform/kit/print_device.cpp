@@ -210,6 +210,22 @@ os::Status PrintDevice::End() {
   return replaced;
 }
 
+bool PrintDevice::PageIsLandscape(int index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= page_sizes_.size()) return false;
+  const PageSize size = page_sizes_[static_cast<std::size_t>(index)];
+  return size.width_pt > size.height_pt;
+}
+
+void PrintDevice::DrawPageOf(const PrintDevice& other, int index) {
+  if (ended_ || index < 0 || static_cast<std::size_t>(index) >= other.pages_.size()) return;
+  cairo_t* cr = Page();
+  cairo_save(cr);
+  cairo_identity_matrix(cr);  // the recorded page is in points, as the page surface
+  cairo_set_source_surface(cr, other.pages_[static_cast<std::size_t>(index)], 0, 0);
+  cairo_paint(cr);
+  cairo_restore(cr);
+}
+
 gui::BitmapPtr PrintDevice::RenderPage(int index, int dpi) const {
   if (index < 0 || static_cast<std::size_t>(index) >= pages_.size()) return nullptr;
   const PageSize size = page_sizes_[static_cast<std::size_t>(index)];

@@ -84,6 +84,12 @@ class PrintDevice {
   bool ended() const { return ended_; }
   const std::string& pdf_path() const { return pdf_path_; }
 
+  // Whether ended page `index` is wider than high (false for a page that does not exist).
+  bool PageIsLandscape(int index) const;
+  // Draws ended page `index` of `other` onto the current page (started when needed), as it was
+  // drawn there: the preview's pages sent to a printer. Nothing for a page that does not exist.
+  void DrawPageOf(const PrintDevice& other, int index);
+
   // Draws page `index` (0-based, ended pages only) into a bitmap at `dpi` dots per inch, white
   // paper, for a preview or a test. nullptr for a page that does not exist.
   gui::BitmapPtr RenderPage(int index, int dpi) const;

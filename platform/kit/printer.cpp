@@ -1,7 +1,10 @@
 #include "platform/kit/printer.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "platform/gui/common_dialogs.h"
+#include "platform/gui/window.h"
 #include "platform/kit/font.h"
 #include "platform/os/env.h"
 #include "platform/os/ini_file.h"
@@ -68,7 +71,11 @@ struct ChosenPrinter {
 constinit ContextSlot<ChosenPrinter> kChosenPrinterSlot("chosen printer");
 ChosenPrinter& Chosen() { return CurrentContext().Get(kChosenPrinterSlot); }
 
+constinit ContextSlot<PreviewHook> kPreviewHookSlot("printer preview");
+
 }  // namespace
+
+void SetPreviewHook(PreviewHook hook) { CurrentContext().Get(kPreviewHookSlot) = std::move(hook); }
 
 void SetChosenPrinter(std::optional<PrinterInfo> printer, int orientation) {
   Chosen() = {std::move(printer), orientation == 2 ? 2 : 1};
@@ -93,6 +100,7 @@ std::shared_ptr<TPrinter> TPrinter::New(std::string_view document, bool user, bo
   printer->lMeta_ = preview;
   printer->default_font_ = gui::CreateFont("Arial", -(10 * kPrinterDpi / 72));
   std::string pdf_path;
+  int orientation = file.empty() && Chosen().printer.has_value() ? Chosen().orientation : 1;
   if (!file.empty()) {
     os::Result<std::string> path = os::ResolvePath(file);
     if (!path.ok()) {
@@ -104,6 +112,17 @@ std::shared_ptr<TPrinter> TPrinter::New(std::string_view document, bool user, bo
   } else {
     std::optional<PrinterInfo> info = DefaultPrinter();
     if (!info.has_value()) return printer;  // no printer installed: no device
+    if (user) {
+      // The user picks the printer for this document; cancelling prints nothing.
+      gui::PrintDialogRequest request;
+      request.owner = gui::GetActiveWindow();
+      request.printer = {info->name, info->driver, info->port};
+      request.orientation = Chosen().printer.has_value() ? Chosen().orientation : 1;
+      if (!gui::PrintDlg(&request)) return printer;
+      info = PrinterInfo{request.printer.name, request.printer.driver, request.printer.port};
+      orientation = request.orientation;
+      printer->nCopies_ = std::max(1, request.copies);
+    }
     printer->cModel_ = info->name;
     if (!preview) {
       os::Result<std::string> path = SpoolPath(info->port, document);
@@ -116,8 +135,7 @@ std::shared_ptr<TPrinter> TPrinter::New(std::string_view document, bool user, bo
   }
   printer->cFile_ = pdf_path;
   printer->device_ = std::make_unique<PrintDevice>(pdf_path, kPrinterDpi);
-  if (file.empty() && Chosen().printer.has_value() && Chosen().orientation == 2)
-    printer->device_->SetLandscape(true);
+  if (orientation == 2) printer->device_->SetLandscape(true);
   printer->hDC_ = next_hdc++;
   return printer;
 }
@@ -137,6 +155,10 @@ bool TPrinter::End() {
   if (device_->ended()) return last_status_.ok();
   last_status_ = device_->End();
   if (!last_status_.ok()) DebugOutput("TPrinter: " + last_status_.ToString());
+  if (last_status_.ok() && lMeta_ && device_->page_count() > 0) {
+    const PreviewHook hook = CurrentContext().Get(kPreviewHookSlot);  // a copy: it may be reset
+    if (hook) hook(*this);
+  }
   return last_status_.ok();
 }
 

@@ -10,6 +10,7 @@
 // Coordinates are logical units of the device, 600 per inch on both axes.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,9 +46,9 @@ class TPrinter : public Object {
  public:
   // New(cDocument, lUser, lPreview, cModel, lModal, lSelection, cFile): a printer for the
   // document `document` (the PDF's title and file name). `preview` keeps the pages in memory for
-  // a preview window (lMeta); `file` (a Windows path) prints to that PDF file. `user` would ask
-  // for a printer with the printer set-up dialog; until that dialog exists the default printer
-  // is taken.
+  // a preview window (lMeta); `file` (a Windows path) prints to that PDF file. `user` asks for
+  // the printer, orientation and copies with the printer set-up dialog (starting on the default
+  // printer); cancelled, the printer has no device (hDC 0) and prints nothing.
   static std::shared_ptr<TPrinter> New(std::string_view document, bool user = false,
                                        bool preview = false, std::string_view file = "");
 
@@ -111,6 +112,11 @@ class TPrinter : public Object {
   gui::FontPtr default_font_;
   os::Status last_status_;
 };
+
+// What End does with the pages of a preview printer (lMeta): the window of the layer above shows
+// them (installed at start-up); without one, End keeps them.
+using PreviewHook = std::function<void(TPrinter&)>;
+void SetPreviewHook(PreviewHook hook);
 
 // Registers TPRINTER: TPRINTER() answers an object to send New to.
 void RegisterPrinterFunctions(FunctionTable& table);

@@ -37,9 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)result.module->LoadBitmap(1);
   (void)result.module->LoadIcon(1);
   if (const auto* menu = result.module->FindMenu(1)) (void)CountItems(menu->items);
+  // Dialog units to pixels with the base units of an 8-point font and of a large one (the font
+  // system itself is left out: its caches live as long as the process).
   if (const auto* dialog = result.module->FindDialog(1)) {
-    (void)dialog->ToPixels(dialog->rect);
-    for (const auto& item : dialog->items) (void)dialog->ToPixels(item.rect);
+    for (xb::gui::Size base : {xb::gui::Size{6, 13}, xb::gui::Size{120, 250}}) {
+      (void)xb::gui::MapDialogRect(dialog->rect, base);
+      for (const auto& item : dialog->items) (void)xb::gui::MapDialogRect(item.rect, base);
+    }
   }
   return 0;
 }

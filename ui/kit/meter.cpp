@@ -10,6 +10,7 @@
 #include "ui/kit/get.h"
 #include "ui/kit/listbox.h"
 #include "ui/kit/msgbar.h"
+#include "ui/kit/preview.h"
 #include "ui/kit/scrollbar.h"
 #include "ui/kit/timer.h"
 
@@ -151,7 +152,8 @@ void RegisterUiKitFunctions(FunctionTable& table) {
 }
 
 Module UiKitModule() {
-  return {.name = "ui kit", .needs = {"runtime"}, .register_functions = RegisterUiKitFunctions};
+  return {.name = "ui kit", .needs = {"runtime"}, .register_functions = RegisterUiKitFunctions,
+          .install_hooks = InstallPreview};
 }
 
 }  // namespace xb::ui

@@ -89,7 +89,9 @@ TEST_F(CommonDialogCallsTest, FontChooserAnswersFifteenValues) {
     EXPECT_EQ(items[0].AsNumber(), c.height) << c.name;
     EXPECT_EQ(items[14].AsLogical(), c.confirmed) << c.name;
     EXPECT_EQ(effects, c.effects_shown) << c.name;
-    if (c.color_after >= 0) EXPECT_EQ(c.args[1].AsNumber(), c.color_after) << c.name;
+    if (c.color_after >= 0) {
+      EXPECT_EQ(c.args[1].AsNumber(), c.color_after) << c.name;
+    }
   }
 }
 
@@ -135,6 +137,38 @@ TEST_F(CommonDialogCallsTest, PrinterSetUpChoosesThePrinterLaterPrintersUse) {
   printer->Say(100, 100, "Hola");
   ASSERT_TRUE(printer->End());
   EXPECT_TRUE(std::filesystem::exists(Path("otra/Listado.pdf")));
+}
+
+TEST_F(CommonDialogCallsTest, APrinterForTheUserAsksWhichPrinter) {
+  MakeFolder("otra");
+  WriteFile("WINDOWS/win.ini", "[windows]\r\ndevice=Laser,pdf,C:\\\r\n[devices]\r\nOtra=pdf,C:\\otra\r\n");
+  struct Case {
+    const char* name;
+    bool accept;
+    int hdc_zero;  // 1: no device
+    const char* model;
+    int orientation;
+    int copies;
+  } cases[] = {
+      {"accepted", true, 0, "Otra", 2, 2},
+      {"cancelled", false, 1, "", 1, 1},
+  };
+  for (const Case& c : cases) {
+    driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
+      gui::SendDlgItemMessage(dlg, gui::kPrintPrinterList, gui::CB_SETCURSEL, 1);
+      driver_.Click(gui::GetDlgItem(dlg, gui::kPrintLandscape));
+      gui::SetDlgItemText(dlg, gui::kPrintCopies, "2");
+      driver_.PressKey(c.accept ? gui::VK_RETURN : gui::VK_ESCAPE);
+    });
+    auto printer = TPrinter::New("Listado", /*user=*/true);
+    EXPECT_EQ(printer->hDC() == 0, c.hdc_zero == 1) << c.name;
+    EXPECT_EQ(printer->cModel(), c.model) << c.name;
+    EXPECT_EQ(printer->nCopies(), c.copies) << c.name;
+    if (printer->hDC() != 0) {
+      EXPECT_EQ(printer->nOrientation(), c.orientation) << c.name;
+    }
+    EXPECT_FALSE(DefaultPrinter()->name != "Laser") << c.name << ": the default stays";
+  }
 }
 
 }  // namespace

@@ -1,0 +1,127 @@
+// The report preview: a preview printer shows its pages at End; the page keys and buttons move
+// through them, the zoom switches between the whole page and its real size, and Print sends the
+// pages to the machine's printer as a new document.
+#include "ui/kit/preview.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/gui/dialog.h"
+#include "platform/gui/test_driver.h"
+#include "platform/kit/font.h"
+#include "platform/os/clock.h"
+#include "platform/os/ini_file.h"
+#include "platform/xbase/text.h"
+#include "tests/platform/kit/pdf_tools.h"
+#include "tests/platform/os/temp_folder_fixture.h"
+
+namespace xb::ui {
+namespace {
+
+using gui::Hwnd;
+
+class PreviewTest : public os::testing::TempFolderTest {
+ protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    MakeFolder("WINDOWS");
+    MakeFolder("Impresos");
+    os::SetWindowsFolder(Path("WINDOWS"));
+    WriteFile("WINDOWS/win.ini", "[windows]\r\ndevice=Ledgora PDF,pdf," + Path("Impresos") + "\r\n");
+  }
+  void TearDown() override {
+    gui::DestroyAllWindows();
+    os::SetWindowsFolder("");
+    TempFolderTest::TearDown();
+  }
+  // A preview printer with `pages` pages, each with "Página n" at its top left.
+  std::shared_ptr<kit::TPrinter> ThreePages() {
+    auto printer = kit::TPrinter::New("Listado", false, true);
+    for (int p = 1; p <= 3; ++p) {
+      printer->StartPage();
+      printer->Say(300, 300, Cp1252FromUtf8("Página ") + std::to_string(p));
+      printer->Box(600, 300, 1200, 3000);
+      printer->EndPage();
+    }
+    return printer;
+  }
+  std::string PageLabel(Hwnd dlg) { return Utf8FromCp1252(gui::GetDlgItemText(dlg, kPreviewPage)); }
+  // The width of the white page along the middle row of the window.
+  int PageWidth(Hwnd dlg) {
+    const gui::Rect client = gui::GetClientRect(dlg);
+    int white = 0;
+    for (int x = 0; x < client.right; ++x)
+      white += driver_.Pixel(dlg, x, client.bottom / 2) == gui::kWhite;
+    return white;
+  }
+
+  os::ManualClock clock_;
+  os::ScopedClock clock_guard_{clock_};
+  gui::TestDriver driver_;
+};
+
+TEST_F(PreviewTest, EndShowsThePagesAndTheKeysMoveThroughThem) {
+  auto printer = ThreePages();
+  bool shown = false;
+  driver_.WhenWindowOpens([&](Hwnd dlg) {
+    shown = true;
+    struct Step {
+      const char* name;
+      int key;          // 0: a button
+      int button;
+      const char* label;
+    } steps[] = {
+        {"opens on the first page", 0, 0, "Página 1 de 3"},
+        {"PgDn", gui::VK_NEXT, 0, "Página 2 de 3"},
+        {"End", gui::VK_END, 0, "Página 3 de 3"},
+        {"PgDn at the last page stays", gui::VK_NEXT, 0, "Página 3 de 3"},
+        {"PgUp", gui::VK_PRIOR, 0, "Página 2 de 3"},
+        {"Home", gui::VK_HOME, 0, "Página 1 de 3"},
+        {"last button", 0, kPreviewLast, "Página 3 de 3"},
+        {"previous button", 0, kPreviewPrevious, "Página 2 de 3"},
+        {"keys after a button", gui::VK_HOME, 0, "Página 1 de 3"},
+    };
+    for (const Step& s : steps) {
+      if (s.key != 0) driver_.PressKey(s.key);
+      if (s.button != 0) driver_.Click(gui::GetDlgItem(dlg, s.button));
+      EXPECT_EQ(PageLabel(dlg), s.label) << s.name;
+    }
+    EXPECT_FALSE(driver_.IsEnabled(gui::GetDlgItem(dlg, kPreviewPrevious))) << "first page";
+    // The page is drawn on a grey desk: paper at the page's middle, grey at the margin.
+    const gui::Rect client = gui::GetClientRect(dlg);
+    EXPECT_EQ(driver_.Pixel(dlg, client.right / 2, client.bottom / 2), gui::kWhite);
+    EXPECT_EQ(driver_.Pixel(dlg, 2, client.bottom - 2), gui::Rgb(128, 128, 128));
+    const int fit = PageWidth(dlg);
+    driver_.Click(gui::GetDlgItem(dlg, kPreviewZoom));
+    const int real = PageWidth(dlg);
+    EXPECT_LT(fit, client.Width()) << "the whole page fits";
+    EXPECT_GT(real, fit) << "100 % is larger than the fitted page";
+    driver_.Click(gui::GetDlgItem(dlg, kPreviewZoom));
+    EXPECT_EQ(PageWidth(dlg), fit);
+    driver_.SavePng(dlg, Path("preview.png"));
+    if (const char* keep = std::getenv("XB_KEEP_PNG")) driver_.SavePng(dlg, keep);
+    driver_.PressKey(gui::VK_ESCAPE);
+  });
+  EXPECT_TRUE(printer->End());
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(std::filesystem::is_empty(Path("Impresos"))) << "a preview prints nothing by itself";
+}
+
+TEST_F(PreviewTest, PrintSendsThePagesToThePrinter) {
+  auto printer = ThreePages();
+  driver_.WhenWindowOpens([&](Hwnd dlg) {
+    driver_.Click(gui::GetDlgItem(dlg, kPreviewPrint));
+    driver_.Click(gui::GetDlgItem(dlg, gui::IDCANCEL));
+  });
+  EXPECT_TRUE(printer->End());
+  const std::string pdf = Path("Impresos/Listado.pdf");
+  ASSERT_EQ(kit::testing::PdfPageCount(pdf), 3);
+  const std::vector<std::string> pages = kit::testing::PdfPageTexts(pdf);
+  ASSERT_GE(pages.size(), 3u);
+  for (int p = 0; p < 3; ++p)
+    EXPECT_EQ(kit::testing::FirstLine(pages[static_cast<std::size_t>(p)]), "Página " + std::to_string(p + 1));
+}
+
+}  // namespace
+}  // namespace xb::ui
