@@ -7,6 +7,7 @@
 
 #include "platform/gui/controls.h"
 #include "platform/gui/controls_common.h"
+#include "platform/gui/menu_internal.h"
 #include "platform/xbase/text.h"
 
 namespace xb::gui {
@@ -351,7 +352,7 @@ intptr_t RunModalDialog(Hwnd dlg) {
       quit = true;
       break;
     }
-    if (!internal::RouteThroughDialog(msg)) {
+    if (!internal::RouteThroughMenu(msg) && !internal::RouteThroughDialog(msg)) {
       TranslateMessage(msg);
       DispatchMessage(msg);
     }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/gui/display.h"
+#include "platform/gui/menu_internal.h"
 #include "platform/gui/timer.h"
 #include "platform/gui/window.h"
 #include "platform/gui/window_internal.h"
@@ -241,7 +242,8 @@ int RunMessageLoop() {
   internal::PushLoop(0);
   Msg msg;
   while (GetMessage(&msg, 0)) {
-    if (!internal::RouteThroughDialog(msg)) {
+    if (!internal::RouteThroughMenu(msg) && !internal::TranslateLoopAccelerators(msg) &&
+        !internal::RouteThroughDialog(msg)) {
       TranslateMessage(msg);
       DispatchMessage(msg);
     }
@@ -259,7 +261,8 @@ int ProcessPendingMessages() {
       PostQuitMessage(static_cast<int>(msg.wParam));
       break;
     }
-    if (!internal::RouteThroughDialog(msg)) {
+    if (!internal::RouteThroughMenu(msg) && !internal::TranslateLoopAccelerators(msg) &&
+        !internal::RouteThroughDialog(msg)) {
       TranslateMessage(msg);
       DispatchMessage(msg);
     }
@@ -315,11 +318,19 @@ WParam MouseKeyFlags() {
 namespace {
 void PostKey(int vk, bool down, LParam extra) {
   SetKeyDown(vk, down);
+  // Alt pressed and released alone enters the menu bar (window_default_proc.cpp).
+  bool& alt_alone = internal::MenuTable().alt_alone;
+  if (down) {
+    alt_alone = vk == VK_MENU;
+  } else if (vk == VK_MENU && alt_alone) {
+    alt_alone = false;
+    extra |= internal::kAltReleasedAlone;
+  }
   Hwnd target = GetFocus();
   if (target == 0) target = GetActiveWindow();
   if (target == 0) return;
   const bool alt = GetKeyState(VK_MENU) < 0;
-  const bool sys = alt || vk == VK_F10;
+  const bool sys = alt || vk == VK_F10 || vk == VK_MENU;
   const uint32_t m = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
   LParam data = 1 | extra;
   if (alt) data |= 1 << 29;

@@ -59,6 +59,7 @@ inline constexpr uint32_t WS_OVERLAPPEDWINDOW =
 
 inline constexpr uint32_t WS_EX_DLGMODALFRAME = 0x00000001;
 inline constexpr uint32_t WS_EX_TOPMOST = 0x00000008;
+inline constexpr uint32_t WS_EX_MDICHILD = 0x00000040;
 inline constexpr uint32_t WS_EX_TRANSPARENT = 0x00000020;
 inline constexpr uint32_t WS_EX_TOOLWINDOW = 0x00000080;
 inline constexpr uint32_t WS_EX_WINDOWEDGE = 0x00000100;

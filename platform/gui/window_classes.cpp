@@ -1,6 +1,7 @@
 // Window classes: registration by name (without regard to case) and the built-in classes.
 #include "platform/gui/window.h"
 #include "platform/gui/window_internal.h"
+#include "platform/gui/menu_internal.h"
 
 namespace xb::gui {
 namespace internal {
@@ -11,6 +12,7 @@ void EnsureBuiltinClasses() {
   reg.builtins_registered = true;
   RegisterControlClasses();
   RegisterDialogClass();
+  RegisterMdiClientClass();
 }
 
 }  // namespace internal

@@ -5,6 +5,7 @@
 
 #include "platform/gui/window.h"
 #include "platform/gui/window_internal.h"
+#include "platform/gui/menu_internal.h"
 
 namespace xb::gui {
 
@@ -86,6 +87,9 @@ LResult OnSetCursor(const Call& c) {
 
 LResult OnSysCommand(const Call& c) {
   switch (c.wp & 0xFFF0) {
+    case SC_KEYMENU: internal::StartKeyboardMenu(c.hwnd, static_cast<int>(c.lp)); return 0;
+    case SC_MOVE:
+    case SC_SIZE: internal::MoveOrSizeByKeyboard(c.hwnd, (c.wp & 0xFFF0) == SC_SIZE); return 0;
     case SC_CLOSE: SendMessage(c.hwnd, WM_CLOSE); return 0;
     case SC_MINIMIZE: ShowWindow(c.hwnd, SW_MINIMIZE); return 0;
     case SC_MAXIMIZE: ShowWindow(c.hwnd, SW_MAXIMIZE); return 0;
@@ -94,11 +98,28 @@ LResult OnSysCommand(const Call& c) {
   }
 }
 
-// Alt+F4 closes the top-level window.
+// Alt+F4 closes the top-level window; F10 enters its menu bar.
 LResult OnSysKeyDown(const Call& c) {
   if (c.wp == static_cast<WParam>(VK_F4)) {
     PostMessage(GetAncestorRoot(c.hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
+  } else if (c.wp == static_cast<WParam>(VK_F10)) {
+    SendMessage(GetAncestorRoot(c.hwnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
   }
+  return 0;
+}
+
+// Alt released with nothing pressed meanwhile enters the menu bar.
+LResult OnSysKeyUp(const Call& c) {
+  if (c.wp == static_cast<WParam>(VK_MENU) && (c.lp & internal::kAltReleasedAlone)) {
+    SendMessage(GetAncestorRoot(c.hwnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
+  }
+  return 0;
+}
+
+// Alt+letter opens the bar item of that mnemonic; Alt+Space the system menu.
+LResult OnSysChar(const Call& c) {
+  if (c.wp == static_cast<WParam>(VK_ESCAPE) || c.wp == static_cast<WParam>('\r')) return 0;
+  SendMessage(GetAncestorRoot(c.hwnd), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LParam>(c.wp));
   return 0;
 }
 
@@ -161,6 +182,8 @@ LResult DefWindowProc(Hwnd hwnd, uint32_t msg, WParam wp, LParam lp) {
     case WM_SETCURSOR: return OnSetCursor(c);
     case WM_SYSCOMMAND: return OnSysCommand(c);
     case WM_SYSKEYDOWN: return OnSysKeyDown(c);
+    case WM_SYSKEYUP: return OnSysKeyUp(c);
+    case WM_SYSCHAR: return OnSysChar(c);
     case WM_ACTIVATE: return OnActivate(c);
     case WM_NCACTIVATE: return OnNcActivate(c);
     case WM_CTLCOLORMSGBOX:

@@ -4,6 +4,7 @@
 
 #include "platform/gui/window.h"
 #include "platform/gui/window_internal.h"
+#include "platform/gui/menu_internal.h"
 
 namespace xb::gui {
 
@@ -24,6 +25,7 @@ Rect ClientAreaInWindow(const WindowRecord& w) {
   const int frame = FrameWidth(w);
   r = r.Inflate(-frame, -frame);
   if ((w.style & WS_CAPTION) == WS_CAPTION) r.top += GetSystemMetrics(SM_CYCAPTION);
+  if (!w.IsChild()) r.top += MenuBarHeightOf(w.hwnd, w.rect.Width());
   if (w.ex_style & WS_EX_CLIENTEDGE) r = r.Inflate(-2, -2);
   if (w.ex_style & WS_EX_STATICEDGE) r = r.Inflate(-1, -1);
   if (w.style & WS_VSCROLL) r.right -= GetSystemMetrics(SM_CXVSCROLL);

@@ -6,6 +6,7 @@
 #include "platform/gui/timer.h"
 #include "platform/gui/window.h"
 #include "platform/gui/window_internal.h"
+#include "platform/gui/menu_internal.h"
 
 namespace xb::gui {
 
@@ -122,6 +123,7 @@ bool DestroyWindow(Hwnd hwnd) {
   w = Find(hwnd);
   if (w == nullptr) return true;
   KillWindowTimers(hwnd);
+  internal::ForgetWindowMenus(hwnd);
   internal::DropFocusFrom(hwnd);
   if (!w->IsChild()) internal::ActivateSomeoneElse(hwnd);
   w = Find(hwnd);

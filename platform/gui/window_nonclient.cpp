@@ -5,6 +5,7 @@
 
 #include "platform/gui/window.h"
 #include "platform/gui/window_internal.h"
+#include "platform/gui/menu_internal.h"
 
 namespace xb::gui {
 
@@ -188,10 +189,11 @@ void PaintNonClient(Hwnd hwnd) {
   const std::string title = w->text;
   const Rect client = ClientAreaInWindow(*w);
   const Rect whole{0, 0, w->rect.Width(), w->rect.Height()};
-  const bool active = GetActiveWindow() == hwnd;
+  const bool active = (ex & WS_EX_MDICHILD) ? IsActiveMdiChild(hwnd) : GetActiveWindow() == hwnd;
   Dc dc = GetWindowDC(hwnd);
   const Rect inside = PaintBorder(dc, whole, style, ex);
   if ((style & WS_CAPTION) == WS_CAPTION) PaintCaption(dc, inside, style, title, active);
+  if (!(style & WS_CHILD)) PaintMenuBar(dc, hwnd, SelectedBarItem(hwnd));
   PaintClientEdge(dc, client, ex);
   if (WindowRecord* again = Find(hwnd)) PaintOwnBars(dc, *again, client, style);
   NotifyFramePainted(hwnd);
@@ -205,6 +207,7 @@ LResult HitTest(Hwnd hwnd, Point screen) {
   const Point local{screen.x - wr.left, screen.y - wr.top};
   const Rect client = ClientAreaInWindow(*w);
   if (client.Contains(local)) return HTCLIENT;
+  if (!w->IsChild() && BarRect(hwnd).Contains(local)) return HTMENU;
   if ((w->style & WS_VSCROLL) && PartsOfBar(*w, SB_VERT).bar.Contains(local)) return HTVSCROLL;
   if ((w->style & WS_HSCROLL) && PartsOfBar(*w, SB_HORZ).bar.Contains(local)) return HTHSCROLL;
   if ((w->style & WS_CAPTION) == WS_CAPTION && local.y < client.top) {
@@ -224,6 +227,8 @@ void PressOnFrame(Hwnd hwnd, WParam hit, LParam screen_point) {
     PressOnOwnBar(hwnd, *w, hit == static_cast<WParam>(HTVSCROLL), screen);
   } else if (hit == static_cast<WParam>(HTCAPTION)) {
     SetActiveWindow(hwnd);
+  } else if (hit == static_cast<WParam>(HTMENU)) {
+    StartMenuFromPress(hwnd, screen);
   }
 }
 

@@ -1,4 +1,5 @@
 #include "ui/kit/meter.h"
+#include "ui/kit/menu.h"
 
 #include <algorithm>
 
@@ -138,6 +139,7 @@ void TMeter::Paint(gui::Dc& dc) {
 }
 
 void RegisterUiKitFunctions(FunctionTable& table) {
+  RegisterMenuFunctions(table);
   table.Register("TMETER", [](Args) -> Value {
     RegisterMeterClass();
     return Value::FromObject(std::make_shared<TMeter>());

@@ -213,7 +213,15 @@ gui::LResult TWindow::mHandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
   }
   switch (msg) {
     case gui::WM_COMMAND:
+      // A menu command: the bar's item runs its action.
+      if (l == 0 && gui::HiWord(w) <= 1 && oMenu && oMenu->Command(gui::LoWord(w))) return 0;
       return Command(w, l);
+    case gui::WM_MENUSELECT:
+      MenuSelect(gui::LoWord(w), gui::HiWord(w), static_cast<gui::Hmenu>(l));
+      return 0;
+    case gui::WM_INITMENUPOPUP:
+      InitMenuPopup(static_cast<gui::Hmenu>(w));
+      return 0;
     case gui::WM_SIZE:
       // The message bar keeps to the bottom of the client area.
       if (oMsgBar != nullptr) oMsgBar->Adjust();
@@ -279,6 +287,49 @@ gui::LResult TWindow::mHandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
       break;
   }
   return DefaultHandling(msg, w, l);
+}
+
+void TWindow::SetMenu(std::shared_ptr<TMenu> menu) {
+  if (oMenu && oMenu != menu) oMenu->oWnd = nullptr;
+  oMenu = std::move(menu);
+  if (oMenu) {
+    oMenu->SetTo(this);
+  } else if (hWnd != 0) {
+    gui::SetMenu(hWnd, 0);
+  }
+}
+
+void TWindow::MenuOperation(std::string_view name) {
+  if (name == "End") End();
+}
+
+void TWindow::MenuSelect(int id, uint32_t flags, gui::Hmenu menu) {
+  cMsg.clear();
+  if (!(flags == 0xFFFF && menu == 0)) {  // else the menu closed
+    for (TMenu* m : {oMenu.get(), oPopup.get()}) {
+      if (m == nullptr) continue;
+      const int key = (flags & gui::MF_POPUP) ? static_cast<int>(gui::GetSubMenu(menu, id)) : id;
+      if (auto item = m->GetMenuItem(key)) {
+        cMsg = item->cMsg;
+        break;
+      }
+    }
+  }
+  SetMsg(cMsg);
+}
+
+void TWindow::InitMenuPopup(gui::Hmenu popup) {
+  for (TMenu* m : {oMenu.get(), oPopup.get()}) {
+    if (m == nullptr) continue;
+    if (m->hMenu == popup) {
+      m->Initiate();
+      return;
+    }
+    if (auto item = m->GetMenuItem(static_cast<int>(popup))) {
+      if (auto sub = item->SubMenu()) sub->Initiate();
+      return;
+    }
+  }
 }
 
 gui::LResult TWindow::DefaultHandling(uint32_t msg, gui::WParam w, gui::LParam l) {

@@ -23,6 +23,7 @@
 #include "platform/kit/font.h"
 #include "platform/xbase/object.h"
 #include "ui/kit/control.h"
+#include "ui/kit/menu.h"
 #include "ui/kit/msgbar.h"
 
 namespace xb {
@@ -58,7 +59,7 @@ using ScriptHook = std::function<void(int row, int col, TWindow& window, gui::LP
 ScriptHook SetScriptHook(ScriptHook hook);
 void RunScriptHook(TWindow& window, gui::LParam l);
 
-class TWindow : public Object, public ControlOwner {
+class TWindow : public Object, public ControlOwner, public MenuTarget {
  public:
   TWindow();
   ~TWindow() override;
@@ -119,7 +120,20 @@ class TWindow : public Object, public ControlOwner {
   // The message bar's text ("" its default); nothing without a bar.
   void SetMsg(std::string_view text) override;
 
+  // Menus: SetMenu makes `menu` the window's bar (its accelerators join the loop); a command of
+  // the bar runs its item's action; WM_MENUSELECT puts the item's message in cMsg (the message
+  // bar shows it); WM_INITMENUPOPUP evaluates the pop-up's when blocks.
+  void SetMenu(std::shared_ptr<TMenu> menu);
+  gui::Hwnd MenuWindow() const override { return hWnd; }
+  void MenuOperation(std::string_view name) override;
+  virtual void MenuSelect(int id, uint32_t flags, gui::Hmenu menu);
+  virtual void InitMenuPopup(gui::Hmenu popup);
+
   // Data (the system's names).
+  std::shared_ptr<TMenu> oMenu;
+  std::shared_ptr<TMenu> oSysMenu;
+  std::shared_ptr<TMenu> oPopup;
+  std::string cMsg;
   gui::Hwnd hWnd = 0;
   int nTop = 0, nLeft = 0, nBottom = 0, nRight = 0;
   uint32_t nStyle = 0;

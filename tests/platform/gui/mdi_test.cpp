@@ -1,0 +1,179 @@
+// MDI: a frame with its client and children: creation, activation, the window menu, tile,
+// cascade, icons, maximised children and the Ctrl+F4 / Ctrl+F6 keys.
+#include "platform/gui/mdi.h"
+#include "tests/platform/gui/window_fixture.h"
+
+namespace xb::gui::testing {
+namespace {
+
+constexpr uint32_t kFirstChild = 500;
+constexpr const char* kChildClass = "XbMdiDoc";
+
+class MdiTest : public GuiTest {
+ protected:
+  MdiTest() {
+    if (!IsClassRegistered(kChildClass)) {
+      WindowClass wc;
+      wc.name = kChildClass;
+      wc.background = CreateSolidBrush(GetSysColor(kColorWindow));
+      wc.proc = [](Hwnd h, uint32_t m, WParam w, LParam l) { return DefMDIChildProc(h, m, w, l); };
+      RegisterClass(wc);
+    }
+    window_menu_ = CreatePopupMenu();
+    AppendMenu(window_menu_, MF_STRING, 1, "&Cascada");
+    bar_ = CreateMenu();
+    AppendMenu(bar_, MF_POPUP, window_menu_, "&Ventana");
+    frame_ = MakeWindow([this](Hwnd h, uint32_t m, WParam w, LParam l) -> std::optional<LResult> {
+      if (m == WM_CREATE) return std::nullopt;
+      return DefFrameProc(h, client_, m, w, l);
+    }, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, {0, 0, 648, 527});
+    SetMenu(frame_, bar_);
+    ClientCreateStruct ccs{window_menu_, kFirstChild};
+    const Rect r = GetClientRect(frame_);
+    client_ = CreateWindow(kMdiClientClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                           r.Width(), r.Height(), frame_, 0, &ccs);
+  }
+
+  Hwnd Child(const char* title) {
+    return CreateMDIWindow(kChildClass, title, 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                           CW_USEDEFAULT, client_);
+  }
+  Hwnd Active() { return static_cast<Hwnd>(SendMessage(client_, WM_MDIGETACTIVE)); }
+  Rect Place(Hwnd child) { return MapWindowRect(0, client_, GetWindowRect(child)); }
+
+  Hmenu bar_ = 0, window_menu_ = 0;
+  Hwnd frame_ = 0, client_ = 0;
+};
+
+TEST_F(MdiTest, ChildrenAreListedInTheWindowMenuWithTheActiveOneChecked) {
+  ASSERT_NE(client_, 0u);
+  const Hwnd a = Child("Agenda");
+  const Hwnd b = Child("Usuarios");
+  EXPECT_EQ(Active(), b) << "a new child is made active";
+  EXPECT_EQ(GetDlgCtrlID(a), static_cast<int>(kFirstChild));
+  EXPECT_EQ(GetMenuItemCount(window_menu_), 4) << "own item, separator, two children";
+  EXPECT_EQ(GetMenuString(window_menu_, kFirstChild + 1, MF_BYCOMMAND), "&2 Usuarios");
+  EXPECT_EQ(GetMenuState(window_menu_, kFirstChild + 1, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
+  // Choosing the entry activates its child.
+  SendMessage(frame_, WM_COMMAND, kFirstChild, 0);
+  EXPECT_EQ(Active(), a);
+  EXPECT_EQ(GetMenuState(window_menu_, kFirstChild, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
+  // Closing the active child activates the next and renumbers the list.
+  SendMessage(client_, WM_MDIDESTROY, a);
+  EXPECT_FALSE(IsWindow(a));
+  EXPECT_EQ(Active(), b);
+  EXPECT_EQ(GetMenuString(window_menu_, kFirstChild, MF_BYCOMMAND), "&1 Usuarios");
+  SendMessage(client_, WM_MDIDESTROY, b);
+  EXPECT_EQ(GetMenuItemCount(window_menu_), 1) << "no children, no separator";
+}
+
+TEST_F(MdiTest, TileAndCascadeFollowTheWrittenRules) {
+  const Rect area = GetClientRect(client_);
+  ASSERT_EQ(area.Width(), 640);
+  struct Row {
+    const char* name;
+    int count;
+    bool vertical;
+    std::vector<Rect> want;
+  };
+  const int h = area.Height();
+  const Row rows[] = {
+      {"two side by side", 2, true, {{0, 0, 320, h}, {320, 0, 640, h}}},
+      {"two stacked", 2, false, {{0, 0, 640, h / 2}, {0, h / 2, 640, h}}},
+      {"three columns", 3, true, {{0, 0, 213, h}, {213, 0, 426, h}, {426, 0, 640, h}}},
+      {"five: two columns, the last one holding three", 5, true,
+       {{0, 0, 320, h / 2}, {0, h / 2, 320, h}, {320, 0, 640, h / 3}, {320, h / 3, 640, 2 * h / 3},
+        {320, 2 * h / 3, 640, h}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(TileRects(area, row.count, row.vertical), row.want);
+  }
+  // Cascade: 23-pixel steps, each the client less the steps of the others.
+  const std::vector<Rect> cas = CascadeRects(area, 3);
+  ASSERT_EQ(cas.size(), 3u);
+  EXPECT_EQ(cas[0], (Rect{0, 0, 640 - 46, h - 46}));
+  EXPECT_EQ(cas[2], (Rect{46, 46, 640, h}));
+
+  const Hwnd a = Child("Uno");
+  const Hwnd b = Child("Dos");
+  SendMessage(client_, WM_MDITILE, MDITILE_VERTICAL);
+  EXPECT_EQ(Place(b), (Rect{0, 0, 320, h})) << "the active child comes first";
+  EXPECT_EQ(Place(a), (Rect{320, 0, 640, h}));
+  SendMessage(client_, WM_MDICASCADE);
+  EXPECT_EQ(Place(a), (Rect{0, 0, 640 - 23, h - 23}));
+  EXPECT_EQ(Place(b), (Rect{23, 23, 640, h})) << "the active child last, in front";
+  driver_.SavePng(frame_, "/tmp/mdi_cascade.png");
+}
+
+TEST_F(MdiTest, IconsLieAlongTheBottomAndTilingLeavesTheirRowFree) {
+  const Hwnd a = Child("Uno");
+  const Hwnd b = Child("Dos");
+  const Hwnd c = Child("Tres");
+  SendMessage(a, WM_SYSCOMMAND, SC_MINIMIZE);
+  SendMessage(b, WM_SYSCOMMAND, SC_MINIMIZE);
+  EXPECT_TRUE(IsIconic(a));
+  const Rect area = GetClientRect(client_);
+  const int icon_h = 19 + 8;
+  EXPECT_EQ(Place(a), (Rect{0, area.bottom - icon_h, 160, area.bottom}));
+  EXPECT_EQ(Place(b), (Rect{160, area.bottom - icon_h, 320, area.bottom}));
+  SendMessage(client_, WM_MDITILE, MDITILE_HORIZONTAL);
+  EXPECT_EQ(Place(c), (Rect{0, 0, 640, area.bottom - icon_h}));
+  SendMessage(b, WM_SYSCOMMAND, SC_RESTORE);
+  EXPECT_FALSE(IsIconic(b));
+  SendMessage(client_, WM_MDIICONARRANGE);
+  EXPECT_EQ(Place(a), (Rect{0, area.bottom - icon_h, 160, area.bottom}));
+  driver_.SavePng(frame_, "/tmp/mdi_icons.png");
+}
+
+TEST_F(MdiTest, AMaximisedChildFillsTheClientAndPutsItsBoxesInTheFrameBar) {
+  const Hwnd a = Child("Uno");
+  const int items = GetMenuItemCount(bar_);
+  SendMessage(a, WM_SYSCOMMAND, SC_MAXIMIZE);
+  EXPECT_TRUE(IsZoomed(a));
+  EXPECT_EQ(MapWindowRect(a, client_, GetClientRect(a)), GetClientRect(client_));
+  bool maximised = false;
+  EXPECT_EQ(static_cast<Hwnd>(SendMessage(client_, WM_MDIGETACTIVE, 0,
+                                          reinterpret_cast<LParam>(&maximised))),
+            a);
+  EXPECT_TRUE(maximised);
+  EXPECT_EQ(GetMenuItemCount(bar_), items + 4) << "system box and three buttons";
+  EXPECT_EQ(GetSubMenu(bar_, 0), GetSystemMenu(a, false));
+  driver_.SavePng(frame_, "/tmp/mdi_maximised.png");
+  // A new child takes the maximised state over.
+  const Hwnd b = Child("Dos");
+  EXPECT_TRUE(IsZoomed(b));
+  EXPECT_FALSE(IsZoomed(a));
+  EXPECT_EQ(GetMenuItemCount(bar_), items + 4);
+  // The close button of the bar closes the maximised child.
+  driver_.WhenWindowOpens([](Hwnd) {});
+  const Rect close = GetMenuItemRect(frame_, bar_, GetMenuItemCount(bar_) - 1);
+  InjectMouse(WM_LBUTTONDOWN, {(close.left + close.right) / 2, (close.top + close.bottom) / 2});
+  InjectMouse(WM_LBUTTONUP, {(close.left + close.right) / 2, (close.top + close.bottom) / 2});
+  driver_.Pump();
+  EXPECT_FALSE(IsWindow(b));
+  EXPECT_EQ(Active(), a);
+  EXPECT_TRUE(IsZoomed(a)) << "the next child keeps the maximised state";
+  SendMessage(a, WM_SYSCOMMAND, SC_RESTORE);
+  EXPECT_EQ(GetMenuItemCount(bar_), items);
+}
+
+TEST_F(MdiTest, CtrlF6GoesToTheNextChildAndCtrlF4ClosesIt) {
+  const Hwnd a = Child("Uno");
+  const Hwnd b = Child("Dos");
+  const Hwnd c = Child("Tres");
+  driver_.PressKey(VK_F6, false, true);
+  EXPECT_EQ(Active(), b);
+  driver_.PressKey(VK_F6, false, true);
+  EXPECT_EQ(Active(), a);
+  // Each Ctrl+F6 sent the child it left to the back: c, then b. Ctrl+Shift+F6 takes the back one.
+  driver_.PressKey(VK_F6, true, true);
+  EXPECT_EQ(Active(), b) << "Ctrl+Shift+F6 goes back";
+  driver_.PressKey(VK_F4, false, true);
+  EXPECT_FALSE(IsWindow(b));
+  EXPECT_TRUE(IsWindow(c));
+  EXPECT_NE(Active(), 0u);
+}
+
+}  // namespace
+}  // namespace xb::gui::testing

@@ -1,0 +1,651 @@
+#include "ui/kit/menu.h"
+
+#include <algorithm>
+
+#include "platform/gui/message.h"
+#include "platform/gui/window.h"
+#include "platform/xbase/codeblock.h"
+#include "platform/xbase/function_table.h"
+
+namespace xb::ui {
+
+int TMenuItem::nInitId = 20000;
+std::shared_ptr<TMenuItem> TMenu::oLastItem;
+
+namespace {
+
+// The kit's accelerator flags are the Windows ACCEL ones (FSHIFT 4, FCONTROL 8, FALT 16).
+uint8_t AccelFlags(int vk_state) {
+  return static_cast<uint8_t>(gui::FVIRTKEY | (vk_state & (gui::FSHIFT | gui::FCONTROL | gui::FALT)));
+}
+
+int NextItemId() {
+  // Never a live menu handle, so that a command and a submenu are never mistaken.
+  while (gui::IsMenu(static_cast<gui::Hmenu>(TMenuItem::nInitId))) ++TMenuItem::nInitId;
+  return ++TMenuItem::nInitId;
+}
+
+bool WhenAllows(TMenuItem& item) {
+  if (!item.bWhen.IsBlock()) return true;
+  const Value v = EvalValue(item.bWhen, {Value::FromObject(item.shared_from_this())});
+  return !v.IsLogical() || v.AsLogical();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TMenuItem.
+
+const ClassInfo& TMenuItem::Class() const {
+  static const ClassInfo info =
+      ClassInfo("TMENUITEM")
+          .Bind<&TMenuItem::cPrompt>("cPrompt")
+          .Bind<&TMenuItem::cMsg>("cMsg")
+          .Bind<&TMenuItem::nId>("nId")
+          .Bind<&TMenuItem::nHelpId>("nHelpId")
+          .Bind<&TMenuItem::bAction>("bAction")
+          .Bind<&TMenuItem::bWhen>("bWhen")
+          .Bind<&TMenuItem::lActive>("lActive")
+          .Bind<&TMenuItem::lBreak>("lBreak")
+          .Bind<&TMenuItem::lChecked>("lChecked")
+          .Bind<&TMenuItem::lHelp>("lHelp")
+          .Bind<&TMenuItem::nVKState>("nVKState")
+          .Bind<&TMenuItem::nVirtKey>("nVirtKey")
+          .Bind<&TMenuItem::Cargo>("Cargo")
+          .Method("SetCheck",
+                  [](Object& self, Args args) -> Value {
+                    static_cast<TMenuItem&>(self).SetCheck(args.size() == 0 || args[0].AsLogical());
+                    return {};
+                  })
+          .Method("Enable",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TMenuItem&>(self).Enable();
+                    return {};
+                  })
+          .Method("Disable",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TMenuItem&>(self).Disable();
+                    return {};
+                  })
+          .Method("SetPrompt", [](Object& self, Args args) -> Value {
+            static_cast<TMenuItem&>(self).SetPrompt(args.size() > 0 ? args[0].AsText() : "");
+            return {};
+          });
+  return info;
+}
+
+std::shared_ptr<TMenuItem> TMenuItem::New(std::string_view prompt, std::string_view message,
+                                          bool checked, bool active, Value action, int vk_state,
+                                          int virt_key, bool help, int help_id, Value when,
+                                          bool brk) {
+  auto item = std::make_shared<TMenuItem>();
+  item->cPrompt = std::string(prompt);
+  item->cMsg = std::string(message);
+  item->lChecked = checked;
+  item->lActive = active;
+  item->bAction = std::move(action);
+  item->lHelp = help;
+  item->nHelpId = help_id;
+  item->bWhen = std::move(when);
+  item->lBreak = brk;
+  if (virt_key != 0) {
+    item->nVKState = vk_state;
+    item->nVirtKey = virt_key;
+  }
+  item->nId = NextItemId();
+  return item;
+}
+
+std::shared_ptr<TMenuItem> TMenuItem::NewPopup(std::string_view prompt,
+                                               std::shared_ptr<TMenu> submenu,
+                                               std::string_view message) {
+  auto item = New(prompt, message);
+  item->bAction = Value::FromObject(std::move(submenu));
+  return item;
+}
+
+std::shared_ptr<TMenu> TMenuItem::SubMenu() const {
+  if (!bAction.IsObject()) return nullptr;
+  return std::dynamic_pointer_cast<TMenu>(bAction.object());
+}
+
+namespace {
+
+gui::Hmenu HolderOf(const TMenuItem& item) { return item.oMenu != nullptr ? item.oMenu->hMenu : 0; }
+
+void Redraw(const TMenuItem& item) {
+  if (item.oMenu != nullptr && item.oMenu->oWnd != nullptr) {
+    gui::DrawMenuBar(item.oMenu->oWnd->MenuWindow());
+  }
+}
+
+}  // namespace
+
+void TMenuItem::SetCheck(bool on) {
+  lChecked = on;
+  const gui::Hmenu m = HolderOf(*this);
+  if (m != 0 && !SubMenu()) gui::CheckMenuItem(m, static_cast<uint32_t>(nId), on ? gui::MF_CHECKED : 0);
+}
+
+void TMenuItem::Enable() {
+  lActive = true;
+  if (auto sub = SubMenu()) {
+    for (auto& it : sub->aItems) it->Enable();
+  } else if (const gui::Hmenu m = HolderOf(*this)) {
+    gui::EnableMenuItem(m, static_cast<uint32_t>(nId), gui::MF_ENABLED);
+  }
+  Redraw(*this);
+}
+
+void TMenuItem::Disable() {
+  lActive = false;
+  if (auto sub = SubMenu()) {
+    for (auto& it : sub->aItems) it->Disable();
+  } else if (const gui::Hmenu m = HolderOf(*this)) {
+    gui::EnableMenuItem(m, static_cast<uint32_t>(nId), gui::MF_GRAYED | gui::MF_DISABLED);
+  }
+  Redraw(*this);
+}
+
+void TMenuItem::SetPrompt(std::string_view prompt) {
+  cPrompt = std::string(prompt);
+  const gui::Hmenu m = HolderOf(*this);
+  if (m == 0) return;
+  if (auto sub = SubMenu()) {
+    gui::MenuItemInfo info;
+    info.fMask = gui::MIIM_STRING;
+    info.dwTypeData = cPrompt;
+    gui::SetMenuItemInfo(m, sub->hMenu, false, info);
+  } else {
+    const uint32_t flags = (lActive ? 0 : gui::MF_GRAYED | gui::MF_DISABLED) |
+                           (lChecked ? gui::MF_CHECKED : 0) | (lHelp ? gui::MF_HELP : 0) |
+                           (lBreak ? gui::MF_MENUBREAK : 0);
+    gui::ModifyMenu(m, static_cast<uint32_t>(nId), gui::MF_BYCOMMAND | flags,
+                    static_cast<uintptr_t>(nId), cPrompt);
+  }
+  Redraw(*this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TAccTable.
+
+const ClassInfo& TAccTable::Class() const {
+  static const ClassInfo info = ClassInfo("TACCTABLE").Method("Add", [](Object& self, Args args) -> Value {
+    static_cast<TAccTable&>(self).Add(static_cast<int>(args[0].AsNumber(0)),
+                                      static_cast<int>(args[1].AsNumber(0)),
+                                      static_cast<int>(args[2].AsNumber(0)));
+    return {};
+  });
+  return info;
+}
+
+void TAccTable::Add(int virt_key, int vk_state, int id) {
+  aKeys.push_back({AccelFlags(vk_state), static_cast<uint16_t>(virt_key), static_cast<uint16_t>(id)});
+  dirty_ = true;
+}
+
+gui::Haccel TAccTable::hAccel() {
+  if (dirty_) {
+    if (handle_ != 0) gui::DestroyAcceleratorTable(handle_);
+    handle_ = gui::CreateAcceleratorTable(aKeys);
+    dirty_ = false;
+  }
+  return handle_;
+}
+
+void TAccTable::End() {
+  if (handle_ != 0) gui::DestroyAcceleratorTable(handle_);
+  handle_ = 0;
+  dirty_ = true;
+}
+
+TAccTable::~TAccTable() { End(); }
+
+// ---------------------------------------------------------------------------------------------
+// TMenu.
+
+const ClassInfo& TMenu::Class() const {
+  static const ClassInfo info =
+      ClassInfo("TMENU")
+          .Data("hMenu", [](Object& self) { return Value::Int(static_cast<TMenu&>(self).hMenu); })
+          .Data("aItems",
+                [](Object& self) {
+                  std::vector<Value> items;
+                  for (auto& it : static_cast<TMenu&>(self).aItems) {
+                    items.push_back(Value::FromObject(it));
+                  }
+                  return Value::NewArray(std::move(items));
+                })
+          .Bind<&TMenu::lSysMenu>("lSysMenu")
+          .Bind<&TMenu::lPopup>("lPopup")
+          .Bind<&TMenu::nHelpId>("nHelpId")
+          .Data("oAccTable",
+                [](Object& self) {
+                  auto& t = static_cast<TMenu&>(self).oAccTable;
+                  return t ? Value::FromObject(t) : Value();
+                })
+          .Method("Add",
+                  [](Object& self, Args args) -> Value {
+                    if (args.size() > 0 && args[0].IsObject()) {
+                      auto item = std::dynamic_pointer_cast<TMenuItem>(args[0].object());
+                      if (item) static_cast<TMenu&>(self).Add(item, args.size() > 1 && args[1].AsLogical());
+                    }
+                    return {};
+                  })
+          .Method("Command",
+                  [](Object& self, Args args) -> Value {
+                    return Value::Logical(
+                        static_cast<TMenu&>(self).Command(static_cast<int>(args[0].AsNumber(0))));
+                  })
+          .Method("GetMenuItem",
+                  [](Object& self, Args args) -> Value {
+                    auto it = static_cast<TMenu&>(self).GetMenuItem(static_cast<int>(args[0].AsNumber(0)));
+                    return it ? Value::FromObject(it) : Value();
+                  })
+          .Method("Disable",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TMenu&>(self).Disable();
+                    return {};
+                  })
+          .Method("Enable",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TMenu&>(self).Enable();
+                    return {};
+                  })
+          .Method("Activate",
+                  [](Object& self, Args args) -> Value {
+                    const int row = args.size() > 0 ? static_cast<int>(args[0].AsNumber(0)) : 0;
+                    const int col = args.size() > 1 ? static_cast<int>(args[1].AsNumber(0)) : 0;
+                    const gui::Hwnd hwnd =
+                        args.size() > 2 && args[2].IsObject()
+                            ? static_cast<gui::Hwnd>(args[2].object()->GetData("hWnd").AsNumber(0))
+                            : gui::GetActiveWindow();
+                    return Value::Int(static_cast<TMenu&>(self).Activate(row, col, hwnd));
+                  })
+          .Method("Initiate",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TMenu&>(self).Initiate();
+                    return {};
+                  })
+          .Method("AddMdi",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TMenu&>(self).AddMdi();
+                    return {};
+                  })
+          .Method("AddEdit",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TMenu&>(self).AddEdit();
+                    return {};
+                  })
+          .Method("AddFile",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TMenu&>(self).AddFile();
+                    return {};
+                  })
+          .Method("AddHelp",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TMenu&>(self).AddHelp();
+                    return {};
+                  })
+          .Method("End", [](Object& self, Args) -> Value {
+            static_cast<TMenu&>(self).End();
+            return {};
+          });
+  return info;
+}
+
+// The Windows menu stays until End: a submenu belongs to the menu that holds it, and a bar to its
+// window, which destroys it with itself.
+TMenu::~TMenu() = default;
+
+std::shared_ptr<TMenu> TMenu::New(bool popup, MenuTarget* window) {
+  auto menu = std::make_shared<TMenu>();
+  menu->lPopup = popup;
+  menu->hMenu = popup ? gui::CreatePopupMenu() : gui::CreateMenu();
+  if (window != nullptr) menu->SetTo(window);
+  return menu;
+}
+
+std::shared_ptr<TMenu> TMenu::NewSys(MenuTarget* window) {
+  auto menu = std::make_shared<TMenu>();
+  menu->lSysMenu = true;
+  menu->lPopup = true;
+  menu->oWnd = window;
+  menu->hMenu = window != nullptr ? gui::GetSystemMenu(window->MenuWindow(), false) : 0;
+  return menu;
+}
+
+namespace {
+
+void ItemsFromWindows(TMenu& menu) {
+  const int n = gui::GetMenuItemCount(menu.hMenu);
+  for (int i = 0; i < n; ++i) {
+    gui::MenuItemInfo info;
+    info.fMask = gui::MIIM_STATE | gui::MIIM_ID | gui::MIIM_STRING | gui::MIIM_SUBMENU | gui::MIIM_FTYPE;
+    gui::GetMenuItemInfo(menu.hMenu, static_cast<uint32_t>(i), true, &info);
+    auto item = std::make_shared<TMenuItem>();
+    item->cPrompt = (info.fType & gui::MF_SEPARATOR) ? "" : info.dwTypeData;
+    item->lChecked = (info.fState & gui::MF_CHECKED) != 0;
+    item->lActive = (info.fState & (gui::MF_GRAYED | gui::MF_DISABLED)) == 0;
+    item->lBreak = (info.fType & gui::MF_MENUBREAK) != 0;
+    item->oMenu = &menu;
+    if (info.hSubMenu != 0) {
+      auto sub = std::make_shared<TMenu>();
+      sub->hMenu = info.hSubMenu;
+      sub->lPopup = true;
+      ItemsFromWindows(*sub);
+      item->bAction = Value::FromObject(sub);
+      item->nId = static_cast<int>(info.hSubMenu);
+    } else {
+      item->nId = static_cast<int>(info.wID);
+    }
+    menu.aItems.push_back(item);
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<TMenu> TMenu::ReDefine(const gui::ResourceName& name, bool popup) {
+  const gui::Hmenu loaded = gui::LoadMenu(name);
+  if (loaded == 0) return nullptr;
+  auto menu = std::make_shared<TMenu>();
+  menu->lPopup = popup;
+  menu->hMenu = loaded;
+  if (popup) {
+    // A pop-up takes the template's first submenu as its items.
+    const gui::Hmenu sub = gui::GetSubMenu(loaded, 0);
+    if (sub != 0) {
+      gui::RemoveMenu(loaded, 0, gui::MF_BYPOSITION);
+      gui::DestroyMenu(loaded);
+      menu->hMenu = sub;
+    }
+  }
+  ItemsFromWindows(*menu);
+  return menu;
+}
+
+void TMenu::AppendToWindows(TMenuItem& item, bool bar) {
+  (void)bar;
+  uint32_t flags = (item.lChecked ? gui::MF_CHECKED : 0) | (item.lHelp ? gui::MF_HELP : 0) |
+                   (item.lBreak ? gui::MF_MENUBREAK : 0) |
+                   (item.lActive ? 0 : gui::MF_GRAYED | gui::MF_DISABLED);
+  if (auto sub = item.SubMenu()) {
+    gui::AppendMenu(hMenu, flags | gui::MF_POPUP, sub->hMenu, item.cPrompt);
+  } else if (item.cPrompt.empty()) {
+    gui::AppendMenu(hMenu, gui::MF_SEPARATOR, static_cast<uintptr_t>(item.nId));
+  } else {
+    gui::AppendMenu(hMenu, flags, static_cast<uintptr_t>(item.nId), item.cPrompt);
+  }
+}
+
+void TMenu::Add(std::shared_ptr<TMenuItem> item, bool bar) {
+  if (!item) return;
+  item->oMenu = this;
+  aItems.push_back(item);
+  AppendToWindows(*item, bar);
+  if (auto sub = item->SubMenu()) {
+    sub->lPopup = true;
+    // A submenu's accelerators go up to this menu's table.
+    if (sub->oAccTable) {
+      for (const gui::Accel& a : sub->oAccTable->aKeys) {
+        if (!oAccTable) oAccTable = std::make_shared<TAccTable>();
+        oAccTable->aKeys.push_back(a);
+      }
+      oAccTable->hAccel();
+      sub->oAccTable.reset();
+    }
+  }
+  if (item->nVirtKey != 0) {
+    if (!oAccTable) oAccTable = std::make_shared<TAccTable>();
+    oAccTable->Add(item->nVirtKey, item->nVKState, item->nId);
+  }
+  if (oWnd != nullptr && oAccTable && !lPopup) {
+    gui::SetWindowAccelerators(oWnd->MenuWindow(), oAccTable->hAccel());
+  }
+}
+
+void TMenu::Insert(std::shared_ptr<TMenuItem> item, int position) {
+  if (!item) return;
+  if (position < 1 || position > static_cast<int>(aItems.size())) {
+    Add(item);
+    return;
+  }
+  item->oMenu = this;
+  aItems.insert(aItems.begin() + (position - 1), item);
+  const uint32_t flags = (item->lChecked ? gui::MF_CHECKED : 0) |
+                         (item->lActive ? 0 : gui::MF_GRAYED | gui::MF_DISABLED);
+  const auto sub = item->SubMenu();
+  gui::InsertMenu(hMenu, static_cast<uint32_t>(position - 1), gui::MF_BYPOSITION | flags |
+                      (sub ? gui::MF_POPUP : 0) | (item->cPrompt.empty() && !sub ? gui::MF_SEPARATOR : 0),
+                  sub ? sub->hMenu : static_cast<uintptr_t>(item->nId), item->cPrompt);
+}
+
+std::shared_ptr<TMenuItem> TMenu::GetMenuItem(int id) const {
+  for (const auto& it : aItems) {
+    if (it->nId == id) return it;
+    if (auto sub = it->SubMenu()) {
+      if (static_cast<int>(sub->hMenu) == id) return it;
+      if (auto found = sub->GetMenuItem(id)) return found;
+    }
+  }
+  return nullptr;
+}
+
+bool TMenu::Command(int id) {
+  std::shared_ptr<TMenuItem> item = GetMenuItem(id);
+  if (!item) return false;
+  if (!item->bAction.IsBlock()) return true;
+  if (!WhenAllows(*item)) return true;
+  oLastItem = item;
+  if (lPopup && tracking_) {
+    oMenuItemPopup = item;  // run after tracking
+    return true;
+  }
+  EvalValue(item->bAction, {Value::FromObject(item)});
+  return true;
+}
+
+void TMenu::Initiate() {
+  for (auto& it : aItems) {
+    if (it->bWhen.IsBlock()) {
+      const Value v = EvalValue(it->bWhen, {Value::FromObject(it)});
+      if (v.IsLogical()) v.AsLogical() ? it->Enable() : it->Disable();
+    }
+    if (auto sub = it->SubMenu()) sub->Initiate();
+  }
+}
+
+int TMenu::Activate(int row, int col, gui::Hwnd window) {
+  const gui::Point at = gui::ClientToScreen(window, {col, row});
+  Initiate();
+  Tracking(true);
+  const int cmd = gui::TrackPopupMenu(hMenu, gui::TPM_RIGHTBUTTON | gui::TPM_RETURNCMD, at.x, at.y,
+                                      window);
+  Tracking(false);
+  gui::ProcessPendingMessages();
+  if (cmd != 0) {
+    Tracking(true);
+    Command(cmd);
+    Tracking(false);
+  }
+  if (auto item = std::move(oMenuItemPopup)) {
+    oMenuItemPopup.reset();
+    EvalValue(item->bAction, {Value::FromObject(item)});
+  }
+  return cmd;
+}
+
+void TMenu::SetTo(MenuTarget* window) {
+  oWnd = window;
+  if (window == nullptr) return;
+  gui::SetMenu(window->MenuWindow(), hMenu);
+  if (oAccTable) gui::SetWindowAccelerators(window->MenuWindow(), oAccTable->hAccel());
+}
+
+void TMenu::Disable() {
+  for (auto& it : aItems) it->Disable();
+}
+
+void TMenu::Enable() {
+  for (auto& it : aItems) it->Enable();
+  if (oWnd != nullptr) gui::DrawMenuBar(oWnd->MenuWindow());
+}
+
+void TMenu::End() {
+  if (oWnd != nullptr && !lSysMenu) {
+    const gui::Hwnd w = oWnd->MenuWindow();
+    if (gui::GetMenu(w) == hMenu) gui::SetMenu(w, 0);
+    if (oAccTable && gui::GetWindowAccelerators(w) == oAccTable->hAccel()) {
+      gui::SetWindowAccelerators(w, 0);
+    }
+  }
+  aItems.clear();
+  if (!lSysMenu && hMenu != 0) gui::DestroyMenu(hMenu);
+  hMenu = 0;
+  if (oAccTable) oAccTable->End();
+  oWnd = nullptr;
+}
+
+std::string TMenu::MessageOf(int id) const {
+  auto item = GetMenuItem(id);
+  return item ? item->cMsg : std::string();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The standard submenus.
+
+namespace {
+
+struct StandardItem {
+  const char* prompt;
+  const char* message;
+  const char* operation;  // nullptr: a separator; "": no action
+  int vk_state = 0;
+  int virt_key = 0;
+};
+
+// A block that sends the operation to the menu's window (the one it has when the item runs).
+Value OperationBlock(TMenu* menu, std::string op) {
+  class Send : public CodeBlock {
+   public:
+    Send(TMenu* m, std::string op) : menu_(m), op_(std::move(op)) {}
+    Value Eval(std::vector<Value>) override {
+      if (menu_->oWnd != nullptr) menu_->oWnd->MenuOperation(op_);
+      return {};
+    }
+   private:
+    TMenu* menu_;
+    std::string op_;
+  };
+  return Value::FromBlock(std::make_shared<Send>(menu, std::move(op)));
+}
+
+// A when block from a test of the menu's window.
+Value WhenBlock(TMenu* menu, bool (*test)(MenuTarget*)) {
+  class When : public CodeBlock {
+   public:
+    When(TMenu* m, bool (*f)(MenuTarget*)) : menu_(m), test_(f) {}
+    Value Eval(std::vector<Value>) override { return Value::Logical(test_(menu_->oWnd)); }
+   private:
+    TMenu* menu_;
+    bool (*test_)(MenuTarget*);
+  };
+  return Value::FromBlock(std::make_shared<When>(menu, test));
+}
+
+void AddStandard(TMenu& menu, const char* prompt, const char* message,
+                 const std::vector<StandardItem>& items, Value when_many = {},
+                 Value when_any = {}) {
+  auto sub = TMenu::New(true);
+  for (const StandardItem& s : items) {
+    if (s.operation == nullptr) {
+      sub->Add(TMenuItem::New(""));
+      continue;
+    }
+    Value action = *s.operation ? OperationBlock(&menu, s.operation) : Value();
+    Value when;
+    if (std::string_view(s.operation) == "NextWindow") when = when_many;
+    else if (!when_any.IsNil() && *s.operation) when = when_any;
+    sub->Add(TMenuItem::New(s.prompt, s.message, false, true, action, s.vk_state, s.virt_key,
+                            false, 0, when));
+  }
+  menu.Add(TMenuItem::NewPopup(prompt, sub, message), !menu.lPopup);
+}
+
+}  // namespace
+
+void TMenu::AddMdi() {
+  const std::vector<StandardItem> items = {
+      {"&Tile Vertical", "Vertical arranges the windows as nonoverlapping tiles", "Tile"},
+      {"&Tile Horizontal", "Horizontal arranges the windows as nonoverlapping tiles",
+       "TileHorizontal"},
+      {"&Cascade", "Arranges the windows so they overlap", "Cascade"},
+      {"&Next Window\tCtrl+F6", "Selects the next window", "NextWindow"},
+      {"", "", nullptr},
+      {"&Arrange Icons", "Arrange icons at the bottom of the window", "ArrangeIcons"},
+      {"&Iconize All", "Iconize all open windows", "IconizeAll"},
+      {"C&lose All", "Close all open windows", "CloseAll"},
+  };
+  AddStandard(*this, "&Window", "", items,
+              WhenBlock(this, [](MenuTarget* t) { return t != nullptr && t->MdiChildCount() > 1; }),
+              WhenBlock(this, [](MenuTarget* t) { return t != nullptr && t->MdiChildCount() > 0; }));
+}
+
+void TMenu::AddEdit() {
+  const std::vector<StandardItem> items = {
+      {"&Undo\tCtrl+Z", "Undoes the last action", "UnDo"},
+      {"&Redo\tCtrl+A", "Redoes the previously undone action", "ReDo"},
+      {"", "", nullptr},
+      {"Cu&t\tCtrl+X", "Removes the selection and puts it on the Clipboard", "Cut"},
+      {"&Copy\tCtrl+C", "Copies the selection and puts it on the Clipboard", "Copy"},
+      {"&Paste\tCtrl+V", "Insert Clipboard contents at the insertion point", "Paste"},
+      {"&Delete\tDel", "Erases the selection", "Delete"},
+      {"&Select All", "Selects the entire document", "SelectAll"},
+      {"", "", nullptr},
+      {"&Find...\tCtrl+F", "Finds the specified text", "Find", 8, 'F'},
+      {"Find &Next\tF3", "Repeats the last find", "FindNext"},
+      {"R&eplace...\tCtrl+H", "Replace specific text with different text", "Replace"},
+      {"", "", nullptr},
+      {"Pr&operties\tAlt+Enter", "Edits properties of the current selection", "Properties"},
+  };
+  AddStandard(*this, "&Edit", "", items);
+}
+
+void TMenu::AddFile() {
+  const std::vector<StandardItem> items = {
+      {"&New...\tCtrl+N", "Creates a new file", "", 8, 'N'},
+      {"&Open...\tCtrl+O", "Open an existing file", "Open", 8, 'O'},
+      {"&Save\tCtrl+S", "Saves the active file", "", 8, 'S'},
+      {"Save &as...\tAlt+A", "Saves the active file under a new name", "", 16, 'A'},
+      {"Save al&l", "Saves all open files", ""},
+      {"", "", nullptr},
+      {"&Print...\tCtrl+P", "Prints the active file", "Print", 8, 'P'},
+      {"P&rinter Setup...\tAlt+P", "Select and setup the printer", "PrinterSetup", 16, 'P'},
+      {"", "", nullptr},
+      {"&Exit...\tAlt+F4", "Quits this application", "End"},
+  };
+  AddStandard(*this, "&File", "", items);
+}
+
+void TMenu::AddHelp(std::string_view title, std::string_view copyright) {
+  (void)title;
+  (void)copyright;
+  const std::vector<StandardItem> items = {
+      {"&Contents", "Show the help contents", "HelpContents"},
+      {"&Search for Help on...\tF1", "Search the help for a specific item", "HelpSearch"},
+      {"Using &help", "Show the help index", "HelpIndex"},
+      {"", "", nullptr},
+      {"&About...", "Displays program information and copyright", "About"},
+  };
+  AddStandard(*this, "&Help", "", items);
+}
+
+void RegisterMenuFunctions(FunctionTable& table) {
+  table.Register("TMENU", [](Args) -> Value { return Value::FromObject(std::make_shared<TMenu>()); });
+  table.Register("TMENUITEM",
+                 [](Args) -> Value { return Value::FromObject(std::make_shared<TMenuItem>()); });
+  table.Register("TACCTABLE",
+                 [](Args) -> Value { return Value::FromObject(std::make_shared<TAccTable>()); });
+}
+
+}  // namespace xb::ui

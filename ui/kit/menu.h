@@ -1,0 +1,168 @@
+// TMenu, TMenuItem and TAccTable: the kit's menu bar, pop-up and system-menu objects on the
+// window system's menus (platform/gui/menu.h). A menu holds its items in order; an item runs its
+// action block (with the item) when its command comes, unless its when block says no; an item
+// whose action is a TMenu opens that submenu. Item commands are numbered from 20001, shared by
+// every item of the process, and never equal a live menu handle. Accelerator keys of items
+// (nVKState, nVirtKey) go into the accelerator table of the outermost menu, which the window's
+// message loop then honours.
+//
+// The standard English submenus (AddFile, AddEdit, AddMdi, AddHelp) send their operations to the
+// menu's window through MenuTarget, which the window classes implement.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/gui/menu.h"
+#include "platform/xbase/object.h"
+#include "platform/xbase/value.h"
+
+namespace xb {
+class FunctionTable;
+}
+
+namespace xb::ui {
+
+class TMenu;
+
+// What the standard submenus ask of the menu's window: the named operation ("Tile",
+// "TileHorizontal", "Cascade", "NextWindow", "ArrangeIcons", "IconizeAll", "CloseAll", "UnDo",
+// "ReDo", "Cut", "Copy", "Paste", "Delete", "SelectAll", "Find", "FindNext", "Replace",
+// "Properties", "Open", "Print", "End") and the number of MDI children (for the enabling rules).
+class MenuTarget {
+ public:
+  virtual ~MenuTarget() = default;
+  virtual gui::Hwnd MenuWindow() const = 0;
+  virtual void MenuOperation(std::string_view name) = 0;
+  virtual int MdiChildCount() const { return 0; }
+};
+
+class TMenuItem : public Object {
+ public:
+  const ClassInfo& Class() const override;
+
+  // New(prompt, message, checked, active, action, ..., key state, virtual key, help flag, help
+  // id, when block, break flag): a new command id. An empty prompt is a separator.
+  static std::shared_ptr<TMenuItem> New(std::string_view prompt, std::string_view message = {},
+                                        bool checked = false, bool active = true,
+                                        Value action = {}, int vk_state = 0, int virt_key = 0,
+                                        bool help = false, int help_id = 0, Value when = {},
+                                        bool brk = false);
+  // A submenu item: the prompt opens `submenu`.
+  static std::shared_ptr<TMenuItem> NewPopup(std::string_view prompt, std::shared_ptr<TMenu> submenu,
+                                             std::string_view message = {});
+
+  // SetCheck, Enable, Disable: the flag and the Windows state (a submenu's item: the whole
+  // submenu's items too). SetPrompt changes the text and redraws the owner's bar.
+  void SetCheck(bool on);
+  void Enable();
+  void Disable();
+  void SetPrompt(std::string_view prompt);
+  std::shared_ptr<TMenu> SubMenu() const;
+
+  std::string cPrompt;
+  std::string cMsg;
+  int nId = 0;
+  int nHelpId = 0;
+  Value bAction;  // a block, or a TMenu object for a submenu
+  Value bWhen;
+  bool lActive = true;
+  bool lBreak = false;
+  bool lChecked = false;
+  bool lHelp = false;
+  int nVKState = 0;  // the kit's accelerator flags: 4 Shift, 8 Ctrl, 16 Alt
+  int nVirtKey = 0;
+  TMenu* oMenu = nullptr;  // the menu that holds the item (borrowed)
+  Value Cargo;
+
+  // The last id given out (items take the next one); shared by all items.
+  static int nInitId;
+};
+
+class TAccTable : public Object {
+ public:
+  const ClassInfo& Class() const override;
+  // Add(virtual key, key state, id): the key state in the kit's flags (4 Shift, 8 Ctrl, 16 Alt).
+  void Add(int virt_key, int vk_state, int id);
+  // The table for the window system (made when first asked and after every Add); 0 when empty.
+  gui::Haccel hAccel();
+  void End();
+  ~TAccTable() override;
+
+  std::vector<gui::Accel> aKeys;
+
+ private:
+  gui::Haccel handle_ = 0;
+  bool dirty_ = true;
+};
+
+class TMenu : public Object {
+ public:
+  ~TMenu() override;
+  const ClassInfo& Class() const override;
+
+  // New(popup flag, window): a pop-up or a menu bar; with a window it becomes the window's bar
+  // (its accelerator table joins the window's loop).
+  static std::shared_ptr<TMenu> New(bool popup = false, MenuTarget* window = nullptr);
+  // NewSys(window): the window's system menu.
+  static std::shared_ptr<TMenu> NewSys(MenuTarget* window);
+  // ReDefine(resource name, popup flag): a menu from the resource module's template; the items
+  // are built from the Windows menu. Null when there is no such template.
+  static std::shared_ptr<TMenu> ReDefine(const gui::ResourceName& name, bool popup = false);
+
+  // Add(item, bar flag): appends the item (a submenu item adds its submenu); its accelerator goes
+  // into this menu's table.
+  void Add(std::shared_ptr<TMenuItem> item, bool bar = false);
+  // Insert(item, position): before the item at the 1-based position (appends past the end).
+  void Insert(std::shared_ptr<TMenuItem> item, int position);
+  // Command(id): the item's action: a when block that yields false stops it. In a pop-up being
+  // tracked the item is kept and run after tracking. True when an item of the menu had the id.
+  bool Command(int id);
+  // The item with that id, or whose submenu has that handle (depth first); null.
+  std::shared_ptr<TMenuItem> GetMenuItem(int id_or_handle) const;
+  // Initiate: every item's when block enables or disables it.
+  void Initiate();
+  // Activate(row, column, window): tracks this pop-up at the window's client point; the chosen
+  // item's action runs after tracking. Returns the chosen id (0 for none).
+  int Activate(int row, int col, gui::Hwnd window);
+  // SetMenu: makes the menu the window's bar (and its accelerators the loop's).
+  void SetTo(MenuTarget* window);
+  void Disable();
+  void Enable();
+  // End: detaches it from its window and destroys the Windows menu and the accelerator table.
+  void End();
+
+  // The kit's standard submenus (English), appended to this menu.
+  void AddFile();
+  void AddEdit();
+  void AddMdi();
+  void AddHelp(std::string_view title = {}, std::string_view copyright = {});
+
+  // The status text of an item (WM_MENUSELECT), empty when none.
+  std::string MessageOf(int id) const;
+
+  gui::Hmenu hMenu = 0;
+  std::vector<std::shared_ptr<TMenuItem>> aItems;
+  MenuTarget* oWnd = nullptr;  // borrowed
+  bool lSysMenu = false;
+  bool lPopup = false;
+  int nHelpId = 0;
+  std::shared_ptr<TAccTable> oAccTable;
+  std::shared_ptr<TMenuItem> oMenuItemPopup;
+
+  // The item whose action ran last (all menus).
+  static std::shared_ptr<TMenuItem> oLastItem;
+
+ private:
+  void AppendToWindows(TMenuItem& item, bool bar);
+  void Tracking(bool on) { tracking_ = on; }
+  bool tracking_ = false;
+};
+
+// Registers TMENU, TMENUITEM and TACCTABLE (objects to send messages to) by name.
+void RegisterMenuFunctions(FunctionTable& table);
+
+}  // namespace xb::ui
