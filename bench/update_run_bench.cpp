@@ -1,25 +1,29 @@
-// One whole update run of a large installation set against copying that installation: generates a
-// release-1 top-edition data root, copies it with `cp -r`, then runs `ledgora-update` (from this
-// program's folder) on the copy, three times over, the fastest round of each counting. For both it
-// prints the wall time and the bytes the process read and wrote, as the kernel counts them in
-// /proc/<pid>/io (rchar/wchar: every byte passed through read and write calls;
-// read_bytes/write_bytes: what reached the storage layer, which stays near 0 on a tmpfs), and the
-// update's ratio to the copy.
+// One whole update run against copying the same data: for data roots of 1, 5 and N companies
+// (top edition, release 1, shaped like an installation: journal lines of 155 bytes, the company's
+// small tables and the global and report tables), each round copies the root with `cp -r` and
+// runs `ledgora-update` (from this program's folder) on the copy; three rounds, the fastest of each
+// counting. It prints, side by side, the wall time of both and their ratio, the time per company,
+// the bytes each process passed through read and write calls (rchar/wchar of /proc/<pid>/io;
+// read_bytes/write_bytes, what reached the storage, stay near 0 on a tmpfs), and the update's
+// peak memory (its resident set's high-water mark), the files it opened, its flushes to the
+// storage and its whole-file index rewrites, as the tool counts them (LEDGORA_UPDATE_COUNTS).
 //
 //   update-run-bench [entries per company] [companies]   (defaults: 100000 entries, 20 companies)
 //   update-run-bench --dir FOLDER ...                    (work under FOLDER instead of /dev/shm)
 //
-// Exits 1 when the update takes more than five times as long as the copy.
+// Exits 1 when the update of the largest root takes more than three times as long as its copy.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,41 +39,36 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 // A whole update may take at most this many times as long as copying the data root.
-constexpr double kMostTimesTheCopy = 5.0;
+constexpr double kMostTimesTheCopy = 3.0;
 constexpr int kRounds = 3;
 
 double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-struct ProcessIo {
-  long long rchar = 0, wchar = 0, read_bytes = 0, write_bytes = 0;
-};
-
 struct Measured {
   bool ok = false;
   int exit_code = -1;
   double seconds = 0;
-  ProcessIo io;
+  long long rchar = 0, wchar = 0, read_bytes = 0, write_bytes = 0;
 };
 
-ProcessIo ReadIo(pid_t pid) {
-  ProcessIo io;
+void ReadIo(pid_t pid, Measured& m) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/io");
   std::string key;
   long long value = 0;
   while (in >> key >> value) {
-    if (key == "rchar:") io.rchar = value;
-    if (key == "wchar:") io.wchar = value;
-    if (key == "read_bytes:") io.read_bytes = value;
-    if (key == "write_bytes:") io.write_bytes = value;
+    if (key == "rchar:") m.rchar = value;
+    if (key == "wchar:") m.wchar = value;
+    if (key == "read_bytes:") m.read_bytes = value;
+    if (key == "write_bytes:") m.write_bytes = value;
   }
-  return io;
 }
 
-// Runs `args` as a child with its output thrown away. The child's counters are read once it has
-// exited but before it is reaped (waitid with WNOWAIT), when /proc still holds its final figures.
-Measured Run(const std::vector<std::string>& args) {
+// Runs `args` as a child with its output thrown away and `env` added to its environment. The
+// child's counters are read once it has exited but before it is reaped (waitid with WNOWAIT),
+// when /proc still holds its final figures.
+Measured Run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
   Measured m;
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -84,13 +83,14 @@ Measured Run(const std::vector<std::string>& args) {
       dup2(null, 1);
       dup2(null, 2);
     }
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
     execv(argv[0], argv.data());
     _exit(127);
   }
   siginfo_t info{};
   if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0) return m;
   m.seconds = SecondsSince(start);
-  m.io = ReadIo(pid);
+  ReadIo(pid, m);
   int status = 0;
   waitpid(pid, &status, 0);
   m.ok = WIFEXITED(status);
@@ -101,13 +101,12 @@ Measured Run(const std::vector<std::string>& args) {
 double Mib(long long bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
 
 void Print(const char* what, const Measured& m) {
-  std::printf("%-14s %9.2f s  rchar %10.1f MiB  wchar %10.1f MiB  read_bytes %9.1f MiB  "
-              "write_bytes %9.1f MiB  exit %d\n",
-              what, m.seconds, Mib(m.io.rchar), Mib(m.io.wchar), Mib(m.io.read_bytes),
-              Mib(m.io.write_bytes), m.exit_code);
+  std::printf("  %-14s %7.3f s  rchar %8.1f MiB  wchar %8.1f MiB  read_bytes %7.1f MiB  "
+              "write_bytes %7.1f MiB  exit %d\n",
+              what, m.seconds, Mib(m.rchar), Mib(m.wchar), Mib(m.read_bytes), Mib(m.write_bytes),
+              m.exit_code);
+  std::fflush(stdout);
 }
-
-double Ratio(long long a, long long b) { return b == 0 ? 0.0 : static_cast<double>(a) / b; }
 
 long long TreeBytes(const fs::path& root) {
   long long total = 0;
@@ -116,6 +115,66 @@ long long TreeBytes(const fs::path& root) {
     if (e.is_regular_file(ec)) total += static_cast<long long>(e.file_size(ec));
   }
   return total;
+}
+
+std::map<std::string, long long> ReadCounts(const std::string& file) {
+  std::map<std::string, long long> counts;
+  std::ifstream in(file);
+  std::string key;
+  long long value = 0;
+  while (in >> key >> value) counts[key] = value;
+  return counts;
+}
+
+struct Result {
+  int companies = 0;
+  bool ok = false;
+  Measured cp, run;
+  std::map<std::string, long long> counts;
+};
+
+// Generates a root of `companies` companies under `base`, then times kRounds rounds of the copy
+// and the update of the copy.
+Result Measure(const std::string& update, const std::string& base, int companies, int entries) {
+  Result result;
+  result.companies = companies;
+  xb::sample::SampleOptions options;
+  options.edition = xb::sample::Edition::kTop;
+  options.release = 1;
+  options.entries = entries;
+  options.companies = companies;
+  const std::string root = base + "/root";
+  const std::string copy = base + "/copy";
+  const std::string counts_file = base + "/counts";
+  std::string error;
+  const auto generate_start = Clock::now();
+  if (!xb::sample::GenerateDataRoot(options, root, &error)) {
+    std::fprintf(stderr, "update-run-bench: %s\n", error.c_str());
+    return result;
+  }
+  std::printf("%d companies x %d journal entries: %.1f MiB generated in %.1f s\n", companies,
+              entries, Mib(TreeBytes(root)), SecondsSince(generate_start));
+  std::fflush(stdout);
+  result.ok = true;
+  for (int round = 1; round <= kRounds; ++round) {
+    fs::remove_all(copy);
+    const Measured cp = Run({"/bin/cp", "-r", root, copy});
+    Print("cp -r", cp);
+    const Measured run = Run({update, copy}, {"LEDGORA_UPDATE_COUNTS=" + counts_file});
+    Print("ledgora-update", run);
+    if (round == 1 || cp.seconds < result.cp.seconds) result.cp = cp;
+    if (round == 1 || run.seconds < result.run.seconds) result.run = run;
+    if (!cp.ok || cp.exit_code != 0 || !run.ok || run.exit_code != 0) {
+      std::fprintf(stderr, "update-run-bench: a run failed (cp exit %d, ledgora-update exit %d)\n",
+                   cp.exit_code, run.exit_code);
+      result.ok = false;
+      break;
+    }
+  }
+  result.counts = ReadCounts(counts_file);
+  fs::remove_all(root);
+  fs::remove_all(copy);
+  return result;
 }
 
 }  // namespace
@@ -132,14 +191,11 @@ int main(int argc, char** argv) {
       numbers.push_back(argv[i]);
     }
   }
-  xb::sample::SampleOptions options;
-  options.edition = xb::sample::Edition::kTop;
-  options.release = 1;
-  options.entries = numbers.size() > 0 ? std::atoi(numbers[0].c_str()) : 100000;
-  options.companies = numbers.size() > 1 ? std::atoi(numbers[1].c_str()) : 20;
-  if (options.entries < 0 || options.entries > xb::sample::kMaxEntries || options.companies < 0 ||
-      options.companies > xb::sample::kMaxCompanies) {
-    std::fprintf(stderr, "update-run-bench: entries 0..%d, companies 0..%d\n",
+  const int entries = numbers.size() > 0 ? std::atoi(numbers[0].c_str()) : 100000;
+  const int companies = numbers.size() > 1 ? std::atoi(numbers[1].c_str()) : 20;
+  if (entries < 0 || entries > xb::sample::kMaxEntries || companies < 1 ||
+      companies > xb::sample::kMaxCompanies) {
+    std::fprintf(stderr, "update-run-bench: entries 0..%d, companies 1..%d\n",
                  xb::sample::kMaxEntries, xb::sample::kMaxCompanies);
     return 2;
   }
@@ -156,48 +212,43 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "update-run-bench: cannot make a folder under %s\n", dir.c_str());
     return 1;
   }
-  const std::string root = base + "/root";
-  const std::string copy = base + "/copy";
+  std::printf("top edition, release 1, under %s; fastest of %d rounds\n", base.c_str(), kRounds);
 
-  std::printf("top edition, release 1: %d companies x %d journal entries, under %s\n",
-              options.companies, options.entries, base.c_str());
-  std::string error;
-  const auto generate_start = Clock::now();
-  if (!xb::sample::GenerateDataRoot(options, root, &error)) {
-    std::fprintf(stderr, "update-run-bench: %s\n", error.c_str());
-    fs::remove_all(base);
-    return 1;
+  std::vector<int> sizes;
+  for (int n : {1, 5}) {
+    if (n < companies) sizes.push_back(n);
   }
-  std::printf("generated %.1f MiB in %.2f s\n", Mib(TreeBytes(root)), SecondsSince(generate_start));
-  std::fflush(stdout);
-
-  // Each is timed kRounds times on a fresh copy and its fastest round counts: a busy machine
-  // slows single rounds of either by more than the difference being measured.
-  Measured cp, run;
-  for (int round = 1; round <= kRounds; ++round) {
-    fs::remove_all(copy);
-    const Measured cp_round = Run({"/bin/cp", "-r", root, copy});
-    Print("cp -r", cp_round);
-    std::fflush(stdout);
-    const Measured run_round = Run({update, copy});
-    Print("ledgora-update", run_round);
-    std::fflush(stdout);
-    if (round == 1 || !cp_round.ok || cp_round.seconds < cp.seconds) cp = cp_round;
-    if (round == 1 || !run_round.ok || run_round.seconds < run.seconds) run = run_round;
-    if (!cp_round.ok || cp_round.exit_code != 0 || !run_round.ok || run_round.exit_code != 0) break;
-  }
-  const double ratio = run.seconds / (cp.seconds > 0 ? cp.seconds : 1);
-  std::printf("fastest rounds: cp -r %.2f s, ledgora-update %.2f s\n", cp.seconds, run.seconds);
-  std::printf("update / cp -r: time %.1fx  rchar %.1fx  wchar %.1fx\n", ratio,
-              Ratio(run.io.rchar, cp.io.rchar), Ratio(run.io.wchar, cp.io.wchar));
-  if (ratio > kMostTimesTheCopy) {
-    std::printf("  FAIL: the update took more than %.0f times as long as cp -r\n", kMostTimesTheCopy);
+  sizes.push_back(companies);
+  std::vector<Result> results;
+  bool ok = true;
+  for (int n : sizes) {
+    results.push_back(Measure(update, base, n, entries));
+    ok = ok && results.back().ok;
+    if (!ok) break;
   }
   fs::remove_all(base);
-  if (!cp.ok || cp.exit_code != 0 || !run.ok || run.exit_code != 0) {
-    std::fprintf(stderr, "update-run-bench: a run failed (cp exit %d, ledgora-update exit %d)\n",
-                 cp.exit_code, run.exit_code);
+
+  std::printf("\ncompanies  cp -r (s)  update (s)  update/cp  update per company (s)  peak (MiB)"
+              "  opens  flushes  index rewrites  update rchar/wchar (MiB)\n");
+  for (const Result& r : results) {
+    if (!r.ok) continue;
+    const auto count = [&](const char* key) {
+      const auto it = r.counts.find(key);
+      return it == r.counts.end() ? -1LL : it->second;
+    };
+    std::printf("%9d  %9.3f  %10.3f  %8.2fx  %22.3f  %10.1f  %5lld  %7lld  %14lld  %.0f / %.0f\n",
+                r.companies, r.cp.seconds, r.run.seconds,
+                r.run.seconds / std::max(r.cp.seconds, 1e-9), r.run.seconds / r.companies,
+                static_cast<double>(count("peak_kib")) / 1024.0, count("opens"), count("flushes"),
+                count("index_rewrites"), Mib(r.run.rchar), Mib(r.run.wchar));
+  }
+  if (!ok) return 1;
+  const Result& largest = results.back();
+  const double ratio = largest.run.seconds / std::max(largest.cp.seconds, 1e-9);
+  if (ratio > kMostTimesTheCopy) {
+    std::printf("FAIL: the update of %d companies took %.2f times as long as cp -r (at most %.0f)\n",
+                largest.companies, ratio, kMostTimesTheCopy);
     return 1;
   }
-  return ratio > kMostTimesTheCopy ? 1 : 0;
+  return 0;
 }

@@ -146,9 +146,7 @@ Chart MakeChart(const Context& ctx) {
 
 struct Line {
   std::string subcta{}, contra{}, concepto{}, documento{};
-  double debe = 0, haber = 0, base = 0, iva = 0;
-  int factura = 0;
-  std::string serie{};
+  double debe = 0, haber = 0;
   int teridnif = 0;
   std::string ternif{}, tipoope{}, auxiliar{};
   bool l340 = false;
@@ -284,10 +282,6 @@ class CompanyWriter {
     const char* tipoope;  // "I" intra-community or reverse charge, "" otherwise
   };
   static Line Taxed(Line line, const Invoice& invoice) {
-    line.base = invoice.base;
-    line.iva = static_cast<double>(invoice.rate);
-    line.factura = invoice.number;
-    line.serie = invoice.serie;
     line.teridnif = invoice.teridnif;
     line.ternif = invoice.ternif;
     line.tipoope = invoice.tipoope;
@@ -475,11 +469,6 @@ class CompanyWriter {
                   {"DOCUMENTO", T(l.documento)},
                   {"EURODEBE", N(l.debe)},
                   {"EUROHABER", N(l.haber)},
-                  {"BASEEURO", N(l.base)},
-                  {"IVA", N(l.iva)},
-                  {"RECEQUIV", N(0)},
-                  {"SERIE", T(l.serie)},
-                  {"FACTURA", N(l.factura)},
                   {"TERIDNIF", N(l.teridnif)},
                   {"TERNIF", T(l.ternif)},
                   {"TIPOOPE", T(l.tipoope)},
@@ -489,8 +478,7 @@ class CompanyWriter {
                   {"METAL", L(l.metal)},
                   {"METALIMP", N(l.metalimp)},
                   {"METALEJE", N(l.metaleje)},
-                  {"CLIENTE", T(l.cliente)},
-                  {"PUNTEO", L(e.date < Date::FromYmd(2011, 1, 1))}});
+                  {"CLIENTE", T(l.cliente)}});
       }
     });
   }

@@ -31,7 +31,7 @@ struct SampleOptions {
 };
 
 inline constexpr int kMaxCompanies = 999;  // company codes are three digits
-inline constexpr int kMaxEntries = 200000;
+inline constexpr int kMaxEntries = 999999;  // entry numbers (ASIEN) are six digits
 
 // "Versiont.dbf", "Versionn.dbf" or "Versionk.dbf".
 std::string_view VersionTableName(Edition edition);

@@ -74,12 +74,13 @@ TableSpec CnfImpSpec() {
 }
 
 TableSpec DiarioSpec() {
-  return {{Num("ASIEN", 6),   Dat("FECHA"),       C("SUBCTA", 12),       C("CONTRA", 12),
-           C("CONCEPTO", 25), C("DOCUMENTO", 10), Money("EURODEBE"),     Money("EUROHABER"),
-           Money("BASEEURO"), Num("IVA", 5, 2),   Num("RECEQUIV", 5, 2), C("SERIE", 1),
-           Num("FACTURA", 8), Num("TERIDNIF", 1), C("TERNIF", 15),       C("TIPOOPE", 1),
-           Log("L340"),       C("AUXILIAR", 1),   Log("NOCONV"),         Log("METAL"),
-           Money("METALIMP"), Num("METALEJE", 4), C("CLIENTE", 12),      Log("PUNTEO")},
+  // A journal line of 155 bytes as the product keeps it: the VAT register's own details (base,
+  // rate, invoice number) live in the register, not here.
+  return {{Num("ASIEN", 6),   Dat("FECHA"),         C("SUBCTA", 12),          C("CONTRA", 12),
+           C("CONCEPTO", 25), C("DOCUMENTO", 10),   Num("EURODEBE", 14, 2),   Num("EUROHABER", 14, 2),
+           Num("TERIDNIF", 1), C("TERNIF", 15),     C("TIPOOPE", 1),          Log("L340"),
+           C("AUXILIAR", 1),  Log("NOCONV"),        Log("METAL"),             Money("METALIMP"),
+           Num("METALEJE", 4), C("CLIENTE", 12)},
           {{"FECHA", "FECHA"},
            {"ASIEN", "STR(ASIEN,6)"},
            {"SUBCTA", "SUBCTA+DTOS(FECHA)+STR(ASIEN,6)"}}};

@@ -24,6 +24,14 @@ bool BeginsWith(const Value& field, const std::string& prefix) {
 
 bool Is(const Value& field, std::string_view text) { return ExactEqual(field, Value::Text(text)); }
 
+// Whether the controlling order of `area` is keyed on the date field `field` alone.
+bool OrderedByDateField(db::WorkArea& area, std::string_view field) {
+  const db::Order* order = area.OrderAt(area.CurrentOrder());
+  const int index = area.FieldIndex(field);
+  return order != nullptr && index >= 0 && area.table().Field(index).type == 'D' &&
+         ToUpper(std::string(order->KeyExpression())) == field;
+}
+
 // ACTDIARIOR04's first pass: the subaccounts that are the expense account of a due date stop
 // being cash-accounting subaccounts.
 void ClearCashAccountingOfExpenseAccounts(const std::string& folder) {
@@ -116,33 +124,54 @@ void ACTDIARIOR03(std::string_view empresa_alias) {
   if (subcta == nullptr) return;
 
   db::WorkArea& journal = diario->area();
-  journal.Seek(Value::FromDate(Date::FromYmd(2011, 1, 1)), /*soft=*/true);
-  for (uint32_t recno : VisibleRecords(journal, /*from_top=*/false)) {
-    journal.GoTo(recno);
-    const Value account = diario->Get("SUBCTA");
+  const Date first_day = Date::FromYmd(2011, 1, 1);
+  enum { kFecha, kSubcta, kTeridnif, kTernif, kTipoope, kL340, kAuxiliar };
+  const FieldsOf entry(journal,
+                       {"FECHA", "SUBCTA", "TERIDNIF", "TERNIF", "TIPOOPE", "L340", "AUXILIAR"});
+  auto revise = [&] {
+    const Value account = entry.Get(*diario, kSubcta);
     const bool input_tax = BeginsWith(account, a1);
     const bool output_tax = BeginsWith(account, a2);
-    if (!input_tax && !output_tax) continue;
+    if (!input_tax && !output_tax) return;
 
+    // A soft seek lands where it lands from any record: no need to go to the first one first.
     db::WorkArea& accounts_area = subcta->area();
-    accounts_area.GoTop();
     accounts_area.Seek(account, /*soft=*/true);
     const Value tipoiva = subcta->Get("TIPOIVA");
 
     if (input_tax && Is(tipoiva, "J") &&
-        ((ExactEqual(diario->Get("TERIDNIF"), Value::Int(2)) && !IsBlank(diario->Get("TERNIF"))) ||
-         Is(diario->Get("TIPOOPE"), "I"))) {
-      diario->Put("L340", Value::Logical(false));
+        ((ExactEqual(entry.Get(*diario, kTeridnif), Value::Int(2)) &&
+          !IsBlank(entry.Get(*diario, kTernif))) ||
+         Is(entry.Get(*diario, kTipoope), "I"))) {
+      entry.Put(*diario, kL340, Value::Logical(false));
     }
     if (output_tax && (Is(tipoiva, "V") || Is(tipoiva, "P"))) {
-      diario->Put("L340", Value::Logical(false));
+      entry.Put(*diario, kL340, Value::Logical(false));
     }
-    if (input_tax && Is(tipoiva, "J") && Is(diario->Get("TIPOOPE"), "I")) {
-      diario->Put("AUXILIAR", Value::Text("*"));
+    if (input_tax && Is(tipoiva, "J") && Is(entry.Get(*diario, kTipoope), "I")) {
+      entry.Put(*diario, kAuxiliar, Value::Text("*"));
     }
     if (input_tax && Is(tipoiva, "P")) {
-      diario->Put("AUXILIAR", Value::Text(""));
+      entry.Put(*diario, kAuxiliar, Value::Text(""));
     }
+  };
+  // In an order on the date alone, the entries from the seek on are those dated from then on:
+  // the pass reads the journal in blocks and revises those.
+  if (OrderedByDateField(journal, "FECHA")) {
+    const int fecha_field = journal.FieldIndex("FECHA");
+    ReplaceEachVisibleRecord(journal, [&] {
+      // A date is kept as eight digits YYYYMMDD: bytes before "20110101" are an earlier date,
+      // an impossible one or none, all of them before the seek's first entry.
+      if (journal.FieldBytes(fecha_field) < std::string_view("20110101")) return;
+      const Value fecha = entry.Get(*diario, kFecha);
+      if (fecha.IsDate() && !(fecha.date() < first_day)) revise();
+    });
+    return;
+  }
+  journal.Seek(Value::FromDate(first_day), /*soft=*/true);
+  for (uint32_t recno : VisibleRecords(journal, /*from_top=*/false)) {
+    journal.GoTo(recno);
+    revise();
   }
 }
 

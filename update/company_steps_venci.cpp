@@ -115,12 +115,13 @@ void ACTVENCIMIENTOSR02(std::string_view empresa_alias) {
       }
     }
     StartSecondMeter(code, area.RecCount());
-    for (uint32_t recno : VisibleRecords(area)) {
-      area.GoTo(recno);
+    enum { kImpgasto, kEuro, kImpgastven, kCcargo };
+    const FieldsOf due(area, {"IMPGASTO", "EURO", "IMPGASTVEN", "CCARGO"});
+    ReplaceEachVisibleRecord(area, [&] {
       SecondMeter().Advance(1);
-      venci->Put("IMPGASTVEN", Add(venci->Get("IMPGASTO"), venci->Get("EURO")));
-      venci->Put("CCARGO", Value::Text(""));
-    }
+      due.Put(*venci, kImpgastven, Add(due.Get(*venci, kImpgasto), due.Get(*venci, kEuro)));
+      due.Put(*venci, kCcargo, Value::Text(""));
+    });
   }
   ReplaceCompanyTable(company_file, "venci");
 }

@@ -80,6 +80,36 @@ std::vector<uint32_t> VisibleRecords(db::WorkArea& area, bool from_top) {
   return records;
 }
 
+FieldsOf::FieldsOf(db::WorkArea& area, std::initializer_list<std::string_view> names)
+    : area_(&area), names_(names) {
+  for (std::string_view name : names_) indexes_.push_back(area.FieldIndex(name));
+}
+
+Value FieldsOf::Get(StepTable& table, std::size_t i) const {
+  return indexes_[i] < 0 ? table.Get(names_[i]) : area_->GetField(indexes_[i]);
+}
+
+bool FieldsOf::Put(StepTable& table, std::size_t i, const Value& value) const {
+  return indexes_[i] < 0 ? table.Put(names_[i], value) : area_->PutField(indexes_[i], value);
+}
+
+void ReplaceEachVisibleRecord(db::WorkArea& area, const std::function<void()>& edit) {
+  const db::Order* order = area.OrderAt(area.CurrentOrder());
+  const auto* cdx = dynamic_cast<const db::CdxOrder*>(order);
+  const bool every_record =
+      order == nullptr ||
+      (cdx != nullptr && order->ForExpression().empty() && cdx->Scope(true).IsNil() &&
+       cdx->Scope(false).IsNil());
+  if (every_record && !area.shared()) {
+    area.ReplaceAll(edit);
+    return;
+  }
+  for (uint32_t recno : VisibleRecords(area)) {
+    area.GoTo(recno);
+    edit();
+  }
+}
+
 std::string CompanyCode(std::string_view empresa_alias) {
   const int number = db::Areas().AreaOf(empresa_alias);
   if (number == 0) {

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -66,6 +68,28 @@ class KeepSelectedArea {
 // then visit them with GOTO, so a write that moves a record in the order neither skips nor
 // repeats one. The area is left at the end of the walk.
 std::vector<uint32_t> VisibleRecords(db::WorkArea& area, bool from_top = true);
+
+// The fields a pass reads and writes in every record, looked up once: Get and Put by position in
+// `names` then cost no search by name. A name the table lacks goes through StepTable's Get and Put
+// each time, which raise "Variable does not exist" as they do.
+class FieldsOf {
+ public:
+  FieldsOf(db::WorkArea& area, std::initializer_list<std::string_view> names);
+  Value Get(StepTable& table, std::size_t i) const;
+  bool Put(StepTable& table, std::size_t i, const Value& value) const;
+
+ private:
+  db::WorkArea* area_;
+  std::vector<std::string_view> names_;
+  std::vector<int> indexes_;
+};
+
+// A pass that changes each visible record of `area` from its value alone: `edit` runs with each
+// such record current, as over VisibleRecords from the first, and writes through Put. When the
+// controlling order holds every record (no FOR condition, no scope) the records are visited in
+// record order, a block of them read and written at a time (WorkArea::ReplaceAll); otherwise
+// one by one in the order. The area is left at the end.
+void ReplaceEachVisibleRecord(db::WorkArea& area, const std::function<void()>& edit);
 
 // COD of the current record of the company list open under `empresa_alias`, as stored (not
 // trimmed). A list that is not open raises "Alias does not exist" and gives "".

@@ -3,7 +3,10 @@
 // Exit code 0 when the run ends (also when the company list could not be opened), 1 when a
 // runtime error ended it, 2 when some table could not be opened and the data set was therefore
 // left unstamped (run it again once the table is free).
+#include <malloc.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "platform/gui/window.h"
 #include "platform/kit/font.h"
 #include "platform/os/fault_env.h"
+#include "platform/os/io_counts.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/expression.h"
 #include "platform/xbase/program.h"
@@ -49,10 +53,40 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return arguments;
 }
 
+// With LEDGORA_UPDATE_COUNTS naming a file, the run's counts go there for the benchmark: files
+// opened, flushes to the storage, whole-file index rewrites, and the process's peak memory (its
+// resident set's high-water mark, in KiB).
+void WriteRunCounts() {
+  const char* file = std::getenv("LEDGORA_UPDATE_COUNTS");
+  if (file == nullptr || *file == '\0') return;
+  std::FILE* out = std::fopen(file, "w");
+  if (out == nullptr) return;
+  long long peak_kib = 0;
+  if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+      if (std::sscanf(line, "VmHWM: %lld", &peak_kib) == 1) break;
+    }
+    std::fclose(status);
+  }
+  const xb::os::IoCounts& counts = xb::os::ProcessIoCounts();
+  std::fprintf(out, "opens %llu\nflushes %llu\nindex_rewrites %llu\npeak_kib %lld\n",
+               static_cast<unsigned long long>(counts.opens.load()),
+               static_cast<unsigned long long>(counts.syncs.load()),
+               static_cast<unsigned long long>(counts.index_rewrites.load()), peak_kib);
+  std::fclose(out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace xb;
+  // Blocks of records, key lists and index pages of a few MiB come and go with every table of
+  // every company. Kept by the allocator instead of going back to the kernel after each table, the
+  // next table reuses their pages rather than having fresh ones faulted in (and zeroed) again;
+  // the peak stays that of the largest table's buffers.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
   // The crash tests stop the tool at a chosen change of its files (nothing without their
   // variables).
   os::InstallCrashPointsFromEnvironment();
@@ -77,6 +111,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments = ProgramArguments(argc, argv);
   update::MAIN(arguments.empty() ? Value() : Value::Text(Cp1252FromUtf8(arguments.front())));
   db::Areas().CloseAll();
+  WriteRunCounts();
   // Windows go before the process's static objects, which their destructors still reach.
   gui::DestroyAllWindows();
   return ErrorLevel();

@@ -334,7 +334,8 @@ class CdxFile {
   Status Load();
   Status CheckFresh();
   // Writes the index holding `tags` (sorted here unless keys_sorted) to a new file beside `path`
-  // and returns the new file's name; nothing is left behind on failure.
+  // and returns the new file's name, unsynced (the replacement syncs it); nothing is left
+  // behind on failure.
   static Result<std::string> WriteBeside(const std::string& path, std::vector<TagBuild>& tags);
 
   std::string path_;

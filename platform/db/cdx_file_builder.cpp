@@ -106,11 +106,9 @@ Result<std::string> CdxFile::WriteBeside(const std::string& path, std::vector<Ta
   auto created = os::CreateFileBeside(path);
   if (!created.ok()) return FromOs(created.status(), path);
   os::NewFile nf = std::move(created.value());
+  // Not synced here: both replacements that move it into place (ReplaceWith, ReplaceFile) sync
+  // the new file before the rename.
   Status s = WriteIndex(tags, names, nf.file.get(), path);
-  if (s.ok()) {
-    os::Status y = nf.file->Sync();
-    if (!y.ok()) s = FromOs(y, path);
-  }
   os::Status c = nf.file->Close();
   if (s.ok() && !c.ok()) s = FromOs(c, path);
   if (!s.ok()) {

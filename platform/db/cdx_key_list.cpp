@@ -15,7 +15,7 @@ namespace xb::db {
 namespace {
 
 // Entries a run file is read by at a time.
-constexpr std::size_t kRunReadBytes = std::size_t{256} << 10;
+constexpr std::size_t kRunReadBytes = std::size_t{64} << 10;
 
 Status FromOs(const os::Status& s, const std::string& path) { return Status::Os(s.os_code(), path, s.detail()); }
 
@@ -171,10 +171,11 @@ struct KeyList::Run {
 
 void KeyList::Add(const uint8_t* key, uint32_t recno) {
   if (budget_ > 0 && entries_.size() + width_ > budget_ && status_.ok()) SpillRun();
-  const std::size_t at = entries_.size();
-  entries_.resize(at + width_);
-  std::memcpy(entries_.data() + at, key, static_cast<std::size_t>(key_len_));
-  os::EncodeBigEndian32(entries_.data() + at + key_len_, recno);
+  // Appended as bytes (no zero-filling resize first): a build adds one entry per record.
+  uint8_t number[4];
+  os::EncodeBigEndian32(number, recno);
+  entries_.insert(entries_.end(), key, key + key_len_);
+  entries_.insert(entries_.end(), number, number + sizeof number);
 }
 
 uint32_t KeyList::recno(std::size_t i) const { return os::DecodeBigEndian32(entries_.data() + i * width_ + key_len_); }

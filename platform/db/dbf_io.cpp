@@ -47,7 +47,9 @@ Result<std::unique_ptr<DbfIo>> DbfIo::Create(const std::string& path) {
   o.disposition = os::Disposition::kCreateAlways;
   auto f = os::CurrentEnv().Open(path, o);
   if (!f.ok()) return FromOs(f.status(), StatusCode::kOsError, path);
-  return std::unique_ptr<DbfIo>(new DbfIo(path, std::move(f).value()));
+  auto io = std::unique_ptr<DbfIo>(new DbfIo(path, std::move(f).value()));
+  io->unsynced_ = true;  // emptied or made: a change of the file
+  return io;
 }
 
 Status DbfIo::ReadAt(int64_t offset, char* buf, size_t n, size_t& got) {
@@ -59,6 +61,7 @@ Status DbfIo::ReadAt(int64_t offset, char* buf, size_t n, size_t& got) {
 }
 
 Status DbfIo::WriteAt(int64_t offset, const char* buf, size_t n) {
+  unsynced_ = true;
   os::Status s = file_->WriteAt(static_cast<uint64_t>(offset), buf, n);
   if (!s.ok()) return FromOs(s, StatusCode::kIoError, path_).WithOffset(offset);
   return Status::Ok();
@@ -71,14 +74,17 @@ Result<int64_t> DbfIo::Size() {
 }
 
 Status DbfIo::Truncate(int64_t size) {
+  unsynced_ = true;
   os::Status s = file_->Truncate(static_cast<uint64_t>(size));
   if (!s.ok()) return FromOs(s, StatusCode::kIoError, path_).WithOffset(size);
   return Status::Ok();
 }
 
 Status DbfIo::Sync() {
+  if (!unsynced_) return Status::Ok();
   os::Status s = file_->Sync();
   if (!s.ok()) return FromOs(s, StatusCode::kIoError, path_);
+  unsynced_ = false;
   return Status::Ok();
 }
 
@@ -94,8 +100,9 @@ void DbfIo::Unlock(int64_t offset, int64_t length) {
 }
 
 Status DbfIo::ReplaceWith(const std::string& new_path) {
-  os::Status s = file_->ReplaceWith(new_path);
+  os::Status s = file_->ReplaceWith(new_path);  // syncs the new file before the rename
   if (!s.ok()) return FromOs(s, StatusCode::kIoError, path_);
+  unsynced_ = false;
   return Status::Ok();
 }
 

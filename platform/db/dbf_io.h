@@ -41,6 +41,8 @@ class DbfIo {
   Status WriteAt(int64_t offset, const char* buf, size_t n);
   Result<int64_t> Size();
   Status Truncate(int64_t size);
+  // Flushes this handle's writes to the storage; a handle that has written nothing since its
+  // last sync (or since it was opened) has nothing to flush and makes no call.
   Status Sync();
 
   // Non-blocking byte-range lock of this handle; false when another handle holds a conflicting
@@ -70,6 +72,7 @@ class DbfIo {
   DbfIo(std::string path, std::unique_ptr<os::File> file);
   std::string path_;
   std::unique_ptr<os::File> file_;
+  bool unsynced_ = false;  // written (or truncated, or created) since the last sync
 };
 
 }  // namespace xb::db

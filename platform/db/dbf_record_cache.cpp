@@ -322,4 +322,22 @@ Status DbfTable::AppendMany(std::string_view records) {
   return Status::Ok();
 }
 
+Status DbfTable::WriteRecords(uint32_t first, std::string_view records) {
+  XB_DCHECK(options_.exclusive && records.size() % record_length_ == 0);
+  XB_DB_RETURN_IF_ERROR(CheckOpen());
+  if (options_.read_only) return Status::Make(StatusCode::kReadOnly, path_, "the table is read-only");
+  const uint64_t n = records.size() / record_length_;
+  if (first < 1 || first + n - 1 > record_count_) {
+    return Status::Make(StatusCode::kInvalid, path_, "records " + std::to_string(first) + " to " +
+                                                         std::to_string(first + n - 1) + " do not exist");
+  }
+  XB_DB_RETURN_IF_ERROR(WriteDeferred());
+  DropCache();
+  const int64_t offset = header_length_ + int64_t{first - 1} * record_length_;
+  Status st = io_->WriteAt(offset, records.data(), records.size());  // [T3]
+  if (!st.ok()) return st.WithRecord(first);
+  header_dirty_ = true;
+  return Status::Ok();
+}
+
 }  // namespace xb::db

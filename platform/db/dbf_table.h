@@ -199,6 +199,11 @@ class DbfTable {
   // Appends whole records (a multiple of the record length) with one write; the count is written
   // by Flush/Close as for any exclusive append. REQUIRES: open exclusive and writable.
   Status AppendMany(std::string_view records);
+  // Writes whole records from `first` on (a multiple of the record length) with one write, for
+  // passes that change a table block by block. Changed records kept back are written first and
+  // the read cache is dropped, so no cached block holds the old bytes. REQUIRES: open exclusive
+  // and writable; the records exist.
+  Status WriteRecords(uint32_t first, std::string_view records);
 
   static bool IsDeleted(std::string_view record) { return !record.empty() && record[0] == '*'; }
   static void SetDeleted(std::string& record, bool deleted) { record[0] = deleted ? '*' : ' '; }

@@ -9,6 +9,7 @@
 #include "platform/db/workarea.h"
 #include "platform/os/debug_check.h"
 #include "platform/os/env.h"
+#include "platform/os/io_counts.h"
 #include "platform/os/paths.h"
 #include "platform/xbase/date_format.h"
 #include "platform/xbase/number_format.h"
@@ -320,7 +321,9 @@ Status AddRawKeys(DbfTable& table, const std::vector<std::optional<std::vector<K
 }
 
 // Memory the keys of one rebuild may take before sorted runs go to disk (KeyList::SpillPast).
-constexpr std::size_t kBuildBudget = std::size_t{128} << 20;
+// Small enough that a process rebuilding the indexes of ever larger tables keeps about the same
+// peak (a run costs one write and one read of its keys, a few milliseconds per million keys).
+constexpr std::size_t kBuildBudget = std::size_t{4} << 20;
 
 // Rewrites `bag` with `plans` [I3]: one pass over the records computes every key to recompute.
 Status RewriteBag(WorkArea& area, IndexBag& bag, std::vector<TagPlan>& plans) {
@@ -382,6 +385,7 @@ Status RewriteBag(WorkArea& area, IndexBag& bag, std::vector<TagPlan>& plans) {
     }
   }
   ++bag.rewrites;
+  os::CountIo(os::ProcessIoCounts().index_rewrites);
   if (s.ok() && bag.cdx) {
     for (std::size_t i = 0; i < plans.size(); ++i) {
       if (CdxTag* t = bag.cdx->FindTag(plans[i].def.name)) t->SetKeyType(plans[i].def.shape.type);

@@ -130,6 +130,7 @@ bool AppendFrom(WorkArea& target, std::string_view source_file,
   const bool bulk = !target.shared() && !dest.read_only() &&
                     (target.OrderCount() == 0 || count >= dest.RecordCount());
   std::string batch;
+  if (bulk) batch.reserve(kBulkAppendBytes + dest.record_length());
   bool appended = false;
   auto write_batch = [&]() {
     if (batch.empty()) return true;
@@ -159,6 +160,17 @@ bool AppendFrom(WorkArea& target, std::string_view source_file,
     }
     const bool deleted = DbfTable::IsDeleted(src_record);
     if (deleted && Sets().deleted) continue;
+    if (bulk && converted.empty()) {
+      // Every field comes over as bytes: the record is laid out in the batch itself.
+      const std::size_t at = batch.size();
+      batch += blank;
+      for (const ByteRun& run : runs) {
+        std::memcpy(batch.data() + at + run.to, src_record.data() + run.from, run.width);
+      }
+      batch[at] = deleted ? '*' : ' ';
+      if (batch.size() >= kBulkAppendBytes && !write_batch()) return finish(false);
+      continue;
+    }
     record = blank;
     for (const ByteRun& run : runs) std::memcpy(record.data() + run.to, src_record.data() + run.from, run.width);
     for (const auto& [to, from] : converted) {

@@ -1,5 +1,8 @@
 #include "platform/db/workarea.h"
 
+#include <algorithm>
+#include <cstring>
+
 
 #include "platform/db/db_errors.h"
 #include "platform/db/index_order.h"
@@ -581,6 +584,62 @@ bool WorkArea::RebuildOrders() {
       }
     }
   }
+  return ok;
+}
+
+bool WorkArea::ReplaceAll(const std::function<void()>& edit) {
+  SetLastEngineError(kEngineOk);
+  if (!FlushRecord() || !RequireExclusive("REPLACE")) return false;
+  constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+  const uint32_t count = table_->RecordCount();
+  const uint32_t length = table_->record_length();
+  const auto per_read = static_cast<uint32_t>(std::max<std::size_t>(1, kBlockBytes / length));
+  std::string block;
+  bool ok = true, prepared = false, rebuild = false;
+  found_ = bof_ = false;
+  for (uint32_t first = 1; ok && first <= count; first += per_read) {
+    const uint32_t n = std::min(per_read, count - first + 1);
+    Status st = table_->ReadRecords(first, n, block);
+    if (!st.ok()) {
+      RaiseStatus(kGenRead, st, "REPLACE");
+      ok = false;
+      break;
+    }
+    bool changed = false;
+    for (uint32_t j = 0; j < n; ++j) {
+      char* bytes = block.data() + std::size_t{j} * length;
+      recno_ = first + j;
+      record_.assign(bytes, length);
+      eof_ = false;
+      dirty_ = false;
+      if (!Visible()) continue;
+      edit();
+      XB_DCHECK(recno_ == first + j && !eof_);
+      if (!dirty_) continue;
+      dirty_ = false;
+      if (record_ == stored_) continue;
+      // [W5] before the first byte written; [W3] the orders are built anew when a key changed.
+      if (!prepared && !(prepared = PrepareOrdersForWrite())) {
+        ok = false;
+        break;
+      }
+      for (std::size_t i = 0; !rebuild && i < orders_.size(); ++i) {
+        rebuild = !KeyInputsUnchanged(*orders_[i]);
+      }
+      std::memcpy(bytes, record_.data(), length);
+      changed = true;
+    }
+    if (changed) {
+      st = table_->WriteRecords(first, block);
+      if (!st.ok()) {
+        RaiseStatus(kGenWrite, st, "REPLACE");
+        ok = false;
+      }
+    }
+  }
+  dirty_ = false;
+  if (rebuild) ok = RebuildOrders() && ok;
+  GoPhantom();
   return ok;
 }
 

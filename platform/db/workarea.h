@@ -130,6 +130,9 @@ class WorkArea {
   // The value of field `index` in the current record (blank on the phantom). A damaged memo
   // raises kGenCorruption and gives nil.
   Value GetField(int index);
+  // The bytes field `index` holds in the current record, unconverted (a pass can skip records by
+  // them before converting anything).
+  std::string_view FieldBytes(int index) const { return table_->FieldBytes(index, record_); }
   // Puts `value` into field `index` [W1][W4]. A value of the wrong type raises kGenDataType, a
   // number that does not fit kGenDataWidth; a read-only table kGenReadOnly. Returns whether the
   // value was stored.
@@ -151,6 +154,14 @@ class WorkArea {
   // records, so callers make them one step (APPEND FROM does). The area stays where it was.
   bool AppendRecords(std::string_view records);
   bool RebuildOrders();
+  // REPLACE ALL in a table open exclusive, block by block: every record that SET DELETED and the
+  // filter leave visible becomes the current record in turn, in record order (the controlling
+  // order, its FOR condition and scopes play no part), and `edit` changes it with PutField. The
+  // records are read about 1 MiB at a time and each block that changed is written back with one
+  // write. `edit` must not move the area. Orders whose keys read nothing that changed are left as
+  // they are; otherwise every order is built anew once at the end. The area ends on the phantom.
+  // Returns false when a read or write failed (raised) or the table is not exclusive.
+  bool ReplaceAll(const std::function<void()>& edit);
   // Marks the current record deleted or live (written at once). Nothing on the phantom.
   void Delete();
   void Recall();

@@ -106,6 +106,8 @@ void StartMenuFromPress(Hwnd hwnd, Point screen);
 // SC_MOVE / SC_SIZE from the keyboard: arrows move the window (or its right and bottom edges)
 // by 8 pixels, Enter keeps the result, Esc puts the window back.
 void MoveOrSizeByKeyboard(Hwnd hwnd, bool size);
+// Whether the window is a pop-up menu of the loop (class "#32768").
+bool IsPopupMenuWindow(Hwnd hwnd);
 // The bar item shown selected by the running loop for `hwnd` (-1 none).
 int SelectedBarItem(Hwnd hwnd);
 

@@ -770,6 +770,13 @@ void StartMenuFromPress(Hwnd hwnd, Point screen) {
   }
 }
 
+bool IsPopupMenuWindow(Hwnd hwnd) {
+  for (const Level& lv : Track().levels) {
+    if (lv.window == hwnd) return true;
+  }
+  return false;
+}
+
 int SelectedBarItem(Hwnd hwnd) {
   const TrackState& t = Track();
   return t.running && t.owner == hwnd && t.bar != 0 ? t.bar_sel : -1;

@@ -372,7 +372,9 @@ void InjectMouse(uint32_t message, Point screen, WParam keys) {
   }
   const bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN ||
                      message == WM_MBUTTONDOWN || message == WM_LBUTTONDBLCLK;
-  if (press && GetActiveWindow() != GetAncestorRoot(target)) {
+  // A pop-up menu is never activated: its owner stays active while it is used.
+  if (press && GetActiveWindow() != GetAncestorRoot(target) &&
+      !internal::IsPopupMenuWindow(GetAncestorRoot(target))) {
     SetActiveWindow(GetAncestorRoot(target));
   }
   // A second press soon after and near the first, on a window whose class asks for double

@@ -59,6 +59,7 @@
 #include <cstring>
 
 #include "platform/os/env.h"
+#include "platform/os/io_counts.h"
 
 extern char** environ;
 
@@ -258,6 +259,7 @@ class PosixFile final : public File {
 
   Status Sync() override {
     if (fd_ < 0) return Closed();
+    CountIo(ProcessIoCounts().syncs);
     if (fsync(fd_) != 0) return Status::FromErrno(errno, "sync", path_);
     return Status::Ok();
   }
@@ -301,6 +303,8 @@ class PosixFile final : public File {
       OfdLock(fd_, F_UNLCK, kGateByte, 1, false);
       return s;
     };
+    CountIo(ProcessIoCounts().opens);
+    CountIo(ProcessIoCounts().syncs);
     if (fsync(nfd) != 0) return fail(Status::FromErrno(errno, "sync", new_path));
     // Invariant 8: gate of both files, then the new file's share locks, then the rename.
     int err = OfdLock(fd_, F_WRLCK, kGateByte, 1, true);
@@ -323,6 +327,7 @@ class PosixFile final : public File {
     const std::string folder = path_.substr(0, std::max<size_t>(path_.find_last_of('/'), 1));
     const int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd < 0) return Status::FromErrno(errno, "open folder", folder);
+    CountIo(ProcessIoCounts().syncs);
     const int sync_err = fsync(dfd) != 0 ? errno : 0;
     close(dfd);
     if (sync_err != 0) return Status::FromErrno(sync_err, "sync folder", folder);
@@ -413,6 +418,7 @@ class PosixEnv final : public Env {
         // EISDIR: a folder opened as a file is access denied on Windows.
         return Status::FromErrno(errno, "open", path);
       }
+      CountIo(ProcessIoCounts().opens);
       Status s = TakeShare(fd, path, options, writable_fd);
       if (!s.ok()) {
         close(fd);
@@ -517,6 +523,7 @@ class PosixEnv final : public Env {
   Status SyncFolder(const std::string& path) override {
     const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return FolderError(errno, "open folder", path);
+    CountIo(ProcessIoCounts().syncs);
     const int err = fsync(fd) != 0 ? errno : 0;
     close(fd);
     if (err != 0) return Status::FromErrno(err, "sync folder", path);
@@ -545,6 +552,9 @@ class PosixEnv final : public Env {
         entry.kind = FileKind::kFile;
       } else if (e->d_type == DT_DIR) {
         entry.kind = FileKind::kFolder;
+      } else if (e->d_type == DT_CHR || e->d_type == DT_BLK || e->d_type == DT_FIFO ||
+                 e->d_type == DT_SOCK) {
+        entry.kind = FileKind::kOther;  // known without a look (a folder like /dev holds hundreds)
       } else {
         // A link or a file system without d_type: follow it; a link to nothing is "other".
         struct stat st;

@@ -94,6 +94,10 @@ TEST_F(CompanyDiarioTest, Vat340AndAuxiliaryMarksFrom2011) {
       {"another account", "4300000001", "J", {{"TIPOOPE", T("I")}}, true, "X"},
       {"before 2011", "4720000009", "J", {{"FECHA", D(2010, 12, 31)}, {"TIPOOPE", T("I")}}, true,
        "X"},
+      {"on the first day of 2011", "4720000011", "J",
+       {{"FECHA", D(2011, 1, 1)}, {"TIPOOPE", T("I")}}, false, "*"},
+      {"without a date", "4720000012", "J",
+       {{"FECHA", Value::FromDate(Date())}, {"TIPOOPE", T("I")}}, true, "X"},
       {"deleted", "4720000010", "J", {{"TIPOOPE", T("I")}, {"_DELETED", kDeleted}}, true, "X"},
   };
   MakeStandardTCta();

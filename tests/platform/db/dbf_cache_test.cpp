@@ -135,5 +135,40 @@ TEST_F(DbfCache, AChangeThatCannotBeWrittenFailsTheClose) {
   EXPECT_TRUE(faults.Fired());
 }
 
+
+// A flush goes to the storage only for a handle that wrote something since its last one: a table
+// opened for writing and closed unchanged costs no sync, a changed one one sync at its close, and
+// COMMIT after COMMIT one sync in all.
+TEST_F(DbfCache, OnlyAHandleThatWroteIsFlushed) {
+  os::FaultInjectionEnv faults(os::Env::Default());
+  os::ScopedEnv use(faults);
+  struct Case {
+    const char* name;
+    int changes;  // records changed before the flushes
+    int flushes;  // Flush calls before the close
+    int syncs;
+  };
+  const Case cases[] = {
+      {"unchanged, closed", 0, 0, 0},
+      {"unchanged, flushed and closed", 0, 2, 0},
+      {"changed, closed", 3, 0, 1},
+      {"changed, flushed twice and closed", 3, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    faults.Reset();
+    auto table = OpenOrDie(path, {.exclusive = true});
+    std::string record;
+    for (int i = 1; i <= c.changes; ++i) {
+      ASSERT_TRUE(table->ReadRecord(static_cast<uint32_t>(i * 500), record).ok());
+      ASSERT_TRUE(table->SetValue(1, Value::Text("flushed"), record).ok());
+      ASSERT_TRUE(table->WriteRecord(static_cast<uint32_t>(i * 500), record).ok());
+    }
+    for (int i = 0; i < c.flushes; ++i) ASSERT_TRUE(table->Flush().ok());
+    ASSERT_TRUE(table->Close().ok());
+    EXPECT_EQ(faults.Count(os::FaultOp::kSync), c.syncs);
+  }
+  EXPECT_EQ(NameIn(*OpenOrDie(path, {}), 1000), Padded("flushed"));
+}
 }  // namespace
 }  // namespace xb::db::testing

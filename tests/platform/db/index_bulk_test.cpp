@@ -12,6 +12,7 @@
 #include "platform/db/cdx_check.h"
 #include "platform/db/index_order.h"
 #include "platform/db/table_commands.h"
+#include "platform/os/io_counts.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/runtime_functions.h"
 #include "platform/xbase/sets.h"
@@ -200,6 +201,91 @@ TEST_F(IndexUpkeep, ReindexOfSeveralLargeTagsKeepsEachRight) {
   a.GoTop();
   EXPECT_EQ(Num(a), 25000);
   EXPECT_EQ(a.KeyCount(false), 25000u);
+}
+
+}  // namespace
+}  // namespace xb::db::testing
+
+namespace xb::db::testing {
+namespace {
+
+// REPLACE ALL block by block: every visible record is changed (over more than one block), hidden
+// ones are left alone, a tag is built anew only when a key it reads changed, and every tag agrees
+// with the records afterwards.
+TEST_F(IndexUpkeep, ReplaceAllChangesEveryVisibleRecordAndKeepsTheTagsRight) {
+  constexpr int kRecords = 32000;  // more than 1 MiB of records
+  const std::vector<int> deleted = {2, 17, 31999};
+  TableWith("base.dbf", kRecords, deleted);
+  struct Case {
+    const char* name;
+    int field;  // 1 NAME (read by a tag), 2 DAT (read by none)
+    bool set_deleted;
+    const char* filter;
+    bool key_changed;
+  };
+  const Case cases[] = {
+      {"a field no tag reads", 2, false, "", false},
+      {"a field a tag reads", 1, false, "", true},
+      {"SET DELETED ON", 2, true, "", false},
+      {"with a filter", 1, false, "NUM > 30000", true},
+  };
+  const Value changed_date = Value::FromDate(Date::FromYmd(1999, 12, 31));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* ext : {".dbf", ".fpt"}) {
+      std::filesystem::copy_file(Path(std::string("base") + ext), Path(std::string("t") + ext),
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+    std::filesystem::remove(Path("t.cdx"));
+    Sets().deleted = c.set_deleted;
+    WorkArea& a = Open("t.dbf");
+    Index(a, "NAME", "NAME");
+    Index(a, "LIVE", "NUM", ".NOT. DELETED()");
+    if (*c.filter != '\0') a.SetFilter(nullptr, c.filter);
+    const uint64_t rewrites = os::ProcessIoCounts().index_rewrites.load();
+    int edited = 0;
+    ASSERT_TRUE(a.ReplaceAll([&] {
+      ++edited;
+      if (c.field == 1) {
+        a.PutField(1, Value::Text("Z" + std::to_string(kRecords - Num(a))));
+      } else {
+        a.PutField(2, changed_date);
+      }
+    }));
+    EXPECT_TRUE(a.Eof());
+    EXPECT_EQ(os::ProcessIoCounts().index_rewrites.load() - rewrites, c.key_changed ? 1u : 0u);
+    a.ClearFilter();
+    Sets().deleted = false;
+    int visible = 0;
+    std::string record;
+    for (uint32_t r = 1; r <= kRecords; ++r) {
+      ASSERT_TRUE(a.table().ReadRecord(r, record).ok());
+      const bool hidden = (c.set_deleted && DbfTable::IsDeleted(record)) ||
+                          (*c.filter != '\0' && r <= 30000);
+      visible += hidden ? 0 : 1;
+      const Value name = a.table().GetValue(1, record).value();
+      const Value date = a.table().GetValue(2, record).value();
+      const bool name_changed = name.text()[0] == 'Z';
+      const bool date_changed = date.date() == changed_date.date();
+      ASSERT_EQ(name_changed, !hidden && c.field == 1) << "record " << r;
+      ASSERT_EQ(date_changed, !hidden && c.field == 2) << "record " << r;
+    }
+    EXPECT_EQ(edited, visible);
+    ExpectConsistent(a, "after REPLACE ALL");
+    Areas().CloseAll();
+  }
+  EXPECT_TRUE(errors_.empty());
+}
+
+// REPLACE ALL needs the table to itself: in shared use it is refused and nothing is written.
+TEST_F(IndexUpkeep, ReplaceAllRefusesASharedTable) {
+  TableWith("t.dbf", 5);
+  WorkArea& a = Open("t.dbf", "T", /*shared=*/true);
+  bool called = false;
+  EXPECT_FALSE(a.ReplaceAll([&] { called = true; }));
+  EXPECT_FALSE(called);
+  EXPECT_FALSE(errors_.empty());
+  errors_.clear();
 }
 
 }  // namespace

@@ -161,6 +161,7 @@ TEST_F(MenuTest, ClickingTheBarOpensThePopupAndAnItemSendsItsCommand) {
     ClickScreen(Centre(GetMenuItemRect(frame_, file_, 2)));
     driver_.Pump();
     EXPECT_TRUE(IsMenuLoopRunning());
+    EXPECT_EQ(GetActiveWindow(), frame_) << "a click on a pop-up menu does not activate it";
     ClickScreen(Centre(GetMenuItemRect(frame_, file_, 1)));
     driver_.Pump();
   });

@@ -1,0 +1,10 @@
+#include "platform/os/io_counts.h"
+
+namespace xb::os {
+
+IoCounts& ProcessIoCounts() {
+  static IoCounts counts;
+  return counts;
+}
+
+}  // namespace xb::os
