@@ -30,6 +30,15 @@ void NotifyParent(Hwnd hwnd, uint16_t code) {
               static_cast<LParam>(hwnd));
 }
 
+LResult NotifyParentOf(Hwnd hwnd, NmHdr* hdr, int code) {
+  hdr->hwndFrom = hwnd;
+  hdr->idFrom = static_cast<uintptr_t>(GetDlgCtrlID(hwnd));
+  hdr->code = code;
+  const Hwnd parent = GetParent(hwnd);
+  if (parent == 0) return 0;
+  return SendMessage(parent, WM_NOTIFY, hdr->idFrom, reinterpret_cast<LParam>(hdr));
+}
+
 std::string StripAmpersands(std::string_view text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {

@@ -21,6 +21,9 @@ const Brush* ControlColors(Hwnd hwnd, Dc& dc, uint32_t ctlcolor_msg);
 
 // WM_COMMAND to the parent: (id, code) with the control's handle.
 void NotifyParent(Hwnd hwnd, uint16_t code);
+// WM_NOTIFY to the parent: fills the header (the control, its id, `code`) and answers the
+// parent's answer (0 without a parent).
+LResult NotifyParentOf(Hwnd hwnd, NmHdr* hdr, int code);
 
 // The control's text without accelerator marks ("&Aceptar" -> "Aceptar").
 std::string StripAmpersands(std::string_view text);
@@ -29,6 +32,11 @@ char MnemonicOf(std::string_view text);
 
 // Whether the window is of the built-in class `name` (compared without case).
 bool IsClass(Hwnd hwnd, std::string_view name);
+
+// The edit control's multi-line mode (controls_edit_multiline.cpp): its procedure, and its
+// selection and modified flag (false for a window that is not a multi-line edit).
+LResult MultiLineEditProc(Hwnd hwnd, uint32_t msg, WParam wp, LParam lp);
+bool MultiLineEditSelection(Hwnd hwnd, int* anchor, int* caret, bool* modified);
 
 // Selects the font the window draws its text with (its own, else the default GUI font).
 void SelectWindowFont(Hwnd hwnd, Dc& dc);

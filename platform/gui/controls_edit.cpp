@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gui/clipboard.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/controls_common.h"
 #include "platform/xbase/text.h"
@@ -268,6 +269,42 @@ LResult DeleteForward(const EditCall& c, int size) {
   return 0;
 }
 
+// The clipboard. A password field gives nothing away; a pasted text stops at its first line
+// break, as a one-line field takes it.
+LResult Copy(const EditCall& c) {
+  if (c.s.password != 0 || c.s.anchor == c.s.caret) return 0;
+  const std::string text = TextOf(c.hwnd);
+  Clamp(c.s, static_cast<int>(text.size()));
+  WriteClipboardText(c.hwnd, std::string_view(text).substr(
+                                 static_cast<size_t>(SelStart(c.s)),
+                                 static_cast<size_t>(SelEnd(c.s) - SelStart(c.s))));
+  return 0;
+}
+
+LResult Cut(const EditCall& c) {
+  if (c.s.password != 0 || (c.style & ES_READONLY) || c.s.anchor == c.s.caret) return 0;
+  Copy(c);
+  if (ReplaceSelection(c.hwnd, c.s, "")) Changed(c.hwnd, c.s);
+  return 0;
+}
+
+LResult Paste(const EditCall& c) {
+  if (c.style & ES_READONLY) return 0;
+  std::string text = ReadClipboardText(c.hwnd);
+  text.resize(std::min(text.size(), text.find_first_of("\r\n")));
+  text = Filter(c.hwnd, text);
+  if (!text.empty() && ReplaceSelection(c.hwnd, c.s, text)) Changed(c.hwnd, c.s);
+  return 0;
+}
+
+LResult Clear(const EditCall& c) {
+  if (!(c.style & ES_READONLY) && c.s.anchor != c.s.caret &&
+      ReplaceSelection(c.hwnd, c.s, "")) {
+    Changed(c.hwnd, c.s);
+  }
+  return 0;
+}
+
 // Where a caret key moves the caret; -1 for a key that does not move it.
 int CaretTarget(const EditState& s, int vk, int size, bool shift) {
   switch (vk) {
@@ -283,6 +320,10 @@ LResult OnKeyDown(const EditCall& c) {
   const int size = static_cast<int>(TextOf(c.hwnd).size());
   const bool shift = GetKeyState(VK_SHIFT) < 0;
   Clamp(c.s, size);
+  const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+  if (c.wp == static_cast<WParam>(VK_INSERT) && ctrl) return Copy(c);
+  if (c.wp == static_cast<WParam>(VK_INSERT) && shift) return Paste(c);
+  if (c.wp == static_cast<WParam>(VK_DELETE) && shift) return Cut(c);
   if (c.wp == static_cast<WParam>(VK_DELETE)) return DeleteForward(c, size);
   const int to = CaretTarget(c.s, static_cast<int>(c.wp), size, shift);
   if (to < 0) return 0;
@@ -306,6 +347,9 @@ LResult DeleteBackward(const EditCall& c) {
 LResult OnChar(const EditCall& c) {
   const auto ch = static_cast<unsigned char>(c.wp);
   if (ch == 1) return SelectAll(c);  // Ctrl+A
+  if (ch == 3) return Copy(c);       // Ctrl+C
+  if (ch == 22) return Paste(c);     // Ctrl+V
+  if (ch == 24) return Cut(c);       // Ctrl+X
   if (c.style & ES_READONLY) return 0;
   if (ch == 8) return DeleteBackward(c);
   if (ch == '\r') {
@@ -379,6 +423,7 @@ LResult OnGetLineCount(const EditCall& c) {
 }
 
 LResult EditProc(Hwnd hwnd, uint32_t msg, WParam wp, LParam lp) {
+  if (StyleOf(hwnd) & ES_MULTILINE) return internal::MultiLineEditProc(hwnd, msg, wp, lp);
   auto s = StateOf(hwnd);
   if (!s) return DefWindowProc(hwnd, msg, wp, lp);
   const EditCall c{hwnd, *s, StyleOf(hwnd), msg, wp, lp};
@@ -403,6 +448,10 @@ LResult EditProc(Hwnd hwnd, uint32_t msg, WParam wp, LParam lp) {
     case EM_GETPASSWORDCHAR: return static_cast<unsigned char>(s->password);
     case EM_SETREADONLY: return OnSetReadOnly(c);
     case EM_GETLINECOUNT: return OnGetLineCount(c);
+    case WM_COPY: return Copy(c);
+    case WM_CUT: return Cut(c);
+    case WM_PASTE: return Paste(c);
+    case WM_CLEAR: return Clear(c);
     case WM_ENABLE:
     case WM_SETFONT: return Redraw(c);
     default: return DefWindowProc(hwnd, msg, wp, lp);
@@ -412,22 +461,37 @@ LResult EditProc(Hwnd hwnd, uint32_t msg, WParam wp, LParam lp) {
 }  // namespace
 
 std::pair<int, int> GetEditSelection(Hwnd hwnd) {
+  int anchor = 0;
+  int caret = 0;
+  bool modified = false;
+  if (internal::MultiLineEditSelection(hwnd, &anchor, &caret, &modified)) {
+    return {std::min(anchor, caret), std::max(anchor, caret)};
+  }
   auto s = ExtraOf<EditState>(hwnd);
   if (!s) return {0, 0};
   return {SelStart(*s), SelEnd(*s)};
 }
 
 int GetEditCaret(Hwnd hwnd) {
+  int anchor = 0;
+  int caret = 0;
+  bool modified = false;
+  if (internal::MultiLineEditSelection(hwnd, &anchor, &caret, &modified)) return caret;
   auto s = ExtraOf<EditState>(hwnd);
   return s ? s->caret : 0;
 }
 
 bool GetEditModified(Hwnd hwnd) {
+  int anchor = 0;
+  int caret = 0;
+  bool modified = false;
+  if (internal::MultiLineEditSelection(hwnd, &anchor, &caret, &modified)) return modified;
   auto s = ExtraOf<EditState>(hwnd);
   return s && s->modified;
 }
 
 std::string GetEditDisplayText(Hwnd hwnd) {
+  if (StyleOf(hwnd) & ES_MULTILINE) return TextOf(hwnd);
   auto s = ExtraOf<EditState>(hwnd);
   if (!s) return {};
   return Shown(*s, TextOf(hwnd));

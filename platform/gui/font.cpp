@@ -161,7 +161,10 @@ FontEngine::FontEngine(const LogFont& request) {
   metrics_.max_char_width = widest;
 }
 
-FontEngine::~FontEngine() { pango_font_description_free(description_); }
+FontEngine::~FontEngine() {
+  for (auto& [text, layout] : kept_) g_object_unref(layout);
+  pango_font_description_free(description_);
+}
 
 PangoFontDescription* FontEngine::MakeDescription(int em) const {
   PangoFontDescription* d = pango_font_description_new();
@@ -173,8 +176,30 @@ PangoFontDescription* FontEngine::MakeDescription(int em) const {
 }
 
 PangoLayout* FontEngine::Prepare(std::string_view cp1252, int underline_at) const {
-  TextSystem& ts = TextSystem::Get();
-  PangoLayout* layout = ts.layout();
+  PangoLayout* layout = TextSystem::Get().layout();
+  Fill(layout, cp1252, underline_at);
+  return layout;
+}
+
+PangoLayout* FontEngine::KeptLayout(std::string_view cp1252, int underline_at) const {
+  constexpr std::size_t kMaxKept = 512;
+  std::string key(cp1252);
+  key += '\0';
+  key += std::to_string(underline_at);
+  auto it = kept_.find(key);
+  if (it != kept_.end()) return it->second;
+  if (kept_.size() >= kMaxKept) {
+    for (auto& [text, old] : kept_) g_object_unref(old);
+    kept_.clear();
+  }
+  PangoLayout* layout = pango_layout_new(TextSystem::Get().context());
+  pango_layout_set_single_paragraph_mode(layout, TRUE);
+  Fill(layout, cp1252, underline_at);
+  kept_.emplace(std::move(key), layout);
+  return layout;
+}
+
+void FontEngine::Fill(PangoLayout* layout, std::string_view cp1252, int underline_at) const {
   const std::string utf8 = xb::Utf8FromCp1252(cp1252);
   pango_layout_set_font_description(layout, description_);
   pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
@@ -192,7 +217,6 @@ PangoLayout* FontEngine::Prepare(std::string_view cp1252, int underline_at) cons
   }
   pango_layout_set_attributes(layout, attrs);
   pango_attr_list_unref(attrs);
-  return layout;
 }
 
 int FontEngine::CharWidth(unsigned char c) const {
@@ -217,7 +241,7 @@ int FontEngine::TextWidth(std::string_view cp1252) const {
 void FontEngine::Draw(cairo_t* cr, double x, double top, std::string_view cp1252,
                       int underline_at) const {
   if (cp1252.empty()) return;
-  PangoLayout* layout = Prepare(cp1252, underline_at);
+  PangoLayout* layout = KeptLayout(cp1252, underline_at);
   const double baseline = static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
   cairo_move_to(cr, x, top + metrics_.ascent - baseline);
   pango_cairo_show_layout(cr, layout);

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/gui/font.h"
 
@@ -53,6 +54,11 @@ class FontEngine {
  private:
   PangoFontDescription* MakeDescription(int em) const;
   PangoLayout* Prepare(std::string_view cp1252, int underline_at) const;
+  // Sets a layout to the text with this font's attributes.
+  void Fill(PangoLayout* layout, std::string_view cp1252, int underline_at) const;
+  // A layout of its own for a text drawn before: repainting a window draws the same texts again
+  // and again, and a kept layout is not shaped anew. Dropped all at once when many are kept.
+  PangoLayout* KeptLayout(std::string_view cp1252, int underline_at) const;
 
   std::string family_;
   int weight_ = kFwNormal;
@@ -63,6 +69,7 @@ class FontEngine {
   PangoFontDescription* description_ = nullptr;
   TextMetrics metrics_;
   mutable std::array<int, 256> widths_{};
+  mutable std::unordered_map<std::string, PangoLayout*> kept_;
 };
 
 }  // namespace xb::gui

@@ -364,6 +364,10 @@ void InjectMouse(uint32_t message, Point screen, WParam keys) {
     case WM_MBUTTONUP: SetKeyDown(VK_MBUTTON, false); break;
     default: break;
   }
+  if (internal::OwnThumbDragging() && (message == WM_MOUSEMOVE || message == WM_LBUTTONUP)) {
+    internal::OwnThumbMouse(message, screen);  // a window's own scroll-bar thumb is dragged
+    return;
+  }
   Hwnd target = GetCapture();
   if (target == 0) {
     target = WindowFromPoint(screen);

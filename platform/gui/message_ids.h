@@ -236,9 +236,22 @@ inline constexpr uint16_t BN_KILLFOCUS = 7;
 // Edit messages and notifications.
 inline constexpr uint32_t EM_GETSEL = 0x00B0;
 inline constexpr uint32_t EM_SETSEL = 0x00B1;
+inline constexpr uint32_t EM_GETRECT = 0x00B2;
+inline constexpr uint32_t EM_SCROLL = 0x00B5;
+inline constexpr uint32_t EM_LINESCROLL = 0x00B6;
+inline constexpr uint32_t EM_SCROLLCARET = 0x00B7;
+inline constexpr uint32_t EM_GETMODIFY = 0x00B8;
+inline constexpr uint32_t EM_SETMODIFY = 0x00B9;
 inline constexpr uint32_t EM_GETLINECOUNT = 0x00BA;
+inline constexpr uint32_t EM_LINEINDEX = 0x00BB;
+inline constexpr uint32_t EM_LINELENGTH = 0x00C1;
 inline constexpr uint32_t EM_REPLACESEL = 0x00C2;
+inline constexpr uint32_t EM_GETLINE = 0x00C4;  // lParam buffer; its first WORD = its size
 inline constexpr uint32_t EM_LIMITTEXT = 0x00C5;
+inline constexpr uint32_t EM_SETLIMITTEXT = 0x00C5;
+inline constexpr uint32_t EM_LINEFROMCHAR = 0x00C9;
+inline constexpr uint32_t EM_GETFIRSTVISIBLELINE = 0x00CE;
+inline constexpr uint32_t EM_GETLIMITTEXT = 0x00D5;
 inline constexpr uint32_t EM_SETREADONLY = 0x00CF;
 inline constexpr uint32_t EM_SETPASSWORDCHAR = 0x00CC;
 inline constexpr uint32_t EM_GETPASSWORDCHAR = 0x00D2;
@@ -247,6 +260,8 @@ inline constexpr uint16_t EN_KILLFOCUS = 0x0200;
 inline constexpr uint16_t EN_CHANGE = 0x0300;
 inline constexpr uint16_t EN_UPDATE = 0x0400;
 inline constexpr uint16_t EN_MAXTEXT = 0x0501;
+inline constexpr uint16_t EN_HSCROLL = 0x0601;
+inline constexpr uint16_t EN_VSCROLL = 0x0602;
 
 // Static messages and notifications.
 inline constexpr uint32_t STM_SETICON = 0x0170;
@@ -283,6 +298,26 @@ inline constexpr uint32_t SBM_SETRANGE = 0x00E2;
 inline constexpr uint32_t SBM_GETRANGE = 0x00E3;
 inline constexpr uint32_t SBM_ENABLE_ARROWS = 0x00E4;
 inline constexpr uint32_t SBM_SETRANGEREDRAW = 0x00E6;
+inline constexpr uint32_t SBM_SETSCROLLINFO = 0x00E9;  // wParam redraw, lParam ScrollInfo*
+inline constexpr uint32_t SBM_GETSCROLLINFO = 0x00EA;  // lParam ScrollInfo*
+// ScrollInfo's mask: which fields are read or written.
+inline constexpr uint32_t SIF_RANGE = 0x0001;
+inline constexpr uint32_t SIF_PAGE = 0x0002;
+inline constexpr uint32_t SIF_POS = 0x0004;
+inline constexpr uint32_t SIF_DISABLENOSCROLL = 0x0008;
+inline constexpr uint32_t SIF_TRACKPOS = 0x0010;
+inline constexpr uint32_t SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
+// A scroll bar's 32-bit state (SCROLLINFO). With a page of n > 0 the position goes up to
+// nMax - n + 1; nTrackPos is where the thumb is while it is dragged.
+struct ScrollInfo {
+  uint32_t cbSize = 28;
+  uint32_t fMask = 0;
+  int nMin = 0;
+  int nMax = 0;
+  uint32_t nPage = 0;
+  int nPos = 0;
+  int nTrackPos = 0;
+};
 
 // List box messages, answers and notifications.
 inline constexpr uint32_t LB_ADDSTRING = 0x0180;
@@ -415,6 +450,13 @@ struct NmHdr {
   uintptr_t idFrom = 0;
   int code = 0;
 };
+// Notifications every common control sends through WM_NOTIFY.
+inline constexpr int NM_CLICK = -2;
+inline constexpr int NM_DBLCLK = -3;
+inline constexpr int NM_RETURN = -4;
+inline constexpr int NM_RCLICK = -5;
+inline constexpr int NM_SETFOCUS = -7;
+inline constexpr int NM_KILLFOCUS = -8;
 
 // Virtual-key codes.
 inline constexpr int VK_LBUTTON = 0x01;
@@ -438,6 +480,9 @@ inline constexpr int VK_RIGHT = 0x27;
 inline constexpr int VK_DOWN = 0x28;
 inline constexpr int VK_INSERT = 0x2D;
 inline constexpr int VK_DELETE = 0x2E;
+inline constexpr int VK_MULTIPLY = 0x6A;
+inline constexpr int VK_ADD = 0x6B;
+inline constexpr int VK_SUBTRACT = 0x6D;
 inline constexpr int VK_F1 = 0x70;
 inline constexpr int VK_F3 = 0x72;
 inline constexpr int VK_F4 = 0x73;

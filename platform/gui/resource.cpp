@@ -107,6 +107,9 @@ constexpr Constant kConstants[] = {
     {"LBS_NOINTEGRALHEIGHT", 0x100}, {"LBS_EXTENDEDSEL", 0x800},
     {"LBS_STANDARD", 0xA00003},
     {"SBS_HORZ", 0x0}, {"SBS_VERT", 0x1}, {"PBS_SMOOTH", 0x1},
+    {"TVS_HASBUTTONS", 0x1}, {"TVS_HASLINES", 0x2}, {"TVS_LINESATROOT", 0x4},
+    {"TVS_EDITLABELS", 0x8}, {"TVS_DISABLEDRAGDROP", 0x10}, {"TVS_SHOWSELALWAYS", 0x20},
+    {"TCS_FOCUSONBUTTONDOWN", 0x1000}, {"TCS_FOCUSNEVER", 0x8000},
 };
 
 // Statements that declare a control with its class and default style (WS_CHILD | WS_VISIBLE

@@ -137,6 +137,21 @@ void TestDriver::ClickAt(Hwnd hwnd, Point client) {
   Pump();
 }
 
+void TestDriver::PressAt(Hwnd hwnd, Point client) {
+  PostMouse(WM_LBUTTONDOWN, hwnd, client);
+  Pump();
+}
+
+void TestDriver::MoveTo(Hwnd hwnd, Point client) {
+  PostMouse(WM_MOUSEMOVE, hwnd, client);
+  Pump();
+}
+
+void TestDriver::ReleaseAt(Hwnd hwnd, Point client) {
+  PostMouse(WM_LBUTTONUP, hwnd, client);
+  Pump();
+}
+
 void TestDriver::Click(Hwnd hwnd) {
   const Rect c = GetClientRect(hwnd);
   ClickAt(hwnd, Point{c.Width() / 2, c.Height() / 2});

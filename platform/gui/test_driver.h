@@ -59,6 +59,11 @@ class TestDriver {
   void Click(Hwnd hwnd);                // left button pressed and released at the centre
   void ClickAt(Hwnd hwnd, Point client);
   void DoubleClickAt(Hwnd hwnd, Point client);
+  // The left button's parts one at a time (a drag, a held button), and a move of the mouse;
+  // each lets pending messages run.
+  void PressAt(Hwnd hwnd, Point client);
+  void MoveTo(Hwnd hwnd, Point client);
+  void ReleaseAt(Hwnd hwnd, Point client);
   // Gives the control the focus by clicking it when it has not got it, then types the characters.
   void Type(Hwnd hwnd, std::string_view text);
   // Presses and releases a key on the focused window, with the modifiers held meanwhile.

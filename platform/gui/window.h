@@ -373,6 +373,14 @@ bool SetScrollRange(Hwnd hwnd, int bar, int min, int max, bool redraw);
 bool GetScrollRange(Hwnd hwnd, int bar, int* min, int* max);
 int SetScrollPos(Hwnd hwnd, int bar, int pos, bool redraw);
 int GetScrollPos(Hwnd hwnd, int bar);
+// The 32-bit state of a bar: SetScrollInfo sets the fields fMask names (the position is kept
+// within min .. max - page + 1) and returns the new position; GetScrollInfo fills the fields
+// fMask names (SIF_TRACKPOS: the dragged thumb's position, else the position) and is false for
+// no such bar. A window's own bar without SIF_DISABLENOSCROLL hides when its range no longer
+// scrolls and shows again when it does (the client area changes, WM_SIZE); with it the bar stays
+// and is drawn disabled.
+int SetScrollInfo(Hwnd hwnd, int bar, const ScrollInfo& info, bool redraw);
+bool GetScrollInfo(Hwnd hwnd, int bar, ScrollInfo* info);
 
 // Focus, activation, capture.
 Hwnd SetFocus(Hwnd hwnd);  // WM_KILLFOCUS to the old, WM_SETFOCUS to the new; returns the old

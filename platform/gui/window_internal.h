@@ -70,6 +70,9 @@ struct WindowRecord {
     int min = 0;
     int max = 100;
     int pos = 0;
+    uint32_t page = 0;
+    int track = 0;          // the thumb's position while it is dragged
+    bool tracking = false;
   };
   ScrollRange scroll[2];  // SB_HORZ, SB_VERT
 
@@ -201,6 +204,27 @@ LResult HitTest(Hwnd hwnd, Point screen);
 // A left press on the frame (WM_NCLBUTTONDOWN's hit-test code and screen point): close box,
 // scroll-bar parts, caption.
 void PressOnFrame(Hwnd hwnd, WParam hit, LParam screen_point);
+
+// ---------------------------------------------------------------------------------------------
+// Scroll-bar values (window_scrollinfo.cpp), shared by the scroll-bar control and the window's
+// own bars.
+
+// The highest position the range and page allow.
+int MaxScrollPos(const WindowRecord::ScrollRange& r);
+// Applies the fields of `info` its mask names; the position is kept within the range.
+void ApplyScrollInfo(WindowRecord::ScrollRange& r, const ScrollInfo& info);
+void ReadScrollInfo(const WindowRecord::ScrollRange& r, ScrollInfo* info);
+// Whether the bar can scroll at all (a page smaller than the range).
+bool ScrollRangeScrolls(const WindowRecord::ScrollRange& r);
+// The thumb of a window's own bar dragged with the mouse: started by a press on it (window
+// coordinates along the bar: where the shaft starts, its length, the thumb's length and where
+// in the thumb the mouse took it). While it lasts the mouse's moves and its release go to
+// OwnThumbMouse (InjectMouse hands them over), which sends SB_THUMBTRACK, then
+// SB_THUMBPOSITION and SB_ENDSCROLL, to the window.
+void StartOwnThumbDrag(Hwnd hwnd, int bar, int shaft_start, int shaft_len, int thumb_len,
+                       int grab);
+bool OwnThumbDragging();
+void OwnThumbMouse(uint32_t message, Point screen);
 // The system colour's brush, kept for the process (WM_CTLCOLOR* answers must outlive the call).
 const Brush* SysBrushFor(int index);
 

@@ -1,6 +1,7 @@
 // The frame of a window: borders, caption and close box, client edges and the window's own
 // scroll bars; how a point on it is named (hit test) and what a press there does.
 #include <algorithm>
+#include <cstdint>
 #include <map>
 
 #include "platform/gui/window.h"
@@ -58,10 +59,22 @@ BarParts PartsOfBar(const WindowRecord& w, int bar) {
   }
   const WindowRecord::ScrollRange& r = w.scroll[vert ? 1 : 0];
   const int shaft = len - 2 * arrow;
-  if (r.max > r.min && shaft > t) {
-    const int off = (shaft - t) * (r.pos - r.min) / (r.max - r.min);
-    p.thumb = vert ? Rect{p.bar.left, p.first.bottom + off, p.bar.right, p.first.bottom + off + t}
-                   : Rect{p.first.right + off, p.bar.top, p.first.right + off + t, p.bar.bottom};
+  if (internal::ScrollRangeScrolls(r) && shaft > t) {
+    // With a page the thumb is as long as the page is of the range; 32-bit positions are
+    // scaled in 64 bits.
+    const int64_t span = static_cast<int64_t>(r.max) - r.min + 1;
+    const int thumb = r.page == 0 ? t
+                                  : static_cast<int>(std::clamp<int64_t>(
+                                        static_cast<int64_t>(shaft) * r.page / span, 8, shaft));
+    const int64_t top = internal::MaxScrollPos(r);
+    const int at = r.tracking ? r.track : r.pos;
+    const int off = top <= r.min ? 0
+                                 : static_cast<int>(static_cast<int64_t>(shaft - thumb) *
+                                                    (at - r.min) / (top - r.min));
+    p.thumb = vert ? Rect{p.bar.left, p.first.bottom + off, p.bar.right,
+                          p.first.bottom + off + thumb}
+                   : Rect{p.first.right + off, p.bar.top, p.first.right + off + thumb,
+                          p.bar.bottom};
   }
   return p;
 }
@@ -157,7 +170,7 @@ void PaintOwnBars(Dc& dc, const WindowRecord& w, const Rect& client, uint32_t st
   }
 }
 
-// A press on a window's own scroll bar: a line or a page up or down.
+// A press on a window's own scroll bar: a line or a page up or down, or a drag of the thumb.
 void PressOnOwnBar(Hwnd hwnd, const WindowRecord& w, bool vert, Point screen) {
   const BarParts p = PartsOfBar(w, vert ? SB_VERT : SB_HORZ);
   const Rect wr = GetWindowRect(hwnd);
@@ -170,6 +183,15 @@ void PressOnOwnBar(Hwnd hwnd, const WindowRecord& w, bool vert, Point screen) {
   } else if (!p.thumb.IsEmpty() && !p.thumb.Contains(local)) {
     const bool before = vert ? local.y < p.thumb.top : local.x < p.thumb.left;
     code = before ? SB_PAGEUP : SB_PAGEDOWN;
+  } else if (!p.thumb.IsEmpty()) {
+    const int shaft_start = vert ? p.first.bottom : p.first.right;
+    const int shaft_end = vert ? p.last.top : p.last.left;
+    const int thumb_start = vert ? p.thumb.top : p.thumb.left;
+    internal::StartOwnThumbDrag(hwnd, vert ? SB_VERT : SB_HORZ, shaft_start,
+                                shaft_end - shaft_start,
+                                vert ? p.thumb.Height() : p.thumb.Width(),
+                                (vert ? local.y : local.x) - thumb_start);
+    return;
   }
   if (code < 0) return;
   const uint32_t m = vert ? WM_VSCROLL : WM_HSCROLL;
