@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "platform/db/dbf_table.h"
+#include "platform/db/workarea.h"
+#include "platform/xbase/expression.h"
+#include "platform/xbase/program.h"
 
 namespace {
 
@@ -76,6 +79,8 @@ void Report(const char* what, uint32_t records, double secs, double plain_secs) 
 }  // namespace
 
 int main(int argc, char** argv) {
+  xb::SetUpProgramOrExit("dbf-bench", {xb::RuntimeModule(), xb::expr::ExpressionModule(),
+                                      xb::db::TableEngineModule()});
   const uint32_t n = argc > 1 ? static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 1000000;
   std::string folder;
   if (argc > 2) {

@@ -90,6 +90,12 @@ std::string LongSum(std::size_t n) {
   while (s.size() + 4 < n) s += " + 1";
   return s;
 }
+// A sum of names: nothing to fold, one node a term.
+std::string LongNameSum(std::size_t n) {
+  std::string s = "nOne";
+  while (s.size() + 7 < n) s += " + nOne";
+  return s;
+}
 std::string LongLiteral(std::size_t n) { return "'" + std::string(n - 2, 'x') + "'"; }
 
 // Seconds per evaluation of one case at one size: the best of enough runs to last 0.2 s.
@@ -128,6 +134,7 @@ void LongTexts() {
       {"RAT, near misses", As, "RAT(cRNeedle, cText)"},
       {"STRTRAN, near misses", As, "STRTRAN(cText, cNeedle, 'x')"},
       {"compile 1 + 1 + ...", LongSum, nullptr, true},
+      {"compile n + n + ...", LongNameSum, nullptr, true},
       {"compile a literal", LongLiteral, nullptr, true},
   };
   const std::size_t sizes[] = {10u << 10, 100u << 10, 1u << 20, 10u << 20};

@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/workarea.h"
+#include "platform/os/env.h"
+#include "platform/xbase/expression.h"
+#include "platform/xbase/program.h"
 #include "sample/sample_data.h"
 
 namespace {
@@ -28,11 +32,15 @@ double MillisSince(Clock::time_point start) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  xb::SetUpProgramOrExit("update-bench", {xb::RuntimeModule(), xb::expr::ExpressionModule(),
+                                         xb::db::TableEngineModule()});
   const int companies = argc > 1 ? std::atoi(argv[1]) : 3;
   std::vector<int> sizes;
   for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {1000, 5000, 20000};
-  const std::string programs = fs::read_symlink("/proc/self/exe").parent_path().string();
+  const xb::os::Result<std::string> programs_folder = xb::os::Env::Default().ExecutableFolder();
+  if (!programs_folder.ok()) return 1;
+  const std::string& programs = *programs_folder;
   std::string base = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
                      std::string("/xb_update_bench_XXXXXX");
   if (!mkdtemp(base.data())) return 1;

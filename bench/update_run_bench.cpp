@@ -27,6 +27,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/workarea.h"
+#include "platform/os/env.h"
+#include "platform/xbase/expression.h"
+#include "platform/xbase/program.h"
 #include "sample/sample_data.h"
 
 namespace {
@@ -176,6 +180,8 @@ Result Measure(const std::string& update, const std::string& base, int companies
 }  // namespace
 
 int main(int argc, char** argv) {
+  xb::SetUpProgramOrExit("update-run-bench", {xb::RuntimeModule(), xb::expr::ExpressionModule(),
+                                             xb::db::TableEngineModule()});
   std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
   std::vector<std::string> numbers;
   for (int i = 1; i < argc; ++i) {
@@ -193,7 +199,9 @@ int main(int argc, char** argv) {
                  xb::sample::kMaxEntries, xb::sample::kMaxCompanies);
     return 2;
   }
-  const std::string programs = fs::read_symlink("/proc/self/exe").parent_path().string();
+  const xb::os::Result<std::string> programs_folder = xb::os::Env::Default().ExecutableFolder();
+  if (!programs_folder.ok()) return 1;
+  const std::string& programs = *programs_folder;
   const std::string update = programs + "/ledgora-update";
   if (!fs::exists(update)) {
     std::fprintf(stderr, "update-run-bench: %s is not built\n", update.c_str());

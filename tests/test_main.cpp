@@ -1,10 +1,12 @@
 #include "tests/test_main.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "platform/os/env.h"
 #include "platform/xbase/context.h"
 
 namespace {
@@ -15,6 +17,12 @@ class ResetBeforeEachTest final : public ::testing::EmptyTestEventListener {
 };
 
 }  // namespace
+
+std::string xb::test_program::ProgramsFolder() {
+  if (const char* bin = std::getenv("XB_BIN")) return bin;
+  const os::Result<std::string> folder = os::Env::Default().ExecutableFolder();
+  return folder.ok() ? *folder : std::string(".");
+}
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "framework/data/locks.h"
+#include "platform/xbase/text.h"
 #include "update/company_tables.h"
 #include "update/steps.h"
 
@@ -15,10 +16,7 @@ namespace {
 // width each table gives the field (an exact comparison of differently padded codes would find
 // no lines and remove every header).
 std::string CodeKey(const Value& code) {
-  if (!code.IsText()) return std::string();
-  std::string s = code.text();
-  s.erase(s.find_last_not_of(' ') + 1);
-  return s;
+  return code.IsText() ? std::string(TrimTrailingBlanks(code.text())) : std::string();
 }
 
 }  // namespace

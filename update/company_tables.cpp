@@ -16,19 +16,11 @@ namespace xb::update {
 
 namespace {
 
-std::string TrimText(std::string_view s) {
-  size_t begin = 0;
-  size_t end = s.size();
-  while (begin < end && s[begin] == ' ') ++begin;
-  while (end > begin && s[end - 1] == ' ') --end;
-  return std::string(s.substr(begin, end - begin));
-}
-
 // The area's field `name`, or -1 after raising "Variable does not exist".
 int FieldOrRaise(db::WorkArea& area, std::string_view name) {
   const int index = area.FieldIndex(name);
   if (index < 0) {
-    db::RaiseBaseError(kGenNoVar, 1003, "Variable does not exist", TrimText(name));
+    db::RaiseBaseError(kGenNoVar, 1003, "Variable does not exist", std::string(TrimBlanks(name)));
   }
   return index;
 }
@@ -121,7 +113,7 @@ void ReplaceEachVisibleRecord(db::WorkArea& area, const std::function<void()>& e
 std::string CompanyCode(std::string_view empresa_alias) {
   const int number = db::Areas().AreaOf(empresa_alias);
   if (number == 0) {
-    db::RaiseBaseError(kGenNoAlias, 1002, "Alias does not exist", TrimText(empresa_alias));
+    db::RaiseBaseError(kGenNoAlias, 1002, "Alias does not exist", std::string(TrimBlanks(empresa_alias)));
     return "";
   }
   db::WorkArea& list = *db::Areas().At(number);
@@ -144,7 +136,7 @@ bool IsBlank(const Value& value) {
     case Type::kNumber:
       return value.num() == 0;
     case Type::kText:
-      return value.text().find_first_not_of(" \t\r\n") == std::string::npos;
+      return IsAllWhiteSpace(value.text());
     case Type::kDate:
       return value.date().empty();
     default:
@@ -153,7 +145,7 @@ bool IsBlank(const Value& value) {
 }
 
 std::string Trimmed(const Value& value) {
-  return value.IsText() ? TrimText(value.text()) : std::string();
+  return value.IsText() ? std::string(TrimBlanks(value.text())) : std::string();
 }
 
 void MatchIndexFlagToIndexFile(std::string_view dbf_file) {

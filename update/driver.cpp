@@ -36,12 +36,6 @@ db::WorkArea* CompanyList() {
   return db::Areas().Current();
 }
 
-// FERASE: a missing file (or one that cannot be erased) is not reported.
-void EraseQuietly(const std::string& windows_path) {
-  auto path = os::ResolvePath(windows_path);
-  if (path.ok()) (void)os::EraseFile(path.value());
-}
-
 Value Text(std::string_view s) { return Value::Text(s); }
 
 constexpr std::string_view kIncompleteRunMessage =
@@ -263,9 +257,9 @@ void ACTUALIZA(std::string_view root_view, std::string_view) {
 
   // 7. An unstamped data set keeps the release's templates: the next run needs them.
   if (stamped) {
-    EraseQuietly(root + "\\tmp\\columnas.dbf");
-    EraseQuietly(root + "\\tmp\\columnas.cdx");
-    if (!k) EraseQuietly(root + "\\tmp\\venci.dbf");
+    EraseWindowsFile(root + "\\tmp\\columnas.dbf");
+    EraseWindowsFile(root + "\\tmp\\columnas.cdx");
+    if (!k) EraseWindowsFile(root + "\\tmp\\venci.dbf");
   }
 
   // 8. The run's total is the meter's: the report recovery may have replaced it by 3.

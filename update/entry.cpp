@@ -29,12 +29,6 @@ constexpr std::array<Ymd, kReleaseCount> kReleaseDates = {{
     {2011, 4, 4}, {2011, 4, 25}, {2011, 5, 12}, {2011, 6, 15}, {2011, 8, 1},
 }};
 
-std::string TrimBlanks(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
-
 constexpr std::string_view kUnreadableVersionTableMessage =
     "No se ha podido leer la tabla de versión de los datos: no se ha actualizado nada.\n\r"
     "Cierre los programas que la usan y vuelva a ejecutar la actualización."_w;
@@ -82,7 +76,7 @@ int ReleaseOf(const Value& version, const Value& fecha) {
 
 std::string PreviousRootOf(const Value& cpathact) {
   if (!cpathact.IsText()) return {};
-  std::string folder = TrimBlanks(ToUpper(cpathact.text()));
+  std::string folder(TrimBlanks(ToUpper(cpathact.text())));
   // Only the final EMP folder goes: a root that lies under a folder named EMP keeps it.
   for (std::string_view global : {std::string_view("\\EMP\\"), std::string_view("\\EMP")}) {
     if (folder.ends_with(global)) {
@@ -90,7 +84,7 @@ std::string PreviousRootOf(const Value& cpathact) {
       break;
     }
   }
-  return TrimBlanks(folder);
+  return std::string(TrimBlanks(folder));
 }
 
 bool ReadVersionTable() {

@@ -7,6 +7,7 @@
 #include "platform/os/paths.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/sets.h"
+#include "platform/xbase/text.h"
 #include "update/report_steps_internal.h"
 #include "update/run_state.h"
 #include "update/steps.h"
@@ -39,15 +40,8 @@ bool AppendRow(StepTable& table, std::initializer_list<FieldValue> fields) {
   return true;
 }
 
-std::string TrimText(std::string_view s) {
-  const size_t begin = s.find_first_not_of(' ');
-  if (begin == std::string_view::npos) return "";
-  const size_t end = s.find_last_not_of(' ');
-  return std::string(s.substr(begin, end - begin + 1));
-}
-
 std::string TableFile(std::string_view file) {
-  std::string path = TrimText(file);
+  std::string path(TrimBlanks(file));
   if (os::ExtensionOf(path).empty()) path += ".dbf";
   return path;
 }

@@ -33,9 +33,6 @@ bool LocateRow(StepTable& table, const std::function<bool()>& match);
 using FieldValue = std::pair<std::string_view, Value>;
 bool AppendRow(StepTable& table, std::initializer_list<FieldValue> fields);
 
-// `s` without leading and trailing blanks.
-std::string TrimText(std::string_view s);
-
 // The table file of a Windows path given with or without extension (".dbf" added), trimmed.
 std::string TableFile(std::string_view file);
 

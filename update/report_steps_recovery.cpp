@@ -50,8 +50,7 @@ constexpr std::string_view kNewInvoiceListing = "Listado de Facturas Expedidas";
 std::string KeyPart(const Value& value) {
   std::string part;
   if (value.IsText()) {
-    part = value.text();
-    part.erase(part.find_last_not_of(' ') + 1);
+    part = TrimTrailingBlanks(value.text());
   } else if (value.IsNumber()) {
     part = std::to_string(value.num());
   }
@@ -255,8 +254,8 @@ std::vector<std::string_view> KeyFieldsOf(std::string_view name) {
 
 // One definition table brought back from the previous installation, its indexes rebuilt.
 void RestoreDefinitionTable(std::string_view name) {
-  const std::string target = TrimText(Run().root + "\\INF\\" + std::string(name));
-  NCOPIAFICH(TrimText(Run().previous_root + "\\INF\\" + std::string(name)), target,
+  const std::string target(TrimBlanks(Run().root + "\\INF\\" + std::string(name)));
+  NCOPIAFICH(std::string(TrimBlanks(Run().previous_root + "\\INF\\" + std::string(name))), target,
              KeyFieldsOf(name));
   auto inf = StepTable::Open(target, /*exclusive=*/true, 3, "inf");
   if (inf != nullptr) inf->RebuildIndexes();
@@ -295,7 +294,7 @@ void COPDBFINF() {
 int NCOPIAFICH(std::string_view source, std::string_view target,
                const std::vector<std::string_view>& key_fields) {
   KeepSelectedArea keep;
-  auto destin = StepTable::Open(TrimText(target), /*exclusive=*/true, 1, "Destin");
+  auto destin = StepTable::Open(std::string(TrimBlanks(target)), /*exclusive=*/true, 1, "Destin");
   if (destin == nullptr) return 0;
   const std::string source_file = TableFile(source);
   if (!framework::WindowsFileExists(source_file) || SameFile(source_file, target)) return 0;

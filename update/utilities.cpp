@@ -12,34 +12,13 @@
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/xbase/function_table.h"
+#include "platform/xbase/text.h"
+#include "update/company_tables.h"
 #include "update/driver.h"
 #include "update/run_state.h"
 
 namespace xb::update {
 namespace {
-
-std::string TrimBlanks(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
-
-void EraseQuietly(const std::string& windows_path) {
-  auto path = os::ResolvePath(windows_path);
-  if (path.ok()) (void)os::EraseFile(path.value());
-}
-
-// Selects an area for the length of a scope and puts the previous one back.
-class AreaKeeper {
- public:
-  AreaKeeper() : previous_(db::Areas().current()) {}
-  ~AreaKeeper() { db::Areas().Select(previous_); }
-  AreaKeeper(const AreaKeeper&) = delete;
-  AreaKeeper& operator=(const AreaKeeper&) = delete;
-
- private:
-  int previous_;
-};
 
 void CloseAlias(std::string_view alias) {
   if (const int area = db::Areas().AreaOf(alias); area != 0) db::Areas().Close(area);
@@ -141,18 +120,18 @@ bool MOVEFILE(std::string_view source, std::string_view target) {
 }
 
 Value AEMPRESA() {
-  AreaKeeper keeper;
+  KeepSelectedArea keep;
   if (!db::Areas().SelectAlias(kCompanyAlias)) return Value();
   return framework::ACAMPOSLEE();
 }
 
-std::string CURDIRQZ(std::string_view path) { return TrimBlanks(path); }
+std::string CURDIRQZ(std::string_view path) { return std::string(TrimBlanks(path)); }
 
 bool LCREARDBF(std::string_view file, const Value& structure) {
   const std::string table = std::string(file) + ".Dbf";
   if (framework::WindowsFileExists(table)) {
-    EraseQuietly(table);
-    EraseQuietly(std::string(file) + std::string(framework::IndexExtension()));
+    EraseWindowsFile(table);
+    EraseWindowsFile(std::string(file) + std::string(framework::IndexExtension()));
     framework::SEGUNDOS(0.5);
   }
   db::DbCreate(table, structure);
@@ -160,7 +139,7 @@ bool LCREARDBF(std::string_view file, const Value& structure) {
 }
 
 void CHECKUSE(std::string_view file) {
-  EraseQuietly(os::FolderOf(file) + os::BaseNameOf(file) +
+  EraseWindowsFile(os::FolderOf(file) + os::BaseNameOf(file) +
                std::string(framework::IndexExtension()));
 }
 
@@ -173,8 +152,8 @@ bool LANADEREGSINMETER(std::string_view source, std::string_view target) {
 }
 
 void CREAINDICE(const IndexRequest& request) {
-  AreaKeeper keeper;
-  const std::string alias = TrimBlanks(request.alias);
+  KeepSelectedArea keep;
+  const std::string alias(TrimBlanks(request.alias));
   if (!alias.empty() && !db::Areas().SelectAlias(alias)) return;
   db::WorkArea* area = db::Areas().Current();
   if (area == nullptr) {
@@ -182,7 +161,7 @@ void CREAINDICE(const IndexRequest& request) {
     return;
   }
   if (request.clear) area->SetOrder(0);
-  const std::string index_name = TrimBlanks(request.index_name);
+  const std::string index_name(TrimBlanks(request.index_name));
   db::IndexOnSpec spec;
   spec.tag = os::BaseNameOf(index_name);
   spec.key = request.key;

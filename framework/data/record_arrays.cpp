@@ -25,17 +25,10 @@ namespace {
 constexpr uint64_t kFlagsOffset = 28;
 constexpr unsigned char kStructuralIndexFlag = 0x01;
 
-std::string TrimBlanks(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && s[b] == ' ') ++b;
-  while (e > b && s[e - 1] == ' ') --e;
-  return std::string(s.substr(b, e - b));
-}
-
 // The area open under `alias`, or the current one for an empty alias; raises "Alias does not
 // exist" and gives nullptr when no area has it.
 db::WorkArea* AreaByAlias(std::string_view alias) {
-  const std::string name = TrimBlanks(alias);
+  const std::string name(TrimBlanks(alias));
   if (name.empty()) return db::Areas().Current();
   const int n = db::Areas().AreaOf(name);
   if (n == 0) {
@@ -75,7 +68,7 @@ Value BlankRecordOf(db::WorkArea& area) {
 // The order a number or a tag name stands for in `area` (0, record order, for anything else).
 int OrderNumber(const db::WorkArea& area, const Value& order) {
   if (order.IsNumber()) return static_cast<int>(order.num());
-  if (order.IsText()) return area.OrderByTag(TrimBlanks(order.text()));
+  if (order.IsText()) return area.OrderByTag(std::string(TrimBlanks(order.text())));
   return 0;
 }
 
@@ -87,7 +80,7 @@ int FieldOf(db::WorkArea& area, const Value& field) {
     return n >= 1 && n <= area.FieldCount() ? n - 1 : -1;
   }
   if (field.IsText()) {
-    const std::string name = TrimBlanks(field.text());
+    const std::string name(TrimBlanks(field.text()));
     const int index = area.FieldIndex(name);
     if (index < 0) db::RaiseBaseError(kGenNoVar, 1003, "Variable does not exist", name);
     return index;
@@ -202,8 +195,8 @@ void LIB_INDEXDATA(std::string_view tag, std::string_view key, bool unique) {
     return;
   }
   db::IndexOnSpec spec;
-  spec.tag = TrimBlanks(tag);
-  spec.key = TrimBlanks(key);
+  spec.tag = std::string(TrimBlanks(tag));
+  spec.key = std::string(TrimBlanks(key));
   spec.for_condition = ".NOT. DELETED()";
   spec.unique = unique;
   const db::Status status = db::IndexOn(*area, spec);
@@ -216,14 +209,14 @@ void LIB_INDEXDATA(std::string_view tag, std::string_view key, bool unique) {
 
 void CHECKMDX(std::string_view table_file) {
   if (ToUpper(IndexExtension()) == ".NTX") return;
-  std::string dbf = TrimBlanks(table_file);
+  std::string dbf(TrimBlanks(table_file));
   if (os::ExtensionOf(dbf).empty()) dbf += ".dbf";
   if (WindowsFileExists(IndexFileOf(dbf))) return;
   DELDBFMDX(dbf);
 }
 
 bool DELDBFMDX(std::string_view dbf_file) {
-  os::Result<std::string> path = os::ResolvePath(TrimBlanks(dbf_file));
+  os::Result<std::string> path = os::ResolvePath(std::string(TrimBlanks(dbf_file)));
   if (!path.ok()) return false;
   os::OpenOptions options;
   options.access = os::Access::kReadWrite;

@@ -13,6 +13,7 @@
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/object.h"
 #include "platform/xbase/sets.h"
+#include "platform/xbase/text.h"
 
 namespace xb::framework {
 namespace {
@@ -41,13 +42,6 @@ CursorLoader& Loader() { return CurrentContext().Get(kLoaderSlot); }
 Value Access(Value& setting, const Value& value) {
   if (!value.IsNil()) setting = value;
   return setting;
-}
-
-std::string Trim(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && s[b] == ' ') ++b;
-  while (e > b && s[e - 1] == ' ') --e;
-  return std::string(s.substr(b, e - b));
 }
 
 Value Today() {
@@ -130,7 +124,7 @@ Value ARRANQUE(const Value& start_path, const Value& network, const Value& kudre
 
   NHANDLERS(Value::Int(GrantFileHandles(kWantedFileHandles)));
 
-  const std::string trimmed = Trim(path);
+  const std::string trimmed(TrimBlanks(path));
   if (trimmed.size() >= 2 && trimmed.compare(trimmed.size() - 2, 2, "\\\\") == 0) {
     path = trimmed.substr(0, trimmed.size() - 1);
   }
@@ -216,7 +210,7 @@ int SETCURRENTDIRECTORY(std::string_view folder) {
   return os::CurrentEnv().SetCurrentFolder(*resolved).ok() ? 1 : 0;
 }
 
-std::string GETPATHSHORT(std::string_view path) { return Trim(PATHCORTO(path)); }
+std::string GETPATHSHORT(std::string_view path) { return std::string(TrimBlanks(PATHCORTO(path))); }
 
 void MSGDEBUG(const Value& text, const Value& title) {
   MSGINFO(text.IsText() ? std::string_view(text.text()) : std::string_view("."),

@@ -18,13 +18,6 @@ namespace {
 // Message lines are separated by line feed then carriage return, as the system writes them.
 constexpr std::string_view kNewline = "\n\r";
 
-std::string TrimBlanks(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && s[b] == ' ') ++b;
-  while (e > b && s[e - 1] == ' ') --e;
-  return std::string(s.substr(b, e - b));
-}
-
 // "EMPRESA.DBF" and "empresa.dbf" give "Empresa".
 std::string TableName(std::string_view file) {
   std::string name = os::FileNameOf(file);
@@ -50,7 +43,7 @@ Value DbUseAreaFn(Args args) {
 std::string_view IndexExtension() { return ".cdx"; }
 
 std::string IndexFileOf(std::string_view table_file) {
-  std::string file = TrimBlanks(table_file);
+  std::string file(TrimBlanks(table_file));
   if (os::ExtensionOf(file).empty()) return file + std::string(IndexExtension());
   return os::WithExtension(file, IndexExtension());
 }
@@ -65,7 +58,7 @@ bool _DBUSEAREA(bool new_area, std::string_view file, std::string_view alias, bo
   db::UseOptions options;
   options.new_area = new_area;
   options.driver = db::DefaultDriver().substr(0, 3);
-  options.alias = TrimBlanks(alias);
+  options.alias = std::string(TrimBlanks(alias));
   options.shared = shared;
   options.read_only = read_only;
   return db::Areas().Use(file, options);
@@ -73,7 +66,7 @@ bool _DBUSEAREA(bool new_area, std::string_view file, std::string_view alias, bo
 
 void ShowOpenError(std::string_view file, int code) {
   const std::string name = TableName(file);
-  const std::string folder = ToUpper(os::FolderOf(TrimBlanks(file)));
+  const std::string folder = ToUpper(os::FolderOf(std::string(TrimBlanks(file))));
   std::string text;
   switch (code) {
     case 2:
@@ -120,7 +113,7 @@ bool LNETUSE(std::string_view file, bool exclusive, double seconds, std::string_
       if (order.IsNumber()) {
         area->SetOrder(static_cast<int>(order.num()));
       } else if (order.IsText()) {
-        area->SetOrder(area->OrderByTag(TrimBlanks(order.text())));
+        area->SetOrder(area->OrderByTag(std::string(TrimBlanks(order.text()))));
       }
     }
     return true;

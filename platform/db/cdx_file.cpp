@@ -6,6 +6,7 @@
 #include "platform/db/cdx_internal.h"
 #include "platform/os/env.h"
 #include "platform/os/file.h"
+#include "platform/xbase/text.h"
 
 namespace xb::db {
 
@@ -71,7 +72,7 @@ Status CdxFile::Load() {
   XB_DB_RETURN_IF_ERROR(c.First());
   for (; c.valid(); ) {
     if (entries.size() > page_limit()) return Corrupt("", compound_.root, "tag directory loops");
-    entries.push_back({UpperAscii(TrimName(c.key())), c.recno()});
+    entries.push_back({ToUpperAscii(TrimName(c.key())), c.recno()});
     XB_DB_RETURN_IF_ERROR(c.Next());
   }
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.offset < b.offset; });
@@ -96,7 +97,7 @@ Status CdxFile::Load() {
 }
 
 CdxTag* CdxFile::FindTag(std::string_view name) {
-  const std::string upper = UpperAscii(TrimName(name));
+  const std::string upper = ToUpperAscii(TrimName(name));
   for (auto& t : tags_) {
     if (t->name() == upper) return t.get();
   }

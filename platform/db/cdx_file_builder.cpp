@@ -9,6 +9,7 @@
 #include "platform/os/env.h"
 #include "platform/os/file.h"
 #include "platform/os/files.h"
+#include "platform/xbase/text.h"
 
 namespace xb::db {
 
@@ -22,7 +23,7 @@ namespace {
 // The directory names of `tags`, after checking every definition (nothing is written before).
 Status CheckTags(const std::vector<TagBuild>& tags, std::vector<std::string>* names) {
   for (const TagBuild& t : tags) {
-    const std::string name = UpperAscii(TrimName(t.def.name));
+    const std::string name = ToUpperAscii(TrimName(t.def.name));
     if (name.empty() || name.size() > static_cast<std::size_t>(cdx::kDirectoryKeyLen)) {
       return Status::Make(StatusCode::kInvalid, "", "tag name \"" + t.def.name + "\" must have 1 to 10 characters");
     }

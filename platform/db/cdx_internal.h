@@ -25,14 +25,6 @@ inline int CompareEntry(const uint8_t* a, uint32_t ra, const uint8_t* b, uint32_
 
 inline const uint8_t* Bytes(std::string_view s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
-inline std::string UpperAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
 // A tag name as stored in the directory, without its blank or NUL padding.
 inline std::string TrimName(std::string_view s) {
   std::size_t n = s.size();

@@ -42,12 +42,6 @@ Value ArgError(const char* function, Args args, int subcode = 1014) {
   return RaiseSubstitutable(e, std::vector<Value>(args.all().begin(), args.all().end()));
 }
 
-std::string Trimmed(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  return std::string(s);
-}
-
 // A field position argument (1-based) as a 0-based index, -1 when out of range.
 int FieldArg(WorkArea& area, const Value& v) {
   if (!v.IsNumber()) return -1;
@@ -59,7 +53,7 @@ std::vector<std::string> NameList(const Value& v) {
   std::vector<std::string> out;
   if (!v.IsArray()) return out;
   for (const Value& item : v.array()->items) {
-    if (item.IsText()) out.push_back(Trimmed(item.text()));
+    if (item.IsText()) out.push_back(std::string(TrimBlanks(item.text())));
   }
   return out;
 }
@@ -72,7 +66,7 @@ int OrderArg(WorkArea& area, const Value& v) {
     return (n >= 0 && n <= area.OrderCount()) ? n : -1;
   }
   if (v.IsText()) {
-    if (Trimmed(v.text()).empty()) return 0;
+    if (std::string(TrimBlanks(v.text())).empty()) return 0;
     const int n = area.OrderByTag(v.text());
     return n == 0 ? -1 : n;
   }
@@ -101,7 +95,7 @@ Value DbSelectArea(Args args) {
     Areas().Select(static_cast<int>(args[0].num()));
   } else if (args[0].IsText()) {
     // A number written as text selects that area, as the xBase command does.
-    const std::string t = Trimmed(args[0].text());
+    const std::string t(TrimBlanks(args[0].text()));
     if (!t.empty() && t.find_first_not_of("0123456789") == std::string::npos) {
       Areas().Select(std::stoi(t));
     } else {
@@ -163,8 +157,8 @@ Value RddName(Args) {
 
 Value RddSetDefault(Args args) {
   const std::string previous = DefaultDriver();
-  if (args[0].IsText() && !Trimmed(args[0].text()).empty()) {
-    if (!SetDefaultDriver(Trimmed(args[0].text()))) {
+  if (args[0].IsText() && !std::string(TrimBlanks(args[0].text())).empty()) {
+    if (!SetDefaultDriver(std::string(TrimBlanks(args[0].text())))) {
       RaiseBaseError(kGenArg, 1015, "Argument error", "RDDSETDEFAULT");
     }
   }
@@ -173,8 +167,8 @@ Value RddSetDefault(Args args) {
 
 Value RddRegister(Args args) {
   if (!args[0].IsText()) return ArgError("RDDREGISTER", args);
-  const bool known = IsDriverRegistered(Trimmed(args[0].text()));
-  RegisterDriver(Trimmed(args[0].text()));
+  const bool known = IsDriverRegistered(std::string(TrimBlanks(args[0].text())));
+  RegisterDriver(std::string(TrimBlanks(args[0].text())));
   // 0 when registered now, 1 when it already was.
   return Value::Int(known ? 1 : 0);
 }
@@ -373,7 +367,7 @@ Value FieldName(Args args) {
 Value FieldPos(Args args) {
   WorkArea* area = Cur();
   if (area == nullptr || !args[0].IsText()) return Value::Int(0);
-  return Value::Int(area->FieldIndex(Trimmed(args[0].text())) + 1);
+  return Value::Int(area->FieldIndex(std::string(TrimBlanks(args[0].text()))) + 1);
 }
 
 Value FCount(Args) {

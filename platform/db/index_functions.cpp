@@ -8,6 +8,7 @@
 #include "platform/os/paths.h"
 #include "platform/xbase/context.h"
 #include "platform/xbase/function_table.h"
+#include "platform/xbase/text.h"
 
 namespace xb::db {
 namespace {
@@ -26,12 +27,6 @@ WorkArea* NeedArea(const char* function) {
   return area;
 }
 
-std::string Trim(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  return std::string(s);
-}
-
 // The order number named by `v` (number, tag name, nil = current); -1 for none.
 int OrderOf(WorkArea& area, const Value& v) {
   if (v.IsNil()) return area.CurrentOrder();
@@ -40,7 +35,7 @@ int OrderOf(WorkArea& area, const Value& v) {
     return n >= 0 && n <= area.OrderCount() ? n : -1;
   }
   if (v.IsText()) {
-    const int n = area.OrderByTag(Trim(v.text()));
+    const int n = area.OrderByTag(std::string(TrimBlanks(v.text())));
     return n == 0 ? -1 : n;
   }
   return -1;
@@ -48,7 +43,7 @@ int OrderOf(WorkArea& area, const Value& v) {
 
 // A Windows path of an index file as a Linux path, with ".cdx" added when it has no extension.
 std::string BagPath(std::string_view windows_path) {
-  std::string p = Trim(windows_path);
+  std::string p(TrimBlanks(windows_path));
   const std::size_t sep = p.find_last_of("\\/");
   if (p.find('.', sep == std::string::npos ? 0 : sep + 1) == std::string::npos) p += ".cdx";
   auto resolved = os::ResolvePath(p);
@@ -84,7 +79,7 @@ Value OrdListRebuild(Args) {
 
 // ORDCONDSET( cFor, bFor, lAll, bWhile, bEval, nInterval, nStart, nNext, nRecord, lRest, lDescend )
 Value OrdCondSet(Args args) {
-  Condition().for_condition = args[0].IsText() ? Trim(args[0].text()) : std::string();
+  Condition().for_condition = args[0].IsText() ? std::string(TrimBlanks(args[0].text())) : std::string();
   Condition().descending = args[10].AsLogical(false);
   return Value::Logical(true);
 }
@@ -96,9 +91,9 @@ Value OrdCreate(Args args) {
   Condition() = {};
   if (!area || !args[2].IsText()) return Value();
   IndexOnSpec spec;
-  spec.bag = args[0].IsText() && !Trim(args[0].text()).empty() ? BagPath(args[0].text()) : std::string();
-  spec.tag = args[1].IsText() ? Trim(args[1].text()) : std::string();
-  spec.key = Trim(args[2].text());
+  spec.bag = args[0].IsText() && !std::string(TrimBlanks(args[0].text())).empty() ? BagPath(args[0].text()) : std::string();
+  spec.tag = args[1].IsText() ? std::string(TrimBlanks(args[1].text())) : std::string();
+  spec.key = std::string(TrimBlanks(args[2].text()));
   spec.unique = args[4].AsLogical(false);
   spec.for_condition = cond.for_condition;
   spec.descending = cond.descending;
@@ -114,7 +109,7 @@ Value OrdCreate(Args args) {
 Value OrdDestroy(Args args) {
   WorkArea* area = NeedArea("ORDDESTROY");
   if (!area || !args[0].IsText()) return Value();
-  Check(DestroyOrder(*area, Trim(args[0].text())), *area, kGenWrite, "ORDDESTROY");
+  Check(DestroyOrder(*area, std::string(TrimBlanks(args[0].text()))), *area, kGenWrite, "ORDDESTROY");
   return Value();
 }
 
@@ -130,7 +125,7 @@ Value OrdNumber(Args args) {
   WorkArea* area = Areas().Current();
   if (!area) return Value::Int(0);
   if (args[0].IsNil()) return Value::Int(area->CurrentOrder());
-  return Value::Int(args[0].IsText() ? area->OrderByTag(Trim(args[0].text())) : 0);
+  return Value::Int(args[0].IsText() ? area->OrderByTag(std::string(TrimBlanks(args[0].text()))) : 0);
 }
 
 Value OrdBagName(Args args) {

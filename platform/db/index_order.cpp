@@ -14,18 +14,11 @@
 #include "platform/xbase/date_format.h"
 #include "platform/xbase/number_format.h"
 #include "platform/xbase/sets.h"
+#include "platform/xbase/text.h"
 
 namespace xb::db {
 
 namespace {
-
-std::string UpperAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
 
 // Makes `area` current for the life of the guard [I1].
 class AreaSelected {
@@ -171,7 +164,7 @@ std::optional<std::vector<KeySlice>> RawKeyRecipe(const DbfTable& table, const T
   std::string text;
   for (char c : plan.def.key_expr) {
     if (c == '"' || c == '\'' || c == '[') return std::nullopt;
-    if (c != ' ' && c != '\t') text += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (c != ' ' && c != '\t') text += ToUpperAscii(c);
   }
   const KeyType type = plan.def.shape.type;
   std::vector<KeySlice> slices;
@@ -886,7 +879,7 @@ Status ClearIndexBags(WorkArea& area) {
 }
 
 Status IndexOn(WorkArea& area, const IndexOnSpec& spec) {
-  const std::string tag = UpperAscii(spec.tag);
+  const std::string tag = ToUpperAscii(spec.tag);
   const bool structural = spec.bag.empty();
   const std::string path = structural ? StructuralPathOf(area.table().path()) : spec.bag;
   if (area.table().read_only()) return Status::Make(StatusCode::kReadOnly, path, "table opened read-only");
@@ -966,10 +959,10 @@ Status Reindex(WorkArea& area) {
 }
 
 Status DestroyOrder(WorkArea& area, std::string_view tag_name) {
-  const std::string tag = UpperAscii(tag_name);
+  const std::string tag = ToUpperAscii(tag_name);
   auto bags = BagsOf(area);
   std::string focus = FocusName(area);
-  if (UpperAscii(focus) == tag) focus.clear();
+  if (ToUpperAscii(focus) == tag) focus.clear();
   for (auto& bag : bags) {
     if (!bag->cdx || !bag->cdx->FindTag(tag)) continue;
     std::vector<TagPlan> plans;

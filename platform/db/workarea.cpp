@@ -28,12 +28,6 @@ struct IndexHook {
 constinit ContextSlot<IndexHook> kIndexHook("production index opener");
 constinit ContextSlot<WorkAreas> kWorkAreas("work areas");
 
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
 // Makes an area current for as long as it lives, so that expressions evaluated on the area's
 // behalf (filters, LOCATE conditions, index keys in the order hooks) read its fields.
 class ScopedCurrent {

@@ -5,8 +5,13 @@
 
 #include "platform/db/dbf_dump.h"
 #include "platform/db/dbf_table.h"
+#include "platform/db/workarea.h"
+#include "platform/xbase/expression.h"
+#include "platform/xbase/program.h"
 
 int main(int argc, char** argv) {
+  xb::SetUpProgramOrExit("xbase-dump", {xb::RuntimeModule(), xb::expr::ExpressionModule(),
+                                       xb::db::TableEngineModule()});
   if (argc != 2) {
     std::fprintf(stderr, "usage: xbase-dump TABLE.dbf\n");
     return 1;

@@ -25,13 +25,6 @@ bool IsAbsolute(std::string_view path) {
          (path.size() >= 2 && path[1] == ':');
 }
 
-std::string Trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  std::size_t a = 0;
-  while (a < s.size() && s[a] == ' ') ++a;
-  return s.substr(a);
-}
-
 // Fills a folder list: "[..]" when there is a folder above, "[sub]"..., then the files that
 // `matches` accepts. False when the folder cannot be read (the list is then empty).
 bool FillFolderList(Hwnd dlg, int id, const std::string& dir,
@@ -121,7 +114,7 @@ class FileDialog {
     while (at <= patterns.size()) {
       std::size_t end = patterns.find(';', at);
       if (end == std::string::npos) end = patterns.size();
-      const std::string mask = Trimmed(patterns.substr(at, end - at));
+      const std::string mask(TrimBlanks(std::string_view(patterns).substr(at, end - at)));
       if (!mask.empty() && os::WildcardMatch(mask, name)) return true;
       at = end + 1;
     }
@@ -159,7 +152,7 @@ class FileDialog {
         }
         return 1;
       case IDOK: {
-        const std::string typed = Trimmed(GetDlgItemText(dlg, kFileName));
+        const std::string typed(TrimBlanks(GetDlgItemText(dlg, kFileName)));
         const int sel = Selection(dlg, kFileList);
         if (typed.empty()) {
           if (sel >= 0 && IsFolderItem(ItemText(dlg, kFileList, sel)))

@@ -4,6 +4,8 @@
 #include <memory>
 #include <variant>
 
+#include "platform/xbase/context.h"
+
 namespace xb::gui {
 namespace {
 
@@ -35,10 +37,9 @@ struct Table {
   }
 };
 
-Table& TheTable() {
-  static Table table;
-  return table;
-}
+constinit ContextSlot<Table> kGdiHandlesSlot("GDI handles");
+
+Table& TheTable() { return CurrentContext().Get(kGdiHandlesSlot); }
 
 template <typename Ptr>
 Ptr From(Hgdi h) {

@@ -22,6 +22,7 @@
 #include "platform/gui/messagebox.h"
 #include "platform/gui/window.h"
 #include "platform/os/clock.h"
+#include "platform/xbase/program.h"
 #include "platform/xbase/text.h"
 
 namespace {
@@ -118,6 +119,7 @@ bool RunForm(Run& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  xb::SetUpProgramOrExit("gui-demo", {xb::RuntimeModule()});
   Run run;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--png=", 6) == 0) run.png_folder = argv[i] + 6;

@@ -10,6 +10,7 @@
 #include "platform/os/file.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
+#include "platform/xbase/context.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/text.h"
 
@@ -165,8 +166,10 @@ void InstallBuiltins(DllState& s) {
   s.Library("USER32")["FindWindowA"] = FindWindowA;
 }
 
+constinit ContextSlot<DllState> kDllStateSlot("DLL functions");
+
 DllState& State() {
-  static DllState state;
+  DllState& state = CurrentContext().Get(kDllStateSlot);
   if (!state.builtins) InstallBuiltins(state);
   return state;
 }
@@ -245,14 +248,6 @@ void RegisterDllFunctions(FunctionTable& table) {
   table.Register("FREELIBRARY", FreeLibraryFn);
   table.Register("GETPROCADDRESS", GetProcAddressFn);
   table.Register("CALLDLL", CallDllFn);
-}
-
-void ResetDllState() {
-  DllState& s = State();
-  s.loads.clear();
-  s.procs.clear();
-  s.files.clear();
-  s.next_file = kFirstFileHandle;
 }
 
 }  // namespace xb::kit

@@ -43,7 +43,4 @@ Value CallDll(std::string_view library, std::string_view entry, Args args);
 // arguments describing types are ignored) and CALLDLL (proc, args...).
 void RegisterDllFunctions(FunctionTable& table);
 
-// Forgets every load and handle made with CreateFileA (tests).
-void ResetDllState();
-
 }  // namespace xb::kit

@@ -95,8 +95,9 @@ class Env {
   // The current folder of the process (absolute), and changing it (3 when missing).
   virtual Result<std::string> CurrentFolder() = 0;
   virtual Status SetCurrentFolder(const std::string& path) = 0;
-  // The folder of the running program (from /proc/self/exe), without a trailing '/'.
-  virtual Result<std::string> ExecutableFolder() = 0;
+  // The running program's file (from /proc/self/exe), and its folder without a trailing '/'.
+  virtual Result<std::string> ExecutablePath() = 0;
+  virtual Result<std::string> ExecutableFolder();
 
   // The clock every wait and date goes through (CurrentClock() unless a test says otherwise).
   virtual Clock& clock() { return CurrentClock(); }
@@ -142,6 +143,7 @@ class EnvWrapper : public Env {
   Status SetCurrentFolder(const std::string& path) override {
     return base_.SetCurrentFolder(path);
   }
+  Result<std::string> ExecutablePath() override { return base_.ExecutablePath(); }
   Result<std::string> ExecutableFolder() override { return base_.ExecutableFolder(); }
   Clock& clock() override { return base_.clock(); }
   std::string UserName() override { return base_.UserName(); }

@@ -7,6 +7,7 @@
 #include "platform/os/env.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
+#include "platform/os/process_state.h"
 
 namespace xb::os {
 namespace {
@@ -49,10 +50,7 @@ std::string Encode(std::string_view value) {
   return std::string(value);
 }
 
-std::string& WindowsFolderSetting() {
-  static std::string folder;
-  return folder;
-}
+std::string& WindowsFolderSetting() { return CurrentOsState().ini_windows_folder; }
 
 bool IsBareName(std::string_view path) {
   return path.find_first_of("\\/:") == std::string_view::npos;

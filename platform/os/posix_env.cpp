@@ -595,13 +595,11 @@ class PosixEnv final : public Env {
     return Status::Ok();
   }
 
-  Result<std::string> ExecutableFolder() override {
+  Result<std::string> ExecutablePath() override {
     char buffer[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n < 0) return Status::FromErrno(errno, "executable", "/proc/self/exe");
-    std::string exe(buffer, static_cast<size_t>(n));
-    const size_t slash = exe.find_last_of('/');
-    return slash == 0 ? std::string("/") : exe.substr(0, slash);
+    return std::string(buffer, static_cast<size_t>(n));
   }
 
   std::string UserName() override {

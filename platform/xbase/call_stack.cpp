@@ -2,35 +2,28 @@
 
 #include <cassert>
 
+#include "platform/xbase/context.h"
+
 namespace xb {
 namespace {
 
-struct Frame {
-  std::string_view name;
-  int line = 0;
-  std::span<const Value> params;
-};
-
-// A vector rather than a linked list of the CallFrame objects, so that pushing costs no more
-// than a store once the vector has grown. A plain global: the evaluator pushes a frame per call.
-std::vector<Frame> g_frames;
-
-std::vector<Frame>& Frames() { return g_frames; }
+CallStack& Frames() { return CurrentContext().call_stack; }
 
 }  // namespace
 
-CallFrame::CallFrame(std::string_view name, int line) : index_(Frames().size()) {
-  Frames().push_back(Frame{name, line, {}});
+CallFrame::CallFrame(std::string_view name, int line)
+    : stack_(&Frames()), index_(stack_->size()) {
+  stack_->push_back(CallStackEntry{name, line, {}});
 }
 
 CallFrame::~CallFrame() {
-  assert(Frames().size() == index_ + 1);
-  Frames().pop_back();
+  assert(stack_->size() == index_ + 1);
+  stack_->pop_back();
 }
 
-void CallFrame::SetLine(int line) { Frames()[index_].line = line; }
+void CallFrame::SetLine(int line) { (*stack_)[index_].line = line; }
 
-void CallFrame::SetParams(std::span<const Value> params) { Frames()[index_].params = params; }
+void CallFrame::SetParams(std::span<const Value> params) { (*stack_)[index_].params = params; }
 
 std::vector<FrameInfo> CallStackSnapshot() {
   const auto& frames = Frames();

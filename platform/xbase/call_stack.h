@@ -13,6 +13,17 @@
 
 namespace xb {
 
+// One frame of the stack as it is kept (in the context, context.h).
+struct CallStackEntry {
+  std::string_view name;
+  int line = 0;
+  std::span<const Value> params;
+};
+// A vector rather than a linked list of the CallFrame objects, so that pushing costs no more than
+// a store once the vector has grown: the evaluator pushes a frame per call.
+using CallStack = std::vector<CallStackEntry>;
+
+// Pushes a frame on the current context's stack for as long as it lives.
 class CallFrame {
  public:
   // REQUIRES: `name` outlives the frame (a literal, or a name owned by a compiled expression).
@@ -27,6 +38,7 @@ class CallFrame {
   void SetParams(std::span<const Value> params);
 
  private:
+  CallStack* stack_;  // the stack it was pushed on, should the current context change meanwhile
   std::size_t index_;
 };
 

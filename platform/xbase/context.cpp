@@ -72,9 +72,9 @@ void Context::Reset() {
   debug_sink = nullptr;
   field_host = nullptr;
   random_seed.reset();
-  os.clock = nullptr;
-  os.env = nullptr;
-  os.drive_roots.clear();
+  call_stack.clear();
+  eval = EvalCounts();
+  os = os::OsState();
   for (const Module& module : modules_) {
     if (module.register_functions != nullptr) module.register_functions(functions);
   }

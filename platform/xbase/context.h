@@ -2,8 +2,9 @@
 //
 // A program's state is one Context: its function table, SET options, memory variables, error
 // handler, error level and NETERR, debug sink, the field host through which expressions reach
-// the work areas, the random seed, the OS layer's clock, environment and drive letters, and the
-// modules it was set up with (program.h). The layers above the runtime keep their own state in
+// the work areas, the random seed, the shadow call stack, the evaluator's depth and call budget,
+// the OS layer's clock, environment, drive letters and INI folder, and the modules it was set up
+// with (program.h). The layers above the runtime keep their own state in
 // the same context through slots (below): the table engine its work areas and drivers, the
 // window system its windows, timers and message queue, the framework its settings and logged
 // user, the update tool the run's state. The familiar accessors (`Functions()`, `Sets()`,
@@ -17,6 +18,7 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "platform/os/process_state.h"
+#include "platform/xbase/call_stack.h"
 #include "platform/xbase/debug_output.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/function_table.h"
@@ -35,6 +38,13 @@
 namespace xb {
 
 class FieldHost;
+
+// What the expression evaluator counts while it runs.
+struct EvalCounts {
+  int depth = 0;             // nested block and macro evaluations (expr::DepthGuard)
+  uint64_t call_budget = 0;  // calls a run may make (expr::SetCallBudget); 0: no cap
+  uint64_t calls = 0;        // calls made against the budget
+};
 
 // A kind of state that a layer above the runtime keeps in the context. Define one per kind, at
 // namespace scope, beside the accessor that reads it:
@@ -85,6 +95,8 @@ class Context {
   DebugSink debug_sink;                 // SetDebugSink(); empty: stderr
   FieldHost* field_host = nullptr;      // CurrentFieldHost()
   std::optional<double> random_seed;    // NRANDOM's seed, once drawn
+  CallStack call_stack;                 // CallFrame, PROCNAME(), the error report
+  EvalCounts eval;                      // the evaluator's depth and call budget
   os::OsState& os;                      // clock, environment, drive letters
 
   // The state of `slot` in this context, made on first use. Safe to call from several threads;

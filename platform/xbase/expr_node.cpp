@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/xbase/call_stack.h"
+#include "platform/xbase/context.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/expression.h"
 #include "platform/xbase/memory.h"
@@ -16,13 +17,10 @@
 namespace xb::expr {
 namespace {
 
-int g_eval_depth = 0;
-uint64_t g_call_budget = 0;  // 0: no cap
-uint64_t g_calls = 0;
-
 // Counts one block or function call against the budget; false (after raising) past it.
 bool WithinBudget() {
-  if (g_call_budget == 0 || ++g_calls <= g_call_budget) return true;
+  EvalCounts& counts = CurrentContext().eval;
+  if (counts.call_budget == 0 || ++counts.calls <= counts.call_budget) return true;
   RaiseBase(kGenComplex, 0, "Operation too complex", "");
   return false;
 }
@@ -156,6 +154,7 @@ class ConstNode final : public Node {
   explicit ConstNode(Value v) : value_(std::move(v)) {}
   Value Eval(Ctx&) override { return value_; }
   bool ListReads(ExpressionReads&) const override { return true; }
+  Value* Constant() override { return &value_; }
 
  private:
   Value value_;
@@ -798,20 +797,21 @@ Value RaiseBase(int gencode, int subcode, std::string description, std::string o
   return answer.kind == ErrorAnswer::kSubstitute ? answer.value : Value();
 }
 
-DepthGuard::DepthGuard() : ok_(++g_eval_depth <= kMaxEvalDepth) {
+DepthGuard::DepthGuard()
+    : depth_(&CurrentContext().eval.depth), ok_(++*depth_ <= kMaxEvalDepth) {
   if (!ok_) {
     // The handler may leave by an exception (BREAK, TYPE()'s own handler): the destructor of a
     // guard that never finished constructing does not run, so the count is given back here.
     try {
       RaiseBase(kGenLimit, 0, "Evaluation nested too deeply", "");
     } catch (...) {
-      --g_eval_depth;
+      --*depth_;
       throw;
     }
   }
 }
 
-DepthGuard::~DepthGuard() { --g_eval_depth; }
+DepthGuard::~DepthGuard() { --*depth_; }
 
 Value CompiledBlock::Eval(std::vector<Value> args) {
   DepthGuard guard;
@@ -842,8 +842,9 @@ Value CompiledBlock::Eval(std::vector<Value> args) {
 }
 
 void SetCallBudget(uint64_t calls) {
-  g_call_budget = calls;
-  g_calls = 0;
+  EvalCounts& counts = CurrentContext().eval;
+  counts.call_budget = calls;
+  counts.calls = 0;
 }
 
 NodePtr MakeConst(Value value) { return std::make_unique<ConstNode>(std::move(value)); }
@@ -894,6 +895,23 @@ NodePtr MakeBinary(BinaryOp op, NodePtr left, NodePtr right) {
   }
   const int h = HeightOf({left.get(), right.get()});
   return Finish(std::make_unique<BinaryNode>(op, std::move(left), std::move(right)), h);
+}
+
+bool FoldAdd(Node& sum, Node& term) {
+  Value* a = sum.Constant();
+  const Value* b = term.Constant();
+  if (a == nullptr || b == nullptr) return false;
+  if (a->IsNumber() && b->IsNumber()) {
+    *a = Add(*a, *b);
+    return true;
+  }
+  // Texts as AddChainNode joins them: in place, so that a long run of literals is not copied
+  // once per term.
+  if (!a->IsText() || !b->IsText() || a->IsMemo() || b->IsMemo()) return false;
+  if (a->text().size() + b->text().size() > kMaxTextLength) return false;
+  if (!MemoryAvailable(b->text().size())) return false;
+  a->mutable_text() += b->text();
+  return true;
 }
 
 NodePtr MakeChain(BinaryOp op, std::vector<NodePtr> terms) {

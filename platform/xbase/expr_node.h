@@ -44,6 +44,9 @@ class Node {
   virtual void Assign(Ctx& ctx, const Value& value) {}
   // Whether the node is a block literal "{|...| ... }".
   virtual bool IsBlockLiteral() const { return false; }
+  // The value of a constant node (a literal, NIL), which the compiler may fold into; nullptr for
+  // every other node.
+  virtual Value* Constant() { return nullptr; }
   // Adds the names the node reads and the functions it calls to `reads`; false when it reads
   // through anything else (an alias, a macro, a message, a block, a parameter, an element).
   virtual bool ListReads(ExpressionReads&) const { return false; }
@@ -89,6 +92,7 @@ class DepthGuard {
   bool ok() const { return ok_; }
 
  private:
+  int* depth_;  // the count of the context current when the guard was made
   bool ok_;
 };
 
@@ -123,6 +127,10 @@ NodePtr MakeBinary(BinaryOp op, NodePtr left, NodePtr right);
 // t1 op t2 op ... for the operators that may chain without nesting: "+", .AND. and .OR.
 // (a filter may join hundreds of conditions). REQUIRES: two or more terms.
 NodePtr MakeChain(BinaryOp op, std::vector<NodePtr> terms);
+// Adds the constant `term` into the constant `sum` as "+" gives it at run time, when both are
+// numbers or both texts and the sum stays within the text and memory limits; otherwise changes
+// nothing and returns false, and the addition is left to run time (with its error, if any).
+bool FoldAdd(Node& sum, Node& term);
 inline bool Chains(BinaryOp op) {
   return op == BinaryOp::kAdd || op == BinaryOp::kAnd || op == BinaryOp::kOr;
 }

@@ -7,28 +7,17 @@
 #include "platform/xbase/error.h"
 #include "platform/xbase/expr_node.h"
 #include "platform/xbase/parser.h"
+#include "platform/xbase/text.h"
 
 namespace xb::expr {
 namespace {
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' ||
-                        s.front() == '\n')) {
-    s.remove_prefix(1);
-  }
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' ||
-                        s.back() == '\n')) {
-    s.remove_suffix(1);
-  }
-  return s;
-}
-
 // Whether the text starts as a block literal: "{", blanks, "|".
 bool LooksLikeBlock(std::string_view s) {
-  s = Trim(s);
+  s = TrimWhiteSpace(s);
   if (s.empty() || s.front() != '{') return false;
   s.remove_prefix(1);
-  return Trim(s).starts_with('|');
+  return TrimWhiteSpace(s).starts_with('|');
 }
 
 Value RaiseCompileError(Error error) {
@@ -142,7 +131,7 @@ BlockRef CompileBlock(std::string_view text) {
   }
   auto code = std::make_shared<BlockCode>();
   code->body.push_back(std::move(root));
-  code->source = "{|| " + std::string(Trim(text)) + " }";
+  code->source = "{|| " + std::string(TrimWhiteSpace(text)) + " }";
   return std::make_shared<CompiledBlock>(std::move(code), nullptr);
 }
 

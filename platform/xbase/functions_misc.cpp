@@ -66,7 +66,7 @@ Value Empty(Args a) {
     case Type::kLogical: return Value::Logical(!v.logical());
     case Type::kNumber: return Value::Logical(v.num() == 0);
     case Type::kText:
-      return Value::Logical(v.text().find_first_not_of(" \t\r\n") == std::string::npos);
+      return Value::Logical(IsAllWhiteSpace(v.text()));
     case Type::kDate: return Value::Logical(v.date().empty());
     case Type::kArray: return Value::Logical(v.array()->items.empty());
     default: return Value::Logical(false);

@@ -17,18 +17,6 @@ using runtime_internal::IntArg;
 using runtime_internal::PadSource;
 using runtime_internal::SizeError;
 
-std::string_view RightTrimmed(std::string_view s) {
-  const std::size_t end = s.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view() : s.substr(0, end + 1);
-}
-
-// LTRIM and ALLTRIM take away leading tabs, carriage returns and line feeds as well as blanks
-// (a memo line pasted in), while TRIM and RTRIM take only trailing blanks.
-std::string_view LeftTrimmed(std::string_view s) {
-  const std::size_t first = s.find_first_not_of(" \t\r\n");
-  return first == std::string_view::npos ? std::string_view() : s.substr(first);
-}
-
 // Searching a long text for a long needle: std::string::find compares the needle afresh at each
 // place where its first character matches, which takes the product of the two lengths on texts
 // such as "aaaa...ab". Needles of a few characters keep that (it is fast); longer ones go through
@@ -85,17 +73,19 @@ Value Lower(Args a) {
 
 Value Rtrim(Args a) {
   if (!a[0].IsText()) return ArgError("TRIM", 1100, a);
-  return Value::Text(RightTrimmed(a[0].text()));
+  return Value::Text(TrimTrailingBlanks(a[0].text()));
 }
 
+// LTRIM and ALLTRIM take away leading tabs, carriage returns and line feeds as well as blanks
+// (a memo line pasted in), while TRIM and RTRIM take only trailing blanks.
 Value Ltrim(Args a) {
   if (!a[0].IsText()) return ArgError("LTRIM", 1101, a);
-  return Value::Text(LeftTrimmed(a[0].text()));
+  return Value::Text(TrimLeadingWhiteSpace(a[0].text()));
 }
 
 Value Alltrim(Args a) {
   if (!a[0].IsText()) return ArgError("ALLTRIM", 2022, a);
-  return Value::Text(LeftTrimmed(RightTrimmed(a[0].text())));
+  return Value::Text(TrimLeadingWhiteSpace(TrimTrailingBlanks(a[0].text())));
 }
 
 enum class Side { kRight, kLeft, kCentre };

@@ -169,7 +169,8 @@ class Parser {
 
   // binary := unary { binop binary }   (binop by kBinaryRules, levels from min_level up)
   // A run of the same chaining operator ("+", .AND., .OR.) becomes one node, so that long
-  // filters and keys do not nest.
+  // filters and keys do not nest. The constants that open a run of "+" are added as they are
+  // read: a long macro of literals costs one node, not one per term.
   NodePtr ParseBinary(int min_level) {
     NodePtr left = ParseUnary();
     while (true) {
@@ -183,12 +184,16 @@ class Parser {
       }
       std::vector<NodePtr> terms;
       terms.push_back(std::move(left));
-      terms.push_back(std::move(right));
-      while (Peek().kind == rule->token) {
+      bool folding = rule->op == BinaryOp::kAdd;  // while every term so far is in terms[0]
+      while (true) {
+        folding = folding && FoldAdd(*terms[0], *right);
+        if (!folding) terms.push_back(std::move(right));
+        if (Peek().kind != rule->token) break;
         Next();
-        terms.push_back(ParseBinary(rule->level + 1));
+        right = ParseBinary(rule->level + 1);
       }
-      left = Check(MakeChain(rule->op, std::move(terms)), at);
+      left = terms.size() == 1 ? std::move(terms[0])
+                               : Check(MakeChain(rule->op, std::move(terms)), at);
     }
   }
 

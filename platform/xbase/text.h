@@ -80,7 +80,24 @@ char ToLower(char c);
 std::string ToUpper(std::string_view s);
 std::string ToLower(std::string_view s);
 
+// Upper case of a-z only, every other byte as it is: the rule of CDX tag names and of the words
+// of an index key's text, which other engines of the family compare that way.
+char ToUpperAscii(char c);
+std::string ToUpperAscii(std::string_view s);
+
 // Whether the byte is a letter in Windows-1252 (A-Z, a-z and the accented letters).
 bool IsAlpha(char c);
+
+// The trims. The xBase rule takes blanks (spaces) only, as TRIM, RTRIM and the field values of
+// tables want; tabs and line ends stay. The white-space rule also takes tabs, carriage returns and
+// line feeds, as LTRIM and ALLTRIM do at the front of a text (a memo line pasted in) and as a
+// macro's text is read. The results borrow `s`.
+std::string_view TrimBlanks(std::string_view s);          // blanks at both ends
+std::string_view TrimLeadingBlanks(std::string_view s);
+std::string_view TrimTrailingBlanks(std::string_view s);  // RTRIM
+std::string_view TrimWhiteSpace(std::string_view s);      // white space at both ends
+std::string_view TrimLeadingWhiteSpace(std::string_view s);
+// Whether `s` holds nothing but white space (EMPTY() of a text).
+bool IsAllWhiteSpace(std::string_view s);
 
 }  // namespace xb

@@ -30,13 +30,6 @@ std::size_t Pick(std::size_t n) {
   return r < 0 || static_cast<std::size_t>(r) >= n ? 0 : static_cast<std::size_t>(r);
 }
 
-std::string StripBlanks(std::string_view s) {
-  const std::size_t first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = s.find_last_not_of(' ');
-  return std::string(s.substr(first, last - first + 1));
-}
-
 }  // namespace
 
 std::string CVALTOCHAR(const Value& value) {
@@ -94,7 +87,7 @@ std::string CHARIN(const Value& text, const Value& chars) {
 }
 
 std::string SECUREPATH(std::string_view path) {
-  std::string out = StripBlanks(path);
+  std::string out(TrimBlanks(path));
   if (out.empty() || out.back() != '\\') out.push_back('\\');
   return out;
 }

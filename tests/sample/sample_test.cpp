@@ -14,6 +14,7 @@
 #include "platform/os/paths.h"
 #include "platform/xbase/text.h"
 #include "tests/sample/sample_fixture.h"
+#include "tests/test_main.h"
 
 namespace xb::sample::testing {
 namespace {
@@ -101,11 +102,7 @@ TEST(SampleArguments, ParsesTheOptionsOrSaysWhatIsWrong) {
 
 // Runs ledgora-sample with `args`; returns the exit code and puts stderr in `err`.
 int RunCommand(const std::string& args, std::string* err) {
-  // The programs lie beside the test program when XB_BIN (set by ctest) is not given.
-  const char* bin = std::getenv("XB_BIN");
-  const std::string folder =
-      bin ? std::string(bin) : fs::read_symlink("/proc/self/exe").parent_path().string();
-  const std::string program = folder + "/ledgora-sample";
+  const std::string program = test_program::ProgramsFolder() + "/ledgora-sample";
   const std::string err_file =
       fs::temp_directory_path() / ("xb_sample_err_" + std::to_string(getpid()));
   const int status = std::system((program + " " + args + " 2>" + err_file).c_str());

@@ -9,15 +9,13 @@
 #include <sstream>
 
 #include "sample/root_inspect.h"
+#include "tests/test_main.h"
 
 namespace xb::update::testing {
 
 namespace fs = std::filesystem;
 
-std::string EndToEndTest::ProgramFolder() {
-  if (const char* bin = std::getenv("XB_BIN")) return bin;
-  return fs::read_symlink("/proc/self/exe").parent_path().string();
-}
+std::string EndToEndTest::ProgramFolder() { return test_program::ProgramsFolder(); }
 
 UpdateRun EndToEndTest::RunUpdate(const std::string& root, int seconds) {
   const std::string out_file = dir_ + "/update_output.txt";

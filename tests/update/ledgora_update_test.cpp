@@ -11,6 +11,7 @@
 
 #include "platform/db/workarea.h"
 #include "platform/xbase/text.h"
+#include "tests/test_main.h"
 #include "update_fixture.h"
 
 namespace xb::update {
@@ -20,7 +21,7 @@ class LedgoraUpdateCommand : public testing::UpdateTest {
  protected:
   void SetUp() override {
     UpdateTest::SetUp();
-    command_ = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "ledgora-update";
+    command_ = test_program::ProgramsFolder() + "/ledgora-update";
     if (!std::filesystem::exists(command_)) GTEST_SKIP() << "ledgora-update is not built";
   }
   // Runs the command with `arguments` (passed through the shell as written); returns its exit

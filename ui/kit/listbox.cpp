@@ -18,13 +18,6 @@
 namespace xb::ui {
 namespace {
 
-std::string Trimmed(std::string_view s) {
-  const size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  const size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
 std::vector<std::string> TextItems(const Value& v) {
   std::vector<std::string> items;
   if (!v.IsArray()) return items;
@@ -50,9 +43,9 @@ void TListControl::VarPut(const Value& value) {
 }
 
 int TListControl::ItemOf(std::string_view text) const {
-  const std::string wanted = ToUpper(Trimmed(text));
+  const std::string wanted = ToUpper(TrimBlanks(text));
   for (size_t i = 0; i < aItems.size(); ++i) {
-    if (ToUpper(Trimmed(aItems[i])) == wanted) return static_cast<int>(i) + 1;
+    if (ToUpper(TrimBlanks(aItems[i])) == wanted) return static_cast<int>(i) + 1;
   }
   return 0;
 }
@@ -337,7 +330,7 @@ void TComboBox::FillList() {
 void TComboBox::Default() {
   FillList();
   Value v = VarGet();
-  if ((v.IsText() && Trimmed(v.text()).empty()) || v.IsNil()) {
+  if ((v.IsText() && TrimBlanks(v.text()).empty()) || v.IsNil()) {
     v = Value::Text(aItems.empty() ? std::string() : aItems.front());
     VarPut(v);
   }
@@ -361,7 +354,7 @@ void TComboBox::MakeEditPart() {
   oGet->bLostFocus = Value::FromBlock(MakeNativeBlock([weak](Args) -> Value {
     auto self = std::static_pointer_cast<TComboBox>(weak.lock());
     if (self == nullptr || self->oGet == nullptr) return {};
-    const std::string typed = Trimmed(self->oGet->oGet->buffer());
+    const std::string typed(TrimBlanks(self->oGet->oGet->buffer()));
     const int found = typed.empty() ? 0 : self->FindString(typed);
     if (found > 0) {
       self->nAt = found;
@@ -400,7 +393,7 @@ void TComboBox::Set(const Value& value) {
 void TComboBox::Change() {
   const int sel = hWnd != 0 ? static_cast<int>(gui::SendMessage(hWnd, gui::CB_GETCURSEL)) + 1 : nAt;
   const Value v = VarGet();
-  const bool empty = v.IsNil() || (v.IsText() && Trimmed(v.text()).empty());
+  const bool empty = v.IsNil() || (v.IsText() && TrimBlanks(v.text()).empty());
   if (sel == nAt && !empty) return;
   const std::string previous = hWnd != 0 ? gui::GetWindowText(hWnd) : std::string();
   StoreItem(sel);

@@ -27,9 +27,7 @@ std::string TrimmedUpper(const Value& key) {
   std::string text = key.IsNumber() ? std::to_string(static_cast<int64_t>(key.num()))
                      : key.IsText() ? ToUpper(key.text())
                                     : std::string();
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+  return std::string(TrimBlanks(text));
 }
 
 gui::BitmapPtr Load(const Value& key) {

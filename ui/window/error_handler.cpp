@@ -6,6 +6,7 @@
 
 #include "framework/data/error_contract.h"
 #include "platform/db/workarea.h"
+#include "platform/os/env.h"
 #include "platform/xbase/context.h"
 #include "platform/xbase/error_object.h"
 #include "platform/xbase/function_table.h"
@@ -44,9 +45,9 @@ void EndProgram(int code) {
 
 // The executable's file name without folder, first character unchanged, the rest lower case.
 std::string ExecutableDisplayName() {
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  std::string name = ec ? std::string() : Cp1252FromUtf8(exe.filename().string());
+  const os::Result<std::string> exe = os::CurrentEnv().ExecutablePath();
+  std::string name =
+      exe.ok() ? Cp1252FromUtf8(std::filesystem::path(*exe).filename().string()) : std::string();
   for (size_t i = 1; i < name.size(); ++i) {
     name[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
   }

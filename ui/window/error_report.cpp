@@ -136,9 +136,9 @@ struct ExecutableFacts {
 };
 ExecutableFacts Executable() {
   ExecutableFacts facts;
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return facts;
+  const os::Result<std::string> exe_path = os::CurrentEnv().ExecutablePath();
+  if (!exe_path.ok()) return facts;
+  const std::filesystem::path exe(*exe_path);
   facts.path = framework::WindowsFolderOf(exe.parent_path().string());
   if (!facts.path.empty() && facts.path.back() != '\\') facts.path += '\\';
   facts.path += Cp1252FromUtf8(exe.filename().string());
@@ -159,12 +159,6 @@ std::vector<FrameInfo> CallLevels() {
     levels.push_back(std::move(frame));
   }
   return levels;
-}
-
-std::string Trimmed(std::string_view s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
 }
 
 }  // namespace
@@ -197,7 +191,7 @@ ErrorReportHead ComposeErrorReportHead(const Error& error) {
   // 5. The calls.
   out << "" << "Secuencia de llamadas" << "=====================";
   for (const FrameInfo& level : CallLevels()) {
-    std::string line = " Llamado desde " + Trimmed(level.name) + "(" + Plain(level.line) + ")";
+    std::string line = " Llamado desde " + std::string(TrimBlanks(level.name)) + "(" + Plain(level.line) + ")";
     out << line;
     head.stack_lines.push_back(std::move(line));
   }

@@ -47,13 +47,6 @@ Value CallByName(std::string_view name, std::vector<Value> args) {
 // that the message boxes do not depend on it (false until that folder registers it).
 bool TouchScreen() { return CallByName("LISTACTIL", {}).AsLogical(false); }
 
-std::string TrimBlanks(std::string_view s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const auto last = s.find_last_not_of(' ');
-  return std::string(s.substr(first, last - first + 1));
-}
-
 // The lines FILLDLG measures: as many as the text has when wrapped at 254 characters, each taken
 // from the text wrapped at 79 characters (MLCOUNT and MEMOLINE of the runtime). A program that has
 // not registered the runtime's functions gets the text's hard lines.
@@ -65,7 +58,7 @@ std::vector<std::string> MeasuredLines(std::string_view text) {
       if (i == text.size() || text[i] == '\n') {
         std::string_view line = text.substr(start, i - start);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(TrimBlanks(line));
+        lines.push_back(std::string(TrimBlanks(line)));
         start = i + 1;
       }
     }
@@ -75,7 +68,7 @@ std::vector<std::string> MeasuredLines(std::string_view text) {
   const int count = static_cast<int>(CallByName("MLCOUNT", {t, Value::Int(254)}).AsNumber(0));
   for (int i = 1; i <= count; ++i) {
     lines.push_back(
-        TrimBlanks(CallByName("MEMOLINE", {t, Value::Int(79), Value::Int(i)}).AsText()));
+        std::string(TrimBlanks(CallByName("MEMOLINE", {t, Value::Int(79), Value::Int(i)}).AsText())));
   }
   return lines;
 }

@@ -12,17 +12,13 @@
 #include <string>
 
 #include "tests/platform/db/dbf_table_fixture.h"
+#include "tests/test_main.h"
 
 namespace xb::db::testing {
 namespace {
 
 std::string ToolPath() {
-  const char* bin = std::getenv("XB_BIN");
-  if (bin != nullptr) return std::string(bin) + "/xbase-dump";
-  char self[PATH_MAX] = {};
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
-  return dir.substr(0, dir.rfind('/')) + "/xbase-dump";
+  return test_program::ProgramsFolder() + "/xbase-dump";
 }
 
 struct ToolRun {

@@ -14,6 +14,7 @@
 #include "platform/gui/messagebox.h"
 #include "platform/xbase/text.h"
 #include "tests/platform/gui/window_fixture.h"
+#include "tests/test_main.h"
 
 namespace xb::gui::testing {
 namespace {
@@ -163,8 +164,7 @@ TEST_F(DisplayTest, OnATerminalTheBoxReadsItsAnswer) {
 }
 
 std::string DemoPath() {
-  if (const char* bin = std::getenv("XB_BIN")) return std::string(bin) + "/gui-demo";
-  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "gui-demo").string();
+  return test_program::ProgramsFolder() + "/gui-demo";
 }
 
 TEST_F(DisplayTest, TheDemoRunsToTheEndWithoutATerminal) {

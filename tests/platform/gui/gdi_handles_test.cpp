@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gui/gdi_handles.h"
+#include "platform/xbase/context.h"
 
 namespace xb::gui {
 namespace {
@@ -30,6 +31,15 @@ TEST(GdiHandles, NumberedCallersDrawThroughTheTable) {
   EXPECT_TRUE(DeleteDc(dc));
   EXPECT_EQ(DcFrom(dc), nullptr);
   EXPECT_NE(BitmapFrom(bmp), nullptr);  // the bitmap outlives the DC it was selected into
+}
+
+TEST(GdiHandles, TheContextsResetForgetsThemButNotTheStockObjects) {
+  const Hgdi brush = HandleOf(CreateSolidBrush(Rgb(0, 0, 255)));
+  const Hgdi dc = RegisterDc(Dc::CreateCompatible());
+  ResetContext();
+  EXPECT_EQ(BrushFrom(brush), nullptr);
+  EXPECT_EQ(DcFrom(dc), nullptr);
+  EXPECT_NE(BrushFrom(GetStockObject(kWhiteBrush)), nullptr);
 }
 
 TEST(GdiHandles, OneObjectHasOneHandle) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "platform/xbase/context.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/function_table.h"
 #include "tests/platform/os/temp_folder_fixture.h"
@@ -18,7 +19,6 @@ class DllCallTest : public os::testing::TempFolderTest {
   void SetUp() override {
     TempFolderTest::SetUp();
     std::filesystem::current_path(root_);
-    ResetDllState();
     RegisterDllFunctions(Functions());
   }
   Value Call(const char* name, std::vector<Value> args) {
@@ -76,6 +76,14 @@ TEST_F(DllCallTest, KernelFileCallsWorkOnWindowsPaths) {
   EXPECT_TRUE(Call("FREELIBRARY", {Value::Int(lib)}).logical());
   EXPECT_EQ(Call("GETPROCADDRESS", {Value::Int(lib), Value::Text("CloseHandle")}).num(), 0)
       << "a freed library answers no entry point";
+}
+
+TEST_F(DllCallTest, TheContextsResetForgetsLoads) {
+  const int lib = LoadLibrary("Kernel32");
+  ASSERT_NE(lib, 0);
+  ResetContext();
+  EXPECT_FALSE(FreeLibrary(lib));
+  EXPECT_NE(GetProcAddress(LoadLibrary("Kernel32"), "GetTickCount"), 0) << "the built-ins stay";
 }
 
 TEST_F(DllCallTest, DriveTypes) {

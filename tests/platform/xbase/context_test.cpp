@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/os/clock.h"
+#include "platform/os/ini_file.h"
 #include "platform/os/paths.h"
 #include "platform/xbase/context.h"
 #include "platform/xbase/error.h"
@@ -76,6 +77,8 @@ TEST(ContextTest, ResetPutsBackWhatTheSetUpLeft) {
   SetErrorHandler([](Error&) { return ErrorAnswer{}; });
   SetErrorLevel(2);
   SetNetErr(true);
+  os::SetWindowsFolder("/tmp");
+  expr::SetCallBudget(1);
 
   ResetContext();
 
@@ -87,6 +90,16 @@ TEST(ContextTest, ResetPutsBackWhatTheSetUpLeft) {
   EXPECT_FALSE(NetErr());
   EXPECT_NE(&os::CurrentClock(), static_cast<os::Clock*>(&clock));
   EXPECT_EQ(os::DriveRoot('C'), "");
+  EXPECT_EQ(os::WindowsFolder(), "");
+  int errors = 0;
+  SetErrorHandler([&errors](Error&) {
+    ++errors;
+    return ErrorAnswer{};
+  });
+  const expr::CompileResult calls = expr::Compile("LEN('a') + LEN('bc')");
+  ASSERT_TRUE(calls.ok());
+  EXPECT_EQ(calls.expression->Eval().num(), 3);
+  EXPECT_EQ(errors, 0) << "the call budget goes with the reset";
 }
 
 struct Counter {

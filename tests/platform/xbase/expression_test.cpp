@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/xbase/memvar.h"
+#include "platform/xbase/number_format.h"
 #include "platform/xbase/value_helpers.h"
 #include "tests/platform/xbase/expression_fixture.h"
 
@@ -380,6 +381,43 @@ TEST_F(ExpressionTest, MillionsOfTermsNeitherRecurseNorCrash) {
     } else {
       EXPECT_EQ(Show(text), c.shown) << c.name;
     }
+  }
+}
+
+// The constants that open a run of "+" are added while compiling: each case gives what the same
+// run gives when its first term is read at run time, errors included.
+TEST_F(ExpressionTest, ConstantsAddedWhileCompilingGiveWhatTheRunGives) {
+  struct Case {
+    const char* name;
+    const char* first;
+    const char* rest;
+    const char* shown;  // the result as STR or CVALTOCHAR shows it
+  };
+  const Case cases[] = {
+      {"numbers keep the most decimals", "1", " + 2.50 + 3", "         6.50"},
+      {"ten-digit integers widen", "1234567890", " + 1234567890", "2469135780"},
+      {"decimals add as doubles do", "0.1", " + 0.2 + 0.3", "         0.6"},
+      {"texts join", "'ab '", " + 'cd' + ''", "ab cd"},
+      {"constants before a name", "1", " + 2 + nTen + 3", "        16"},
+      {"a text then a number", "'a'", " + 1 + 2", "sub"},
+      {"a number then a text", "1", " + 2 + 'a'", "sub"},
+      {"a date and days", "STOD('20240228')", " + 1 + 1", "03/01/24"},
+  };
+  Memvars().Public("nTen", Value::Int(10));
+  auto outcome = [this](const std::string& text) {
+    ErrorRecorder errors(ErrorRecorder::Substitute(Value::Text("sub")));
+    const Value v = Eval(text);
+    std::string shown = v.IsNumber() ? StrOf(v.number()) : CVALTOCHAR(v);
+    for (const Error& e : errors.errors) {
+      shown += " error " + std::to_string(e.subcode) + " of " + std::to_string(e.args.size());
+    }
+    return shown;
+  };
+  for (const Case& c : cases) {
+    Memvars().Set("vFirst", Eval(c.first));
+    const std::string folded = outcome(std::string(c.first) + c.rest);
+    EXPECT_EQ(folded, outcome(std::string("vFirst") + c.rest)) << c.name;
+    EXPECT_EQ(folded.substr(0, folded.find(" error")), c.shown) << c.name;
   }
 }
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/test_main.h"
+
 extern char** environ;
 
 namespace {
@@ -30,12 +32,7 @@ std::string ReadAll(int fd) {
 
 // The program: in $XB_BIN (set by ctest), else beside this test program (both go to bin/).
 std::string Program() {
-  if (const char* bin = std::getenv("XB_BIN")) return std::string(bin) + "/xbase-eval";
-  char self[4096];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "xbase-eval";
-  std::string path(self, static_cast<std::size_t>(n));
-  return path.substr(0, path.rfind('/')) + "/xbase-eval";
+  return xb::test_program::ProgramsFolder() + "/xbase-eval";
 }
 
 // Runs xbase-eval with `args`.
