@@ -111,6 +111,17 @@ void BM_DrawTextWordBreak(benchmark::State& state) {
 BENCHMARK(BM_DrawTextWordBreak);
 
 
+// Adds a visible child control to a dialog template (box in dialog units).
+void AddItem(DialogTemplate& t, const char* cls, int id, const char* text, uint32_t style, Rect r) {
+  DialogItem item;
+  item.class_name = cls;
+  item.id = id;
+  item.caption = text;
+  item.style = style | WS_CHILD | WS_VISIBLE;
+  item.rect = r;
+  t.items.push_back(item);
+}
+
 // A real dialog of the window system: six controls (two labels, two entry fields, two push
 // buttons) made from a template.
 Hwnd MakeCompanyDialog() {
@@ -121,13 +132,7 @@ Hwnd MakeCompanyDialog() {
   t.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME;
   t.rect = {0, 0, 200, 62};
   auto add = [&t](const char* cls, int id, const char* text, uint32_t style, Rect r) {
-    DialogItem item;
-    item.class_name = cls;
-    item.id = id;
-    item.caption = text;
-    item.style = style | WS_CHILD | WS_VISIBLE;
-    item.rect = r;
-    t.items.push_back(item);
+    AddItem(t, cls, id, text, style, r);
   };
   add("STATIC", -1, "Empresa:", SS_LEFT, {6, 6, 60, 16});
   add("EDIT", 101, "0001 Distribuciones del Norte", WS_BORDER | WS_TABSTOP, {64, 5, 194, 17});
@@ -165,13 +170,7 @@ Hwnd MakeTwentyControlDialog() {
   t.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME;
   t.rect = {0, 0, 320, 200};
   auto add = [&t](const char* cls, int id, const char* text, uint32_t style, Rect r) {
-    DialogItem item;
-    item.class_name = cls;
-    item.id = id;
-    item.caption = text;
-    item.style = style | WS_CHILD | WS_VISIBLE;
-    item.rect = r;
-    t.items.push_back(item);
+    AddItem(t, cls, id, text, style, r);
   };
   add("STATIC", -1, "Empresa:", SS_LEFT, {6, 6, 50, 16});
   add("EDIT", 101, "0001 Distribuciones del Norte", WS_BORDER | WS_TABSTOP, {54, 5, 190, 17});
