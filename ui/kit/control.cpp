@@ -87,9 +87,9 @@ const ClassInfo& TControl::ControlClass() {
           .Data("hWnd", [](Object& self) { return Value::Int(static_cast<TControl&>(self).hWnd); })
           // A control draws through its window's paint; it keeps no device context between paints.
           .Data("hDC", [](Object&) { return Value::Int(0); })
-          .Data("aControls", [](Object&) { return Value::NewArray(); })
-          .Data("oVScroll", [](Object&) { return Value(); })
-          .Data("oHScroll", [](Object&) { return Value(); })
+          .Bind<&TControl::aControls>("aControls")
+          .Bind<&TControl::oVScroll>("oVScroll")
+          .Bind<&TControl::oHScroll>("oHScroll")
           .Bind<&TControl::nId>("nId")
           .Bind<&TControl::nTop>("nTop")
           .Bind<&TControl::nLeft>("nLeft")

@@ -205,6 +205,10 @@ class TControl : public Object {
   Value bLClicked, bRClicked, bLDblClick, bLButtonUp, bMMoved;
   Value bKeyDown, bKeyChar, bGotFocus, bLostFocus, bPainted, bDropOver;
   Value Cargo;
+  // Slots the control's users fill: the controls it holds (a bar's buttons, in order) and the
+  // scroll-bar objects of its own bars (a browse's).
+  Value aControls = Value::NewArray();
+  Value oVScroll, oHScroll;
   ControlOwner* oWnd = nullptr;  // borrowed: the owner holds its controls
 
  protected:

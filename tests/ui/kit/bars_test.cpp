@@ -207,6 +207,16 @@ TEST_F(BarsTest, ClassesAreReachableByName) {
   EXPECT_EQ(made.object()->Send("VarGet").text(), "abc");
   EXPECT_NE(made.object()->GetData("hWnd").num(), 0);
   EXPECT_EQ(made.object()->Send("cText").text(), "abc");
+
+  // The slots its users fill keep what they are given, per control.
+  const Value bar = Functions().Find("TSCROLLBAR")->fn(Args(std::span<Value>()));
+  made.object()->SetData("oVScroll", bar);
+  made.object()->GetData("aControls").array()->items.push_back(Num(7));
+  EXPECT_EQ(made.object()->GetData("oVScroll").object(), bar.object());
+  EXPECT_TRUE(made.object()->GetData("oHScroll").IsNil());
+  EXPECT_EQ(made.object()->GetData("aControls").array()->items.size(), 1u);
+  const Value other = Functions().Find("TGET")->fn(Args(std::span<Value>()));
+  EXPECT_TRUE(other.object()->GetData("aControls").array()->items.empty());
 }
 
 }  // namespace
