@@ -385,6 +385,12 @@ class CdxReadGuard {
 
 inline Status CdxTag::GetNode(uint32_t offset, const cdx::Node** node) {
   if (const cdx::Node* cached = file_->FindNode(offset)) {
+    // A page is decoded for the tag that reached it first. In a sound file no page belongs to two
+    // tags; a damaged one may link a page into tags of other key lengths, whose keys would then
+    // be read past the decoded ones.
+    if (cached->key_len != key_len()) {
+      return CorruptAt(offset, "page belongs to a tag of another key length");
+    }
     *node = cached;
     return Status::Ok();
   }
