@@ -1,0 +1,49 @@
+#include "platform/os/shell_open.h"
+
+#include <mutex>
+#include <thread>
+
+#include "platform/os/env.h"
+
+namespace xb::os {
+namespace {
+
+std::mutex& OpenerMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::string& Opener() {
+  static std::string program = "xdg-open";
+  return program;
+}
+
+}  // namespace
+
+void SetShellOpener(std::string program) {
+  std::lock_guard lock(OpenerMutex());
+  Opener() = std::move(program);
+}
+
+std::string ShellOpener() {
+  std::lock_guard lock(OpenerMutex());
+  return Opener();
+}
+
+Status ShellOpen(std::string_view target) {
+  if (target.empty() || target.front() == '-') {
+    return Status::Error(OsError::kInvalidParameter, std::string(target), "open: not a target");
+  }
+  for (unsigned char c : target) {
+    if (c < 32 || c == 127) {
+      return Status::Error(OsError::kInvalidParameter, "", "open: a control character in the target");
+    }
+  }
+  Result<std::unique_ptr<Process>> child = CurrentEnv().Spawn({ShellOpener(), std::string(target)});
+  if (!child.ok()) return child.status();
+  // The opener returns at once (it hands the target to the desktop); its exit is collected aside
+  // so that no zombie stays.
+  std::thread([process = std::move(child.value())]() mutable { (void)process->Wait(); }).detach();
+  return Status::Ok();
+}
+
+}  // namespace xb::os

@@ -1,0 +1,23 @@
+// Opening a document or address with the desktop's opener ("xdg-open"), as the Windows shell's
+// "start" would. The target is handed to the opener as one argument of its own (posix_spawnp
+// through the Env), never through a shell, so no character of it is interpreted.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/os/status.h"
+
+namespace xb::os {
+
+// The opener's program, looked up in PATH ("xdg-open" unless a test or the set-up changed it).
+void SetShellOpener(std::string program);
+std::string ShellOpener();
+
+// Starts the opener with `target` and does not wait for it (the child is reaped in the
+// background). Refuses with 87, starting nothing, an empty target, one that holds a control
+// character, or one that begins with '-' (the opener would read it as an option). Fails with 2
+// when the opener cannot be started.
+Status ShellOpen(std::string_view target);
+
+}  // namespace xb::os
