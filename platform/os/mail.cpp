@@ -255,6 +255,7 @@ Result<std::string> ComposeMail(const MailMessage& message, const WallTime& now,
   if (!cc.empty()) mail += "Cc: " + cc + "\r\n";
   mail += "Subject: " + HeaderText(message.subject) + "\r\n";
   mail += "Message-ID: <" + id + "@" + host + ">\r\n";
+  if (message.receipt) mail += "Disposition-Notification-To: " + Mailbox(from) + "\r\n";
   mail += "MIME-Version: 1.0\r\n";
   if (message.attachments.empty()) {
     mail += PlainPart(message.body);

@@ -3,7 +3,8 @@
 //
 // The message file. Lines end with CR LF. Headers: Date (the process clock's local time with the
 // machine's UTC offset), From, To, Cc (when there are copies), Subject, Message-ID, MIME-Version,
-// Content-Type. A header text that is not plain ASCII is an encoded word
+// Content-Type, and Disposition-Notification-To (the sender) when a receipt is asked for. A
+// header text that is not plain ASCII is an encoded word
 // ("=?windows-1252?Q?...?="). Without attachments the body is the one part "text/plain;
 // charset=windows-1252" in quoted-printable; with attachments the message is "multipart/mixed":
 // the body part, then one part per attachment, "text/plain; charset=windows-1252" in
@@ -38,6 +39,7 @@ struct MailMessage {
   std::string subject;              // Windows-1252
   std::string body;                 // Windows-1252, lines ended by CR LF or LF
   std::vector<MailAttachment> attachments;
+  bool receipt = false;             // asks the receiver's program for a read receipt
 };
 
 // A recipient split into its parts.

@@ -14,6 +14,7 @@
 #include "platform/xbase/object.h"
 #include "platform/xbase/text.h"
 #include "platform/xbase/value_helpers.h"
+#include "ui/window/error_dialog.h"
 #include "ui/window/error_report.h"
 #include "ui/window/message_boxes.h"
 
@@ -41,17 +42,6 @@ void EndProgram(int code) {
   // The runtime's exit procedures: every table is closed (pending records written).
   db::Areas().CloseAll();
   std::exit(code);
-}
-
-// The executable's file name without folder, first character unchanged, the rest lower case.
-std::string ExecutableDisplayName() {
-  const os::Result<std::string> exe = os::CurrentEnv().ExecutablePath();
-  std::string name =
-      exe.ok() ? Cp1252FromUtf8(std::filesystem::path(*exe).filename().string()) : std::string();
-  for (size_t i = 1; i < name.size(); ++i) {
-    name[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
-  }
-  return name;
 }
 
 class RunningGuard {
@@ -126,7 +116,9 @@ std::string ERRORMESSAGE(const Error& error) {
   } else {
     s = "(Error DOS " + std::to_string(error.oscode) + ") ";
   }
-  s += error.subsystem.empty() ? std::string("???") : error.subsystem;
+  // The subsystem is always a text here, so an empty one stays empty ("???" stands only for a
+  // subsystem that is no text at all).
+  s += error.subsystem;
   s += "/" + std::to_string(error.subcode);
   s += " " + error.description;
   if (!error.filename.empty()) {

@@ -38,9 +38,9 @@ void ERRORLINK();
 ErrorAnswer ERRORDIALOG(Error& error);
 
 // ERRORMESSAGE(oError): the one-line description of an error: "Error " (SEVERITY above 1) or
-// "Atención" when OSCODE is 0, else "(Error DOS <OSCODE>) "; then SUBSYSTEM ("???" when empty),
-// "/" + SUBCODE, " " + DESCRIPTION, and ": " + FILENAME or else ": " + OPERATION when either is
-// not empty. Windows-1252.
+// "Atención" when OSCODE is 0, else "(Error DOS <OSCODE>) "; then SUBSYSTEM (an empty one as
+// it is), "/" + SUBCODE, " " + DESCRIPTION, and ": " + FILENAME or else ": " + OPERATION when
+// either is not empty. Windows-1252.
 std::string ERRORMESSAGE(const Error& error);
 
 // CGETINFO(xValue): the value column of the report's variables: a text in double quotes, an object

@@ -19,6 +19,7 @@
 #include "platform/os/env.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
+#include "platform/os/secrets.h"
 #include "platform/xbase/call_stack.h"
 #include "platform/xbase/date_format.h"
 #include "platform/xbase/number_format.h"
@@ -279,7 +280,9 @@ bool WriteErrorReport(const std::string& head, const std::string& tail) {
   if (!path.ok()) return false;
   std::string contents;
   contents.reserve(head.size() + tail.size() + 1);
-  contents.append(head).append(tail).push_back('\x1A');
+  // The report is meant to be read by others and mailed: no password or key goes into it.
+  contents = os::RedactSecrets(head + tail);
+  contents.push_back('\x1A');
   return os::WriteFileAtomically(path.value(), contents).ok();
 }
 

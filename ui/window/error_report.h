@@ -35,7 +35,8 @@ std::string ComposeErrorReportTail();
 
 // Writes `head + tail` and the byte 0x1A as "Error.log" in the current folder, replacing an
 // earlier report atomically (an existing file of that name in any case is the one replaced).
-// Returns false when it could not be written; nothing is reported.
+// Every secret (platform/os/secrets.h) is masked first. Returns false when it could not be
+// written; nothing is reported.
 bool WriteErrorReport(const std::string& head, const std::string& tail);
 
 }  // namespace xb::ui

@@ -6,6 +6,7 @@
 #include "framework/data/message_hook.h"
 #include "platform/gui/message.h"
 #include "platform/xbase/function_table.h"
+#include "ui/window/error_dialog.h"
 #include "ui/window/error_handler.h"
 #include "ui/window/message_boxes.h"
 
@@ -14,6 +15,7 @@ namespace xb::ui {
 void RegisterWindowFunctions(FunctionTable& table) {
   RegisterMessageBoxFunctions(table);
   RegisterErrorHandlerFunctions(table);
+  RegisterErrorDialogFunctions(table);
   RegisterWindowObjectFunctions(table);
 }
 
@@ -21,6 +23,7 @@ namespace {
 
 void InstallWindowHooks() {
   ERRORSYS();
+  InstallErrorDialog();
   framework::SetMessageBoxHook(
       [](framework::MessageBox kind, std::string_view text, std::string_view title) {
         // An empty title is the caller's "none": the box's own default applies.

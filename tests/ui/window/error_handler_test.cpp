@@ -446,7 +446,7 @@ TEST(ErrorMessageTest, DescribesTheErrorOnOneLine) {
       {"warning", 0, 1, "BASE", 5, "Aviso", "", "", std::string("Atención"_w) + "BASE/5 Aviso"},
       {"dos code and file", 32, 2, "ADS", 1001, "Open error", "C:\\EMP\\Empresa.dbf", "USE",
        "(Error DOS 32) ADS/1001 Open error: C:\\EMP\\Empresa.dbf"},
-      {"no subsystem", 0, 3, "", 0, "", "", "", "Error \?\?\?/0 "},
+      {"empty subsystem stays empty", 0, 3, "", 0, "", "", "", "Error /0 "},
       {"file wins over operation", 2, 2, "DBFNTX", 1001, "Open error", "x.dbf", "DBUSEAREA",
        "(Error DOS 2) DBFNTX/1001 Open error: x.dbf"},
   };
