@@ -158,17 +158,22 @@ std::shared_ptr<TButton> Button(TDialog& dialog, int row, int col, int width, in
                             {17, Value::Logical(cancel)}});
 }
 
+// A label at pixel coordinates, made and registered here so that it gets its window with the
+// dialog's.
 std::shared_ptr<TSay> Label(TDialog& dialog, int row, int col, int width, int height,
-                            std::string text, std::shared_ptr<kit::TFont> font = nullptr) {
-  TSay::NewOptions o;
-  o.row = row;
-  o.col = col;
-  o.width = width;
-  o.height = height;
-  o.pixel = true;
-  o.font = std::move(font);
-  o.get = [text = std::move(text)] { return Value::Text(text); };
-  return TSay::New(&dialog, o);
+                            std::string text, uint32_t extra_style = 0) {
+  auto say = std::make_shared<TSay>();
+  say->oWnd = &dialog;
+  say->bGet = [text = std::move(text)] { return Value::Text(text); };
+  say->cCaption = say->TextOf(say->bGet());
+  say->nTop = row;
+  say->nLeft = col;
+  say->nBottom = row + height - 1;
+  say->nRight = col + width - 1;
+  say->nStyle = gui::WS_CHILD | gui::WS_VISIBLE | gui::SS_LEFT | extra_style;
+  say->nClrText = Value::Int(dialog.OwnerClrText());
+  say->Register(say);
+  return say;
 }
 
 // A read-only multi-line field of black text on the button face, with a horizontal bar.
@@ -250,14 +255,7 @@ class ErrorBanner : public TControl {
 
 // The separator line under the banner.
 void SeparatorLine(TDialog& dialog, int row, int width) {
-  TSay::NewOptions o;
-  o.row = row;
-  o.col = 0;
-  o.width = width;
-  o.height = 2;
-  o.pixel = true;
-  auto line = TSay::New(&dialog, o);
-  line->nStyle |= gui::SS_ETCHEDHORZ;
+  Label(dialog, row, 0, width, 2, "", gui::SS_ETCHEDHORZ);
 }
 
 // The send data kept across showings of the error dialog.
@@ -451,14 +449,14 @@ void ShowErrorDialog(const Error& error, const std::vector<std::string>& stack_l
     bool pending = false;
     auto dialog = PixelDialog(293, 423, 293 + 204, 919, ExecutableDisplayName());
     TDialog* self = dialog.get();
-    ErrorBanner::New(*dialog, 496, 56);
-    SeparatorLine(*dialog, 56, 496);
-    Label(*dialog, 66, 21, 450, 34, description);
-    Label(*dialog, 108, 21, 300, 16, "Para ver los datos que contiene este informe de errores");
+    ErrorBanner::New(*dialog, 496, 64);
+    SeparatorLine(*dialog, 64, 496);
+    Label(*dialog, 72, 21, 450, 34, description);
+    Label(*dialog, 114, 21, 335, 16, "Para ver los datos que contiene este informe de errores");
     TSayRef::RefOptions link;
-    link.row = 108;
-    link.col = 322;
-    link.width = 70;
+    link.row = 114;
+    link.col = 358;
+    link.width = 80;
     link.height = 16;
     link.pixel = true;
     link.font = link_font;
@@ -469,7 +467,7 @@ void ShowErrorDialog(const Error& error, const std::vector<std::string>& stack_l
       MOSTRARULTIMOERROR();
       return Value();
     });
-    Button(*dialog, 134, 170, 206, 26, std::string("Enviar por correo electrónico"_w),
+    Button(*dialog, 140, 170, 206, 26, std::string("Enviar por correo electrónico"_w),
            [self, &data, &pending] {
              std::vector<std::string> entered = SHOWDATOSEMAIL(data.to, data.subject, data.body);
              if (!entered.empty()) {
@@ -480,7 +478,7 @@ void ShowErrorDialog(const Error& error, const std::vector<std::string>& stack_l
              }
              self->End(1);
            });
-    Button(*dialog, 134, 392, 72, 26, "No enviar", [self] { self->End(2); }, /*cancel=*/true);
+    Button(*dialog, 140, 392, 72, 26, "No enviar", [self] { self->End(2); }, /*cancel=*/true);
     RunCentred(*dialog);
     if (!pending) {
       WQOUT(std::string("Operación cancelada"_w));
