@@ -8,7 +8,9 @@
 #include "platform/db/db_errors.h"
 #include "platform/db/table_commands.h"
 #include "platform/db/workarea.h"
+#include "platform/xbase/codeblock.h"
 #include "platform/xbase/context.h"
+#include "platform/xbase/expression.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/sets.h"
@@ -340,6 +342,54 @@ Value DbFilter(Args) {
   return Value::Text(area ? area->FilterText() : std::string());
 }
 
+// ---- Relations ----
+
+// DBSETRELATION(nArea | cAlias, bKey, cKey): the current area's child follows it by bKey (the
+// text is compiled when no block is given).
+Value DbSetRelation(Args args) {
+  WorkArea* area = NeedCur("DBSETRELATION");
+  if (area == nullptr) return Value();
+  const int child = args[0].IsText() ? Areas().AreaOf(args[0].text())
+                    : args[0].IsNumber() ? static_cast<int>(args[0].num())
+                                         : 0;
+  std::string text(args[2].AsText());
+  BlockRef block = args[1].IsBlock() ? args[1].block() : nullptr;
+  if (!block && !TrimBlanks(text).empty()) {
+    expr::CompileResult compiled = expr::Compile(text, {.restricted = true});
+    if (!compiled.ok()) {
+      RaiseError(compiled.error);
+      return Value();
+    }
+    expr::ExpressionRef expression = std::move(compiled.expression);
+    block = MakeNativeBlock([expression](Args) { return expression->Eval(); });
+  }
+  if (!block || Areas().At(child) == nullptr || !area->SetRelation(child, block, text)) {
+    return ArgError("DBSETRELATION", args);
+  }
+  return Value();
+}
+
+Value DbClearRelation(Args) {
+  if (WorkArea* area = Cur()) area->ClearRelations();
+  return Value();
+}
+
+// DBRELATION(n): relation n's key text, "" when there is none. DBRSELECT(n): its child's area
+// number, 0 when none.
+Value DbRelation(Args args) {
+  WorkArea* area = Cur();
+  const size_t n = static_cast<size_t>(args[0].AsNumber(1));
+  if (area == nullptr || n < 1 || n > area->relations().size()) return Value::Text("");
+  return Value::Text(area->relations()[n - 1].text);
+}
+
+Value DbRSelect(Args args) {
+  WorkArea* area = Cur();
+  const size_t n = static_cast<size_t>(args[0].AsNumber(1));
+  if (area == nullptr || n < 1 || n > area->relations().size()) return Value::Int(0);
+  return Value::Int(area->relations()[n - 1].child);
+}
+
 // ---- Fields ----
 
 Value FieldGet(Args args) {
@@ -580,6 +630,10 @@ void RegisterDbFunctions(FunctionTable& table) {
       {"DBSETFILTER", DbSetFilter, kImpure},
       {"DBCLEARFILTER", DbClearFilter, kImpure},
       {"DBFILTER", DbFilter, kPure},
+      {"DBSETRELATION", DbSetRelation, kImpure},
+      {"DBCLEARRELATION", DbClearRelation, kImpure},
+      {"DBRELATION", DbRelation, kPure},
+      {"DBRSELECT", DbRSelect, kPure},
       {"FIELDGET", FieldGet, kPure},
       {"FIELDPUT", FieldPut, kImpure},
       {"FIELDNAME", FieldName, kPure},

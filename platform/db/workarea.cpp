@@ -95,6 +95,7 @@ void WorkArea::GoPhantom() {
   recno_ = table_->RecordCount() + 1;
   record_ = table_->BlankRecord();
   eof_ = true;
+  FollowRelations();
 }
 
 bool WorkArea::Load(uint32_t recno, bool fresh) {
@@ -110,7 +111,42 @@ bool WorkArea::Load(uint32_t recno, bool fresh) {
   }
   recno_ = recno;
   eof_ = false;
+  FollowRelations();
   return true;
+}
+
+bool WorkArea::SetRelation(int child, BlockRef key, std::string text) {
+  if (child == number_ || !key || relations_.size() >= kMaxRelations) return false;
+  relations_.push_back({std::move(key), std::move(text), child});
+  FollowRelations();
+  return true;
+}
+
+void WorkArea::FollowRelations() {
+  if (relations_.empty() || following_) return;
+  following_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{following_};
+  for (const Relation& relation : relations_) {
+    WorkArea* child = Areas().At(relation.child);
+    if (child == nullptr) continue;
+    if (eof_) {
+      child->GoTo(0);
+      continue;
+    }
+    Value key;
+    {
+      ScopedCurrent here(number_);
+      key = relation.key->Eval({});
+    }
+    if (child->OrderAt(child->CurrentOrder()) != nullptr) {
+      child->Seek(key, /*soft=*/false);
+    } else {
+      child->GoTo(key.IsNumber() ? static_cast<int64_t>(key.num()) : 0);
+    }
+  }
 }
 
 bool WorkArea::EvalFilter() {
@@ -786,6 +822,10 @@ AreaReport WorkArea::Report(bool current) {
   for (int i = 0; i < OrderCount(); ++i) {
     r.orders.push_back({std::string(orders_[i]->KeyExpression()),
                         std::string(orders_[i]->TagName()), i + 1 == current_order_});
+  }
+  for (const Relation& relation : relations_) {
+    const WorkArea* child = Areas().At(relation.child);
+    r.relations.push_back({relation.text, child != nullptr ? child->alias() : std::string()});
   }
   return r;
 }

@@ -76,6 +76,11 @@ struct AreaReport {
     bool current = false;
   };
   std::vector<OrderLine> orders;
+  struct RelationLine {
+    std::string expression;
+    std::string child_alias;
+  };
+  std::vector<RelationLine> relations;
 };
 
 class WorkArea {
@@ -186,6 +191,24 @@ class WorkArea {
   bool Zap();
   bool Pack();
 
+  // ---- Relations (SET RELATION). ----
+  // At most kMaxRelations child areas follow this area: after every move of this area (each
+  // record it reads, and its phantom) `key` is evaluated with this area current, and the child
+  // seeks it in its controlling order, or goes to it as a record number when it has no order; on
+  // this area's phantom the child goes to its phantom too. A child that is itself a parent moves
+  // its own children in turn; a chain that comes back to an area already moving stops there.
+  static constexpr int kMaxRelations = 8;
+  struct Relation {
+    BlockRef key;
+    std::string text;  // the key expression as given (DBRELATION())
+    int child = 0;     // the child's area number
+  };
+  // Adds a relation and positions the child at once. False when kMaxRelations are set already or
+  // `child` is this area.
+  bool SetRelation(int child, BlockRef key, std::string text);
+  void ClearRelations() { relations_.clear(); }
+  const std::vector<Relation>& relations() const { return relations_; }
+
   // ---- Orders. ----
   // Takes `order` as the area's next order (numbers from 1) and returns its number.
   int AddOrder(std::unique_ptr<Order> order);
@@ -232,6 +255,8 @@ class WorkArea {
   // read failed (raised, the area is then on the phantom). `fresh` bypasses the table's read
   // cache in shared use.
   bool Load(uint32_t recno, bool fresh = false);
+  // Moves every child of the relations to follow the current record (or phantom).
+  void FollowRelations();
   void GoPhantom();
   uint32_t LastRecord();  // refreshed from the file in shared use
   // The next/previous record in the walk order from the loaded one; 0 at either end.
@@ -278,6 +303,8 @@ class WorkArea {
   BlockRef locate_;
 
   std::vector<std::unique_ptr<Order>> orders_;
+  std::vector<Relation> relations_;
+  bool following_ = false;  // FollowRelations is running (a cycle of relations stops here)
   int current_order_ = 0;
   unsigned field_stamp_;
 };

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "framework/data/system_functions.h"
+#include "platform/gui/display.h"
 #include "platform/gui/gdi.h"
 #include "platform/gui/messagebox.h"
 #include "platform/gui/resource.h"
@@ -433,6 +434,15 @@ std::vector<std::string> SHOWDATOSEMAIL(std::string to, std::string subject, std
 }
 
 void ShowErrorDialog(const Error& error, const std::vector<std::string>& stack_lines) {
+  const std::string first_call =
+      stack_lines.empty() ? std::string() : std::string(TrimBlanks(stack_lines.front()));
+  // On the terminal nobody can work a dialog: the error is told as a stop box, which the
+  // terminal prints, and the report stays in its file.
+  if (std::string_view(gui::CurrentDisplay().Name()) == "terminal") {
+    MSGSTOP(Value::Text(ERRORMESSAGE(error) + (first_call.empty() ? "" : "\r\n" + first_call)),
+            Value::Text(ExecutableDisplayName()));
+    return;
+  }
   if (gui::GetKeyState(gui::VK_SHIFT) < 0) {
     const std::string marker = LinuxPath(GETSECUREPATH() + "lqz.chr");
     if (!marker.empty()) (void)os::EraseFile(marker);
@@ -441,8 +451,6 @@ void ShowErrorDialog(const Error& error, const std::vector<std::string>& stack_l
   LOGEND();
   auto link_font = kit::TFont::New("Ms Sans Serif", 0, -12, false, false, /*underline=*/true);
   SendData data;
-  const std::string first_call =
-      stack_lines.empty() ? std::string() : std::string(TrimBlanks(stack_lines.front()));
   const std::string description = std::string("Descripción del error: "_w) + ERRORMESSAGE(error) +
                                   "\r\n" + first_call;
   for (;;) {
@@ -717,6 +725,12 @@ std::string D(const std::string& text) {
 
 std::shared_ptr<TSayRef> TSayRef::New(ControlOwner* owner, const RefOptions& o) {
   auto ref = std::make_shared<TSayRef>();
+  ref->Setup(owner, o);
+  return ref;
+}
+
+void TSayRef::Setup(ControlOwner* owner, const RefOptions& o) {
+  TSayRef* ref = this;
   ref->oWnd = owner;
   ref->cHRef = o.href;
   ref->lMailTo = o.mail_to;
@@ -741,8 +755,7 @@ std::shared_ptr<TSayRef> TSayRef::New(ControlOwner* owner, const RefOptions& o) 
   } else {
     ref->nClrText = Value::Int(text);
   }
-  ref->Register(ref);
-  return ref;
+  Register(std::static_pointer_cast<TControl>(shared_from_this()));
 }
 
 std::shared_ptr<TSayRef> TSayRef::ReDefine(int id, ValueBlock get, ControlOwner* owner,
@@ -771,9 +784,41 @@ std::shared_ptr<TSayRef> TSayRef::ReDefine(int id, ValueBlock get, ControlOwner*
 }
 
 const ClassInfo& TSayRef::Class() const {
-  static const ClassInfo info = ClassInfo("TSAYREF", &TSay::Class())
-                                    .Bind<&TSayRef::cHRef>("cHRef")
-                                    .Bind<&TSayRef::lMailTo>("lMailTo");
+  static const ClassInfo info =
+      ClassInfo("TSAYREF", &TSay::Class())
+          .Bind<&TSayRef::cHRef>("cHRef")
+          .Bind<&TSayRef::lMailTo>("lMailTo")
+          .Method("New", [](Object& self, Args a) -> Value {
+            auto& ref = static_cast<TSayRef&>(self);
+            auto number = [&](size_t i) { return i < a.size() && a[i].IsNumber(); };
+            auto flag = [&](size_t i) { return i < a.size() && a[i].AsLogical(false); };
+            RefOptions o;
+            o.row = number(0) ? static_cast<int>(a[0].num()) : 0;
+            o.col = number(1) ? static_cast<int>(a[1].num()) : 0;
+            if (a.size() > 2 && a[2].IsBlock()) {
+              BlockRef block = a[2].block();
+              o.get = [block] { return block->Eval({}); };
+            } else if (a.size() > 2 && a[2].IsText()) {
+              o.get = [text = a[2].text()] { return Value::Text(text); };
+            }
+            ControlOwner* owner = nullptr;
+            if (a.size() > 3 && a[3].IsObject()) owner = dynamic_cast<ControlOwner*>(a[3].object().get());
+            o.href = a.size() > 4 && a[4].IsText() ? a[4].text() : std::string();
+            o.mail_to = flag(5);
+            if (a.size() > 6 && a[6].IsObject()) {
+              o.font = std::dynamic_pointer_cast<kit::TFont>(a[6].object());
+            }
+            o.centered = flag(7);
+            o.right = flag(8);
+            o.pixel = flag(9);
+            if (number(10)) o.text = static_cast<gui::ColorRef>(a[10].num());
+            if (number(11)) o.back = static_cast<gui::ColorRef>(a[11].num());
+            o.width = number(12) ? static_cast<int>(a[12].num()) : 0;
+            o.height = number(13) ? static_cast<int>(a[13].num()) : 0;
+            o.update = flag(15);
+            ref.Setup(owner, o);
+            return Value::FromObject(ref.shared_from_this());
+          });
   return info;
 }
 

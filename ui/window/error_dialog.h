@@ -67,7 +67,8 @@ std::string GETSECUREPATH();
 std::string ExecutableDisplayName();
 
 // INFOERRNEW(oError, aStack): the error dialog (see the header comment); returns when the user
-// is done. Installed as the error handler's dialog by InstallErrorDialog.
+// is done. On the terminal display, where no dialog can be worked, a MSGSTOP tells the error and
+// its innermost call instead. Installed as the error handler's dialog by InstallErrorDialog.
 void ShowErrorDialog(const Error& error, const std::vector<std::string>& stack_lines);
 void InstallErrorDialog();
 
@@ -169,6 +170,9 @@ class TSayRef : public TSay {
   };
   // A label made in code (as TSay::New with no picture and no border).
   static std::shared_ptr<TSayRef> New(ControlOwner* owner, const RefOptions& options);
+  // New on this object (TSAYREF():New(...) by name): nRow, nCol, bText, oWnd, cHRef, lMailTo,
+  // oFont, lCentered, lRight, lPixel, nClrText, nClrBack, nWidth, nHeight, lDesign, lUpdate.
+  void Setup(ControlOwner* owner, const RefOptions& options);
   // A label of a dialog template, control `id`.
   static std::shared_ptr<TSayRef> ReDefine(int id, ValueBlock get, ControlOwner* owner,
                                            std::string href, bool mail_to,

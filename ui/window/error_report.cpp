@@ -250,8 +250,11 @@ std::string ComposeErrorReportTail() {
       out << std::string(8, ' ') + (order.current ? "=> " : " ") + PadRight(order.key, 35) +
                  order.tag;
     }
-    // The engine keeps no relations between areas, so none is ever listed.
     out << "" << " Relaciones en uso";
+    for (size_t i = 0; i < area.relations.size() && i < 8; ++i) {
+      out << std::string(8, ' ') + Plain(static_cast<long long>(i + 1)) + ": " + "TO " +
+                 area.relations[i].expression + " INTO " + area.relations[i].child_alias;
+    }
   }
   // 10. The classes.
   out << "" << "Clases en uso :" << "===============";

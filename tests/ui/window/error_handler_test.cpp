@@ -15,6 +15,7 @@
 #include "platform/db/workarea.h"
 #include "platform/os/env.h"
 #include "platform/xbase/call_stack.h"
+#include "platform/xbase/codeblock.h"
 #include "platform/xbase/object.h"
 #include "platform/xbase/ops.h"
 #include "platform/xbase/text.h"
@@ -257,6 +258,10 @@ TEST_F(ErrorHandlerTest, ReportListsEveryOpenTableAndMarksTheCurrentAreaAndOrder
   db::Areas().Select(2);
   db::WorkArea& current = *db::Areas().Current();
   current.SetOrder(1);
+  // CLIENTES follows PROVEED by its code, so it leaves its end of file for the code of record 2.
+  ASSERT_TRUE(current.SetRelation(1, MakeNativeBlock([](Args) {
+    return db::Areas().Current()->GetField(0);
+  }), "CODIGO"));
   current.GoTo(2);
   Error e = ArgumentError();
   RaiseError(e);
@@ -272,7 +277,7 @@ TEST_F(ErrorHandlerTest, ReportListsEveryOpenTableAndMarksTheCurrentAreaAndOrder
       "  1:  CLIENTES       " + std::string(20, ' ') + "RddName: ADS",
       " ==============================",
       " RecNo RecCount BOF EOF",
-      "     4     3 .f. .t.",
+      "     2     3 .f. .f.",
       "",
       " Indices en uso " + std::string(23, ' ') + "TagName",
       "        => CODIGO                             CODIGO",
@@ -289,6 +294,7 @@ TEST_F(ErrorHandlerTest, ReportListsEveryOpenTableAndMarksTheCurrentAreaAndOrder
       "         NOMBRE+CODIGO                      NOMBRE",
       "",
       " Relaciones en uso",
+      "        1: TO CODIGO INTO CLIENTES",
       "",
       "Clases en uso :",
   };
