@@ -105,7 +105,8 @@ class SmtpSink {
     if (!child.ok()) return;
     process_ = std::move(child.value());
     const std::string port_file = folder_ + "/port";
-    for (int i = 0; i < 500 && !std::filesystem::exists(port_file); ++i) {
+    // A loaded machine can take seconds to start python3.
+    for (int i = 0; i < 3000 && !std::filesystem::exists(port_file); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     port_ = std::atoi(ReadBytes(port_file).c_str());
