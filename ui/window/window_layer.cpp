@@ -6,6 +6,7 @@
 #include "framework/data/message_hook.h"
 #include "platform/gui/message.h"
 #include "platform/xbase/function_table.h"
+#include "ui/window/data_dialogs.h"
 #include "ui/window/error_handler.h"
 #include "ui/window/message_boxes.h"
 
@@ -15,6 +16,7 @@ void RegisterWindowFunctions(FunctionTable& table) {
   RegisterMessageBoxFunctions(table);
   RegisterErrorHandlerFunctions(table);
   RegisterWindowObjectFunctions(table);
+  RegisterDataDialogFunctions(table);
 }
 
 namespace {
@@ -33,6 +35,7 @@ void InstallWindowHooks() {
         }
       });
   framework::SetPendingMessagesHook([] { gui::ProcessPendingMessages(); });
+  InstallDataDialogs();
 }
 
 }  // namespace
