@@ -85,11 +85,8 @@ bool TouchScreen() {
   return fn->fn(Args(none)).AsLogical(false);
 }
 
-// The data of a browse by name; nil when it has none (a browse without a range leaves the
-// range members nil).
-Value BrowseData(const ObjectRef& browse, std::string_view name) {
-  return browse->Class().Find(ToUpper(name)) != nullptr ? browse->GetData(name) : Value();
-}
+// The data of a browse by name (a browse without a range leaves its range members nil).
+Value BrowseData(const ObjectRef& browse, std::string_view name) { return browse->GetData(name); }
 
 bool IsSet(const Value& v) { return !v.IsNil() && !(v.IsText() && TrimBlanks(v.text()).empty()); }
 
