@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,8 @@ TEST_F(UserTables, SdeIndexRebuildsTheMacrosAndRunsTheStepsWhoseTablesExist) {
        [](Args a) { return Calls().push_back("DICTREINDEX " + a[0].text()), Value(); }},
       {"CCODUSER", [](Args) { return Value::Text("05 "); }},
   };
-  for (const Step& s : steps) Functions().Register(s.name, s.fn);
+  std::vector<std::unique_ptr<ScopedFunction>> registered;
+  for (const Step& s : steps) registered.push_back(std::make_unique<ScopedFunction>(s.name, s.fn));
   CPATHINFORME(Value::Text("C:\\INF\\"));
   MakeTable("C:\\START\\MACROS.DBF", {{"NOMBRE", 'C', 10, 0}},
             {{Value::Text("beta")}, {Value::Text("alfa")}, {Value::Text("borrada")}}, {3});

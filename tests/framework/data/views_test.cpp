@@ -30,8 +30,8 @@ class Views : public TableTest {
     CPATHDBF(Value::Text("C:\\DATA\\"));
     CPATHTMP(Value::Text("C:\\TMP\\"));
     MakeFolder("TMP");
-    Functions().Register("CCODUSUARIO", [](Args) { return Value::Text("00 "); });
   }
+  ScopedFunction user_code_{"CCODUSUARIO", [](Args) { return Value::Text("00 "); }};
 
   // VIEWBEGIN, one VIEWADD per name (shared, default folder), NOPENVIEW.
   int OpenView(const std::vector<std::string>& names, std::vector<std::string>* aliases = nullptr,
@@ -361,7 +361,7 @@ TEST_F(Views, AViewThatFailsHalfWayClosesWhatItOpenedAndFreesItsNumber) {
 }
 
 TEST_F(Views, TheHostsIndexDeclarationGivesTheIndexList) {
-  Functions().Register("AINDEXCHAIN", [](Args) {
+  ScopedFunction chain("AINDEXCHAIN", [](Args) {
     return Value::NewArray({Value::Text("PROVEEDORES,PRO1"), Value::Text("CLIENTESB, CLI1 , CLI2")});
   });
   EXPECT_EQ(CALLINDEX("Clientes"), (std::vector<std::string>{"CLI1", "CLI2"}))

@@ -229,8 +229,9 @@ TEST_F(DataDialogsTest, TheTouchScreenHasItsOwnTemplate) {
   Table({"0001"});
   int narrow = 0, wide = 0;
   for (bool touch : {false, true}) {
-    Functions().Register("LISTACTIL", touch ? NativeFunction([](Args) { return Value::Logical(true); })
-                                            : NativeFunction([](Args) { return Value::Logical(false); }));
+    framework::testing::ScopedFunction touch_screen(
+        "LISTACTIL", touch ? NativeFunction([](Args) { return Value::Logical(true); })
+                           : NativeFunction([](Args) { return Value::Logical(false); }));
     Answer(553, [&](gui::Hwnd dialog) {
       (touch ? wide : narrow) = gui::GetWindowRect(dialog).Width();
     });
