@@ -11,6 +11,9 @@
 #include "framework/data/user_tables.h"
 #include "framework/data/views.h"
 #include "framework/data/working_date.h"
+#include "framework/data/validators.h"
+#include "framework/data/text_helpers.h"
+#include "framework/data/system_probes.h"
 
 namespace xb::framework {
 
@@ -26,6 +29,9 @@ void RegisterFrameworkDataFunctions(FunctionTable& table) {
   RegisterViewFunctions(table);
   RegisterIntegrityCheckFunctions(table);
   RegisterUserTableFunctions(table);
+  RegisterValidatorFunctions(table);
+  RegisterTextHelperFunctions(table);
+  RegisterSystemProbeFunctions(table);
 }
 
 Module FrameworkDataModule() {
