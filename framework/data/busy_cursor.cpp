@@ -15,7 +15,9 @@ BusyCursorHook& Hook() { return CurrentContext().Get(kBusyCursor).hook; }
 
 }  // namespace
 
-BusyCursorHook SetBusyCursorHook(BusyCursorHook hook) { return std::exchange(Hook(), std::move(hook)); }
+BusyCursorHook SetBusyCursorHook(BusyCursorHook hook) {
+  return std::exchange(Hook(), std::move(hook));
+}
 
 void CursorWait() {
   if (Hook()) Hook()(true);

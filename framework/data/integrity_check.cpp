@@ -79,7 +79,8 @@ os::Status WriteRepaired(os::File& file, const std::string& header, uint64_t old
   std::string chunk;
   uint64_t out = header.size();
   for (uint64_t at = old_header_length; at < records_end;) {
-    const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(kCopyChunk, records_end - at));
+    const std::size_t n =
+        static_cast<std::size_t>(std::min<uint64_t>(kCopyChunk, records_end - at));
     chunk.resize(n);
     os::Result<size_t> got = file.ReadAt(at, chunk.data(), n);
     if (!got.ok()) return fail(got.status());
@@ -249,10 +250,9 @@ TableInfoRepair RepairTableInfo(std::string_view file) {
 
 Value REWRITETABLEINFO(std::string_view file) {
   const TableInfoRepair r = RepairTableInfo(file);
-  return Value::NewArray({Value::Logical(r.descriptors_written), Value::Int(r.records),
-                          Value::Int(r.record_length),
-                          Value::Int(static_cast<int64_t>(r.expected_length)),
-                          Value::Int(r.length_before)});
+  return Value::NewArray(
+      {Value::Logical(r.descriptors_written), Value::Int(r.records), Value::Int(r.record_length),
+       Value::Int(static_cast<int64_t>(r.expected_length)), Value::Int(r.length_before)});
 }
 
 IntegrityWarningHook SetIntegrityWarningHook(IntegrityWarningHook hook) {

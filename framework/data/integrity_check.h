@@ -35,11 +35,11 @@ struct TableInfoRepair {
   // The last field descriptor was written back (true for a table that needed nothing). False when
   // the file failed to open, held no descriptor, or the repair was refused or failed.
   bool descriptors_written = false;
-  uint32_t records = 0;         // the header's count as read (0 when no header was read)
-  uint32_t record_length = 0;   // from the header
-  uint64_t expected_length = 0; // header length + records x record length (after a lowered count)
-  int64_t length_before = -1;   // the file's length before the repair; -1 when it did not open
-  bool changed = false;         // the file was rewritten
+  uint32_t records = 0;          // the header's count as read (0 when no header was read)
+  uint32_t record_length = 0;    // from the header
+  uint64_t expected_length = 0;  // header length + records x record length (after a lowered count)
+  int64_t length_before = -1;    // the file's length before the repair; -1 when it did not open
+  bool changed = false;          // the file was rewritten
   std::vector<std::string> problems;  // each refusal or failure, in words (Windows-1252)
 };
 

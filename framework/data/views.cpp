@@ -197,8 +197,6 @@ void ReportStoredError(const ViewRegistry& r, std::string_view path, bool creati
   NERRORCODE(Value::Int(0));
 }
 
-bool WindowsFileExistsAt(const std::string& windows_path) { return WindowsFileExists(windows_path); }
-
 bool EraseWindowsFile(const std::string& windows_path) {
   os::Result<std::string> path = os::ResolvePath(windows_path);
   return path.ok() && os::EraseFile(path.value()).ok();
@@ -222,7 +220,7 @@ std::string TemporaryPath(const std::string& base) {
   for (int n = 0; n < kMaxTemporaryNumbers; ++n) {
     const std::string candidate = base + "QZ" + std::to_string(n);
     if (EraseWindowsFile(candidate + ".dbf")) EraseWindowsFile(candidate + ".Cdx");
-    if (!WindowsFileExistsAt(candidate + ".dbf")) return candidate;
+    if (!WindowsFileExists(candidate + ".dbf")) return candidate;
   }
   return base + "QZ" + std::to_string(kMaxTemporaryNumbers);
 }
@@ -274,8 +272,7 @@ bool OpenTemporaryEntry(ViewRegistry& r, const PendingEntry& entry, int position
     db::RaiseBaseError(kGenNoAlias, 1002, "Alias does not exist", source_alias);
     return false;
   }
-  const std::vector<db::FieldSpec> structure =
-      db::Areas().At(source_area)->table().Structure();
+  const std::vector<db::FieldSpec> structure = db::Areas().At(source_area)->table().Structure();
   *path = TemporaryPath(entry.path);
   SetNetErr(false);
   if (!db::Areas().Create(*path, structure)) {
@@ -401,8 +398,7 @@ bool VIEWADD(std::string_view file, std::string* alias, const std::vector<std::s
   ViewRegistry& r = Views();
   const std::string name(TrimBlanks(file));
   const bool acc_data = options.acc_data || options.acc_data2;
-  std::vector<std::string> index_names =
-      options.index_from_app ? CALLINDEX(name) : indexes;
+  std::vector<std::string> index_names = options.index_from_app ? CALLINDEX(name) : indexes;
   // The folder rule, as prefix and suffix around a name.
   std::string prefix, suffix;
   if (!options.path.empty()) {

@@ -33,11 +33,11 @@ bool VIEWBEGIN(bool quiet = false);
 
 // Where VIEWADD takes a table from (its arguments after cMode).
 struct ViewAddOptions {
-  bool acc_data = false;          // lAccData: the accounting data folder
-  bool index_from_app = false;    // lIndexFromApp: the index list the hosting product declares
-  std::string path;               // cPath: folder prefix, used as given (empty: none)
-  bool acc_data2 = false;         // lAccData2: the second accounting folder (implies acc_data)
-  std::string driver;             // cRdd
+  bool acc_data = false;        // lAccData: the accounting data folder
+  bool index_from_app = false;  // lIndexFromApp: the index list the hosting product declares
+  std::string path;             // cPath: folder prefix, used as given (empty: none)
+  bool acc_data2 = false;       // lAccData2: the second accounting folder (implies acc_data)
+  std::string driver;           // cRdd
 };
 
 // VIEWADD(cFile, @cAlias, aIndexes, cMode, ...): queues the table `file` (a name without

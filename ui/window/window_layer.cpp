@@ -6,7 +6,6 @@
 #include "framework/data/message_hook.h"
 #include "platform/gui/message.h"
 #include "platform/xbase/function_table.h"
-#include "ui/window/data_dialogs.h"
 #include "ui/window/error_handler.h"
 #include "ui/window/message_boxes.h"
 
@@ -16,7 +15,6 @@ void RegisterWindowFunctions(FunctionTable& table) {
   RegisterMessageBoxFunctions(table);
   RegisterErrorHandlerFunctions(table);
   RegisterWindowObjectFunctions(table);
-  RegisterDataDialogFunctions(table);
 }
 
 namespace {
@@ -35,7 +33,6 @@ void InstallWindowHooks() {
         }
       });
   framework::SetPendingMessagesHook([] { gui::ProcessPendingMessages(); });
-  InstallDataDialogs();
 }
 
 }  // namespace

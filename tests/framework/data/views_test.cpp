@@ -134,7 +134,8 @@ TEST_F(Views, EveryFolderRuleAndTablesFromTwoFoldersInOneView) {
   MakeCompanies("C:\\EMP01\\USUARIOS01.DBF", {{"0001", "Ana"}});
   for (const Case& c : cases) {
     const std::string expected = c.expected;
-    const std::string file = expected.rfind("C:", 0) == 0 ? expected + ".DBF" : "C:\\" + expected + ".DBF";
+    const std::string file =
+        expected.rfind("C:", 0) == 0 ? expected + ".DBF" : "C:\\" + expected + ".DBF";
     MakeCompanies(file, {{"0001", c.name}});
     LLEDGORA(Value::Logical(c.company_mode));
     LNEWLEDGO(Value::Logical(c.new_ledgo));
@@ -161,8 +162,8 @@ TEST_F(Views, EveryFolderRuleAndTablesFromTwoFoldersInOneView) {
 TEST_F(Views, TemporaryTablesGetTheirTagsAndAreErasedUnlessKept) {
   MakeCompanies("C:\\DATA\\USUARIOS.DBF", {{"0001", "Ana"}});
   MakeCompanies("C:\\DATA\\GRUPOS.DBF", {{"0001", "Todos"}});
-  Value aliases = Value::NewArray({Value::Text("a"), Value::Text("b"), Value::Text("c"),
-                                   Value::Text("d"), Value::Text("e")});
+  Value aliases = Value::NewArray(
+      {Value::Text("a"), Value::Text("b"), Value::Text("c"), Value::Text("d"), Value::Text("e")});
   VIEWBEGIN();
   std::string users, groups, sorted, plain, kept;
   VIEWADD("Usuarios", &users, {}, "");
@@ -304,7 +305,7 @@ TEST_F(Views, AViewThatFailsHalfWayClosesWhatItOpenedAndFreesItsNumber) {
     std::string title;
   };
   const Case cases[] = {
-      {"missing table", "Falta", "",  MessageBox::kStop,
+      {"missing table", "Falta", "", MessageBox::kStop,
        std::string("No se ha encontrado el fichero que se intentaba abrir :Falta.dbf\n\r"
                    "Compruebe que este fichero exista en el directorio :C:\\DATA\\"),
        std::string("Atención"_w)},
@@ -326,8 +327,8 @@ TEST_F(Views, AViewThatFailsHalfWayClosesWhatItOpenedAndFreesItsNumber) {
     for (bool quiet : {false, true}) {
       messages_.shown.clear();
       lent->GoTo(1);
-      Value aliases = Value::NewArray({Value::Text("x"), Value::Text("y"), Value::Text("z"),
-                                       Value::Text("w")});
+      Value aliases =
+          Value::NewArray({Value::Text("x"), Value::Text("y"), Value::Text("z"), Value::Text("w")});
       VIEWBEGIN(quiet);
       std::string alias;
       VIEWADD("Usuarios", &alias, {}, "");
@@ -362,7 +363,8 @@ TEST_F(Views, AViewThatFailsHalfWayClosesWhatItOpenedAndFreesItsNumber) {
 
 TEST_F(Views, TheHostsIndexDeclarationGivesTheIndexList) {
   ScopedFunction chain("AINDEXCHAIN", [](Args) {
-    return Value::NewArray({Value::Text("PROVEEDORES,PRO1"), Value::Text("CLIENTESB, CLI1 , CLI2")});
+    return Value::NewArray(
+        {Value::Text("PROVEEDORES,PRO1"), Value::Text("CLIENTESB, CLI1 , CLI2")});
   });
   EXPECT_EQ(CALLINDEX("Clientes"), (std::vector<std::string>{"CLI1", "CLI2"}))
       << "only the length of the name is compared";

@@ -1,4 +1,4 @@
-#include "ui/window/data_dialogs.h"
+#include "framework/data/dialogs/record_dialogs.h"
 
 #include <functional>
 #include <memory>
@@ -24,7 +24,7 @@
 #include "ui/look/say.h"
 #include "ui/window/dialog.h"
 
-namespace xb::ui {
+namespace xb::framework {
 namespace {
 
 constexpr int kLockQuestion = 20048;
@@ -37,30 +37,30 @@ constexpr gui::ColorRef kDarkRed = gui::Rgb(128, 0, 0);
 constexpr gui::ColorRef kDarkBlue = gui::Rgb(0, 0, 128);
 
 std::shared_ptr<kit::TFont> DialogFont(bool bold_smaller = false) {
-  const int height = framework::NFONTHSIZE() - (bold_smaller ? 2 : 0);
-  return kit::TFont::New(framework::CFONTNAME(), framework::NFONTVSIZE(), height, bold_smaller);
+  const int height = NFONTHSIZE() - (bold_smaller ? 2 : 0);
+  return kit::TFont::New(CFONTNAME(), NFONTVSIZE(), height, bold_smaller);
 }
 
-std::shared_ptr<TDialog> TemplateDialog(int id, int help_id = 0) {
-  TDialog::Options options;
+std::shared_ptr<ui::TDialog> TemplateDialog(int id, int help_id = 0) {
+  ui::TDialog::Options options;
   options.resource = gui::ResourceName(id);
   options.font = DialogFont();
   options.help_id = help_id;
-  return TDialog::New(options);
+  return ui::TDialog::New(options);
 }
 
 // A label of the dialog showing a fixed text.
-std::shared_ptr<TSay> Label(TDialog& dialog, int id, const Value& text, gui::ColorRef colour,
-                            std::shared_ptr<kit::TFont> font = nullptr) {
-  return TSay::ReDefine(
+std::shared_ptr<ui::TSay> Label(ui::TDialog& dialog, int id, const Value& text,
+                                gui::ColorRef colour, std::shared_ptr<kit::TFont> font = nullptr) {
+  return ui::TSay::ReDefine(
       id, [text] { return text; }, &dialog, std::nullopt, colour, std::nullopt, false,
       std::move(font));
 }
 
 // A push button of the dialog running `action`.
-std::shared_ptr<TButton> Button(const std::shared_ptr<TDialog>& dialog, int id,
-                                std::function<void()> action) {
-  auto button = std::make_shared<TButton>();
+std::shared_ptr<ui::TButton> Button(const std::shared_ptr<ui::TDialog>& dialog, int id,
+                                    std::function<void()> action) {
+  auto button = std::make_shared<ui::TButton>();
   std::vector<Value> args(10);
   args[0] = Value::Int(id);
   args[1] = Value::FromBlock(MakeNativeBlock([action = std::move(action)](Args) {
@@ -72,8 +72,8 @@ std::shared_ptr<TButton> Button(const std::shared_ptr<TDialog>& dialog, int id,
   return button;
 }
 
-void Centred(TDialog& dialog) {
-  TDialog::ActivateOptions options;
+void Centred(ui::TDialog& dialog) {
+  ui::TDialog::ActivateOptions options;
   options.centered = true;
   dialog.Activate(options);
 }
@@ -111,14 +111,16 @@ void MoveOffDeleted(db::WorkArea& area, const std::string& key, const Value& low
 
 Value GoQuestionFn(Args args) { return Value::Logical(LGOQUESTION(args[0])); }
 Value QstLockFn(Args args) { return Value::Logical(LNETQSTLOCK(args[0])); }
-Value DelRecordFn(Args args) { return Value::Logical(LDELRECORD(args[0], args[1].AsLogical(true))); }
+Value DelRecordFn(Args args) {
+  return Value::Logical(LDELRECORD(args[0], args[1].AsLogical(true)));
+}
 
 }  // namespace
 
 bool LGOQUESTION(const Value& texts) {
   bool give_up = false;
   auto dialog = TemplateDialog(kLockQuestion);
-  std::vector<std::shared_ptr<TControl>> controls;
+  std::vector<std::shared_ptr<ui::TControl>> controls;
   if (texts.IsArray()) {
     const std::vector<Value>& items = texts.array()->items;
     const int ids[] = {100, 110, 120};
@@ -126,8 +128,8 @@ bool LGOQUESTION(const Value& texts) {
       if (!items[i].IsNil()) controls.push_back(Label(*dialog, ids[i], items[i], kDarkRed));
     }
   }
-  controls.push_back(TBitmap::ReDefine(600, Value::Text("BMP_STOP"), "", dialog.get()));
-  TDialog* self = dialog.get();
+  controls.push_back(ui::TBitmap::ReDefine(600, Value::Text("BMP_STOP"), "", dialog.get()));
+  ui::TDialog* self = dialog.get();
   controls.push_back(Button(dialog, 555, [self] { self->End(1); }));
   controls.push_back(Button(dialog, 556, [self, &give_up] {
     give_up = true;
@@ -165,21 +167,20 @@ bool LDELRECORD(const Value& browse, bool delete_record) {
     if (IsSet(field) && IsSet(low)) key = std::string(TrimBlanks(field.AsText()));
   }
   bool confirmed = false;
-  auto dialog = TemplateDialog(TouchScreen() ? kDeleteConfirmationTouch : kDeleteConfirmation,
-                               kDeleteHelpId);
-  std::vector<std::shared_ptr<TControl>> controls;
+  auto dialog =
+      TemplateDialog(TouchScreen() ? kDeleteConfirmationTouch : kDeleteConfirmation, kDeleteHelpId);
+  std::vector<std::shared_ptr<ui::TControl>> controls;
   controls.push_back(
       Label(*dialog, 100, Value::Text("Esta opción elimina el registro activo"_w), kDarkBlue));
   controls.push_back(
       Label(*dialog, 101, Value::Text("Si confirma se perderá definitivamente"_w), kDarkBlue));
   controls.push_back(
       Label(*dialog, 102, Value::Text("¿ Desea eliminar el registro activo ? "_w), kDarkRed));
-  controls.push_back(
-      Label(*dialog, 103,
-            Value::Text("Ejecute la organización de ficheros cuando disponga de tiempo"_w),
-            kDarkBlue, DialogFont()));
-  controls.push_back(TBitmap::ReDefine(600, Value::Text("BMP_BOMBA"), "", dialog.get()));
-  TDialog* self = dialog.get();
+  controls.push_back(Label(
+      *dialog, 103, Value::Text("Ejecute la organización de ficheros cuando disponga de tiempo"_w),
+      kDarkBlue, DialogFont()));
+  controls.push_back(ui::TBitmap::ReDefine(600, Value::Text("BMP_BOMBA"), "", dialog.get()));
+  ui::TDialog* self = dialog.get();
   controls.push_back(Button(dialog, 552, [self, &confirmed] {
     confirmed = true;
     self->End(1);
@@ -231,11 +232,11 @@ bool IntegrityWarningDialog() {
   bool accepted = false;
   auto dialog = TemplateDialog(kIntegrityWarning);
   const std::shared_ptr<kit::TFont> bold = DialogFont(/*bold_smaller=*/true);
-  std::vector<std::shared_ptr<TControl>> controls;
+  std::vector<std::shared_ptr<ui::TControl>> controls;
   for (int i = 0; i < 6; ++i) {
     controls.push_back(Label(*dialog, 90 + i, Value::Text(kParagraphs[i]), kDarkRed, bold));
   }
-  TDialog* self = dialog.get();
+  ui::TDialog* self = dialog.get();
   controls.push_back(Button(dialog, 400, [self, &accepted] {
     accepted = true;
     self->End(1);
@@ -245,17 +246,16 @@ bool IntegrityWarningDialog() {
   return accepted;
 }
 
-void InstallDataDialogs() {
-  framework::SetIntegrityWarningHook([] { return IntegrityWarningDialog(); });
-  framework::SetBusyCursorHook([](bool busy) {
-    gui::SetCursor(gui::LoadCursor(busy ? gui::IDC_WAIT : gui::IDC_ARROW));
-  });
+void InstallRecordDialogHooks() {
+  SetIntegrityWarningHook([] { return IntegrityWarningDialog(); });
+  SetBusyCursorHook(
+      [](bool busy) { gui::SetCursor(gui::LoadCursor(busy ? gui::IDC_WAIT : gui::IDC_ARROW)); });
 }
 
-void RegisterDataDialogFunctions(FunctionTable& table) {
+void RegisterRecordDialogFunctions(FunctionTable& table) {
   table.Register("LGOQUESTION", GoQuestionFn);
   table.Register("LNETQSTLOCK", QstLockFn);
   table.Register("LDELRECORD", DelRecordFn);
 }
 
-}  // namespace xb::ui
+}  // namespace xb::framework

@@ -9,7 +9,7 @@ namespace xb {
 class FunctionTable;
 }
 
-namespace xb::ui {
+namespace xb::framework {
 
 // LGOQUESTION(aTexts): the lock question (template 20048, centred, modal, in the dialog font).
 // Up to three texts go to labels 100, 110 and 120 in dark red (an element that is nil leaves its
@@ -36,9 +36,9 @@ bool LDELRECORD(const Value& browse = {}, bool delete_record = true);
 bool IntegrityWarningDialog();
 
 // Installs the integrity warning and the wait and arrow cursors behind framework/data's hooks.
-void InstallDataDialogs();
+void InstallRecordDialogHooks();
 
 // Registers LGOQUESTION, LNETQSTLOCK and LDELRECORD.
-void RegisterDataDialogFunctions(FunctionTable& table);
+void RegisterRecordDialogFunctions(FunctionTable& table);
 
-}  // namespace xb::ui
+}  // namespace xb::framework

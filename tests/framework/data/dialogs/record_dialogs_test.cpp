@@ -2,7 +2,7 @@
 // driver: the lock question's texts and its two answers, the lock retried until it is obtained or
 // given up, the delete confirmation moving off the deleted record (inside a browse's key range),
 // the touch-screen template, and the warning's accept and cancel.
-#include "ui/window/data_dialogs.h"
+#include "framework/data/dialogs/record_dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@
 
 const xb::gui::EmbeddedResources& DataDialogs();
 
-namespace xb::ui {
+namespace xb::framework {
 namespace {
 
 using namespace xb::literals;
@@ -50,7 +50,7 @@ class FakeBrowse final : public DynamicObject {
   }
 };
 
-class DataDialogsTest : public framework::testing::TableTest {
+class DataDialogsTest : public testing::TableTest {
  protected:
   void SetUp() override {
     TableTest::SetUp();
@@ -118,14 +118,20 @@ TEST_F(DataDialogsTest, TheLockQuestionShowsItsTextsAndAnswersKeepTryingOrGiveUp
   };
   const Case cases[] = {
       {"three texts, give up",
-       Value::NewArray({Value::Text("Uno"), Value::Text("Dos"), Value::Text("Tres")}), 556, true,
+       Value::NewArray({Value::Text("Uno"), Value::Text("Dos"), Value::Text("Tres")}),
+       556,
+       true,
        {"Uno", "Dos", "Tres"}},
       {"a nil element leaves its label empty, keep trying",
-       Value::NewArray({Value::Text("Uno"), Value(), Value::Text("Tres")}), 555, false,
+       Value::NewArray({Value::Text("Uno"), Value(), Value::Text("Tres")}),
+       555,
+       false,
        {"Uno", "", "Tres"}},
-      {"a fourth text is not shown", Value::NewArray({Value::Text("a"), Value::Text("b"),
-                                                      Value::Text("c"), Value::Text("d")}),
-       555, false, {"a", "b", "c"}},
+      {"a fourth text is not shown",
+       Value::NewArray({Value::Text("a"), Value::Text("b"), Value::Text("c"), Value::Text("d")}),
+       555,
+       false,
+       {"a", "b", "c"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> labels;
@@ -167,14 +173,14 @@ TEST_F(DataDialogsTest, TheLockIsRetriedAfterEachQuestionUntilObtainedOrGivenUp)
 TEST_F(DataDialogsTest, DeletingMovesOffTheRecordInsideTheBrowsesRange) {
   struct Case {
     const char* name;
-    std::string on;       // the record's code before
-    Value low, high;      // the browse's range (nil: none, or no browse at all)
+    std::string on;   // the record's code before
+    Value low, high;  // the browse's range (nil: none, or no browse at all)
     bool browse;
     int button;
     bool delete_flag;
     bool confirmed;
     bool deleted;
-    std::string after;    // the code the area ends on
+    std::string after;  // the code the area ends on
   };
   const Case cases[] = {
       {"no browse: the next record", "0002", Value(), Value(), false, 552, true, true, true,
@@ -184,8 +190,8 @@ TEST_F(DataDialogsTest, DeletingMovesOffTheRecordInsideTheBrowsesRange) {
       {"cancelled: nothing", "0002", Value(), Value(), false, 553, true, false, false, "0002"},
       {"confirmed without the delete flag", "0002", Value(), Value(), false, 552, false, true,
        false, "0002"},
-      {"ranged browse, last record in range: the previous inside it", "0003",
-       Value::Text("0002"), Value::Text("0003"), true, 552, true, true, true, "0002"},
+      {"ranged browse, last record in range: the previous inside it", "0003", Value::Text("0002"),
+       Value::Text("0003"), true, 552, true, true, true, "0002"},
       {"ranged browse, only record in range: back to the lower bound's place", "0003",
        Value::Text("0003"), Value::Text("0003"), true, 552, true, true, true, "0004"},
       {"browse without a range: the next record", "0001", Value(), Value(), true, 552, true, true,
@@ -200,8 +206,8 @@ TEST_F(DataDialogsTest, DeletingMovesOffTheRecordInsideTheBrowsesRange) {
     std::shared_ptr<FakeBrowse> browse;
     Value browse_value;
     if (c.browse) {
-      browse = std::make_shared<FakeBrowse>("LISTA", c.low.IsNil() ? Value() : Value::Text("CODIGO"),
-                                            c.low, c.high);
+      browse = std::make_shared<FakeBrowse>(
+          "LISTA", c.low.IsNil() ? Value() : Value::Text("CODIGO"), c.low, c.high);
       browse_value = Value::FromObject(browse);
       db::Areas().Select(0);  // the browse names its area
     }
@@ -211,11 +217,12 @@ TEST_F(DataDialogsTest, DeletingMovesOffTheRecordInsideTheBrowsesRange) {
     });
     EXPECT_EQ(LDELRECORD(browse_value, c.delete_flag), c.confirmed) << c.name;
     EXPECT_EQ(std::string(TrimBlanks(area.GetField(0).text())), c.after) << c.name;
-    EXPECT_EQ(labels, (std::vector<std::string>{
-                          std::string("Esta opción elimina el registro activo"_w),
-                          std::string("Si confirma se perderá definitivamente"_w),
-                          std::string("¿ Desea eliminar el registro activo ? "_w),
-                          std::string("Ejecute la organización de ficheros cuando disponga de tiempo"_w)}))
+    EXPECT_EQ(labels,
+              (std::vector<std::string>{
+                  std::string("Esta opción elimina el registro activo"_w),
+                  std::string("Si confirma se perderá definitivamente"_w),
+                  std::string("¿ Desea eliminar el registro activo ? "_w),
+                  std::string("Ejecute la organización de ficheros cuando disponga de tiempo"_w)}))
         << c.name;
     area.GoTo(recno);
     EXPECT_EQ(area.Deleted(), c.deleted) << c.name;
@@ -229,19 +236,18 @@ TEST_F(DataDialogsTest, TheTouchScreenHasItsOwnTemplate) {
   Table({"0001"});
   int narrow = 0, wide = 0;
   for (bool touch : {false, true}) {
-    framework::testing::ScopedFunction touch_screen(
+    testing::ScopedFunction touch_screen(
         "LISTACTIL", touch ? NativeFunction([](Args) { return Value::Logical(true); })
                            : NativeFunction([](Args) { return Value::Logical(false); }));
-    Answer(553, [&](gui::Hwnd dialog) {
-      (touch ? wide : narrow) = gui::GetWindowRect(dialog).Width();
-    });
+    Answer(553,
+           [&](gui::Hwnd dialog) { (touch ? wide : narrow) = gui::GetWindowRect(dialog).Width(); });
     EXPECT_FALSE(LDELRECORD());
   }
   EXPECT_GT(wide, narrow);
 }
 
 TEST_F(DataDialogsTest, TheIntegrityWarningAcceptsOnlyByItsButton) {
-  InstallDataDialogs();
+  InstallRecordDialogHooks();
   struct Case {
     const char* name;
     int button;
@@ -258,9 +264,10 @@ TEST_F(DataDialogsTest, TheIntegrityWarningAcceptsOnlyByItsButton) {
         EXPECT_EQ(driver_.SavePng(dialog, ::testing::TempDir() + "/integrity_warning.png"), "");
       }
     });
-    EXPECT_EQ(framework::LACCEPTCHECKINTEGRITYDATA(), c.accepted) << c.name;
+    EXPECT_EQ(LACCEPTCHECKINTEGRITYDATA(), c.accepted) << c.name;
     ASSERT_EQ(paragraphs.size(), 6u) << c.name;
-    EXPECT_EQ(paragraphs[0], "Ha seleccionado la opción de Comprobación de Integridad de Tablas."_w);
+    EXPECT_EQ(paragraphs[0],
+              "Ha seleccionado la opción de Comprobación de Integridad de Tablas."_w);
     EXPECT_EQ(paragraphs[3],
               "Por ello, Talvane QZ le recomienda encarecidamente realizar copias de seguridad "
               "antes de continuar con el proceso. "_w);
@@ -270,8 +277,8 @@ TEST_F(DataDialogsTest, TheIntegrityWarningAcceptsOnlyByItsButton) {
     EXPECT_TRUE(dark_red) << c.name;
   }
   driver_.WhenWindowOpens([this](gui::Hwnd) { driver_.PressKey(gui::VK_ESCAPE); });
-  EXPECT_FALSE(framework::LACCEPTCHECKINTEGRITYDATA()) << "closed otherwise";
+  EXPECT_FALSE(LACCEPTCHECKINTEGRITYDATA()) << "closed otherwise";
 }
 
 }  // namespace
-}  // namespace xb::ui
+}  // namespace xb::framework
