@@ -42,8 +42,9 @@ void Box(gui::Dc& dc, const gui::Rect& r, bool raised) {
   gui::FillRect(dc, {r.right, r.top, r.right + 1, r.bottom + 1}, *bottom_right);
 }
 
-// Two tabs before every "Alt" of a prompt holding "-", so that the key goes to the tab column.
-std::string TextToDraw(std::string_view prompt) {
+}  // namespace
+
+std::string MenuTextToDraw(std::string_view prompt) {
   std::string text(prompt);
   if (text.find('-') == std::string::npos) return text;
   std::string out;
@@ -53,6 +54,8 @@ std::string TextToDraw(std::string_view prompt) {
   }
   return out;
 }
+
+namespace {
 
 // The item of the kit's menus with that command or submenu handle.
 std::shared_ptr<TMenuItem> FindItem(uint32_t id) {
@@ -138,7 +141,7 @@ std::optional<bool> MENUDRAWITEM(const gui::DrawItemStruct& dis, std::string_vie
     return std::nullopt;
   }
   gui::Dc& dc = DcOf(dis);
-  const std::string text = TextToDraw(prompt);
+  const std::string text = MenuTextToDraw(prompt);
   const gui::Rect item{dis.left, dis.top, dis.right, dis.bottom};
   const gui::BrushPtr menu_brush = gui::GetSysColorBrush(gui::kColorMenu);
   gui::FillRect(dc, item, *menu_brush);
@@ -208,7 +211,7 @@ bool MeasureKitMenuItem(gui::MeasureItemStruct* mis) {
   gui::Dc dc = gui::Dc::CreateCompatible();
   dc.SelectObject(gui::GetStockFont(gui::kDefaultGuiFont));
   gui::Rect r{0, 0, 0, 0};
-  gui::DrawText(dc, TextToDraw(item->cPrompt), r, gui::kDtCalcRect | gui::kDtExpandTabs);
+  gui::DrawText(dc, MenuTextToDraw(item->cPrompt), r, gui::kDtCalcRect | gui::kDtExpandTabs);
   // The picture column, the text and room for the submenu arrow.
   mis->itemWidth = static_cast<uint32_t>(25 + r.Width() + 16);
   mis->itemHeight = static_cast<uint32_t>(std::max(19, r.Height() + 4));

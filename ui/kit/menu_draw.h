@@ -52,6 +52,9 @@ void DELBMPMNU();
 // information box when there is no strip or it cannot be written.
 void PINTAMENUS();
 
+// The text MENUDRAWITEM draws for a prompt: two tabs before every "Alt" when it holds "-".
+std::string MenuTextToDraw(std::string_view prompt);
+
 // The 12 draw-item values {control type, control id, item id, action, state, item window, DC,
 // top, left, bottom, right, item data}.
 std::vector<Value> GETDRAWISR(const gui::DrawItemStruct& dis);
