@@ -22,7 +22,7 @@
 #include "ui/window/window.h"
 
 namespace xb::ui {
-namespace {
+namespace menu_strip_test {
 
 constexpr gui::ColorRef kKey = gui::Rgb(255, 0, 255);
 constexpr gui::ColorRef kInk = gui::Rgb(0, 160, 0);
@@ -403,5 +403,5 @@ TEST_F(MenuOnWindowTest, AnOwnerDrawnPopupIsDrawnAndChosenByItsMnemonic) {
   gui::SetExecutableResources(nullptr);
 }
 
-}  // namespace
+}  // namespace menu_strip_test
 }  // namespace xb::ui

@@ -23,7 +23,7 @@
 #include "ui/look/bitmap.h"
 
 namespace xb::ui {
-namespace {
+namespace bitmap_control_test {
 
 constexpr gui::ColorRef kKey = gui::Rgb(255, 0, 255);  // the picture's top-left colour
 constexpr gui::ColorRef kRed = gui::Rgb(200, 0, 0);
@@ -452,5 +452,5 @@ TEST_F(BitmapControlTest, HelpersByName) {
   sink = nullptr;
 }
 
-}  // namespace
+}  // namespace bitmap_control_test
 }  // namespace xb::ui
