@@ -8,6 +8,7 @@
 #include "platform/gui/controls.h"
 #include "platform/gui/controls_tooltip.h"
 #include "platform/gui/gdi.h"
+#include "platform/gui/gdi_handles.h"
 #include "platform/gui/message.h"
 #include "platform/gui/resource.h"
 #include "platform/os/paths.h"
@@ -753,6 +754,21 @@ const ClassInfo& TComboBox::Class() const {
           .Method("SetBitmaps",
                   [](Object& self, Args args) -> Value {
                     if (args[0].IsArray()) static_cast<TComboBox&>(self).SetBitmaps(args[0].array()->items);
+                    return {};
+                  })
+          .Data("hCbxBuff",
+                [](Object& self) {
+                  return Value::Int(static_cast<int64_t>(
+                      gui::HandleOf(static_cast<TComboBox&>(self).hCbxBuff)));
+                })
+          .Method("CreaBuffer",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TComboBox&>(self).CreaBuffer();
+                    return {};
+                  })
+          .Method("ShowToolTip",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TComboBox&>(self).ShowToolTip();
                     return {};
                   })
           .Method("LoadBmp", [](Object& self, Args args) -> Value {

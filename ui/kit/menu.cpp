@@ -68,6 +68,54 @@ bool WhenAllows(TMenuItem& item) {
 // ---------------------------------------------------------------------------------------------
 // TMenuItem.
 
+namespace {
+
+const std::vector<std::string>& ItemProperties() {
+  static const std::vector<std::string> names = {"cCaption", "cMsg",     "cVarName", "lActive",
+                                                 "lBreak",   "lChecked", "nId"};
+  return names;
+}
+
+const std::vector<std::string>& ItemEvents() {
+  static const std::vector<std::string> names = {"OnActivate", "OnClick"};
+  return names;
+}
+
+Value NthName(const std::vector<std::string>& names, const Value& n) {
+  const int i = static_cast<int>(n.AsNumber(0));
+  if (i < 1 || i > static_cast<int>(names.size())) return {};
+  return Value::Text(names[static_cast<size_t>(i - 1)]);
+}
+
+Value ItemCaption(Object& self) { return Value::Text(static_cast<TMenuItem&>(self).cPrompt); }
+
+void SetItemCaption(Object& self, const Value& text) {
+  static_cast<TMenuItem&>(self).SetPrompt(text.AsText());
+}
+
+// ReDefine(prompt, message, checked, active, action, bitmap file, bitmap resource, menu, action,
+// id, key state, virtual key, help id, when block): the 9th argument overrides the 5th.
+Value ItemReDefine(Object& self, Args a) {
+  auto& item = static_cast<TMenuItem&>(self);
+  TMenuItem::Changes c;
+  if (a[0].IsText()) c.prompt = std::string(a[0].text());
+  if (a[1].IsText()) c.message = std::string(a[1].text());
+  if (a[2].IsLogical()) c.checked = a[2].AsLogical();
+  if (a[3].IsLogical()) c.active = a[3].AsLogical();
+  if (!a[4].IsNil()) c.action = a[4];
+  if (!a[8].IsNil()) c.action = a[8];
+  if (a[10].IsNumber()) c.vk_state = static_cast<int>(a[10].num());
+  if (a[11].IsNumber()) c.virt_key = static_cast<int>(a[11].num());
+  if (a[12].IsNumber()) c.help_id = static_cast<int>(a[12].num());
+  if (!a[13].IsNil()) c.when = a[13];
+  if (a[5].IsText() || !a[6].IsNil()) item.LoadPicture(a[5].AsText(), a[6]);
+  TMenu* menu = a[7].IsObject() ? dynamic_cast<TMenu*>(a[7].object().get()) : nullptr;
+  auto done = item.ReDefine(c, menu, static_cast<int>(a[9].AsNumber(0)));
+  return Value::FromObject(done);
+}
+
+}  // namespace
+
 const ClassInfo& TMenuItem::Class() const {
   static const ClassInfo info =
       ClassInfo("TMENUITEM")
@@ -99,10 +147,47 @@ const ClassInfo& TMenuItem::Class() const {
                     static_cast<TMenuItem&>(self).Disable();
                     return {};
                   })
-          .Method("SetPrompt", [](Object& self, Args args) -> Value {
-            static_cast<TMenuItem&>(self).SetPrompt(args.size() > 0 ? args[0].AsText() : "");
-            return {};
-          });
+          .Method("SetPrompt",
+                  [](Object& self, Args args) -> Value {
+                    static_cast<TMenuItem&>(self).SetPrompt(args.size() > 0 ? args[0].AsText() : "");
+                    return {};
+                  })
+          .Bind<&TMenuItem::cVarName>("cVarName")
+          .Bind<&TMenuItem::cBitmap>("cBitmap")
+          .Bind<&TMenuItem::nBitmap>("nBitmap")
+          .Method("New",
+                  [](Object& self, Args args) -> Value {
+                    static_cast<TMenuItem&>(self).New(args);
+                    return Value::FromObject(self.shared_from_this());
+                  })
+          .Data("cCaption", &ItemCaption, &SetItemCaption)
+          .Method("HelpTopic",
+                  [](Object& self, Args) -> Value {
+                    return Value::Int(static_cast<TMenuItem&>(self).HelpTopic());
+                  })
+          .Method("Destroy",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TMenuItem&>(self).Destroy();
+                    return {};
+                  })
+          .Method("End",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TMenuItem&>(self).End();
+                    return {};
+                  })
+          .Method("Save",
+                  [](Object& self, Args) -> Value {
+                    return Value::Text(static_cast<TMenuItem&>(self).Save());
+                  })
+          .Method("Load",
+                  [](Object& self, Args args) -> Value {
+                    return Value::Logical(static_cast<TMenuItem&>(self).Load(args[0].AsText()));
+                  })
+          .Method("PropCount", [](Object&, Args) -> Value { return Value::Int(ItemProperties().size()); })
+          .Method("EveCount", [](Object&, Args) -> Value { return Value::Int(ItemEvents().size()); })
+          .Method("Property", [](Object&, Args args) -> Value { return NthName(ItemProperties(), args[0]); })
+          .Method("Event", [](Object&, Args args) -> Value { return NthName(ItemEvents(), args[0]); })
+          .Method("ReDefine", &ItemReDefine);
   return info;
 }
 
@@ -434,9 +519,73 @@ const ClassInfo& TMenu::Class() const {
                     static_cast<TMenu&>(self).AddHelp();
                     return {};
                   })
-          .Method("End", [](Object& self, Args) -> Value {
-            static_cast<TMenu&>(self).End();
-            return {};
+          .Method("End",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TMenu&>(self).End();
+                    return {};
+                  })
+          .Bind<&TMenu::cVarName>("cVarName")
+          .Method("Insert",
+                  [](Object& self, Args args) -> Value {
+                    auto item = args[0].IsObject() ? std::dynamic_pointer_cast<TMenuItem>(args[0].object()) : nullptr;
+                    if (item) static_cast<TMenu&>(self).Insert(item, static_cast<int>(args[1].AsNumber(0)));
+                    return {};
+                  })
+          .Method("LoadBmp",
+                  [](Object& self, Args args) -> Value {
+                    auto item = args[0].IsObject() ? std::dynamic_pointer_cast<TMenuItem>(args[0].object()) : nullptr;
+                    return Value::Int(item ? static_cast<TMenu&>(self).LoadBmp(*item) : 0);
+                  })
+          .Method("GetSubMenu",
+                  [](Object& self, Args args) -> Value {
+                    auto m = static_cast<TMenu&>(self).GetSubMenu(static_cast<gui::Hmenu>(args[0].AsNumber(0)));
+                    return m ? Value::FromObject(m) : Value();
+                  })
+          .Method("GetPopup",
+                  [](Object&, Args args) -> Value {
+                    auto m = TMenu::GetPopup(static_cast<gui::Hmenu>(args[0].AsNumber(0)));
+                    return m ? Value::FromObject(m) : Value();
+                  })
+          .Method("LastItem",
+                  [](Object&, Args) -> Value {
+                    return TMenu::oLastItem ? Value::FromObject(TMenu::oLastItem) : Value();
+                  })
+          .Method("HelpTopic",
+                  [](Object& self, Args) -> Value { return Value::Int(static_cast<TMenu&>(self).HelpTopic()); })
+          .Method("Hilite",
+                  [](Object& self, Args args) -> Value {
+                    static_cast<TMenu&>(self).Hilite(static_cast<int>(args[0].AsNumber(0)));
+                    return {};
+                  })
+          .Method("UnHilite",
+                  [](Object& self, Args args) -> Value {
+                    static_cast<TMenu&>(self).UnHilite(static_cast<int>(args[0].AsNumber(0)));
+                    return {};
+                  })
+          .Method("DelItems",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TMenu&>(self).DelItems();
+                    return {};
+                  })
+          .Method("Refresh",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TMenu&>(self).Refresh();
+                    return {};
+                  })
+          .Method("Reset",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TMenu&>(self).Reset();
+                    return {};
+                  })
+          .Method("Destroy",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TMenu&>(self).Destroy();
+                    return {};
+                  })
+          .Method("Save",
+                  [](Object& self, Args) -> Value { return Value::Text(static_cast<TMenu&>(self).Save()); })
+          .Method("Load", [](Object& self, Args args) -> Value {
+            return Value::Logical(static_cast<TMenu&>(self).Load(args[0].AsText()));
           });
   return info;
 }
@@ -808,6 +957,7 @@ struct StandardItem {
   const char* operation;  // nullptr: a separator; "": no action
   int vk_state = 0;
   int virt_key = 0;
+  const char* picture = nullptr;  // a bitmap resource of that name, when the module has one
 };
 
 // A block that sends the operation to the menu's window (the one it has when the item runs).
@@ -852,8 +1002,10 @@ void AddStandard(TMenu& menu, const char* prompt, const char* message,
     Value when;
     if (std::string_view(s.operation) == "NextWindow") when = when_many;
     else if (!when_any.IsNil() && *s.operation) when = when_any;
-    sub->Add(TMenuItem::New(s.prompt, s.message, false, true, action, s.vk_state, s.virt_key,
-                            false, 0, when));
+    auto item = TMenuItem::New(s.prompt, s.message, false, true, action, s.vk_state, s.virt_key,
+                               false, 0, when);
+    if (s.picture != nullptr) item->LoadPicture("", Value::Text(s.picture));
+    sub->Add(item);
   }
   menu.Add(TMenuItem::NewPopup(prompt, sub, message), !menu.lPopup);
 }
@@ -879,20 +1031,21 @@ void TMenu::AddMdi() {
 
 void TMenu::AddEdit() {
   const std::vector<StandardItem> items = {
-      {"&Undo\tCtrl+Z", "Undoes the last action", "UnDo"},
-      {"&Redo\tCtrl+A", "Redoes the previously undone action", "ReDo"},
+      {"&Undo\tCtrl+Z", "Undoes the last action", "UnDo", 0, 0, "UnDo"},
+      {"&Redo\tCtrl+A", "Redoes the previously undone action", "ReDo", 0, 0, "ReDo"},
       {"", "", nullptr},
-      {"Cu&t\tCtrl+X", "Removes the selection and puts it on the Clipboard", "Cut"},
-      {"&Copy\tCtrl+C", "Copies the selection and puts it on the Clipboard", "Copy"},
-      {"&Paste\tCtrl+V", "Insert Clipboard contents at the insertion point", "Paste"},
-      {"&Delete\tDel", "Erases the selection", "Delete"},
+      {"Cu&t\tCtrl+X", "Removes the selection and puts it on the Clipboard", "Cut", 0, 0, "Cut"},
+      {"&Copy\tCtrl+C", "Copies the selection and puts it on the Clipboard", "Copy", 0, 0, "Copy"},
+      {"&Paste\tCtrl+V", "Insert Clipboard contents at the insertion point", "Paste", 0, 0, "Paste"},
+      {"&Delete\tDel", "Erases the selection", "Delete", 0, 0, "Delete"},
       {"&Select All", "Selects the entire document", "SelectAll"},
       {"", "", nullptr},
-      {"&Find...\tCtrl+F", "Finds the specified text", "Find", 8, 'F'},
+      {"&Find...\tCtrl+F", "Finds the specified text", "Find", 8, 'F', "Find"},
       {"Find &Next\tF3", "Repeats the last find", "FindNext"},
       {"R&eplace...\tCtrl+H", "Replace specific text with different text", "Replace"},
       {"", "", nullptr},
-      {"Pr&operties\tAlt+Enter", "Edits properties of the current selection", "Properties"},
+      {"Pr&operties\tAlt+Enter", "Edits properties of the current selection", "Properties", 0, 0,
+       "Properties"},
   };
   AddStandard(*this, "&Edit", "", items);
 }
@@ -917,11 +1070,12 @@ void TMenu::AddHelp(std::string_view title, std::string_view copyright) {
   (void)title;
   (void)copyright;
   const std::vector<StandardItem> items = {
-      {"&Contents", "Show the help contents", "HelpContents"},
-      {"&Search for Help on...\tF1", "Search the help for a specific item", "HelpSearch"},
+      {"&Contents", "Show the help contents", "HelpContents", 0, 0, "Contents"},
+      {"&Search for Help on...\tF1", "Search the help for a specific item", "HelpSearch", 0, 0,
+       "SearchHelp"},
       {"Using &help", "Show the help index", "HelpIndex"},
       {"", "", nullptr},
-      {"&About...", "Displays program information and copyright", "About"},
+      {"&About...", "Displays program information and copyright", "About", 0, 0, "About"},
   };
   AddStandard(*this, "&Help", "", items);
 }

@@ -364,6 +364,33 @@ TEST_F(MenuStripTest, SaveWritesWhatDiffersAndLoadReadsItBack) {
   loaded->End();
 }
 
+TEST_F(MenuStripTest, StandardSubmenusTakeThePicturesTheModuleHasAndItemsAnswerByName) {
+  auto bar = TMenu::New(false);
+  bar->AddEdit();
+  ASSERT_EQ(bar->aItems.size(), 1u);
+  const auto edit = bar->aItems[0]->SubMenu();
+  ASSERT_NE(edit, nullptr);
+  std::vector<std::string> pictured;
+  for (const auto& item : edit->aItems) {
+    if (item->nBitmap > 0) pictured.push_back(item->cBitmap);
+  }
+  EXPECT_EQ(pictured, (std::vector<std::string>{"Cut", "Copy"})) << "only the module's pictures";
+
+  auto item = edit->aItems[0];
+  auto send = [&](std::string_view method, std::vector<Value> args = {}) {
+    return item->Send(method, Args(std::span<Value>(args)));
+  };
+  EXPECT_EQ(send("cCaption").AsText(), "&Undo\tCtrl+Z");
+  send("_cCaption", {Value::Text("&Deshacer")});
+  EXPECT_EQ(item->cPrompt, "&Deshacer");
+  EXPECT_EQ(send("PropCount").num(), 7);
+  EXPECT_EQ(send("EveCount").num(), 2);
+  EXPECT_EQ(send("Property", {Value::Int(1)}).AsText(), "cCaption");
+  EXPECT_EQ(send("Event", {Value::Int(2)}).AsText(), "OnClick");
+  EXPECT_TRUE(send("Property", {Value::Int(8)}).IsNil());
+  bar->End();
+}
+
 class MenuOnWindowTest : public test::KitDialogTest {};
 
 TEST_F(MenuOnWindowTest, AnOwnerDrawnPopupIsDrawnAndChosenByItsMnemonic) {
