@@ -3,7 +3,10 @@
 #include <memory>
 
 #include "platform/xbase/function_table.h"
+#include "ui/look/bar.h"
 #include "ui/look/bitmap.h"
+#include "ui/look/btnbmp.h"
+#include "ui/look/button_strip.h"
 #include "ui/look/say.h"
 
 namespace xb::ui {
@@ -14,6 +17,9 @@ void RegisterLookControlFunctions(FunctionTable& table) {
     RegisterBitmapClass();
     return Value::FromObject(std::make_shared<TBitmap>());
   });
+  RegisterButtonStripFunctions(table);
+  RegisterBtnBmpFunctions(table);
+  RegisterBarFunctions(table);
 }
 
 }  // namespace xb::ui
