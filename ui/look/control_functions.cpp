@@ -4,6 +4,7 @@
 
 #include "platform/xbase/function_table.h"
 #include "ui/look/bar.h"
+#include "ui/look/bar_keys.h"
 #include "ui/look/bitmap.h"
 #include "ui/look/btnbmp.h"
 #include "ui/look/button_strip.h"
@@ -20,6 +21,7 @@ void RegisterLookControlFunctions(FunctionTable& table) {
   RegisterButtonStripFunctions(table);
   RegisterBtnBmpFunctions(table);
   RegisterBarFunctions(table);
+  RegisterBarKeysFunctions(table);
 }
 
 }  // namespace xb::ui

@@ -15,9 +15,11 @@
 #include "platform/gui/message.h"
 #include "platform/os/cp1252.h"
 #include "tests/ui/look/look_fixture.h"
+#include "ui/kit/listbox.h"
 #include "ui/kit/menu.h"
 #include "ui/look/appearance.h"
 #include "ui/look/bar.h"
+#include "ui/look/bar_keys.h"
 #include "ui/look/btnbmp.h"
 #include "ui/look/button_strip.h"
 
@@ -68,12 +70,12 @@ class BarTest : public ::testing::Test {
     return bar;
   }
   struct ButtonSpec {
-    Value resource;
-    std::string tooltip;
-    std::string caption;
+    Value resource = {};
+    std::string tooltip = {};
+    std::string caption = {};
     bool group = false;
-    Value action;
-    std::shared_ptr<TMenu> popup;
+    Value action = {};
+    std::shared_ptr<TMenu> popup = {};
     bool border = true;
   };
   std::shared_ptr<TBtnBmp> AddButton(const std::shared_ptr<TBar>& bar, const ButtonSpec& s) {
@@ -497,6 +499,77 @@ TEST_F(BarTest, ReDefineAbove40000MeansUnbufferedPictures) {
     }
     EXPECT_FALSE(GETHBMPBTN().empty()) << c.name << ": the first button makes the strip";
   }
+}
+
+// -- Keys and the context menu of a window's buttons
+
+TEST_F(BarTest, ActKeysPicksTheButtonOfTheLetter) {
+  Host& host = MakeHost("TMDICHILD", "Clientes");
+  auto bar = NewBar(host);
+  std::vector<Counter> actions(3);
+  for (Counter& a : actions) AddButton(bar, {.resource = Text("PEQ"), .action = a.block});
+  struct Case {
+    const char* name;
+    int key;
+    const char* letters;
+    int clicked;  // 0: none
+  };
+  const Case cases[] = {
+      {"Enter reads as M", 13, "AMEZLITFS", 2},
+      {"plus reads as A", '+', "AMEZLITFS", 1},
+      {"minus reads as E", '-', "AMEZLITFS", 3},
+      {"lower case as upper case", 'e', "AMEZLITFS", 3},
+      {"a letter not among them", 'x', "AMEZLITFS", 0},
+      {"no letters", 13, "", 0},
+      {"a letter past the last button", 'Z', "AMEZLITFS", 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> before;
+    for (const Counter& a : actions) before.push_back(a.count());
+    ACTKEYS(c.key, Value::FromObject(bar), c.letters);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(actions[i].count() - before[i], c.clicked == i + 1 ? 1 : 0) << c.name;
+    }
+  }
+  ACTKEYS(13, Value::FromObject(bar), "AMEZ", "a");
+  EXPECT_EQ(actions[0].count(), 2) << "Enter takes the letter it is given";
+  Counter no;
+  *no.answer = Bool(false);
+  bar->Buttons()[0]->bWhen = no.block;
+  ACTKEYS('+', Value::FromObject(bar), "AMEZ");
+  EXPECT_EQ(actions[0].count(), 2) << "a when block that says no";
+  const Value list = Value::NewArray({Value::FromObject(bar->Buttons()[2])});
+  ACTKEYS('q', list, "Q");
+  EXPECT_EQ(actions[2].count(), 3) << "an array of buttons";
+}
+
+TEST_F(BarTest, PopupMenuOfABarsButtons) {
+  Host& host = MakeHost("TMDICHILD", "Clientes");
+  auto bar = NewBar(host);
+  auto combo = std::make_shared<TComboBox>();
+  bar->aControls.array()->items.push_back(Value::FromObject(combo));
+  Counter add, edit;
+  auto first = AddButton(bar, {.resource = Text("PEQ"), .tooltip = "Nueva ficha", .action = add.block});
+  first->cMsg = "Da de alta un cliente";
+  AddButton(bar, {.resource = Text("PEQ"), .tooltip = "Modificar", .group = true,
+                  .action = edit.block});
+  AddButton(bar, {.resource = Text("PEQ"), .tooltip = "Salir"});
+  auto menu = ButtonsMenu(Value::FromObject(bar), "CAME");
+  std::vector<std::string> prompts;
+  for (const auto& item : menu->aItems) prompts.push_back(item->cPrompt);
+  EXPECT_EQ(prompts, (std::vector<std::string>{"Nuev&a ficha", "", "&Modificar", "Salir"}))
+      << "the combo box is skipped but keeps its letter; a group start adds a separator";
+  EXPECT_EQ(menu->aItems[0]->cMsg, "Da de alta un cliente");
+  EXPECT_EQ(MarkLetter("Salir", 'x'), "Salir");
+  EXPECT_EQ(MarkLetter("cAsa", 'a'), "c&Asa");
+
+  driver_.WhenWindowOpens([&](gui::Hwnd) {
+    gui::InjectKey('A', true);
+    driver_.Pump();
+  });
+  POPUPMENU(10, 10, host.hwnd, Value::FromObject(bar), "CAME");
+  EXPECT_EQ(add.count(), 1) << "the chosen item runs the button's action";
+  EXPECT_EQ(edit.count(), 0);
 }
 
 }  // namespace

@@ -92,8 +92,12 @@ TEST_F(ButtonStripTest, PicturesAreShrunkIntoTheirCellsAndTheRestStaysRed) {
       EXPECT_EQ(CellPixel(slot, 0, 0), kPicBack) << c.name;
       EXPECT_EQ(CellPixel(slot, c.width / 2, c.height / 2), kPicFore) << c.name;
     }
-    if (c.width < 31) EXPECT_EQ(CellPixel(slot, 30, 2), kStripFill) << c.name << ": cell stays red";
-    if (c.height < 31) EXPECT_EQ(CellPixel(slot, 2, 31), kStripFill) << c.name;
+    if (c.width < 31) {
+      EXPECT_EQ(CellPixel(slot, 30, 2), kStripFill) << c.name << ": the cell stays red";
+    }
+    if (c.height < 31) {
+      EXPECT_EQ(CellPixel(slot, 2, 31), kStripFill) << c.name;
+    }
   }
 }
 
