@@ -869,6 +869,8 @@ gui::LResult TBar::HandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
 const ClassInfo& TBar::Class() const {
   static const ClassInfo info =
       ClassInfo("TBAR", &TControl::ControlClass())
+          .Data("lRegistered",
+                [](Object&) { return Value::Logical(gui::IsClassRegistered(kBarClass)); })
           .Bind<&TBar::nGroups>("nGroups")
           .Bind<&TBar::nMode>("nMode")
           .Bind<&TBar::nBtnWidth>("nBtnWidth")

@@ -612,6 +612,8 @@ void TBtnBmp::Destroy() {
 const ClassInfo& TBtnBmp::Class() const {
   static const ClassInfo info =
       ClassInfo("TBTNBMP", &TControl::ControlClass())
+          .Data("lRegistered",
+                [](Object&) { return Value::Logical(gui::IsClassRegistered(kBtnBmpClass)); })
           .Bind<&TBtnBmp::bAction>("bAction")
           .Bind<&TBtnBmp::cAction>("cAction")
           .Bind<&TBtnBmp::lPressed>("lPressed")

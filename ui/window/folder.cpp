@@ -541,6 +541,17 @@ void TFolder::Paint(gui::Dc& dc) {
 const ClassInfo& TFolder::Class() const {
   static const ClassInfo info =
       ClassInfo("TFOLDER", &TControl::ControlClass())
+          .Data("lRegistered",
+                [](Object&) { return Value::Logical(gui::IsClassRegistered(kFolderClass)); })
+          .Data("aProperties",
+                [](Object&) {
+                  std::vector<Value> names;
+                  for (const char* n : {"aPrompts", "cVarName", "nClrText", "nClrPane", "nAlign",
+                                        "nTop", "nLeft", "nWidth", "nHeight", "nOption", "Cargo"}) {
+                    names.push_back(Value::Text(n));
+                  }
+                  return Value::NewArray(std::move(names));
+                })
           .Data("aPrompts",
                 [](Object& self) {
                   std::vector<Value> items;

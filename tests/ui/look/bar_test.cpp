@@ -13,6 +13,8 @@
 #include "platform/gui/gdi.h"
 #include "platform/gui/gdi_handles.h"
 #include "platform/gui/message.h"
+#include "platform/gui/controls_tooltip.h"
+#include "platform/os/clock.h"
 #include "platform/os/cp1252.h"
 #include "tests/ui/look/look_fixture.h"
 #include "ui/kit/listbox.h"
@@ -570,6 +572,57 @@ TEST_F(BarTest, PopupMenuOfABarsButtons) {
   POPUPMENU(10, 10, host.hwnd, Value::FromObject(bar), "CAME");
   EXPECT_EQ(add.count(), 1) << "the chosen item runs the button's action";
   EXPECT_EQ(edit.count(), 0);
+}
+
+TEST_F(BarTest, ATooltipShowsWhileTheMouseRestsAndTheMessageLineShowsTheButtonsMessage) {
+  os::ManualClock clock;
+  os::ScopedClock guard(clock);
+  Host& host = MakeHost("TMDICHILD", "Clientes");
+  auto bar = NewBar(host);
+  auto find = AddButton(bar, {.resource = Text("LUPA"), .tooltip = "Buscar"});
+  find->cMsg = "Busca un cliente";
+  driver_.MoveTo(find->hWnd, {10, 10});
+  driver_.AdvanceClock(600);
+  gui::Hwnd tip = 0;
+  gui::EnumWindows([&](gui::Hwnd w) {
+    if (gui::GetClassName(w) == gui::kToolTipClass) tip = w;
+    return true;
+  });
+  ASSERT_NE(tip, 0u);
+  EXPECT_TRUE(gui::IsWindowVisible(tip));
+  EXPECT_EQ(gui::GetWindowText(tip), "Buscar");
+  ASSERT_FALSE(host.messages.empty());
+  EXPECT_EQ(host.messages.back(), "Busca un cliente");
+}
+
+TEST_F(BarTest, AFloatingBarHoldsItsButtonsAndDocksBackFromItsMenu) {
+  LCLASSIC(Bool(true));
+  Host& host = MakeHost("TWINDOW", "Clientes");
+  auto bar = NewBar(host);
+  std::vector<std::shared_ptr<TBtnBmp>> buttons;
+  for (int i = 0; i < 3; ++i) buttons.push_back(AddButton(bar, {.resource = Text("PEQ")}));
+  bar->Float();
+  EXPECT_EQ(bar->nMode, 5);
+  EXPECT_EQ(host.slots[kSlotTop], nullptr);
+  EXPECT_EQ(host.slots[kSlotBar], nullptr);
+  EXPECT_FALSE(driver_.IsVisible(bar->hWnd));
+  const gui::Hwnd tool = gui::GetParent(buttons[0]->hWnd);
+  ASSERT_NE(tool, bar->hWnd);
+  EXPECT_TRUE(driver_.IsVisible(buttons[0]->hWnd));
+  EXPECT_EQ(buttons[1]->nLeft, 28 - 2) << "two columns";
+  EXPECT_EQ(buttons[2]->nTop, 28 - 5);
+  EXPECT_EQ(buttons[2]->nLeft, 0);
+  driver_.WhenWindowOpens([&](gui::Hwnd) {
+    gui::InjectKey('B', true);
+    driver_.Pump();
+  });
+  gui::SendMessage(tool, gui::WM_RBUTTONDOWN, 0, gui::MakeLParam(5, 5));
+  driver_.Pump();
+  EXPECT_EQ(bar->nMode, 4) << "&Bottom";
+  EXPECT_EQ(host.slots[kSlotBottom], bar);
+  EXPECT_EQ(gui::GetParent(buttons[0]->hWnd), bar->hWnd);
+  EXPECT_TRUE(driver_.IsVisible(bar->hWnd));
+  EXPECT_FALSE(gui::IsWindow(tool));
 }
 
 }  // namespace
