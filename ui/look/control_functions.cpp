@@ -18,6 +18,7 @@ void RegisterLookControlFunctions(FunctionTable& table) {
     RegisterBitmapClass();
     return Value::FromObject(std::make_shared<TBitmap>());
   });
+  RegisterBitmapFunctions(table);
   RegisterButtonStripFunctions(table);
   RegisterBtnBmpFunctions(table);
   RegisterBarFunctions(table);
