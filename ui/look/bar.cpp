@@ -11,6 +11,7 @@
 #include "platform/xbase/codeblock.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/text.h"
+#include "ui/kit/menu_draw.h"
 #include "ui/look/appearance.h"
 
 namespace xb::ui {
@@ -66,7 +67,37 @@ gui::BitmapPtr LoadHeader(const Value& header) {
   return path.ok() ? gui::ReadBmpFile(path.value()).bitmap : nullptr;
 }
 
+// The messages of the kit's owner-drawn pop-up menus tracked on a bar's windows: their letters,
+// drawing and measuring. False for any other message.
+bool KitMenuMessage(uint32_t msg, gui::WParam w, gui::LParam l, gui::LResult* result) {
+  switch (msg) {
+    case gui::WM_MENUCHAR: {
+      const int position = KitMenuChar(gui::LoWord(static_cast<uintptr_t>(w)),
+                                       static_cast<gui::Hmenu>(l));
+      if (position < 0) return false;
+      *result = static_cast<gui::LResult>(
+          gui::MakeWParam(static_cast<uint16_t>(position), gui::MNC_EXECUTE));
+      return true;
+    }
+    case gui::WM_DRAWITEM: {
+      const auto* dis = reinterpret_cast<const gui::DrawItemStruct*>(l);
+      if (dis == nullptr || dis->CtlType != gui::ODT_MENU || !DrawKitMenuItem(*dis)) return false;
+      *result = 1;
+      return true;
+    }
+    case gui::WM_MEASUREITEM: {
+      auto* mis = reinterpret_cast<gui::MeasureItemStruct*>(l);
+      if (mis == nullptr || mis->CtlType != gui::ODT_MENU || !MeasureKitMenuItem(mis)) return false;
+      *result = 1;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 gui::LResult FloatProc(gui::Hwnd hwnd, uint32_t msg, gui::WParam w, gui::LParam l) {
+  if (gui::LResult r = 0; KitMenuMessage(msg, w, l, &r)) return r;
   auto* bar = reinterpret_cast<TBar*>(gui::GetProp(hwnd, "TBar"));
   if (bar != nullptr && msg == gui::WM_RBUTTONDOWN) {
     bar->FloatClick(static_cast<int16_t>(gui::HiWord(static_cast<uintptr_t>(l))),
@@ -861,6 +892,7 @@ gui::LResult TBar::HandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
     Adjust();
     return 0;
   }
+  if (gui::LResult r = 0; KitMenuMessage(msg, w, l, &r)) return r;
   return TControl::HandleEvent(msg, w, l);
 }
 

@@ -17,6 +17,7 @@
 #include "platform/gui/window.h"
 #include "platform/xbase/codeblock.h"
 #include "ui/kit/control.h"
+#include "ui/kit/menu_draw.h"
 
 namespace xb::ui::test {
 
@@ -63,7 +64,19 @@ class Host : public ControlOwner {
     if (!gui::IsClassRegistered("LookTestHost")) {
       gui::WindowClass wc;
       wc.name = "LookTestHost";
-      wc.proc = [](gui::Hwnd h, uint32_t m, gui::WParam w, gui::LParam l) {
+      // As the system's windows do, it answers the kit's owner-drawn pop-up menus.
+      wc.proc = [](gui::Hwnd h, uint32_t m, gui::WParam w, gui::LParam l) -> gui::LResult {
+        if (m == gui::WM_MENUCHAR) {
+          const int at = KitMenuChar(gui::LoWord(static_cast<uintptr_t>(w)),
+                                     static_cast<gui::Hmenu>(l));
+          if (at >= 0) return gui::MakeWParam(static_cast<uint16_t>(at), gui::MNC_EXECUTE);
+        }
+        if (m == gui::WM_DRAWITEM && DrawKitMenuItem(*reinterpret_cast<const gui::DrawItemStruct*>(l))) {
+          return 1;
+        }
+        if (m == gui::WM_MEASUREITEM && MeasureKitMenuItem(reinterpret_cast<gui::MeasureItemStruct*>(l))) {
+          return 1;
+        }
         return gui::DefWindowProc(h, m, w, l);
       };
       wc.background = gui::CreateSolidBrush(kHostPane);
