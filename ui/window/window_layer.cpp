@@ -8,6 +8,7 @@
 #include "platform/xbase/function_table.h"
 #include "ui/window/error_dialog.h"
 #include "ui/window/error_handler.h"
+#include "ui/window/folder.h"
 #include "ui/window/message_boxes.h"
 
 namespace xb::ui {
@@ -17,6 +18,7 @@ void RegisterWindowFunctions(FunctionTable& table) {
   RegisterErrorHandlerFunctions(table);
   RegisterErrorDialogFunctions(table);
   RegisterWindowObjectFunctions(table);
+  RegisterFolderFunctions(table);
 }
 
 namespace {
