@@ -373,6 +373,27 @@ TEST_F(ErrorDialogTest, LinkLabelOpensItsTargetWithTheDesktopOpener) {
   EXPECT_EQ(link->Class().name(), "TSAYREF");
 }
 
+TEST_F(ErrorDialogTest, EmailValidoAcceptsEmptyOrAtAndDotElseWarns) {
+  struct Case {
+    const char* name;
+    std::string address;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"empty", "", true},
+      {"at and dot", "ana@empresa.es", true},
+      {"no dot", "ana@empresa", false},
+      {"no at", "ana.empresa.es", false},
+  };
+  for (const Case& c : cases) {
+    if (!c.valid) driver_.AnswerBox(gui::IDOK);
+    EXPECT_EQ(EMAILVALIDO(c.address), c.valid) << c.name;
+  }
+  ASSERT_EQ(driver_.boxes().size(), 2u);
+  EXPECT_EQ(LastBox().text, W("Dirección de correo no válida"_w));
+  EXPECT_EQ(LastBox().title, W("Atención"_w));
+}
+
 TEST(ErrorModuleHelpersTest, TextHelpersAnswerAsTheModuleDoes) {
   EXPECT_EQ(FINDCHAR("aaaa", "aa", 2), 2) << "overlapping occurrences count";
   EXPECT_EQ(FINDCHAR("aaaa", "aa", 3), 3);
