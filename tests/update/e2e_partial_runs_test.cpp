@@ -27,8 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using sample::Edition;
 
-std::string VersionTable(Edition e) { return "EMP/" + std::string(sample::VersionTableName(e)); }
-
 class PartialRunTest : public EndToEndTest {
  protected:
   // Another program holding the file `relative` of `root` open exclusively, for as long as the

@@ -19,8 +19,6 @@ struct Config {
   int release;  // 0: none
 };
 
-std::string VersionTable(Edition e) { return "EMP/" + std::string(sample::VersionTableName(e)); }
-
 // Every table whose index disagrees with its records, as one text for the failure message.
 std::string Describe(const std::map<std::string, std::vector<std::string>>& problems) {
   std::string out;
