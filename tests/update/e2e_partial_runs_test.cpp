@@ -21,7 +21,7 @@
 #include "platform/xbase/text.h"
 #include "tests/update/e2e_fixture.h"
 
-namespace xb::update::testing {
+namespace xb::update::testing::e2e {
 namespace {
 
 namespace fs = std::filesystem;
@@ -546,4 +546,4 @@ TEST_F(PartialRunTest, SampleRootsUnderAnyUtf8Path) {
 }
 
 }  // namespace
-}  // namespace xb::update::testing
+}  // namespace xb::update::testing::e2e

@@ -7,7 +7,7 @@
 
 #include "tests/update/e2e_fixture.h"
 
-namespace xb::update::testing {
+namespace xb::update::testing::e2e {
 namespace {
 
 namespace fs = std::filesystem;
@@ -170,4 +170,4 @@ TEST_F(EndToEndTest, AnEmptyCompanyListStillGetsTheSharedStepsTheStampAndTheEras
 }
 
 }  // namespace
-}  // namespace xb::update::testing
+}  // namespace xb::update::testing::e2e
