@@ -737,6 +737,30 @@ void ItemsFromWindows(TMenu& menu) {
 
 }  // namespace
 
+namespace {
+
+// A copy of a Windows menu as a pop-up: submenus copied in turn, separators as separators, other
+// items with the low byte of their state as flags.
+gui::Hmenu CopyAsPopup(gui::Hmenu from) {
+  const gui::Hmenu to = gui::CreatePopupMenu();
+  const int n = gui::GetMenuItemCount(from);
+  for (int i = 0; i < n; ++i) {
+    const auto pos = static_cast<uint32_t>(i);
+    const uint32_t state = gui::GetMenuState(from, pos, gui::MF_BYPOSITION);
+    const std::string text = gui::GetMenuString(from, pos, gui::MF_BYPOSITION);
+    if (const gui::Hmenu sub = gui::GetSubMenu(from, i); sub != 0) {
+      gui::AppendMenu(to, gui::MF_POPUP | (state & 0xFF), CopyAsPopup(sub), text);
+    } else if (state & gui::MF_SEPARATOR) {
+      gui::AppendMenu(to, gui::MF_SEPARATOR, 0);
+    } else {
+      gui::AppendMenu(to, state & 0xFF, gui::GetMenuItemID(from, i), text);
+    }
+  }
+  return to;
+}
+
+}  // namespace
+
 std::shared_ptr<TMenu> TMenu::ReDefine(const gui::ResourceName& name, bool popup) {
   const gui::Hmenu loaded = gui::LoadMenu(name);
   if (loaded == 0) return nullptr;
@@ -744,13 +768,8 @@ std::shared_ptr<TMenu> TMenu::ReDefine(const gui::ResourceName& name, bool popup
   menu->lPopup = popup;
   menu->hMenu = loaded;
   if (popup) {
-    // A pop-up takes the template's first submenu as its items.
-    const gui::Hmenu sub = gui::GetSubMenu(loaded, 0);
-    if (sub != 0) {
-      gui::RemoveMenu(loaded, 0, gui::MF_BYPOSITION);
-      gui::DestroyMenu(loaded);
-      menu->hMenu = sub;
-    }
+    menu->hMenu = CopyAsPopup(loaded);
+    gui::DestroyMenu(loaded);
   }
   ItemsFromWindows(*menu);
   return menu;

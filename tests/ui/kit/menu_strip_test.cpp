@@ -391,6 +391,32 @@ TEST_F(MenuStripTest, StandardSubmenusTakeThePicturesTheModuleHasAndItemsAnswerB
   bar->End();
 }
 
+TEST_F(MenuStripTest, ReDefineAsAPopupCopiesTheWholeTemplate) {
+  auto parsed = gui::ResourceModule::Parse(
+      "tpl.xrc",
+      "MAIN MENU\nBEGIN\n POPUP \"&Archivo\"\n BEGIN\n  MENUITEM \"&Salir\", 100, GRAYED\n"
+      "  MENUITEM SEPARATOR\n  MENUITEM \"&Otro\", 101, CHECKED\n END\n"
+      " MENUITEM \"A&yuda\", 200\nEND\n",
+      [](std::string_view) { return std::nullopt; });
+  ASSERT_TRUE(parsed.ok()) << parsed.error;
+  gui::SetExecutableResources(parsed.module);
+  auto popup = TMenu::ReDefine(gui::ResourceName("MAIN"), true);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(popup->lPopup);
+  ASSERT_EQ(popup->aItems.size(), 2u) << "the template's own items, not only its first submenu";
+  EXPECT_EQ(popup->aItems[0]->cPrompt, "&Archivo");
+  const auto file = popup->aItems[0]->SubMenu();
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(file->aItems.size(), 3u);
+  EXPECT_FALSE(file->aItems[0]->lActive);
+  EXPECT_EQ(file->aItems[1]->cPrompt, "") << "a separator";
+  EXPECT_TRUE(file->aItems[2]->lChecked);
+  EXPECT_EQ(file->aItems[2]->nId, 101);
+  EXPECT_EQ(popup->aItems[1]->nId, 200);
+  EXPECT_EQ(popup->GetMenuItem(101), file->aItems[2]);
+  popup->End();
+}
+
 class MenuOnWindowTest : public test::KitDialogTest {};
 
 TEST_F(MenuOnWindowTest, AnOwnerDrawnPopupIsDrawnAndChosenByItsMnemonic) {
