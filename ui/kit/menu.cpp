@@ -492,7 +492,11 @@ const ClassInfo& TMenu::Class() const {
                         args.size() > 2 && args[2].IsObject()
                             ? static_cast<gui::Hwnd>(args[2].object()->GetData("hWnd").AsNumber(0))
                             : gui::GetActiveWindow();
-                    return Value::Int(static_cast<TMenu&>(self).Activate(row, col, hwnd));
+                    MenuTarget* owner = args[2].IsObject()
+                                            ? dynamic_cast<MenuTarget*>(args[2].object().get())
+                                            : nullptr;
+                    return Value::Int(static_cast<TMenu&>(self).Activate(row, col, hwnd, owner,
+                                                                         args[3].AsLogical(true)));
                   })
           .Method("Initiate",
                   [](Object& self, Args) -> Value {
@@ -907,7 +911,13 @@ void TMenu::Initiate() {
   }
 }
 
-int TMenu::Activate(int row, int col, gui::Hwnd window) {
+int TMenu::Activate(int row, int col, gui::Hwnd window, MenuTarget* owner, bool end) {
+  const auto self = std::static_pointer_cast<TMenu>(shared_from_this());
+  std::shared_ptr<TMenu>* slot = owner != nullptr ? owner->PopupSlot() : nullptr;
+  if (slot != nullptr) {
+    if (end && *slot != nullptr && *slot != self) (*slot)->End();
+    *slot = self;
+  }
   const gui::Point at = gui::ClientToScreen(window, {col, row});
   Initiate();
   Tracking(true);
@@ -920,10 +930,12 @@ int TMenu::Activate(int row, int col, gui::Hwnd window) {
     Command(cmd);
     Tracking(false);
   }
+  if (slot != nullptr && *slot == self) slot->reset();
   if (auto item = std::move(oMenuItemPopup)) {
     oMenuItemPopup.reset();
     EvalValue(item->bAction, {Value::FromObject(item)});
   }
+  if (end) End();
   return cmd;
 }
 

@@ -438,8 +438,10 @@ TEST_F(MenuOnWindowTest, AnOwnerDrawnPopupIsDrawnAndChosenByItsMnemonic) {
   AddItem(copy_args);
   auto popup = MENUEND();
   gui::ColorRef picture_pixel = 0;
+  std::shared_ptr<TMenu> tracked;
   driver_.WhenWindowOpens([&](gui::Hwnd shown) {
     driver_.Pump();
+    tracked = dialog_->oPopup;
     const gui::Rect r = gui::GetWindowRect(shown);
     EXPECT_GT(r.Width(), 60) << "the owner-drawn items are measured";
     // The second item's picture: its ink at (1 + 4, second row + 1 + 4) of the client area.
@@ -449,10 +451,17 @@ TEST_F(MenuOnWindowTest, AnOwnerDrawnPopupIsDrawnAndChosenByItsMnemonic) {
     gui::InjectKey('P', true);
     driver_.Pump();
   });
-  popup->Activate(10, 10, dialog_->hWnd);
+  popup->Activate(10, 10, dialog_->hWnd, dialog_.get());
   EXPECT_EQ(copied, 1) << "the mnemonic of an owner-drawn item chooses it";
   EXPECT_EQ(picture_pixel, gui::Rgb(0, 0, 200)) << "the picture comes from the strip";
-  popup->End();
+  EXPECT_EQ(tracked, popup) << "the window's oPopup while tracking";
+  EXPECT_EQ(dialog_->oPopup, nullptr);
+  EXPECT_EQ(popup->hMenu, 0u) << "ended after tracking";
+
+  auto sys = MENUBEGIN(false, true, dialog_.get());
+  EXPECT_TRUE(sys->lSysMenu);
+  EXPECT_EQ(dialog_->oSysMenu, sys) << "a system level becomes the window's system menu";
+  MENUEND();
   gui::SetExecutableResources(nullptr);
 }
 
