@@ -492,7 +492,11 @@ const ClassInfo& TMenu::Class() const {
                         args.size() > 2 && args[2].IsObject()
                             ? static_cast<gui::Hwnd>(args[2].object()->GetData("hWnd").AsNumber(0))
                             : gui::GetActiveWindow();
-                    return Value::Int(static_cast<TMenu&>(self).Activate(row, col, hwnd));
+                    MenuTarget* owner = args[2].IsObject()
+                                            ? dynamic_cast<MenuTarget*>(args[2].object().get())
+                                            : nullptr;
+                    return Value::Int(static_cast<TMenu&>(self).Activate(row, col, hwnd, owner,
+                                                                         args[3].AsLogical(true)));
                   })
           .Method("Initiate",
                   [](Object& self, Args) -> Value {
@@ -737,6 +741,30 @@ void ItemsFromWindows(TMenu& menu) {
 
 }  // namespace
 
+namespace {
+
+// A copy of a Windows menu as a pop-up: submenus copied in turn, separators as separators, other
+// items with the low byte of their state as flags.
+gui::Hmenu CopyAsPopup(gui::Hmenu from) {
+  const gui::Hmenu to = gui::CreatePopupMenu();
+  const int n = gui::GetMenuItemCount(from);
+  for (int i = 0; i < n; ++i) {
+    const auto pos = static_cast<uint32_t>(i);
+    const uint32_t state = gui::GetMenuState(from, pos, gui::MF_BYPOSITION);
+    const std::string text = gui::GetMenuString(from, pos, gui::MF_BYPOSITION);
+    if (const gui::Hmenu sub = gui::GetSubMenu(from, i); sub != 0) {
+      gui::AppendMenu(to, gui::MF_POPUP | (state & 0xFF), CopyAsPopup(sub), text);
+    } else if (state & gui::MF_SEPARATOR) {
+      gui::AppendMenu(to, gui::MF_SEPARATOR, 0);
+    } else {
+      gui::AppendMenu(to, state & 0xFF, gui::GetMenuItemID(from, i), text);
+    }
+  }
+  return to;
+}
+
+}  // namespace
+
 std::shared_ptr<TMenu> TMenu::ReDefine(const gui::ResourceName& name, bool popup) {
   const gui::Hmenu loaded = gui::LoadMenu(name);
   if (loaded == 0) return nullptr;
@@ -744,13 +772,8 @@ std::shared_ptr<TMenu> TMenu::ReDefine(const gui::ResourceName& name, bool popup
   menu->lPopup = popup;
   menu->hMenu = loaded;
   if (popup) {
-    // A pop-up takes the template's first submenu as its items.
-    const gui::Hmenu sub = gui::GetSubMenu(loaded, 0);
-    if (sub != 0) {
-      gui::RemoveMenu(loaded, 0, gui::MF_BYPOSITION);
-      gui::DestroyMenu(loaded);
-      menu->hMenu = sub;
-    }
+    menu->hMenu = CopyAsPopup(loaded);
+    gui::DestroyMenu(loaded);
   }
   ItemsFromWindows(*menu);
   return menu;
@@ -888,7 +911,13 @@ void TMenu::Initiate() {
   }
 }
 
-int TMenu::Activate(int row, int col, gui::Hwnd window) {
+int TMenu::Activate(int row, int col, gui::Hwnd window, MenuTarget* owner, bool end) {
+  const auto self = std::static_pointer_cast<TMenu>(shared_from_this());
+  std::shared_ptr<TMenu>* slot = owner != nullptr ? owner->PopupSlot() : nullptr;
+  if (slot != nullptr) {
+    if (end && *slot != nullptr && *slot != self) (*slot)->End();
+    *slot = self;
+  }
   const gui::Point at = gui::ClientToScreen(window, {col, row});
   Initiate();
   Tracking(true);
@@ -901,10 +930,12 @@ int TMenu::Activate(int row, int col, gui::Hwnd window) {
     Command(cmd);
     Tracking(false);
   }
+  if (slot != nullptr && *slot == self) slot->reset();
   if (auto item = std::move(oMenuItemPopup)) {
     oMenuItemPopup.reset();
     EvalValue(item->bAction, {Value::FromObject(item)});
   }
+  if (end) End();
   return cmd;
 }
 

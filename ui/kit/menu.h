@@ -50,6 +50,10 @@ class MenuTarget {
   virtual int MdiChildCount() const { return 0; }
   // The window's help topic for a menu without one of its own (0: the help index).
   virtual int MenuHelpTopic() const { return 0; }
+  // Where the window keeps the pop-up being tracked (oPopup) and its system menu object
+  // (oSysMenu); null when it keeps none.
+  virtual std::shared_ptr<TMenu>* PopupSlot() { return nullptr; }
+  virtual std::shared_ptr<TMenu>* SysMenuSlot() { return nullptr; }
 };
 
 class TMenuItem : public Object {
@@ -167,9 +171,11 @@ class TMenu : public Object {
   std::shared_ptr<TMenuItem> GetMenuItem(int id_or_handle) const;
   // Initiate: every item's when block enables or disables it.
   void Initiate();
-  // Activate(row, column, window): tracks this pop-up at the window's client point; the chosen
-  // item's action runs after tracking. Returns the chosen id (0 for none).
-  int Activate(int row, int col, gui::Hwnd window);
+  // Activate(row, column, window, end): tracks this pop-up at the window's client point; the
+  // chosen item's action runs after tracking. With `owner` (the window's object) this menu is its
+  // oPopup while tracking, and with `end` a pop-up the window had is ended first and this one
+  // after tracking. Returns the chosen id (0 for none).
+  int Activate(int row, int col, gui::Hwnd window, MenuTarget* owner = nullptr, bool end = true);
   // SetMenu: makes the menu the window's bar (and its accelerators the loop's).
   void SetTo(MenuTarget* window);
   // The item's picture into the strip (see the header comment); returns the slot.

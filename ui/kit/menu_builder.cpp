@@ -34,6 +34,7 @@ MenuTarget* TargetOf(const Value& v) {
 
 std::shared_ptr<TMenu> MENUBEGIN(bool popup, bool system, MenuTarget* window) {
   std::shared_ptr<TMenu> menu = system ? TMenu::NewSys(window) : TMenu::New(popup);
+  if (system && window != nullptr && window->SysMenuSlot() != nullptr) *window->SysMenuSlot() = menu;
   TheBuilder().levels.push_back({menu, {}});
   return menu;
 }

@@ -629,6 +629,8 @@ const ClassInfo& TBitmap::Class() const {
                   return Value::Int(static_cast<int64_t>(gui::HandleOf(Self(self).hBitmap)));
                 })
           .Data("hPalette", [](Object&) { return Value::Int(0); })
+          .Data("hBmpPal", [](Object&) { return Value::Int(0); })
+          .Data("aHotAreas", [](Object&) { return Value::NewArray(); })
           .Data("aProperties",
                 [](Object&) {
                   std::vector<Value> names;

@@ -129,6 +129,8 @@ class TWindow : public Object, public ControlOwner, public MenuTarget {
   void SetMenu(std::shared_ptr<TMenu> menu);
   gui::Hwnd MenuWindow() const override { return hWnd; }
   void MenuOperation(std::string_view name) override;
+  std::shared_ptr<TMenu>* PopupSlot() override { return &oPopup; }
+  std::shared_ptr<TMenu>* SysMenuSlot() override { return &oSysMenu; }
   virtual void MenuSelect(int id, uint32_t flags, gui::Hmenu menu);
   virtual void InitMenuPopup(gui::Hmenu popup);
 

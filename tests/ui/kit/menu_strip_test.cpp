@@ -391,6 +391,32 @@ TEST_F(MenuStripTest, StandardSubmenusTakeThePicturesTheModuleHasAndItemsAnswerB
   bar->End();
 }
 
+TEST_F(MenuStripTest, ReDefineAsAPopupCopiesTheWholeTemplate) {
+  auto parsed = gui::ResourceModule::Parse(
+      "tpl.xrc",
+      "MAIN MENU\nBEGIN\n POPUP \"&Archivo\"\n BEGIN\n  MENUITEM \"&Salir\", 100, GRAYED\n"
+      "  MENUITEM SEPARATOR\n  MENUITEM \"&Otro\", 101, CHECKED\n END\n"
+      " MENUITEM \"A&yuda\", 200\nEND\n",
+      [](std::string_view) { return std::nullopt; });
+  ASSERT_TRUE(parsed.ok()) << parsed.error;
+  gui::SetExecutableResources(parsed.module);
+  auto popup = TMenu::ReDefine(gui::ResourceName("MAIN"), true);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(popup->lPopup);
+  ASSERT_EQ(popup->aItems.size(), 2u) << "the template's own items, not only its first submenu";
+  EXPECT_EQ(popup->aItems[0]->cPrompt, "&Archivo");
+  const auto file = popup->aItems[0]->SubMenu();
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(file->aItems.size(), 3u);
+  EXPECT_FALSE(file->aItems[0]->lActive);
+  EXPECT_EQ(file->aItems[1]->cPrompt, "") << "a separator";
+  EXPECT_TRUE(file->aItems[2]->lChecked);
+  EXPECT_EQ(file->aItems[2]->nId, 101);
+  EXPECT_EQ(popup->aItems[1]->nId, 200);
+  EXPECT_EQ(popup->GetMenuItem(101), file->aItems[2]);
+  popup->End();
+}
+
 class MenuOnWindowTest : public test::KitDialogTest {};
 
 TEST_F(MenuOnWindowTest, AnOwnerDrawnPopupIsDrawnAndChosenByItsMnemonic) {
@@ -412,8 +438,10 @@ TEST_F(MenuOnWindowTest, AnOwnerDrawnPopupIsDrawnAndChosenByItsMnemonic) {
   AddItem(copy_args);
   auto popup = MENUEND();
   gui::ColorRef picture_pixel = 0;
+  std::shared_ptr<TMenu> tracked;
   driver_.WhenWindowOpens([&](gui::Hwnd shown) {
     driver_.Pump();
+    tracked = dialog_->oPopup;
     const gui::Rect r = gui::GetWindowRect(shown);
     EXPECT_GT(r.Width(), 60) << "the owner-drawn items are measured";
     // The second item's picture: its ink at (1 + 4, second row + 1 + 4) of the client area.
@@ -423,10 +451,17 @@ TEST_F(MenuOnWindowTest, AnOwnerDrawnPopupIsDrawnAndChosenByItsMnemonic) {
     gui::InjectKey('P', true);
     driver_.Pump();
   });
-  popup->Activate(10, 10, dialog_->hWnd);
+  popup->Activate(10, 10, dialog_->hWnd, dialog_.get());
   EXPECT_EQ(copied, 1) << "the mnemonic of an owner-drawn item chooses it";
   EXPECT_EQ(picture_pixel, gui::Rgb(0, 0, 200)) << "the picture comes from the strip";
-  popup->End();
+  EXPECT_EQ(tracked, popup) << "the window's oPopup while tracking";
+  EXPECT_EQ(dialog_->oPopup, nullptr);
+  EXPECT_EQ(popup->hMenu, 0u) << "ended after tracking";
+
+  auto sys = MENUBEGIN(false, true, dialog_.get());
+  EXPECT_TRUE(sys->lSysMenu);
+  EXPECT_EQ(dialog_->oSysMenu, sys) << "a system level becomes the window's system menu";
+  MENUEND();
   gui::SetExecutableResources(nullptr);
 }
 

@@ -262,6 +262,9 @@ TEST_F(BitmapControlTest, ScrollsByKeysAndBarsWithinTheImage) {
                   {4, Value::Int(50)},
                   {11, Value::Logical(true)}});
   ASSERT_TRUE(pic->lScroll);
+  auto child = std::make_shared<TBitmap>();  // a control on the picture: it moves with the image
+  child->Move(20, 30, 5, 5);
+  pic->aControls.array()->items.push_back(Value::FromObject(child));
   gui::SetFocus(pic->hWnd);
   const int hbar = gui::GetSystemMetrics(gui::SM_CYHSCROLL);
   const int vbar = gui::GetSystemMetrics(gui::SM_CXVSCROLL);
@@ -308,6 +311,8 @@ TEST_F(BitmapControlTest, ScrollsByKeysAndBarsWithinTheImage) {
     EXPECT_EQ(pic->nY, s.ny) << s.name;
   }
   EXPECT_EQ(gui::GetScrollPos(pic->hWnd, gui::SB_VERT), 50) << "the bar follows the image";
+  EXPECT_EQ(child->nTop, 20 - 50) << "vertical steps move the children by the same amount";
+  EXPECT_EQ(child->nLeft, 30 - 10 - 10 + 10 + 10) << "each horizontal move shifts them 10 pixels";
   pic->nVStep = 10;
   key(gui::VK_UP);
   EXPECT_EQ(pic->nX, -40);
