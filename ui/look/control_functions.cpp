@@ -4,7 +4,10 @@
 
 #include "platform/xbase/function_table.h"
 #include "ui/look/bitmap.h"
+#include "ui/look/qz_scrollbar.h"
+#include "ui/look/qz_treeview.h"
 #include "ui/look/say.h"
+#include "ui/look/tabs.h"
 
 namespace xb::ui {
 
@@ -14,6 +17,9 @@ void RegisterLookControlFunctions(FunctionTable& table) {
     RegisterBitmapClass();
     return Value::FromObject(std::make_shared<TBitmap>());
   });
+  RegisterQZScrollBarFunctions(table);
+  RegisterQZTreeViewFunctions(table);
+  RegisterTabsFunctions(table);
 }
 
 }  // namespace xb::ui
