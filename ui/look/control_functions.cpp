@@ -4,10 +4,12 @@
 
 #include "platform/xbase/function_table.h"
 #include "ui/look/bitmap.h"
+#include "ui/look/combo_tooltip.h"
 #include "ui/look/qz_scrollbar.h"
 #include "ui/look/qz_treeview.h"
 #include "ui/look/say.h"
 #include "ui/look/tabs.h"
+#include "ui/look/tree_builder.h"
 
 namespace xb::ui {
 
@@ -20,6 +22,8 @@ void RegisterLookControlFunctions(FunctionTable& table) {
   RegisterQZScrollBarFunctions(table);
   RegisterQZTreeViewFunctions(table);
   RegisterTabsFunctions(table);
+  RegisterComboToolTipFunctions(table);
+  RegisterTreeBuilderFunctions(table);
 }
 
 }  // namespace xb::ui
