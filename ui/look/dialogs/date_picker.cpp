@@ -1,5 +1,7 @@
 #include "ui/look/dialogs/date_picker.h"
 
+#include "ui/look/dialogs/colours.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -457,7 +459,10 @@ void RegisterDatePickerFunctions(FunctionTable& table) {
 Module LookDialogsModule() {
   return {.name = "look dialogs",
           .needs = {"look", "window layer"},
-          .register_functions = RegisterDatePickerFunctions};
+          .register_functions = [](FunctionTable& table) {
+            RegisterDatePickerFunctions(table);
+            RegisterColoursFunctions(table);
+          }};
 }
 
 }  // namespace xb::ui
