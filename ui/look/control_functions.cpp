@@ -19,6 +19,7 @@ void RegisterLookControlFunctions(FunctionTable& table) {
     RegisterBitmapClass();
     return Value::FromObject(std::make_shared<TBitmap>());
   });
+  RegisterBitmapFunctions(table);
   RegisterQZScrollBarFunctions(table);
   RegisterQZTreeViewFunctions(table);
   RegisterTabsFunctions(table);
