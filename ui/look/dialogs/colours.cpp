@@ -57,8 +57,7 @@ int Num(const Value& v, int fallback = 0) {
 }
 
 std::shared_ptr<kit::TFont> DialogFont() {
-  return kit::TFont::New(framework::CFONTNAME(), framework::NFONTVSIZE(),
-                         framework::NFONTHSIZE());
+  return kit::TFont::New(framework::CFONTNAME(), framework::NFONTVSIZE(), framework::NFONTHSIZE());
 }
 
 std::shared_ptr<TButton> Button(TDialog& dialog, int id, std::function<void()> action) {
@@ -169,16 +168,13 @@ void RESTCOLORS() {
   w.say = Value::Int(gui::GetSysColor(gui::kColorWindowText));
   for (auto* font : {NFONTTITULO, NFONTLINEA, NFONTSTOTAL, NFONTTOTAL}) font(Value::Int(1));
   for (auto* colour : {NCLRTITULO, NCLRLINEA, NCLRSTOTAL, NCLRTOTAL}) colour(Value::Int(0));
-  if (LCLASSIC().AsLogical(false)) return;  // the classic look keeps the browse look
-  BrowseLook l;  // the restore values
-  LOADBROW(l);
+  RESTBROWSE();
 }
 
 void RESTFONT() {
-  WorkingCopies().user_font =
-      Value::NewArray({Value::Text(framework::CFONTNAME()), Value::Int(framework::NFONTVSIZE()),
-                       Value::Int(framework::NFONTHSIZE()), Value::Logical(false),
-                       Value::Logical(false)});
+  WorkingCopies().user_font = Value::NewArray(
+      {Value::Text(framework::CFONTNAME()), Value::Int(framework::NFONTVSIZE()),
+       Value::Int(framework::NFONTHSIZE()), Value::Logical(false), Value::Logical(false)});
 }
 
 void HIDEFROMLOOK07(gui::Hwnd dialog) {
@@ -206,6 +202,53 @@ void HIDEFROMLOOK07(gui::Hwnd dialog) {
     }
   }
 }
+
+bool CLR_CHOOSEFONT() {
+  AppearanceWorkingCopies& w = WorkingCopies();
+  if (!w.user_font.IsArray()) RESTFONT();
+  std::vector<Value> items = w.user_font.array()->items;
+  items.resize(5);
+  int none = 0;
+  const Value logfont =
+      Value::NewArray({items[2], items[1], Value::Int(0), Value::Int(0),
+                       Value::Int(items[3].AsLogical(false) ? 700 : 400), items[4],
+                       Value::Logical(false), Value::Logical(false), Value::Int(0), Value::Int(0),
+                       Value::Int(0), Value::Int(0), Value::Int(0), items[0]});
+  const Value chosen = kit::CHOOSEFONTH(logfont, &none, 0, 0, 1);
+  if (!chosen.IsArray() || chosen.array()->items.size() < 15 ||
+      !chosen.array()->items[14].AsLogical(false)) {
+    return false;
+  }
+  const std::vector<Value>& c = chosen.array()->items;
+  // Bold only with a weight of 700 or more.
+  const bool bold = Num(c[4]) >= 700;
+  w.user_font = Value::NewArray(
+      {c[13], c[1], c[0], Value::Logical(bold), Value::Logical(c[5].AsLogical(false))});
+  return true;
+}
+
+void REFRESHFONT(TSay* label) {
+  if (label != nullptr) label->VarPut(Value::Text(CFONTTITLE(WorkingCopies().user_font)));
+}
+
+void REFRESHCOLORS(gui::Hwnd dialog) {
+  for (int id : {100, 110, 90, 96, 95}) Repaint(dialog, id);
+}
+
+void REFRESHBROWSE(gui::Hwnd dialog) { Repaint(dialog, 300); }
+
+void WSETFONTS(const std::vector<std::shared_ptr<TSay>>& labels) {
+  Value (*fonts[])(const Value&) = {NFONTTITULO, NFONTLINEA, NFONTSTOTAL, NFONTTOTAL};
+  for (std::size_t i = 0; i < labels.size() && i < 4; ++i)
+    SELECTFONT(fonts[i]({}), labels[i].get(), false);
+}
+
+void RESTBROWSE() {
+  if (LCLASSIC().AsLogical(false)) return;  // the classic look keeps the browse look
+  LOADBROW(BrowseLook());
+}
+
+std::string CDIRINFO() { return std::string(framework::CPATHINFORME().AsText()); }
 
 bool CONFIGBRW(BrowseLook* browse) {
   if (browse == nullptr) return false;
@@ -278,10 +321,10 @@ bool CONFIGBRW(BrowseLook* browse) {
     int* also;
   };
   const ColourButton colours[] = {
-      {304, &sample.line_colour, nullptr}, {305, &sample.header_text, nullptr},
-      {306, &sample.header_back, nullptr}, {307, &sample.text, nullptr},
-      {308, &sample.pane, nullptr},        {316, &sample.focus_text, nullptr},
-      {317, &sample.focus_back, nullptr},  {310, &sample.odd_text, &sample.text},
+      {304, &sample.line_colour, nullptr},   {305, &sample.header_text, nullptr},
+      {306, &sample.header_back, nullptr},   {307, &sample.text, nullptr},
+      {308, &sample.pane, nullptr},          {316, &sample.focus_text, nullptr},
+      {317, &sample.focus_back, nullptr},    {310, &sample.odd_text, &sample.text},
       {311, &sample.odd_pane, &sample.pane}, {312, &sample.even_text, nullptr},
       {313, &sample.even_pane, nullptr}};
   for (const ColourButton& c : colours) {
@@ -291,9 +334,8 @@ bool CONFIGBRW(BrowseLook* browse) {
       Repaint(d.hWnd, 300);
     }));
   }
-  keep.push_back(Button(d, 540, [&d] {
-    gui::SendMessage(d.hWnd, gui::WM_KEYDOWN, gui::VK_F1, 0);
-  }));
+  keep.push_back(
+      Button(d, 540, [&d] { gui::SendMessage(d.hWnd, gui::WM_KEYDOWN, gui::VK_F1, 0); }));
   keep.push_back(Button(d, 500, [&] {
     CHGBROW(sample, browse);
     d.End(1);
@@ -317,8 +359,120 @@ bool CONFIGBRW(BrowseLook* browse) {
   return d.nResult == 1;
 }
 
+// The colours dialog's accept: the user's row saved (and loaded again), the dialog closed.
+void LGUARDA(TDialog& dialog, const std::string& colorw) {
+  SAVECOLORS(colorw);
+  dialog.End(1);
+}
+
+// The colours dialog on the tables the menu option opened.
+void BRWCOLORES(const AppearanceTables& tables) {
+  db::WorkArea* colorw = db::Areas().At(db::Areas().AreaOf(tables.colorw()));
+  colorw->SetOrder(colorw->OrderByTag("Codigo"));
+  const Value user = framework::CCODUSER();
+  if (!user.IsNil() && colorw->Seek(user, false)) LOADCOLORS(tables.colorw(), tables.fonts());
+
+  BrowseLook sample = LiveBrowseLook();
+  TDialog::Options options;
+  options.resource = gui::ResourceName(kColoursDialog);
+  options.help_id = kHelpId;
+  options.font = DialogFont();
+  auto dialog = TDialog::New(options);
+  TDialog& d = *dialog;
+  std::vector<std::shared_ptr<TControl>> keep;
+  AppearanceWorkingCopies& w = WorkingCopies();
+  auto colour = [](const Value& v, int fallback) {
+    return static_cast<gui::ColorRef>(Num(v, fallback));
+  };
+  std::vector<std::shared_ptr<TSay>> says;
+  auto say = [&](int id, std::string text, std::optional<gui::ColorRef> fore) {
+    auto s = TSay::ReDefine(
+        id, [text] { return Value::Text(text); }, &d, std::nullopt, fore);
+    s->lFondo = false;
+    says.push_back(s);
+    keep.push_back(s);
+    return s;
+  };
+  auto refresh_samples = [&] { REFRESHCOLORS(d.hWnd); };
+  say(90, "Textos informativos", colour(w.say, 0));
+  say(96, "Listados ( color y fuente )", colour(w.say, 0));
+  const int report_labels[] = {91, 92, 93, 94};
+  const char* titles[] = {"Títulos de columnas", "Líneas de listado", "Subtotales de listado",
+                          "Totales de listado"};
+  std::vector<std::shared_ptr<TSay>> report;
+  for (int i = 0; i < 4; ++i)
+    report.push_back(say(report_labels[i], Cp1252FromUtf8(titles[i]), {}));
+  auto font_label = say(95, CFONTTITLE(w.user_font), colour(w.say, 0));
+  Value (*fonts[])(const Value&) = {NFONTTITULO, NFONTLINEA, NFONTSTOTAL, NFONTTOTAL};
+  Value (*report_colours[])(const Value&) = {NCLRTITULO, NCLRLINEA, NCLRSTOTAL, NCLRTOTAL};
+
+  struct ColourButton {
+    int id;
+    Value* colour;
+  };
+  const ColourButton colour_buttons[] = {{400, &w.desktop}, {401, &w.ena1},  {402, &w.ena2},
+                                         {403, &w.disa1},   {404, &w.disa2}, {405, &w.say}};
+  for (const ColourButton& c : colour_buttons) {
+    keep.push_back(Button(d, c.id, [c, &refresh_samples] {
+      *c.colour = Value::Int(ChooseColour(Num(*c.colour)));
+      refresh_samples();
+    }));
+  }
+  for (int i = 0; i < 4; ++i) {
+    keep.push_back(Button(d, 406 + i, [&, i] {
+      const int chosen = SELECTFONT(fonts[i]({}), report[i].get(), /*choose=*/true);
+      fonts[i](Value::Int(chosen));
+      // The colour chosen with the font is the report colour from now on, so that saving maps
+      // the font to this very row.
+      report_colours[i](Value::Int(NGETCOLORFONT(Value::Int(chosen), DialogFontsAlias())));
+    }));
+  }
+  keep.push_back(Button(d, 410, [&] {
+    if (CLR_CHOOSEFONT()) REFRESHFONT(font_label.get());
+  }));
+  keep.push_back(Button(d, 411, [&] {
+    if (CONFIGBRW(&sample)) LOADBROW(sample);
+    Repaint(d.hWnd, 300);
+  }));
+  keep.push_back(Button(d, 510, [&] {
+    RESTCOLORS();
+    sample = LiveBrowseLook();
+    refresh_samples();
+    Repaint(d.hWnd, 300);
+  }));
+  keep.push_back(Button(d, 511, [&] {
+    RESTFONT();
+    REFRESHFONT(font_label.get());
+  }));
+  keep.push_back(Button(d, 512, [&] {
+    sample.line_style = 5;
+    sample.line_colour = 6842472;
+    NLINESTYLE(Value::Int(5));
+    Repaint(d.hWnd, 300);
+  }));
+  keep.push_back(
+      Button(d, 540, [&d] { gui::SendMessage(d.hWnd, gui::WM_KEYDOWN, gui::VK_F1, 0); }));
+  const std::string colorw_alias = tables.colorw();
+  keep.push_back(Button(d, 500, [&d, colorw_alias] { LGUARDA(d, colorw_alias); }));
+  keep.push_back(Button(d, 501, [&d] { d.End(2); }));
+  d.bStart = [&] { RunHook(d); };
+  TDialog::ActivateOptions activate;
+  activate.centered = true;
+  activate.init = [&](TDialog& dlg) {
+    WSETFONTS(report);
+    if (const gui::Hwnd h = gui::GetDlgItem(dlg.hWnd, 100)) gui::SetWindowText(h, "Campo activo");
+    if (const gui::Hwnd h = gui::GetDlgItem(dlg.hWnd, 110)) {
+      gui::SetWindowText(h, "Campo inactivo");
+      gui::EnableWindow(h, false);
+    }
+    HIDEFROMLOOK07(dlg.hWnd);
+    return true;
+  };
+  d.Activate(activate);
+}
+
 bool COLORES() {
-  CallHost("DICTREINDEX", {framework::CPATHINFORME(), Value::Logical(false)});
+  CallHost("DICTREINDEX", {Value::Text(CDIRINFO()), Value::Logical(false)});
   if (const FunctionInfo* check = Functions().Find("LCHKMENU"); check != nullptr) {
     if (!CallHost("LCHKMENU", {Value::Text("Colores")}).AsLogical(true)) return true;
   }
@@ -328,131 +482,7 @@ bool COLORES() {
   {
     AppearanceTables tables(/*for_dialog=*/true);
     if (!tables.ok()) return true;
-    db::WorkArea* colorw = db::Areas().At(db::Areas().AreaOf(tables.colorw()));
-    colorw->SetOrder(colorw->OrderByTag("Codigo"));
-    const Value user = framework::CCODUSER();
-    if (!user.IsNil() && colorw->Seek(user, false)) LOADCOLORS(tables.colorw(), tables.fonts());
-
-    BrowseLook sample = LiveBrowseLook();
-    TDialog::Options options;
-    options.resource = gui::ResourceName(kColoursDialog);
-    options.help_id = kHelpId;
-    options.font = DialogFont();
-    auto dialog = TDialog::New(options);
-    TDialog& d = *dialog;
-    std::vector<std::shared_ptr<TControl>> keep;
-    AppearanceWorkingCopies& w = WorkingCopies();
-    auto colour = [](const Value& v, int fallback) {
-      return static_cast<gui::ColorRef>(Num(v, fallback));
-    };
-    std::vector<std::shared_ptr<TSay>> says;
-    auto say = [&](int id, std::string text, std::optional<gui::ColorRef> fore) {
-      auto s = TSay::ReDefine(id, [text] { return Value::Text(text); }, &d, std::nullopt, fore);
-      s->lFondo = false;
-      says.push_back(s);
-      keep.push_back(s);
-      return s;
-    };
-    auto refresh_samples = [&] {
-      for (int id : {100, 110, 90, 96, 95}) Repaint(d.hWnd, id);
-    };
-    say(90, "Textos informativos", colour(w.say, 0));
-    say(96, "Listados ( color y fuente )", colour(w.say, 0));
-    const int report_labels[] = {91, 92, 93, 94};
-    const char* titles[] = {"Títulos de columnas", "Líneas de listado", "Subtotales de listado",
-                            "Totales de listado"};
-    std::vector<std::shared_ptr<TSay>> report;
-    for (int i = 0; i < 4; ++i) report.push_back(say(report_labels[i], Cp1252FromUtf8(titles[i]), {}));
-    auto font_label = say(95, CFONTTITLE(w.user_font), colour(w.say, 0));
-    Value (*fonts[])(const Value&) = {NFONTTITULO, NFONTLINEA, NFONTSTOTAL, NFONTTOTAL};
-    Value (*report_colours[])(const Value&) = {NCLRTITULO, NCLRLINEA, NCLRSTOTAL, NCLRTOTAL};
-
-    struct ColourButton {
-      int id;
-      Value* colour;
-    };
-    const ColourButton colour_buttons[] = {{400, &w.desktop}, {401, &w.ena1}, {402, &w.ena2},
-                                           {403, &w.disa1},   {404, &w.disa2}, {405, &w.say}};
-    for (const ColourButton& c : colour_buttons) {
-      keep.push_back(Button(d, c.id, [c, &refresh_samples] {
-        *c.colour = Value::Int(ChooseColour(Num(*c.colour)));
-        refresh_samples();
-      }));
-    }
-    for (int i = 0; i < 4; ++i) {
-      keep.push_back(Button(d, 406 + i, [&, i] {
-        const int chosen = SELECTFONT(fonts[i]({}), report[i].get(), /*choose=*/true);
-        fonts[i](Value::Int(chosen));
-        // The colour chosen with the font is the report colour from now on, so that saving maps
-        // the font to this very row.
-        report_colours[i](Value::Int(NGETCOLORFONT(Value::Int(chosen), DialogFontsAlias())));
-      }));
-    }
-    keep.push_back(Button(d, 410, [&] {
-      const Value& f = w.user_font;
-      if (!f.IsArray()) return;
-      std::vector<Value> items = f.array()->items;
-      items.resize(5);
-      int none = 0;
-      const Value logfont = Value::NewArray(
-          {items[2], items[1], Value::Int(0), Value::Int(0),
-           Value::Int(items[3].AsLogical(false) ? 700 : 400), items[4], Value::Logical(false),
-           Value::Logical(false), Value::Int(0), Value::Int(0), Value::Int(0), Value::Int(0),
-           Value::Int(0), items[0]});
-      const Value chosen = kit::CHOOSEFONTH(logfont, &none, 0, 0, 1);
-      if (!chosen.IsArray() || chosen.array()->items.size() < 15 ||
-          !chosen.array()->items[14].AsLogical(false)) {
-        return;
-      }
-      const std::vector<Value>& c = chosen.array()->items;
-      const bool bold = Num(c[4]) >= 700;
-      w.user_font = Value::NewArray({c[13], c[1], c[0], Value::Logical(bold),
-                                     Value::Logical(c[5].AsLogical(false))});
-      font_label->VarPut(Value::Text(CFONTTITLE(w.user_font)));
-    }));
-    keep.push_back(Button(d, 411, [&] {
-      if (CONFIGBRW(&sample)) LOADBROW(sample);
-      Repaint(d.hWnd, 300);
-    }));
-    keep.push_back(Button(d, 510, [&] {
-      RESTCOLORS();
-      sample = LiveBrowseLook();
-      refresh_samples();
-      Repaint(d.hWnd, 300);
-    }));
-    keep.push_back(Button(d, 511, [&] {
-      RESTFONT();
-      font_label->VarPut(Value::Text(CFONTTITLE(w.user_font)));
-    }));
-    keep.push_back(Button(d, 512, [&] {
-      sample.line_style = 5;
-      sample.line_colour = 6842472;
-      NLINESTYLE(Value::Int(5));
-      Repaint(d.hWnd, 300);
-    }));
-    keep.push_back(Button(d, 540, [&d] {
-      gui::SendMessage(d.hWnd, gui::WM_KEYDOWN, gui::VK_F1, 0);
-    }));
-    const std::string colorw_alias = tables.colorw();
-    keep.push_back(Button(d, 500, [&d, colorw_alias] {  // LGUARDA
-      SAVECOLORS(colorw_alias);
-      d.End(1);
-    }));
-    keep.push_back(Button(d, 501, [&d] { d.End(2); }));
-    d.bStart = [&] { RunHook(d); };
-    TDialog::ActivateOptions activate;
-    activate.centered = true;
-    activate.init = [&](TDialog& dlg) {
-      for (int i = 0; i < 4; ++i) SELECTFONT(fonts[i]({}), report[i].get(), false);
-      if (const gui::Hwnd h = gui::GetDlgItem(dlg.hWnd, 100)) gui::SetWindowText(h, "Campo activo");
-      if (const gui::Hwnd h = gui::GetDlgItem(dlg.hWnd, 110)) {
-        gui::SetWindowText(h, "Campo inactivo");
-        gui::EnableWindow(h, false);
-      }
-      HIDEFROMLOOK07(dlg.hWnd);
-      return true;
-    };
-    d.Activate(activate);
+    BRWCOLORES(tables);
   }
   CARGACOLORES();
   return true;

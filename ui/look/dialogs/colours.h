@@ -9,7 +9,9 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/gui/window.h"
 #include "platform/xbase/value.h"
@@ -45,10 +47,29 @@ std::string CFONTTITLE(const Value& description);
 void RESTCOLORS();
 // RESTFONT(): the user font back to the dialog font, neither bold nor italic.
 void RESTFONT();
+// RESTBROWSE(): the browse look's restore values, unless the classic look is on.
+void RESTBROWSE();
+// CLR_CHOOSEFONT(): the font chooser on the working user font; true when a font was chosen (bold
+// only with a weight of 700 or more).
+bool CLR_CHOOSEFONT();
+// The samples repainted (REFRESHCOLORS, REFRESHBROWSE), the user-font description shown again
+// (REFRESHFONT), the report fonts' descriptions shown (WSETFONTS, labels of the title, line,
+// subtotal and total fonts).
+void REFRESHCOLORS(gui::Hwnd dialog);
+void REFRESHBROWSE(gui::Hwnd dialog);
+class TSay;
+void REFRESHFONT(TSay* label);
+void WSETFONTS(const std::vector<std::shared_ptr<TSay>>& labels);
+// CDIRINFO(): the report folder (CPATHINFORME()).
+std::string CDIRINFO();
 // HIDEFROMLOOK07(hDlg): the newer-look layout (only when the host's LLOOK07() is true): the sample
 // browse and the controls of the browse-look group hidden, the others moved right.
 void HIDEFROMLOOK07(gui::Hwnd dialog);
 
+class AppearanceTables;
+// BRWCOLORES(tables): the colours dialog itself, on the tables COLORES opened; accept (LGUARDA)
+// saves with SAVECOLORS.
+void BRWCOLORES(const AppearanceTables& tables);
 // COLORES(): the menu option; returns true. Shows nothing when the tables do not open.
 bool COLORES();
 // CONFIGBRW(oBrw): the browse-look dialog on a browse's look; true when accepted.
