@@ -3,10 +3,14 @@
 #include <memory>
 
 #include "platform/xbase/function_table.h"
+#include "ui/look/bar.h"
+#include "ui/look/bar_keys.h"
 #include "ui/look/bitmap.h"
 #include "ui/look/combo_tooltip.h"
 #include "ui/look/qz_scrollbar.h"
 #include "ui/look/qz_treeview.h"
+#include "ui/look/btnbmp.h"
+#include "ui/look/button_strip.h"
 #include "ui/look/say.h"
 #include "ui/look/tabs.h"
 #include "ui/look/tree_builder.h"
@@ -25,6 +29,10 @@ void RegisterLookControlFunctions(FunctionTable& table) {
   RegisterTabsFunctions(table);
   RegisterComboToolTipFunctions(table);
   RegisterTreeBuilderFunctions(table);
+  RegisterButtonStripFunctions(table);
+  RegisterBtnBmpFunctions(table);
+  RegisterBarFunctions(table);
+  RegisterBarKeysFunctions(table);
 }
 
 }  // namespace xb::ui
