@@ -124,7 +124,9 @@ void TScrollBar::VScroll(int code, int pos) {
   }
 }
 
-const ClassInfo& TScrollBar::Class() const {
+const ClassInfo& TScrollBar::Class() const { return ScrollBarClass(); }
+
+const ClassInfo& TScrollBar::ScrollBarClass() {
   static const ClassInfo info =
       ClassInfo("TSCROLLBAR", &TControl::ControlClass())
           .Bind<&TScrollBar::nMin>("nMin")

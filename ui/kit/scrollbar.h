@@ -25,6 +25,7 @@ class TScrollBar : public TControl {
   void ReDefine(Args args);
 
   const ClassInfo& Class() const override;
+  static const ClassInfo& ScrollBarClass();
   std::string_view WndClassName() const override { return "ScrollBar"; }
   void Default() override;
   void VScroll(int code, int pos) override;

@@ -6,9 +6,14 @@
 #include "ui/look/bar.h"
 #include "ui/look/bar_keys.h"
 #include "ui/look/bitmap.h"
+#include "ui/look/combo_tooltip.h"
+#include "ui/look/qz_scrollbar.h"
+#include "ui/look/qz_treeview.h"
 #include "ui/look/btnbmp.h"
 #include "ui/look/button_strip.h"
 #include "ui/look/say.h"
+#include "ui/look/tabs.h"
+#include "ui/look/tree_builder.h"
 
 namespace xb::ui {
 
@@ -19,6 +24,11 @@ void RegisterLookControlFunctions(FunctionTable& table) {
     return Value::FromObject(std::make_shared<TBitmap>());
   });
   RegisterBitmapFunctions(table);
+  RegisterQZScrollBarFunctions(table);
+  RegisterQZTreeViewFunctions(table);
+  RegisterTabsFunctions(table);
+  RegisterComboToolTipFunctions(table);
+  RegisterTreeBuilderFunctions(table);
   RegisterButtonStripFunctions(table);
   RegisterBtnBmpFunctions(table);
   RegisterBarFunctions(table);

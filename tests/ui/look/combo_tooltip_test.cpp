@@ -1,0 +1,115 @@
+// The combo box whose dropped list shows a tip with an item's full text: shown only for texts
+// wider than the list, moved off the screen's right edge, hidden when the mouse leaves or the
+// list closes, and the wrapped list and its tip reused at the next drop.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "platform/gui/controls.h"
+#include "platform/gui/message.h"
+#include "platform/gui/test_driver.h"
+#include "platform/gui/window.h"
+#include "platform/xbase/codeblock.h"
+#include "platform/xbase/text.h"
+#include "ui/look/appearance.h"
+#include "ui/look/combo_tooltip.h"
+#include "ui/window/dialog.h"
+
+namespace xb::ui {
+namespace combo_tooltip {
+
+using namespace xb::literals;
+
+class ComboToolTipTest : public ::testing::Test {
+ protected:
+  void TearDown() override { gui::DestroyAllWindows(); }
+
+  // A dialog with a drop-down list combo 80 pixels wide holding a short and a long item.
+  void Run(const std::function<void(TDialog&, TComboBoxEx&)>& body) {
+    TDialog::Options options;
+    options.pixel = true;
+    options.width = 300;
+    options.height = 200;
+    options.title = "Prueba";
+    auto dialog = TDialog::New(options);
+    auto combo = std::make_shared<TComboBoxEx>();
+    Value chosen = Value::Text("Caja");
+    std::array<Value, 23> a;
+    a[0] = Value::Int(10);
+    a[1] = Value::Int(10);
+    a[2] = Value::FromBlock(MakeNativeBlock([&chosen](Args args) {
+      if (args.size() > 0 && !args[0].IsNil()) chosen = args[0];
+      return chosen;
+    }));
+    a[3] = Value::NewArray({Value::Text("Caja"),
+                            Value::Text("Acreedores por operaciones de tráfico a largo plazo"_w),
+                            Value::Text("Bancos")});
+    a[4] = Value::Int(80);
+    a[5] = Value::Int(100);
+    a[6] = Value::FromObject(dialog);
+    a[12] = Value::Logical(true);
+    combo->New(Args(std::span<Value>(a)));
+    dialog->bStart = [&] {
+      body(*dialog, *combo);
+      dialog->End(1);
+    };
+    dialog->Activate({});
+  }
+
+  // The middle of item n (1-based) of the dropped list, in the list's client coordinates.
+  static gui::Point ItemPoint(gui::Hwnd list, int n) {
+    const gui::Rect r = GETLBXITEMRECT(list, n);
+    return {r.left + 5, (r.top + r.bottom) / 2};
+  }
+
+  gui::TestDriver driver_;
+};
+
+TEST_F(ComboToolTipTest, LongItemsShowATipThatGoesWhenTheMouseLeaves) {
+  Run([&](TDialog&, TComboBoxEx& combo) {
+    EXPECT_EQ(combo.ToolTipText(), "Caja") << "closed: the current value";
+    driver_.Click(combo.hWnd);
+    ASSERT_TRUE(combo.lOpenList) << "the owner sent FM_OPENUP";
+    EXPECT_EQ(combo.nOpenItem, 1);
+    ASSERT_NE(combo.oLbx, nullptr);
+    const gui::Hwnd list = combo.oLbx->hWnd;
+    ASSERT_NE(list, 0);
+    ASSERT_EQ(list, HWNDCOMBOLIST(combo.hWnd));
+    EXPECT_EQ(combo.ToolTipText(), "") << "nothing while the list is down";
+
+    driver_.MoveTo(list, ItemPoint(list, 2));
+    const gui::Hwnd tip = combo.oLbx->oToolTip;
+    ASSERT_NE(tip, 0);
+    EXPECT_TRUE(gui::IsWindowVisible(tip)) << "a text wider than the list";
+    const gui::Rect item = GETLBXITEMRECT(list, 2);
+    const gui::Point item_on_screen = gui::ClientToScreen(list, {item.left, item.top});
+    const gui::Rect at = gui::GetWindowRect(tip);
+    EXPECT_EQ(at.top, item_on_screen.y - 1);
+    EXPECT_EQ(at.Height(), item.Height() + 3);
+    EXPECT_EQ(driver_.Pixel(tip, at.Width() - 3, 1), static_cast<gui::ColorRef>(kTipBack));
+
+    driver_.MoveTo(list, ItemPoint(list, 1));
+    EXPECT_FALSE(gui::IsWindowVisible(tip)) << "a short item hides it";
+    driver_.MoveTo(list, ItemPoint(list, 2));
+    EXPECT_TRUE(gui::IsWindowVisible(tip));
+    EXPECT_EQ(combo.oLbx->oToolTip, tip) << "the tip is reused";
+
+    // The mouse goes elsewhere: the check timer hides the tip within 30 milliseconds.
+    gui::SetCursorPos(5, 5);
+    driver_.AdvanceClock(kTipCheckMillis);
+    EXPECT_FALSE(gui::IsWindowVisible(tip));
+    EXPECT_EQ(combo.oLbx->nLast, -1);
+
+    // Closed and dropped again: the same wrapped list.
+    driver_.PressKey(gui::VK_ESCAPE);
+    auto first = combo.oLbx;
+    driver_.Click(combo.hWnd);
+    EXPECT_EQ(combo.oLbx, first);
+    driver_.PressKey(gui::VK_ESCAPE);
+  });
+}
+
+}  // namespace combo_tooltip
+}  // namespace xb::ui

@@ -1,0 +1,292 @@
+// The maker's controls on a live dialog, drawn off-screen and driven through the test driver: the
+// arrow-button scroll bar that never takes the focus, the tree view with its item objects, and the
+// tab strip in both looks.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gui/color.h"
+#include "platform/gui/message.h"
+#include "platform/gui/test_driver.h"
+#include "platform/gui/window.h"
+#include "platform/xbase/codeblock.h"
+#include "platform/xbase/text.h"
+#include "ui/look/appearance.h"
+#include "ui/look/qz_scrollbar.h"
+#include "ui/look/qz_treeview.h"
+#include "ui/look/tabs.h"
+#include "ui/window/dialog.h"
+
+namespace xb::ui {
+namespace maker_controls {
+
+using namespace xb::literals;
+
+class MakerControlsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { LCLASSIC(Value::Logical(false)); }
+  void TearDown() override {
+    gui::DestroyAllWindows();
+    ForgetAppearanceSettings();
+  }
+
+  // A dialog of 300 x 200 pixels; `add` puts the controls on it before it opens, `body` runs once
+  // it is painted. Controls whose window is made at once (New on a live window) can be made in
+  // the body.
+  void Run(const std::function<void(TDialog&)>& add, const std::function<void(TDialog&)>& body) {
+    TDialog::Options options;
+    options.title = "Prueba";
+    options.pixel = true;
+    options.width = 300;
+    options.height = 200;
+    auto dialog = TDialog::New(options);
+    add(*dialog);
+    dialog->bStart = [&] {
+      body(*dialog);
+      dialog->End(1);
+    };
+    dialog->Activate({});
+  }
+
+  // Saves the window's picture for a look when XB_LOOK_PNG names a folder.
+  void Keep(gui::Hwnd hwnd, const std::string& name) {
+    if (const char* folder = std::getenv("XB_LOOK_PNG")) {
+      EXPECT_EQ(driver_.SavePng(hwnd, std::string(folder) + "/" + name + ".png"), "");
+    }
+  }
+
+  static Value Block(std::function<void()> fn) {
+    return Value::FromBlock(MakeNativeBlock([fn = std::move(fn)](Args) {
+      fn();
+      return Value();
+    }));
+  }
+
+  gui::TestDriver driver_;
+};
+
+std::shared_ptr<TQZScrllBar> Bar(ControlOwner* owner, bool vertical, int row = 0) {
+  std::array<Value, 22> args;
+  args[0] = Value::Int(row);
+  args[5] = Value::Logical(vertical);
+  args[6] = Value::FromObject(dynamic_cast<Object*>(owner)->shared_from_this());
+  args[14] = Value::Logical(true);
+  return TQZScrllBar::Make(Args(std::span<Value>(args)));
+}
+
+TEST_F(MakerControlsTest, ArrowBarHasTheKitsSizesAndNeverTakesTheFocus) {
+  std::shared_ptr<TQZScrllBar> horizontal, vertical;
+  Run([](TDialog&) {},
+      [&](TDialog& dialog) {
+        horizontal = Bar(&dialog, false);
+        vertical = Bar(&dialog, true, 40);
+        struct Case {
+          const char* name;
+          TQZScrllBar* bar;
+          int width, height;
+        };
+        for (const Case& c : {Case{"horizontal", horizontal.get(), 100, 17},
+                              Case{"vertical", vertical.get(), 16, 100}}) {
+          ASSERT_NE(c.bar->hWnd, 0) << c.name;
+          const gui::Rect r = gui::GetWindowRect(c.bar->hWnd);
+          EXPECT_EQ(r.Width(), c.width) << c.name;
+          EXPECT_EQ(r.Height(), c.height) << c.name;
+          EXPECT_EQ(gui::GetWindowLong(c.bar->hWnd, gui::GWL_STYLE) & gui::WS_TABSTOP, 0)
+              << c.name;
+        }
+        const gui::Hwnd before = gui::GetFocus();
+        driver_.PressKey(gui::VK_TAB);
+        driver_.PressKey(gui::VK_TAB);
+        EXPECT_NE(gui::GetFocus(), horizontal->hWnd);
+        EXPECT_NE(gui::GetFocus(), vertical->hWnd);
+        EXPECT_EQ(gui::GetFocus(), before);
+      });
+}
+
+TEST_F(MakerControlsTest, TreeViewFindsItsItemsAndKeepsTheirTexts) {
+  std::shared_ptr<TQZTreeView> tree;
+  int changes = 0;
+  Run([&](TDialog& dialog) {
+        tree = TQZTreeView::New(&dialog, 5, 5, {}, {}, /*pixel=*/true, false, 200, 150);
+        tree->bChanged = Block([&] { ++changes; });
+      },
+      [&](TDialog& dialog) {
+        ASSERT_NE(tree->hWnd, 0);
+        auto informes = tree->Add("Informes");
+        auto diario = informes->Add("Diario");
+        auto asiento = diario->Add("Asiento");
+        auto mayor = informes->Add("Mayor");
+        auto iva = tree->Add("IVA");
+        tree->Expand();
+        diario->Expand();
+        EXPECT_EQ(tree->GetItem(asiento->hItem), asiento) << "a grandchild by its handle";
+        EXPECT_EQ(tree->GetItem(iva->hItem), iva);
+        EXPECT_EQ(tree->GetItem(12345), nullptr);
+        EXPECT_EQ(tree->HitTest(140, 100), nullptr) << "an empty area";
+
+        gui::Rect row;
+        ASSERT_TRUE(gui::TreeView_GetItemRect(tree->hWnd, mayor->hItem, &row, true));
+        EXPECT_EQ(tree->HitTest(row.top + 2, row.left + 2), mayor);
+        driver_.ClickAt(tree->hWnd, {row.left + 2, row.top + 2});
+        EXPECT_EQ(tree->GetSelected(), mayor);
+        EXPECT_EQ(tree->GetSelText(), "Mayor");
+        EXPECT_EQ(changes, 1) << "the click changed the selection once";
+        tree->Select(*iva);
+        EXPECT_EQ(tree->GetSelected(), iva);
+        EXPECT_EQ(changes, 2);
+        Keep(dialog.hWnd, "tree_view");
+
+        const std::string long_text(250, 'x');
+        asiento->SetItemText(long_text);
+        EXPECT_EQ(asiento->cPrompt, long_text);
+        tree->Select(*asiento);
+        EXPECT_EQ(tree->GetSelText(), std::string(199, 'x')) << "the control shows 199";
+
+        mayor->DeleteBranches();
+        EXPECT_EQ(tree->GetItem(mayor->hItem), mayor) << "a leaf keeps itself";
+        informes->DeleteBranches();
+        EXPECT_TRUE(informes->aItems.empty());
+        EXPECT_EQ(tree->GetItem(informes->hItem), informes) << "the parent stays";
+        EXPECT_EQ(gui::SendMessage(tree->hWnd, gui::TVM_GETCOUNT), 2);
+        tree->DeleteAll();
+        EXPECT_TRUE(tree->aItems.empty());
+        EXPECT_EQ(gui::SendMessage(tree->hWnd, gui::TVM_GETCOUNT), 0);
+      });
+}
+
+TEST_F(MakerControlsTest, FlatTabsScrollWithTheArrowsUntilTheLastTabShows) {
+  std::shared_ptr<TTabs> tabs;
+  std::vector<int> actions;
+  Run([&](TDialog& dialog) {
+        TTabs::NewOptions o;
+        o.pixel = true;
+        o.row = 10;
+        o.col = 10;
+        o.width = 150;
+        o.prompts = {std::string("&Código"_w), "&Nombre", "&Grupo"};
+        o.action = Value::FromBlock(MakeNativeBlock([&](Args args) {
+          actions.push_back(static_cast<int>(args[0].num()));
+          return Value();
+        }));
+        tabs = TTabs::New(&dialog, o);
+      },
+      [&](TDialog& dialog) {
+        ASSERT_NE(tabs->hWnd, 0);
+        ASSERT_NE(tabs->oBtns, nullptr);
+        const gui::Hwnd arrows = tabs->oBtns->hWnd;
+        ASSERT_TRUE(gui::IsWindowVisible(arrows)) << "the captions do not fit in 150 pixels";
+        const gui::Rect at = gui::MapWindowRect(0, tabs->hWnd, gui::GetWindowRect(arrows));
+        EXPECT_EQ(at.left, tabs->nWidth() - 32);
+        EXPECT_EQ(at.top, 2);
+        Keep(dialog.hWnd, "tabs_flat");
+        // The selected tab in the focus colour, the next one in the header colour.
+        EXPECT_EQ(driver_.Pixel(tabs->hWnd, 8, 4), static_cast<gui::ColorRef>(kClrFocusBack));
+        const int second = 5 + tabs->aSizes[0] + 10 + 3;
+        if (second + 2 * tabs->nMargen < tabs->nWidth())
+          EXPECT_EQ(driver_.Pixel(tabs->hWnd, second, 4), static_cast<gui::ColorRef>(kClrHeaderBack));
+
+        auto right = [&] { gui::SendMessage(tabs->hWnd, gui::WM_HSCROLL, gui::SB_LINEDOWN, arrows); };
+        auto left = [&] { gui::SendMessage(tabs->hWnd, gui::WM_HSCROLL, gui::SB_LINEUP, arrows); };
+        std::vector<int> firsts;
+        for (int i = 0; i < 4; ++i) {
+          right();
+          driver_.Pump();
+          firsts.push_back(tabs->nFirst);
+        }
+        EXPECT_TRUE(tabs->lBottom);
+        EXPECT_EQ(firsts.back(), firsts[firsts.size() - 2]) << "no further once the last shows";
+        EXPECT_GT(firsts.back(), 1);
+        for (int i = 0; i < 4; ++i) left();
+        EXPECT_EQ(tabs->nFirst, 1) << "the left arrow stops at the first tab";
+
+        // The second tab does not fit from the first: a click on it does nothing. Scrolled to
+        // the second, a click selects it; a click on the selected tab evaluates nothing.
+        const int beyond_first = 5 + tabs->aSizes[0] + 10 + 4;
+        driver_.ClickAt(tabs->hWnd, {beyond_first, 5});
+        EXPECT_EQ(tabs->nOption, 1) << "a tab that passes the edge is not selectable";
+        right();
+        ASSERT_EQ(tabs->nFirst, 2);
+        driver_.ClickAt(tabs->hWnd, {9, 5});
+        EXPECT_EQ(tabs->nOption, 2);
+        driver_.ClickAt(tabs->hWnd, {9, 5});
+        EXPECT_EQ(actions, std::vector<int>{2}) << "the selected tab again evaluates nothing";
+
+        // Widened until everything fits: no arrows, the strip from the first tab.
+        right();
+        gui::SetWindowPos(tabs->hWnd, 0, 0, 0, 290, 22, gui::SWP_NOMOVE | gui::SWP_NOZORDER);
+        EXPECT_FALSE(gui::IsWindowVisible(arrows));
+        EXPECT_EQ(tabs->nFirst, 1);
+      });
+}
+
+TEST_F(MakerControlsTest, TabAcceleratorsAndCaptionEdits) {
+  std::shared_ptr<TTabs> tabs;
+  int evaluations = 0;
+  Run([&](TDialog& dialog) {
+        TTabs::NewOptions o;
+        o.pixel = true;
+        o.width = 280;
+        o.prompts = {std::string("&Código"_w), "&Nombre", "&Grupo"};
+        o.action = Block([&] { ++evaluations; });
+        tabs = TTabs::New(&dialog, o);
+      },
+      [&](TDialog&) {
+        struct Case {
+          const char* name;
+          int key;
+          bool handled;
+          int option;
+        };
+        const Case cases[] = {
+            {"Alt+G selects the third tab", 'g', true, 3},
+            {"Alt+N (upper case) the second", 'N', true, 2},
+            {"a letter no caption marks is left to the default handling", 'x', false, 2},
+        };
+        for (const Case& c : cases) {
+          EXPECT_EQ(tabs->SysCommand(61696, c.key, 0), c.handled) << c.name;
+          EXPECT_EQ(tabs->nOption, c.option) << c.name;
+        }
+        EXPECT_EQ(evaluations, 2);
+        EXPECT_FALSE(tabs->SysCommand(61440, 'g', 0)) << "another system command";
+        tabs->SetOption(2);
+        EXPECT_EQ(evaluations, 2) << "selecting the selected tab evaluates nothing";
+
+        tabs->SetTabs({"Uno"});
+        tabs->DelItem();
+        EXPECT_EQ(tabs->aPrompts, std::vector<std::string>{"No Defined"});
+        tabs->AddItem("&Dos");
+        EXPECT_EQ(tabs->aPrompts.size(), 2u);
+        EXPECT_EQ(tabs->aSizes.size(), 2u);
+      });
+}
+
+TEST_F(MakerControlsTest, ClassicTabsDrawTheSelectedTabOnThePane) {
+  LCLASSIC(Value::Logical(true));
+  std::shared_ptr<TTabs> tabs;
+  Run([&](TDialog& dialog) {
+        TTabs::NewOptions o;
+        o.pixel = true;
+        o.width = 280;
+        o.prompts = {"&Uno", "&Dos"};
+        tabs = TTabs::New(&dialog, o);
+      },
+      [&](TDialog& dialog) {
+        EXPECT_EQ(tabs->nLineStyle, 1);
+        Keep(dialog.hWnd, "tabs_classic");
+        EXPECT_EQ(driver_.Pixel(tabs->hWnd, 270, 1), 0u) << "the black line along row 1";
+        const int first = 5, second = 5 + tabs->aSizes[0] + 10;
+        EXPECT_EQ(driver_.Pixel(tabs->hWnd, first + tabs->aSizes[0] + 9, 3),
+                  static_cast<gui::ColorRef>(kClrHeaderBack))
+            << "the selected tab on the pane";
+        EXPECT_EQ(driver_.Pixel(tabs->hWnd, second + tabs->aSizes[1] + 9, 3),
+                  gui::GetSysColor(gui::kColorInactiveCaption))
+            << "an unselected tab";
+      });
+}
+
+}  // namespace maker_controls
+}  // namespace xb::ui
