@@ -67,6 +67,10 @@ class ControlOwner {
   virtual void SetMsg(std::string_view text) {}
   // Drops a control (its window is gone for good).
   virtual void DelControl(TControl* control) {}
+  // A control of the owner got the focus (from the window `previous`).
+  virtual void ControlFocused(TControl* control, gui::Hwnd previous) {}
+  // The mouse moved over a control of the owner (its tooltip is checked).
+  virtual void ControlHovered(TControl* control) {}
 };
 
 // The kit's own notification messages to controls (sent by the owner on WM_COMMAND).
