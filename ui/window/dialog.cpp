@@ -249,6 +249,11 @@ const ClassInfo& TDialog::DialogClass() {
           .Bind<&TDialog::nLastID>("nLastID")
           .Method("New", NewByName)
           .Method("Define", DefineByName)
+          .Method("End",
+                  [](Object& self, Args args) -> Value {
+                    return Value::Logical(static_cast<TDialog&>(self).End(
+                        IntArg(args[0], gui::IDCANCEL)));
+                  })
           .Method("Activate", ActivateByName)
           .Method("GetItem",
                   [](Object& self, Args args) -> Value {
