@@ -14,6 +14,7 @@
 #include "platform/gui/test_driver.h"
 #include "platform/gui/window.h"
 #include "platform/xbase/codeblock.h"
+#include "platform/xbase/function_table.h"
 #include "platform/xbase/text.h"
 #include "ui/window/dialog.h"
 
@@ -49,12 +50,17 @@ inline std::vector<Value> Positional(std::size_t size,
 
 class DataWindowTest : public ::testing::Test {
  protected:
+  // Functions of other modules that a test may stand in for.
+  static constexpr const char* kStandIns[] = {"CACCESOMENU", "LCHKMENU", "CCODUSER",
+                                              "TI_SELDESTINO", "OWND", "QZ_MSGDATE"};
   void SetUp() override {
     auto parsed = gui::ResourceModule::FromEmbedded(DataDialogs());
     ASSERT_TRUE(parsed.ok()) << parsed.error;
     gui::SetExecutableResources(parsed.module);
   }
   void TearDown() override {
+    // Stand-ins for other modules' functions outlive the context's reset: answer nil again.
+    for (const char* name : kStandIns) Functions().Register(name, [](Args) { return Value(); });
     gui::DestroyAllWindows();
     driver_.Pump();
     gui::SetExecutableResources(nullptr);

@@ -3,6 +3,7 @@
 #include "framework/data/data_functions.h"
 #include "framework/data/dialogs/data_dialogs.h"
 #include "platform/db/workarea.h"
+#include "platform/kit/font.h"
 #include "ui/kit/meter.h"
 #include "ui/look/appearance.h"
 #include "ui/window/window_layer.h"
@@ -14,6 +15,7 @@ std::vector<Module> TestProgramModules() {
           expr::ExpressionModule(),
           db::TableEngineModule(),
           framework::FrameworkDataModule(),
+          kit::KitModule(),
           ui::UiKitModule(),
           ui::LookModule(),
           ui::WindowLayerModule(),
