@@ -119,7 +119,8 @@ TWindow::~TWindow() {
 }
 
 const ClassInfo& TWindow::WindowClass() {
-  static const ClassInfo info =
+  static const ClassInfo info = [] {
+    ClassInfo c =
       ClassInfo("TWINDOW")
           .Data("hWnd", [](Object& self) { return Value::Int(static_cast<TWindow&>(self).hWnd); })
           .Bind<&TWindow::nTop>("nTop")
@@ -147,10 +148,177 @@ const ClassInfo& TWindow::WindowClass() {
           .Bind<&TWindow::lClassic>("lClassic")
           .Data("nMsgScript",
                 [](Object& self) { return Value::Int(static_cast<TWindow&>(self).nMsgScript); })
-          .Method("End", [](Object& self, Args args) -> Value {
-            return Value::Logical(
-                static_cast<TWindow&>(self).End(static_cast<int>(args[0].AsNumber(0))));
+          .Bind<&TWindow::cToolTipEx>("cToolTipEx")
+          .Bind<&TWindow::cBmpLeft>("cBmpLeft")
+          .Bind<&TWindow::cBmpFoot>("cBmpFoot")
+          .Bind<&TWindow::cFoot>("cFoot")
+          .Bind<&TWindow::cVarName>("cVarName")
+          .Bind<&TWindow::cMsg>("cMsg")
+          .Bind<&TWindow::nHelpId>("nHelpId")
+          .Bind<&TWindow::lActive>("lActive")
+          .Bind<&TWindow::lLog>("lLog")
+          .Bind<&TWindow::lDashBoard>("lDashBoard")
+          .Bind<&TWindow::lFullScreen>("lFullScreen")
+          .Bind<&TWindow::lFondo>("lFondo")
+          .Bind<&TWindow::cMsgInfo>("cMsgInfo")
+          .Data("cToolTip", [](Object& self) { return static_cast<TWindow&>(self).cToolTip; },
+                [](Object& self, const Value& v) { static_cast<TWindow&>(self).cToolTip = v; })
+          .Data("Cargo", [](Object& self) { return static_cast<TWindow&>(self).Cargo; },
+                [](Object& self, const Value& v) { static_cast<TWindow&>(self).Cargo = v; })
+          .Data("bLClicked", [](Object& self) { return static_cast<TWindow&>(self).bLClicked; },
+                [](Object& self, const Value& v) { static_cast<TWindow&>(self).bLClicked = v; })
+          .Data("bRClicked", [](Object& self) { return static_cast<TWindow&>(self).bRClicked; },
+                [](Object& self, const Value& v) { static_cast<TWindow&>(self).bRClicked = v; })
+          .Data("nToolTip", [](Object&) { return Value::Int(TWindow::nToolTip); },
+                [](Object&, const Value& v) {
+                  if (v.IsNumber()) TWindow::nToolTip = static_cast<int>(v.num());
+                })
+          .Method("End",
+                  [](Object& self, Args args) -> Value {
+                    return Value::Logical(
+                        static_cast<TWindow&>(self).End(static_cast<int>(args[0].AsNumber(0))));
+                  })
+          .Method("cTitle",
+                  [](Object& self, Args args) -> Value {
+                    auto& w = static_cast<TWindow&>(self);
+                    if (args[0].IsText()) w.cTitle(args[0].text());
+                    return Value::Text(w.cTitle());
+                  })
+          .Method("Refresh",
+                  [](Object& self, Args args) -> Value {
+                    static_cast<TWindow&>(self).Refresh(args[0].AsLogical(true));
+                    return {};
+                  })
+          .Method("Move",
+                  [](Object& self, Args args) -> Value {
+                    static_cast<TWindow&>(self).Move(
+                        static_cast<int>(args[0].AsNumber(0)), static_cast<int>(args[1].AsNumber(0)),
+                        static_cast<int>(args[2].AsNumber(0)), static_cast<int>(args[3].AsNumber(0)),
+                        args[4].AsLogical(true));
+                    return {};
+                  })
+          .Method("Center",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TWindow&>(self).Center();
+                    return {};
+                  })
+          .Method("Show",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TWindow&>(self).Show();
+                    return {};
+                  })
+          .Method("Hide",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TWindow&>(self).Hide();
+                    return {};
+                  })
+          .Method("nWidth",
+                  [](Object& self, Args) -> Value {
+                    return Value::Int(static_cast<TWindow&>(self).nWidth());
+                  })
+          .Method("nHeight",
+                  [](Object& self, Args) -> Value {
+                    return Value::Int(static_cast<TWindow&>(self).nHeight());
+                  })
+          .Method("ShowToolTip",
+                  [](Object& self, Args args) -> Value {
+                    static_cast<TWindow&>(self).ShowToolTip(
+                        args[0].IsNumber() ? std::optional<int>(static_cast<int>(args[0].num())) : std::nullopt,
+                        args[1].IsNumber() ? std::optional<int>(static_cast<int>(args[1].num())) : std::nullopt,
+                        args[2].IsText() ? std::optional<std::string>(args[2].text()) : std::nullopt);
+                    return {};
+                  })
+          .Method("ShowToolTip2",
+                  [](Object& self, Args args) -> Value {
+                    static_cast<TWindow&>(self).ShowToolTip2(
+                        args[0].IsNumber() ? std::optional<int>(static_cast<int>(args[0].num())) : std::nullopt,
+                        args[1].IsNumber() ? std::optional<int>(static_cast<int>(args[1].num())) : std::nullopt,
+                        args[2].IsText() ? std::optional<std::string>(args[2].text()) : std::nullopt);
+                    return {};
+                  })
+          .Method("CheckToolTip",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TWindow&>(self).CheckToolTip();
+                    return {};
+                  })
+          .Method("DestroyToolTip",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TWindow&>(self).DestroyToolTip();
+                    return {};
+                  })
+          .Method("GoNextCtrl",
+                  [](Object& self, Args args) -> Value {
+                    return Value::Int(static_cast<TWindow&>(self).GoNextCtrl(
+                        static_cast<gui::Hwnd>(args[0].AsNumber(0))));
+                  })
+          .Method("GoPrevCtrl",
+                  [](Object& self, Args args) -> Value {
+                    return Value::Int(static_cast<TWindow&>(self).GoPrevCtrl(
+                        static_cast<gui::Hwnd>(args[0].AsNumber(0))));
+                  })
+          .Method("FirstActiveCtrl",
+                  [](Object& self, Args) -> Value {
+                    return Value::Int(static_cast<TWindow&>(self).FirstActiveCtrl());
+                  })
+          .Method("LastActiveCtrl",
+                  [](Object& self, Args) -> Value {
+                    return Value::Int(static_cast<TWindow&>(self).LastActiveCtrl());
+                  })
+          .Method("HelpTopic",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TWindow&>(self).HelpTopic();
+                    return {};
+                  })
+          .Method("SaveToText",
+                  [](Object& self, Args) -> Value {
+                    return Value::Text(static_cast<TWindow&>(self).SaveToText());
+                  })
+          .Method("Save",
+                  [](Object& self, Args) -> Value {
+                    return Value::Text(static_cast<TWindow&>(self).Save());
+                  })
+          .Method("Load",
+                  [](Object& self, Args args) -> Value {
+                    return Value::Logical(static_cast<TWindow&>(self).Load(args[0].AsText()));
+                  })
+          .Method("SaveFile",
+                  [](Object& self, Args args) -> Value {
+                    return Value::Logical(static_cast<TWindow&>(self).SaveFile(std::string(args[0].AsText())));
+                  })
+          .Method("LoadFile",
+                  [](Object& self, Args args) -> Value {
+                    return Value::Logical(static_cast<TWindow&>(self).LoadFile(std::string(args[0].AsText())));
+                  })
+          .Method("cGenPrg",
+                  [](Object& self, Args) -> Value {
+                    return Value::Text(static_cast<TWindow&>(self).cGenPrg());
+                  })
+          .Method("SetBlackLook",
+                  [](Object& self, Args args) -> Value {
+                    return Value::Logical(static_cast<TWindow&>(self).SetBlackLook(
+                        args[0].AsLogical(true), args[1].AsLogical(false)));
+                  })
+          .Method("SetMenuBarInfo",
+                  [](Object& self, Args args) -> Value {
+                    return Value::Int(static_cast<TWindow&>(self).SetMenuBarInfo(
+                        static_cast<gui::ColorRef>(args[0].AsNumber(3487029)),
+                        args[1].IsNumber() ? std::optional<int>(static_cast<int>(args[1].num()))
+                                           : std::nullopt));
+                  })
+          .Method("SetColor",
+                  [](Object& self, Args args) -> Value {
+                    auto& w = static_cast<TWindow&>(self);
+                    w.SetColor(static_cast<gui::ColorRef>(args[0].AsNumber(w.nClrText)),
+                               static_cast<gui::ColorRef>(args[1].AsNumber(w.nClrPane)));
+                    return {};
+                  })
+          .Method("SetMsg", [](Object& self, Args args) -> Value {
+            static_cast<TWindow&>(self).SetMsg(args[0].AsText());
+            return {};
           });
+    AddRoleMethods(c);
+    return c;
+  }();
   return info;
 }
 
@@ -465,6 +633,13 @@ gui::LResult TWindow::CtlColor(gui::Hwnd control, gui::Dc* dc) {
 
 gui::LResult TWindow::KeyChar(int key, gui::LParam flags) {
   nLastKey = key;
+  // An extended key (its key data has bit 24) runs the block set for it.
+  if ((static_cast<uint64_t>(flags) & 16777216u) != 0) {
+    if (auto it = key_blocks_.find(key); it != key_blocks_.end() && it->second) {
+      it->second(key);
+      return 0;
+    }
+  }
   if (bKeyChar) {
     bKeyChar(key);
     return 0;
@@ -1068,6 +1243,7 @@ void RegisterWindowObjectFunctions(FunctionTable& table) {
     return Value::Int(args[0].IsText() ? REGISTERWINDOWMESSAGE(args[0].text()) : 0);
   });
   table.Register("NRES", [](Args) -> Value { return Value::Int(NRES()); });
+  RegisterWindowRoleFunctions(table);
   table.Register("READVAR", [](Args) -> Value { return READVAR(); });
   // Class functions: an object to send New to.
   table.Register("TDIALOG", [](Args) -> Value { return Value::FromObject(std::make_shared<TDialog>()); });

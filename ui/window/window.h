@@ -183,6 +183,65 @@ class TWindow : public Object, public ControlOwner, public MenuTarget {
   // The menu bar's colour (and height); 0.
   int SetMenuBarInfo(gui::ColorRef colour = 3487029, std::optional<int> height = {});
 
+  // The ordinary methods by role (window_methods.cpp): each runs its block (bCopy...) or does
+  // the window system's job on the window.
+  void Copy();
+  void Cut();
+  void Paste();
+  void Delete();
+  void SelectAll();
+  void UnDo();
+  void ReDo();
+  void Find();
+  void FindNext();
+  void Replace();
+  void Print();
+  void Properties();
+  void Zip();
+  void UnZip();
+  void Capture();
+  // How many owners up a window of that class is (0: none); without a class, the depth.
+  int ChildLevel(std::string_view class_name = {}) const;
+  void CoorsUpdate();
+  void SetCoors(int top, int left, int bottom, int right);
+  void SetSize(int width, int height);
+  gui::Rect GetCliRect() const;
+  gui::Rect GetRect() const;
+  int GetWidth(std::string_view text);
+  int nGetChrHeight();
+  void GoTop();
+  void Iconize();
+  void Maximize();
+  void Normal();
+  void Update();
+  void ToolWindow();
+  void ClientEdge();
+  gui::LResult PostMsg(uint32_t msg, gui::WParam w = 0, gui::LParam l = 0);
+  gui::LResult SendMsg(uint32_t msg, gui::WParam w = 0, gui::LParam l = 0);
+  void SetBrush(gui::BrushPtr brush);
+  void SetIcon(gui::IconPtr icon);
+  void Say(int row, int col, std::string_view text, std::optional<gui::ColorRef> fore = {},
+           std::optional<gui::ColorRef> back = {});
+  void SayRect(gui::Rect r, std::string_view text);
+  void SayBitmap(int row, int col, const gui::Bitmap& bitmap);
+  void Line(int top, int left, int bottom, int right, gui::ColorRef colour = 0);
+  void Box(int top, int left, int bottom, int right, gui::ColorRef colour = 0);
+  void Circle(int row, int col, int width, gui::ColorRef colour = 0);
+  void SetPixel(int x, int y, gui::ColorRef colour);
+  void FloodFill(int row, int col, gui::ColorRef border, gui::ColorRef fill);
+  int nVertRes() const;
+  int nHorzRes() const;
+  // The controls' when blocks enable or disable them.
+  void AEvalWhen();
+  void DropFiles(Value files);
+  void DropOver(int row, int col, gui::WParam keys);
+  // The kit's property and event lists (class data).
+  static std::vector<std::string> aProperties();
+  static std::vector<std::vector<std::string>> aEvents();
+  static int PropCount();
+  static int EveCount();
+  static void AddRoleMethods(ClassInfo& c);
+
   // Geometry.
   int nWidth() const { return nRight - nLeft + 1; }
   int nHeight() const { return nBottom - nTop + 1; }
@@ -285,6 +344,12 @@ class TWindow : public Object, public ControlOwner, public MenuTarget {
   std::function<gui::LResult(gui::WParam w, gui::LParam l)> bNotify;
   std::function<void(TWindow& window, gui::Hwnd balloon)> bToolTip;
   Value bLClicked, bRClicked, bMoved;
+  Value bCopy, bCut, bPaste, bDelete, bSelectAll, bUnDo, bReDo, bFind, bFindNext, bReplace,
+      bPrint, bProperties, bDropFiles, bDropOver, bResized, bMButtonUp, bRButtonUp, bMenuSelect,
+      bCommNotify, bDdeInit, bDdeExecute, bSocket, bTaskBar, OnClick, OnMove, OnPaint, OnResize;
+  int nChrHeight = 0, nChrWidth = 0;
+  bool lCancel = false, lValidating = false;
+  Value aTools = Value::NewArray();
   Value cToolTip;  // a text, or a block giving one
   std::string cToolTipEx, cBmpLeft, cBmpFoot, cFoot;
   std::string cVarName;
@@ -372,6 +437,14 @@ void MSGRUNHIDE(std::string_view message = "Please, wait...", std::string_view t
 // MSGWAITHIDE: MSGRUNHIDE with a wait of `seconds` (default 4).
 void MSGWAITHIDE(std::string_view message = "Please, wait...", std::string_view title = {},
                  double seconds = 4);
+
+// Drag-and-drop information: SETDROPINFO stores it, GETDROPINFO takes it (once).
+void SETDROPINFO(const Value& info);
+Value GETDROPINFO();
+// Whether a draw-item record describes a menu item.
+bool ISMENUITEM(const gui::DrawItemStruct& dis);
+// Registers SETDROPINFO, GETDROPINFO, _SETWNDDEFAUL and CHOOSEFONT by name.
+void RegisterWindowRoleFunctions(FunctionTable& table);
 
 // Registers GETALLWIN, NWINDOWS, REGISTERWINDOWMESSAGE, NRES and READVAR by name.
 void RegisterWindowObjectFunctions(FunctionTable& table);

@@ -304,6 +304,51 @@ TEST_F(WindowClassesTest, HiddenRunnerRunsItsBlockOffScreen) {
   EXPECT_EQ(gui::WindowCount(), 0) << "the hidden dialogs are gone";
 }
 
+TEST_F(WindowClassesTest, MethodsByNameReachTheClassesOwn) {
+  // End by name: a dialog's default result is 2, a window's 0.
+  TDialog::Options o;
+  o.pixel = true, o.bottom = 100, o.right = 200;
+  auto dialog = TDialog::New(o);
+  dialog->bStart = [&] { dialog->Send("End"); };
+  dialog->Activate({});
+  EXPECT_EQ(dialog->nResult, gui::IDCANCEL);
+
+  // The role methods run their blocks, by name.
+  auto w = Window();
+  std::vector<std::string> ran;
+  auto Recorder = [&ran](std::string name) {
+    return Value::FromBlock(MakeNativeBlock([&ran, name](Args) -> Value {
+      ran.push_back(name);
+      return Value();
+    }));
+  };
+  w->bCopy = Recorder("Copy");
+  w->bPaste = Recorder("Paste");
+  w->bUnDo = Recorder("UnDo");
+  for (const char* name : {"Copy", "Paste", "UnDo", "Cut"}) w->Send(name);
+  EXPECT_EQ(ran, (std::vector<std::string>{"Copy", "Paste", "UnDo"}));
+  w->Send("cTitle", [] {
+    static Value title = Value::Text("Por nombre");
+    return Args(std::span<Value>(&title, 1));
+  }());
+  EXPECT_EQ(gui::GetWindowText(w->hWnd), "Por nombre");
+  EXPECT_EQ(w->Send("PropCount").AsNumber(0), 11);
+  EXPECT_EQ(w->Send("Property", [] {
+              static Value n = Value::Int(2);
+              return Args(std::span<Value>(&n, 1));
+            }()).AsText(),
+            "cVarName");
+
+  // An extended key runs its block from WM_CHAR too.
+  int f10 = 0;
+  w->SetKey(gui::VK_F10, [&](int) { ++f10; });
+  w->KeyChar(gui::VK_F10, 16777216);
+  w->KeyChar(gui::VK_F10, 0);
+  EXPECT_EQ(f10, 1);
+  gui::SendMessage(w->hWnd, gui::WM_SYSCOMMAND, gui::SC_KEYMENU, 0);
+  EXPECT_EQ(f10, 2) << "Alt runs the F10 block";
+}
+
 // -- TSay on its windows
 
 TEST_F(WindowClassesTest, SayStylesDrawTheKitsBoxes) {
