@@ -6,6 +6,7 @@
 #include "platform/gui/message.h"
 #include "platform/xbase/context.h"
 #include "ui/window/dialog.h"
+#include "ui/kit/menu_draw.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/text.h"
@@ -503,6 +504,11 @@ gui::LResult TWindow::mHandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
         }
       }
       break;
+    case gui::WM_MENUCHAR: {
+      const int position = KitMenuChar(gui::LoWord(static_cast<uintptr_t>(w)), static_cast<gui::Hmenu>(l));
+      if (position >= 0) return static_cast<gui::LResult>(gui::MakeWParam(static_cast<uint16_t>(position), gui::MNC_EXECUTE));
+      break;
+    }
     case gui::WM_DRAWITEM:
       if (l != 0 && DrawItem(w, l) != 0) return 1;
       break;
@@ -750,9 +756,10 @@ gui::LResult TWindow::DrawItem(gui::WParam w, gui::LParam l) {
       if (Host().draw_menu_item) {
         return Host().draw_menu_item(dis, item->cPrompt, item->SubMenu() != nullptr) ? 1 : 0;
       }
-      return 0;
+      break;
     }
-    return 0;
+    // Without the host's drawing, the kit draws its own menu items.
+    return DrawKitMenuItem(dis) ? 1 : 0;
   }
   TControl* control = ControlOfId(static_cast<int>(dis.CtlID));
   if (control != nullptr && control->DrawItem(dis)) return 1;
@@ -765,6 +772,8 @@ gui::LResult TWindow::DrawItem(gui::WParam w, gui::LParam l) {
 gui::LResult TWindow::MeasureItem(gui::WParam, gui::LParam l) {
   auto* mis = reinterpret_cast<gui::MeasureItemStruct*>(l);
   if (mis->CtlType == gui::ODT_MENU) {
+    // The host's menu items (the dark look) are measured by their prompts; else the kit's own.
+    if (!Host().draw_menu_item) return MeasureKitMenuItem(mis) ? 1 : 0;
     for (TMenu* m : {oPopup.get(), oSysMenu.get(), oMenu.get()}) {
       if (m == nullptr) continue;
       auto item = m->GetMenuItem(static_cast<int>(mis->itemID));
