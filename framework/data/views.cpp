@@ -68,6 +68,7 @@ struct TemporaryFile {
   std::string alias;
 };
 
+// The registry; its initial values are those INITSTATICS gives on first use.
 struct ViewRegistry {
   std::vector<PendingEntry> pending;
   bool open_succeeded = false;
@@ -119,7 +120,7 @@ Value CallByName(std::string_view name) {
 std::string UserCode() { return std::string(TrimBlanks(CallByName("CCODUSUARIO").AsText())); }
 
 // CHANGEALIAS: the alias for a base name and the number it carries.
-std::pair<std::string, int> NextAlias(ViewRegistry& r, std::string_view base) {
+std::pair<std::string, int> CHANGEALIAS(ViewRegistry& r, std::string_view base) {
   const std::string upper = ToUpper(base);
   int number = 0;
   auto free = std::find_if(r.free_aliases.begin(), r.free_aliases.end(),
@@ -308,7 +309,7 @@ bool OpenTemporaryEntry(ViewRegistry& r, const PendingEntry& entry, int position
 }
 
 // NENTORNO: the oldest free number, else one above the highest in use, else 1.
-int TakeViewNumber(ViewRegistry& r) {
+int NENTORNO(ViewRegistry& r) {
   int view = 1;
   if (!r.free_views.empty()) {
     view = r.free_views.front();
@@ -422,7 +423,7 @@ bool VIEWADD(std::string_view file, std::string* alias, const std::vector<std::s
   }
   entry.exclusive = ToUpper(TrimBlanks(mode)) == "EXCLUSIVE";
   entry.driver = options.driver;
-  auto [new_alias, number] = NextAlias(r, name);
+  auto [new_alias, number] = CHANGEALIAS(r, name);
   entry.alias = new_alias;
   entry.alias_number = number;
   if (alias != nullptr) *alias = new_alias;
@@ -450,7 +451,7 @@ bool VIEWADDTEMP(std::string_view name, std::string* alias, std::string_view sou
   entry.keep = keep;
   entry.keys = keys;
   entry.driver = std::string(driver);
-  auto [new_alias, number] = NextAlias(r, base);
+  auto [new_alias, number] = CHANGEALIAS(r, base);
   entry.alias = new_alias;
   entry.alias_number = number;
   if (alias != nullptr) *alias = new_alias;
@@ -458,14 +459,14 @@ bool VIEWADDTEMP(std::string_view name, std::string* alias, std::string_view sou
   return true;
 }
 
-int NOPENVIEW(const Value& aliases, int reuse_view) {
+namespace {
+
+// LVIEWEND: the open of the pending list as the view being opened (its number taken and the
+// caller's aliases saved); the view's number, or 0 after the rollback.
+int LVIEWEND(const Value& aliases, int reuse_view) {
   ViewRegistry& r = Views();
-  const int view = TakeViewNumber(r);
-  r.current_view = view;
+  const int view = r.current_view;
   const bool fill = aliases.IsArray();
-  if (fill) {
-    for (const Value& element : aliases.array()->items) r.saved_aliases.emplace_back(view, element);
-  }
   CursorWait();
   const int previous_area = db::Areas().current();
   const std::vector<PendingEntry> pending = std::move(r.pending);
@@ -539,6 +540,18 @@ int NOPENVIEW(const Value& aliases, int reuse_view) {
   if (!succeeded) RESTOREVIEW(view, aliases);
   Views().pending.clear();
   return succeeded ? view : 0;
+}
+
+}  // namespace
+
+int NOPENVIEW(const Value& aliases, int reuse_view) {
+  ViewRegistry& r = Views();
+  const int view = NENTORNO(r);
+  r.current_view = view;
+  if (aliases.IsArray()) {
+    for (const Value& element : aliases.array()->items) r.saved_aliases.emplace_back(view, element);
+  }
+  return LVIEWEND(aliases, reuse_view);
 }
 
 bool RESTOREVIEW(int view, const Value& aliases) {
