@@ -1,5 +1,6 @@
 #include "platform/gui/display.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -93,6 +94,12 @@ class TerminalDisplay final : public Display {
                                         box.buttons.empty() ? 0 : box.buttons.size() - 1);
     const int default_result = box.results.empty() ? box.cancel_result : box.results[def];
     std::fprintf(out_, "%s\n", ForTerminal(row).c_str());
+    if (box.timeout_millis && (!in_tty_ || in_fd_ < 0)) {
+      // A box with a time-out stays up until it runs out, as on the screen.
+      std::fflush(out_);
+      os::CurrentClock().Sleep(*box.timeout_millis);
+      return box.cancel_result;
+    }
     if (!in_tty_ || in_fd_ < 0 || box.buttons.empty()) {
       if (!box.buttons.empty()) {
         std::fprintf(out_, "-> %s\n", ForTerminal(WithoutAmpersands(box.buttons[def])).c_str());
@@ -106,6 +113,13 @@ class TerminalDisplay final : public Display {
       std::string answer;
       char c = 0;
       ssize_t n = 0;
+      if (box.timeout_millis && answer.empty()) {
+        pollfd pfd{in_fd_, POLLIN, 0};
+        if (::poll(&pfd, 1, static_cast<int>(*box.timeout_millis)) == 0) {
+          std::fprintf(out_, "\n");
+          return box.cancel_result;  // no answer before the time-out
+        }
+      }
       while ((n = ::read(in_fd_, &c, 1)) == 1 && c != '\n') answer += c;
       if (n <= 0 && answer.empty()) return box.cancel_result;  // end of input
       const std::string wanted = Cp1252FromUtf8(answer);

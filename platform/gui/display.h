@@ -32,6 +32,7 @@ struct MessageBoxRequest {
   int default_button = 0;            // index into `buttons`
   int icon = 0;                      // IDI_* of the icon shown, 0 for none
   int cancel_result = 0;             // the answer when the box is closed without a button
+  std::optional<uint64_t> timeout_millis;  // the box closes itself then, answering cancel_result
 };
 
 class Display {

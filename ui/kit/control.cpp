@@ -345,6 +345,7 @@ gui::LResult TControl::HandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
       if (RButtonDown(MouseRow(l), MouseCol(l), w)) return 0;
       break;
     case gui::WM_MOUSEMOVE:
+      if (oWnd != nullptr) oWnd->ControlHovered(this);
       if (MouseMove(MouseRow(l), MouseCol(l), w)) return 0;
       break;
     case gui::WM_SETCURSOR:
@@ -430,6 +431,7 @@ void TControl::GotFocus(gui::Hwnd previous) {
     return;
   }
   if (oWnd != nullptr) oWnd->SetMsg(cMsg);
+  if (oWnd != nullptr) oWnd->ControlFocused(this, previous);
   EvalIf(bGotFocus, {Value::FromObject(shared_from_this())});
 }
 

@@ -72,6 +72,10 @@ class ControlOwner {
   virtual std::shared_ptr<TControl>* BarSlot(int side) { return nullptr; }
   // The owner's message bar window; 0 without one.
   virtual gui::Hwnd MsgBarHwnd() const { return 0; }
+  // A control of the owner got the focus (from the window `previous`).
+  virtual void ControlFocused(TControl* control, gui::Hwnd previous) {}
+  // The mouse moved over a control of the owner (its tooltip is checked).
+  virtual void ControlHovered(TControl* control) {}
 };
 
 // The kit's own notification messages to controls (sent by the owner on WM_COMMAND).

@@ -2,6 +2,15 @@
 // made; in the flat look a label on a dialog takes no colours of its own unless a background is
 // asked for, and the dialog draws it transparent over its own background. A new text makes the
 // owner repaint the area under the label first, so no part of a longer old text remains.
+//
+// Pictures: an empty picture is no picture (the value is shown as CVALTOCHAR gives it, never
+// through TRANSFORM with ""), wherever the label formats a value.
+//
+// Shaded, boxed and raised labels (static kinds 4, 5 and 6, or-ed when several are asked) are
+// the kit's 3-D boxes: a sunken, an etched or a raised frame over the button face, without text.
+//
+// Mouse: a label lets the mouse through to its window (hit-test transparent) unless it is in
+// design mode or wants clicks (lWantClick); then it takes the button, which runs bLClicked.
 #pragma once
 
 #include <functional>
@@ -43,20 +52,30 @@ class TSay : public TControl {
     std::optional<gui::ColorRef> text;  // default: the owner's text colour
     std::optional<gui::ColorRef> back;
     int width = 0, height = 0;
+    bool design = false, update = false;
+    bool shaded = false, boxed = false, raised = false;
   };
   static std::shared_ptr<TSay> New(ControlOwner* owner, const NewOptions& options);
 
   const ClassInfo& Class() const override;
+  static const ClassInfo& SayClass();
   void Initiate(gui::Hwnd dlg) override;
+  gui::LResult HandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) override;
+  // The font: the label's own, else its owner's.
+  void Default() override;
 
   // Shows `value` (its text by the picture, else CVALTOCHAR).
   void SetText(const Value& value);
   // Shows the value block's value now; nothing without a window.
-  void Refresh();
+  void Refresh() override;
   // The value block becomes one giving `value`'s text as formatted now.
   void VarPut(const Value& value);
   // The text of a value as the label shows it.
   std::string TextOf(const Value& value) const;
+  // The label as an in-memory dialog-template item of class "STATIC".
+  gui::DialogItem cToChar(gui::Size base) const;
+  // The form designer's line: CR LF " @ tt, ll SAY "text" SIZE ww, hh PIXEL OF oWnd" CR LF.
+  std::string cGenPrg() const;
 
   ValueBlock bGet;
   std::optional<std::string> cPicture;
@@ -64,8 +83,19 @@ class TSay : public TControl {
   bool lWantClick = false;
   bool lFondo = false;
 
+ protected:
+  bool Subclasses() const override { return true; }
+
  private:
+  void Setup(ControlOwner* owner, const NewOptions& options);
+  void SetupReDefine(int id, ValueBlock get, ControlOwner* owner,
+                     std::optional<std::string> picture, std::optional<gui::ColorRef> text,
+                     std::optional<gui::ColorRef> back, bool update,
+                     std::shared_ptr<kit::TFont> font);
+  void NewByName(Args args);
+  void ReDefineByName(Args args);
   void InvalidateUnder();
+  void Paint3D();
 };
 
 }  // namespace xb::ui

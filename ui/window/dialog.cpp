@@ -9,6 +9,7 @@
 #include "platform/xbase/error.h"
 #include "platform/xbase/text.h"
 #include "ui/look/appearance.h"
+#include "ui/window/message_boxes.h"
 
 namespace xb::ui {
 namespace {
@@ -69,13 +70,10 @@ void TDialog::Setup(const Options& o) {
   dialog->lVisible = false;
   dialog->nResult = 0;
   dialog->nLastKey = 0;
-  dialog->lClassic = LCLASSIC().AsLogical(false);
-  // The flat look paints every dialog in its own colour, whatever background was asked for.
-  if (!dialog->lClassic) {
-    dialog->SetColor(o.clr_text, kFlatDialogColor);
-  } else {
-    dialog->SetColor(o.clr_text, o.clr_pane.value_or(gui::GetSysColor(gui::kColorBtnFace)));
-  }
+  dialog->oIcon = o.icon;
+  dialog->cBmpFondo = o.bmp_fondo;
+  dialog->lVbx = o.vbx;
+  ApplyLook(o.clr_text, o.clr_pane.value_or(gui::GetSysColor(gui::kColorBtnFace)), o.brush);
   if (!pixel) {
     top = static_cast<int>(top * 15.1);
     bottom = static_cast<int>(bottom * 15.1);
@@ -83,7 +81,48 @@ void TDialog::Setup(const Options& o) {
     right = static_cast<int>(right * 7.9);
   }
   dialog->nTop = top, dialog->nLeft = left, dialog->nBottom = bottom, dialog->nRight = right;
-  SETWNDDEFAULT(dialog);
+  FinishSetup();
+}
+
+void TDialog::ApplyLook(gui::ColorRef text, gui::ColorRef pane, gui::BrushPtr brush) {
+  lClassic = LCLASSIC().AsLogical(false);
+  // The flat look paints every dialog in its own colour, whatever background was asked for.
+  if (!lClassic) {
+    SetColor(text, kFlatDialogColor);
+  } else {
+    SetColor(text, pane);
+    if (brush != nullptr) oBrush = brush;
+  }
+  oBrushGiven = std::move(brush);
+}
+
+void TDialog::FinishSetup() {
+  // There is no VBX support to start: the request gets the kit's notice.
+  if (lVbx) MSGALERT(Value::Text("VBX support not available"));
+  Register("TDialog");
+  SETWNDDEFAULT(this);
+  nMsgScript = gui::RegisterWindowMessage(kScriptMessageName);
+}
+
+std::shared_ptr<TDialog> TDialog::Define(const DefineOptions& o) {
+  auto dialog = std::make_shared<TDialog>();
+  dialog->SetupDefine(o);
+  return dialog;
+}
+
+void TDialog::SetupDefine(const DefineOptions& o) {
+  cCaption = o.title;
+  nStyle = o.style != 0 ? o.style
+                        : gui::DS_MODALFRAME | gui::WS_POPUP | gui::WS_CAPTION | gui::WS_SYSMENU;
+  lModify = true;
+  lVisible = false;
+  nResult = 0;
+  nLastKey = 0;
+  cBmpFondo = o.bmp_fondo;
+  lVbx = o.vbx;
+  ApplyLook(o.clr_text, o.clr_pane, o.brush);
+  nTop = o.top, nLeft = o.left, nBottom = o.bottom, nRight = o.right;
+  FinishSetup();
 }
 
 namespace {
@@ -137,8 +176,37 @@ Value ActivateByName(Object& self, Args args) {
     };
   }
   o.when = LogicalBlock(args[8]);
+  o.l_clicked = args[0];
+  o.moved = args[1];
+  if (args[2].IsBlock()) {
+    const Value block = args[2];
+    auto* d = &dialog;
+    o.painted = [block, d](gui::Dc&, const gui::PaintStruct&) -> gui::LResult {
+      EvalValue(block, {Value(), Value(), Value::FromObject(d->shared_from_this())});
+      return 0;
+    };
+  }
+  o.r_clicked = args[7];
   dialog.Activate(o);
   return {};
+}
+
+// :Define(nTop, nLeft, nBottom, nRight, cTitle, nStyle, lVbx, nClrText, nClrBack, oBrush,
+// cBmpFondo).
+Value DefineByName(Object& self, Args args) {
+  TDialog::DefineOptions o;
+  o.top = IntArg(args[0], 0);
+  o.left = IntArg(args[1], 0);
+  o.bottom = IntArg(args[2], 0);
+  o.right = IntArg(args[3], 0);
+  if (args[4].IsText()) o.title = args[4].text();
+  o.style = static_cast<uint32_t>(IntArg(args[5], 0));
+  o.vbx = args[6].AsLogical(false);
+  o.clr_text = static_cast<gui::ColorRef>(IntArg(args[7], 0));
+  o.clr_pane = static_cast<gui::ColorRef>(IntArg(args[8], 12632256));
+  if (args[10].IsText()) o.bmp_fondo = args[10].text();
+  static_cast<TDialog&>(self).SetupDefine(o);
+  return Value::FromObject(self.shared_from_this());
 }
 
 }  // namespace
@@ -150,7 +218,15 @@ const ClassInfo& TDialog::DialogClass() {
           .Bind<&TDialog::lModal>("lModal")
           .Bind<&TDialog::lModify>("lModify")
           .Bind<&TDialog::lValidEsc>("lValidEsc")
-          .Bind<&TDialog::lHelpIcon>("lHelpIcon")
+          .Data("lHelpIcon",
+                [](Object& self) {
+                  const auto& v = static_cast<TDialog&>(self).lHelpIcon;
+                  return v ? Value::Logical(*v) : Value();
+                },
+                [](Object& self, const Value& v) {
+                  static_cast<TDialog&>(self).lHelpIcon =
+                      v.IsLogical() ? std::optional<bool>(v.logical()) : std::nullopt;
+                })
           .Data("cResName",
                 [](Object& self) {
                   const auto& name = static_cast<TDialog&>(self).cResName;
@@ -167,12 +243,109 @@ const ClassInfo& TDialog::DialogClass() {
                 }
                 dialog.bStart = [block] { EvalValue(block); };
               })
+          .Bind<&TDialog::cBmpFondo>("cBmpFondo")
+          .Bind<&TDialog::cMsgInfo>("cMsgInfo")
+          .Bind<&TDialog::lBmpFondo>("lBmpFondo")
+          .Bind<&TDialog::nLastID>("nLastID")
           .Method("New", NewByName)
-          .Method("Activate", ActivateByName);
+          .Method("Define", DefineByName)
+          .Method("End",
+                  [](Object& self, Args args) -> Value {
+                    return Value::Logical(static_cast<TDialog&>(self).End(
+                        IntArg(args[0], gui::IDCANCEL)));
+                  })
+          .Method("Activate", ActivateByName)
+          .Method("GetItem",
+                  [](Object& self, Args args) -> Value {
+                    return Value::Int(static_cast<TDialog&>(self).GetItem(IntArg(args[0], 0)));
+                  })
+          .Method("GetHotPos",
+                  [](Object& self, Args args) -> Value {
+                    return Value::Int(static_cast<TDialog&>(self).GetHotPos(
+                        IntArg(args[0], 0), static_cast<gui::Hwnd>(IntArg(args[1], 0))));
+                  })
+          .Method("AdjTop",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TDialog&>(self).AdjTop();
+                    return {};
+                  })
+          .Method("ChangeFocus",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TDialog&>(self).ChangeFocus();
+                    return {};
+                  })
+          .Method("SetControl",
+                  [](Object& self, Args args) -> Value {
+                    if (args[0].IsObject()) {
+                      static_cast<TDialog&>(self).SetControl(
+                          std::dynamic_pointer_cast<TControl>(args[0].object()));
+                    }
+                    return {};
+                  })
+          .Method("Help95", [](Object& self, Args) -> Value {
+            static_cast<TDialog&>(self).Help95();
+            return {};
+          });
   return info;
 }
 
 const ClassInfo& TDialog::Class() const { return DialogClass(); }
+
+namespace {
+
+// The kit's table of modeless dialogs with controls.
+struct ModelessHeld {
+  std::vector<gui::Hwnd> dialogs;
+};
+constinit ContextSlot<ModelessHeld> kModelessSlot("modeless dialogs");
+std::vector<gui::Hwnd>& Modeless() {
+  auto& list = CurrentContext().Get(kModelessSlot).dialogs;
+  std::erase_if(list, [](gui::Hwnd h) { return !gui::IsWindow(h); });
+  return list;
+}
+
+constexpr const char* kTooManyModeless = "Not possible to create more non-modal Dialogs";
+
+// The flat look's shared hollow brush and the (never loaded) background picture.
+struct FondoHeld {
+  gui::BrushPtr hollow;
+  gui::BitmapPtr picture;
+};
+constinit ContextSlot<FondoHeld> kFondoSlot("dialog background");
+FondoHeld& Fondo() { return CurrentContext().Get(kFondoSlot); }
+
+}  // namespace
+
+void GETFONDO(TDialog&) {
+  if (Fondo().hollow == nullptr) Fondo().hollow = gui::GetStockBrush(gui::kNullBrush);
+}
+gui::BrushPtr GETTRANSP() { return Fondo().hollow; }
+void RELEASEFONDO() {
+  Fondo().picture = nullptr;
+  Fondo().hollow = nullptr;
+}
+void XRESALLFREE() { RELEASEFONDO(); }
+
+gui::DialogTemplate TDialog::cToChar(gui::Hwnd parent) const {
+  gui::DialogTemplate tpl;
+  const gui::Size base = gui::GetDialogBaseUnits();
+  const gui::Rect pr = parent != 0 ? gui::GetWindowRect(parent) : gui::Rect{};
+  const int bx = std::max(1, base.cx), by = std::max(1, base.cy);
+  tpl.rect = {(nLeft - pr.left) * 4 / bx, (nTop - pr.top) * 8 / by,
+              (nRight - pr.left) * 4 / bx, (nBottom - pr.top) * 8 / by};
+  tpl.caption = cCaption;
+  if (tpl.caption.size() % 2 != 0) tpl.caption += ' ';
+  tpl.style = nStyle & ~gui::WS_VISIBLE;
+  for (const auto& control : aControls) {
+    // A control without a place of its own (bound by id, ReDefine) is not laid out here.
+    if (control == nullptr || control->nRight <= control->nLeft || control->nBottom <= control->nTop) {
+      continue;
+    }
+    gui::DialogItem item = control->cToChar(control->IsKindOf("TSAY") ? "STATIC" : "", base);
+    tpl.items.push_back(std::move(item));
+  }
+  return tpl;
+}
 
 void TDialog::Activate(const ActivateOptions& o) {
   ++Nesting();
@@ -190,15 +363,23 @@ void TDialog::Activate(const ActivateOptions& o) {
   }
 
   bValid = o.valid;
-  bPainted = o.painted;
+  if (o.painted) bPainted = o.painted;
+  if (!o.l_clicked.IsNil()) bLClicked = o.l_clicked;
+  if (!o.moved.IsNil()) bMoved = o.moved;
+  if (!o.r_clicked.IsNil()) bRClicked = o.r_clicked;
   lCentered = o.centered;
   lModal = o.modal;
   nResult = 0;
   lVisible = true;
+  cOResName = cResName;
   if (o.when && !o.when()) {
     nResult = gui::IDCANCEL;
     lVisible = false;
     return;
+  }
+  for (const auto& control : aControls) {
+    if (control == nullptr || control->hWnd == 0) continue;
+    gui::EnableWindow(control->hWnd, control->lWhen());
   }
   auto init = o.init;
   auto self = std::static_pointer_cast<TDialog>(shared_from_this());
@@ -210,28 +391,18 @@ void TDialog::Activate(const ActivateOptions& o) {
     return self->HandleEvent(msg, w, l);
   };
 
-  const gui::DialogTemplate* tpl = cResName ? gui::FindDialogTemplate(*cResName) : nullptr;
-  if (cResName && tpl == nullptr) {
+  const gui::DialogTemplate* found = cResName ? gui::FindDialogTemplate(*cResName) : nullptr;
+  if (cResName && found == nullptr) {
     lVisible = false;
     RaiseCannotCreate(*this);
     return;
   }
-  from_template_ = tpl != nullptr;
+  from_template_ = found != nullptr;
+  // A dialog without a template is built from its controls.
+  gui::DialogTemplate tpl = found != nullptr ? *found : cResData ? *cResData : cToChar(parent);
+  tpl.style &= ~gui::WS_VISIBLE;
   if (lModal) {
-    intptr_t result = -1;
-    if (tpl != nullptr) {
-      gui::DialogTemplate hidden = *tpl;
-      hidden.style &= ~gui::WS_VISIBLE;
-      result = gui::DialogBoxIndirect(hidden, parent, proc);
-    } else {
-      const gui::Rect r{nLeft, nTop, nRight, nBottom};
-      const gui::Hwnd dlg = gui::CreateDialogInMemory(
-          cCaption, nStyle, r, oFont ? oFont->hFont() : nullptr, parent, proc);
-      if (dlg != 0) {
-        result = gui::RunModalDialog(dlg);
-        gui::DestroyWindow(dlg);
-      }
-    }
+    const intptr_t result = gui::DialogBoxIndirect(tpl, parent, proc);
     lVisible = false;
     if (result == -1) {
       RaiseCannotCreate(*this);
@@ -240,35 +411,36 @@ void TDialog::Activate(const ActivateOptions& o) {
     nResult = static_cast<int>(result);
     return;
   }
-  gui::Hwnd dlg = 0;
-  if (tpl != nullptr) {
-    dlg = gui::CreateDialogIndirect(*tpl, parent, proc);
-  } else {
-    const gui::Rect r{nLeft, nTop, nRight, nBottom};
-    dlg = gui::CreateDialogInMemory(cCaption, nStyle, r, oFont ? oFont->hFont() : nullptr,
-                                    parent, proc);
+  const bool has_controls = !aControls.empty();
+  if (has_controls && static_cast<int>(Modeless().size()) >= kMaxModelessDialogs) {
+    lVisible = false;
+    MSGALERT(Value::Text(kTooManyModeless));
+    return;
   }
+  const gui::Hwnd dlg = gui::CreateDialogIndirect(tpl, parent, proc);
   if (dlg == 0) {
     lVisible = false;
     RaiseCannotCreate(*this);
     return;
   }
+  if (has_controls) Modeless().push_back(dlg);
   gui::ShowWindow(dlg, gui::SW_SHOW);
 }
 
 bool TDialog::Initiate(gui::Hwnd dlg) {
   AttachHandle(dlg);
   if (!lModal) Link();
+  if (lVbx) MSGALERT(Value::Text("Error on VBX's initialization"));
   if (oFont == nullptr) {
     oFont = GetFont();
   } else {
     SetFont(oFont);
-    // The children take the dialog's font.
-    for (gui::Hwnd c = gui::GetWindow(dlg, gui::GW_CHILD); c != 0;
-         c = gui::GetWindow(c, gui::GW_HWNDNEXT)) {
-      gui::SetWindowFont(c, oFont->hFont(), true);
-    }
   }
+  // The inspector of this dialog on Ctrl + the middle button.
+  bMButtonDown = [this](int, int, gui::WParam) {
+    OINSPECT(Value::FromObject(shared_from_this()));
+  };
+  if (!lClassic) GETFONDO(*this);
   for (const auto& control : aControls) control->Initiate(dlg);
   if (from_template_) {
     // Template dialogs are laid out for the maker's font; the same factor widens every one.
@@ -289,9 +461,15 @@ bool TDialog::Initiate(gui::Hwnd dlg) {
     const int y = (gui::GetSystemMetrics(gui::SM_CYSCREEN) - wr.Height()) / 2;
     gui::SetWindowPos(dlg, 0, x, y, 0, 0,
                       gui::SWP_NOSIZE | gui::SWP_NOZORDER | gui::SWP_NOACTIVATE);
+  } else if (!from_template_ && !cResData) {
+    gui::SetWindowPos(dlg, 0, nLeft, nTop, 0, 0,
+                      gui::SWP_NOSIZE | gui::SWP_NOZORDER | gui::SWP_NOACTIVATE);
   }
   if (!cCaption.empty()) gui::SetWindowText(dlg, cCaption);
+  if (bLog) bLog(*this);
   if (init_ && !init_()) return false;
+  Help95();
+  if (oIcon != nullptr) gui::SendMessage(dlg, gui::WM_SETICON, 0, reinterpret_cast<gui::LParam>(oIcon.get()));
   return true;
 }
 
@@ -332,14 +510,16 @@ gui::LResult TDialog::HandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
       return 1;
     }
     case gui::WM_CLOSE:
-      if (!lModal) {
-        if (bValid && !bValid()) return 1;
-        nResult = static_cast<int>(w);
-        lVisible = false;
-        gui::DestroyWindow(hWnd);
-        return 1;
-      }
-      return 0;
+      return Close(static_cast<int>(w)) ? 1 : 0;
+    case gui::WM_QUERYENDSESSION:
+      return QueryEndSession() ? 1 : 0;
+    case gui::WM_HELP:
+      Help(gui::GetFocus(), l);
+      return 1;
+    case kKitFocus:
+      // The kit's change-focus message: the focus moves to the next control.
+      gui::SendMessage(hWnd, gui::WM_NEXTDLGCTL, 0, 0);
+      return 1;
     default:
       break;
   }
@@ -348,6 +528,20 @@ gui::LResult TDialog::HandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
 
 gui::LResult TDialog::DefaultHandling(uint32_t, gui::WParam, gui::LParam) {
   return 0;  // the dialog manager's default handling follows
+}
+
+bool TDialog::Close(int result) {
+  if (lModal) return false;
+  if (bValid && !bValid()) return true;
+  nResult = result;
+  lVisible = false;
+  gui::DestroyWindow(hWnd);
+  return true;
+}
+
+bool TDialog::Destroy() {
+  TWindow::Destroy();
+  return !lModal;
 }
 
 bool TDialog::End(int result) {
@@ -361,13 +555,45 @@ bool TDialog::End(int result) {
   return true;
 }
 
+void TDialog::GotFocus() {
+  lFocused = true;
+  if (bGotFocus) bGotFocus();
+}
+
+bool TDialog::QueryEndSession() {
+  End();
+  return true;
+}
+
+void TDialog::ControlFocused(TControl* control, gui::Hwnd previous) {
+  TWindow::ControlFocused(control, previous);
+  TControl* before = TControl::FromHwnd(previous);
+  if (before != nullptr && before != control && before->oWnd == this) {
+    focus_before_ = std::static_pointer_cast<TControl>(before->shared_from_this());
+  }
+}
+
 gui::LResult TDialog::Command(gui::WParam w, gui::LParam l) {
   const int code = gui::HiWord(w);
   const int id = gui::LoWord(w);
   const auto control = static_cast<gui::Hwnd>(l);
-  if (code == 0 && id != 0) {
-    TControl* object = ControlOfId(id);
+  // A pop-up menu, then the window's menu, gets the command first.
+  if (oPopup && oPopup->Command(id)) return 1;
+  if (control == 0 && oMenu && oMenu->Command(id)) return 1;
+  if (code == 0 && (id != 0 || control != 0)) {
+    // A control made on the open dialog may have no id of its own: its handle finds it.
+    TControl* object = id != 0 ? ControlOfId(id) : nullptr;
+    if (object == nullptr && control != 0) object = ControlOfHwnd(control);
     if (control != 0 && id != gui::IDCANCEL) {
+      // The control that had the focus is validated before the clicked one gets the click.
+      TControl* focused = LastFocusedControl();
+      if (focused != nullptr && focused == object) focused = focus_before_.lock().get();
+      const bool cancels = object != nullptr && object->lCancelsValid();
+      if (focused != nullptr && focused != object && !cancels && focused->hWnd != 0 &&
+          !focused->lValid()) {
+        gui::SetFocus(focused->hWnd);
+        return 1;
+      }
       if (object != nullptr && object->hWnd != 0) {
         gui::SendMessage(object->hWnd, kKitClick, 0, 0);
       } else if (id == gui::IDOK) {
@@ -390,6 +616,8 @@ gui::LResult TDialog::Command(gui::WParam w, gui::LParam l) {
   if (code == 7 && control != 0) {
     gui::SendMessage(control, gui::RegisterWindowMessage("FM_OPENUP"), 0, 0);
   }
+  if (id == 15001 && bZip) bZip();
+  if (id == 15000 && bUnZip) bUnZip();
   return 1;
 }
 
@@ -451,6 +679,96 @@ gui::LResult TDialog::KeyChar(int key, gui::LParam flags) {
     }
   }
   return TWindow::KeyChar(key, flags);
+}
+
+gui::LResult TDialog::MouseMove(int row, int col, gui::WParam keys) {
+  if (lHelpIcon.has_value() && !*lHelpIcon) {
+    gui::SetCursor(oCursor != 0 ? oCursor : gui::LoadCursor(gui::IDC_ARROW));
+  }
+  SetMsg(cMsg);
+  CheckToolTip();
+  if (bMMoved) bMMoved(row, col, keys);
+  return 0;
+}
+
+void TDialog::SetFont(std::shared_ptr<kit::TFont> font) {
+  const std::shared_ptr<kit::TFont> earlier = oFont;
+  TWindow::SetFont(std::move(font));
+  // The children get the font the dialog had when the call began.
+  if (earlier == nullptr || hWnd == 0) return;
+  for (gui::Hwnd c = gui::GetWindow(hWnd, gui::GW_CHILD); c != 0;
+       c = gui::GetWindow(c, gui::GW_HWNDNEXT)) {
+    gui::SetWindowFont(c, earlier->hFont(), true);
+  }
+}
+
+gui::LResult TDialog::SysCommand(gui::WParam w, gui::LParam l) {
+  if ((w & 0xFFF0) == gui::SC_CONTEXTHELP) {
+    lHelpIcon = true;
+    return 0;  // the system goes on into its help mode
+  }
+  return TWindow::SysCommand(w, l);
+}
+
+void TDialog::Help95() {
+  if (!lHelpIcon.has_value()) lHelpIcon = true;
+  if (*lHelpIcon && hWnd != 0) {
+    const auto ex = static_cast<uint32_t>(gui::GetWindowLong(hWnd, gui::GWL_EXSTYLE));
+    gui::SetWindowLong(hWnd, gui::GWL_EXSTYLE, static_cast<intptr_t>(ex | gui::WS_EX_CONTEXTHELP));
+  }
+}
+
+void TDialog::Help(gui::Hwnd hwnd, gui::LParam) {
+  lHelpIcon = false;
+  int topic = nHelpId;
+  for (const auto& control : aControls) {
+    if (control != nullptr && control->hWnd != 0 && control->hWnd == hwnd && control->nHelpId != 0) {
+      topic = control->nHelpId;
+    }
+  }
+  ShowHelp(topic);
+}
+
+gui::Hwnd TDialog::GetItem(int id) const { return hWnd != 0 ? gui::GetDlgItem(hWnd, id) : 0; }
+
+gui::Hwnd TDialog::GetHotPos(int ch, gui::Hwnd except) const {
+  if (hWnd == 0) return 0;
+  const char wanted = ToLower(static_cast<char>(ch));
+  for (gui::Hwnd c = gui::GetWindow(hWnd, gui::GW_CHILD); c != 0;
+       c = gui::GetWindow(c, gui::GW_HWNDNEXT)) {
+    if (c == except || !gui::IsWindowEnabled(c)) continue;
+    const std::string text = gui::GetWindowText(c);
+    bool hit = false;
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+      if (text[i] == '&' && ToLower(text[i + 1]) == wanted) hit = true;
+    }
+    if (!hit) continue;
+    if (ToUpper(gui::GetClassName(c)) != "STATIC") return c;
+    for (gui::Hwnd n = gui::GetWindow(c, gui::GW_HWNDNEXT); n != 0;
+         n = gui::GetWindow(n, gui::GW_HWNDNEXT)) {
+      if (ToUpper(gui::GetClassName(n)) != "STATIC") return n;
+    }
+    return 0;
+  }
+  return 0;
+}
+
+void TDialog::AdjTop() {
+  const gui::Hwnd parent = hWnd != 0 ? gui::GetParent(hWnd) : 0;
+  if (parent == 0) return;
+  const gui::Rect client = gui::GetClientRect(parent);
+  const gui::Rect mine = gui::GetWindowRect(hWnd);
+  gui::SetWindowPos(hWnd, 0, 0, 0, client.Width(), mine.Height(),
+                    gui::SWP_NOZORDER | gui::SWP_NOACTIVATE);
+}
+
+void TDialog::ChangeFocus() {
+  if (hWnd != 0) gui::PostMessage(hWnd, kKitFocus, 0, 0);
+}
+
+void TDialog::SetControl(std::shared_ptr<TControl> control) {
+  oClient = std::move(control);
+  ReSize();
 }
 
 }  // namespace xb::ui

@@ -8,7 +8,12 @@
 //  - runs its start action (bStart) once, on the first paint, after painting: the action is
 //    cleared before it runs, so paints during it (it may let pending messages run) only repaint;
 //  - asks its valid block before any close (Esc, Alt+F4, End) and stays open while it says no;
-//  - answers the control-centre and test-tool messages as TWindow does.
+//  - answers the control-centre and test-tool messages as TWindow does;
+//  - builds a dialog without template from its controls (cToChar: each control an item of an
+//    in-memory template), so the controls made on it get their windows with the dialog;
+//  - gives a click to the menu first, then checks the valid block of the control that loses the
+//    focus before the clicked control gets the click (a cancel control is let through);
+//  - opens the object inspector on Ctrl + the middle button, and the context help of a control.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +47,21 @@ class TDialog : public TWindow {
     std::shared_ptr<kit::TFont> font;
     int help_id = 0;
     int width = 0, height = 0;                  // not 0: pixel coordinates, right/bottom := them
+    bool vbx = false;                           // VBX support (not available: a notice)
+    gui::BrushPtr brush;                        // classic look only
+    gui::IconPtr icon;
+    std::string bmp_fondo;                      // cBmpFondo: stored, never read
+  };
+  // Define's arguments: the set-up of New without template, controls or owner.
+  struct DefineOptions {
+    int top = 0, left = 0, bottom = 0, right = 0;  // used unchanged
+    std::string title;
+    uint32_t style = 0;
+    bool vbx = false;
+    gui::ColorRef clr_text = 0;
+    gui::ColorRef clr_pane = 12632256;  // silver
+    gui::BrushPtr brush;
+    std::string bmp_fondo;
   };
   struct ActivateOptions {
     bool centered = false;
@@ -50,11 +70,15 @@ class TDialog : public TWindow {
     std::function<bool(TDialog&)> init;  // false from it: no initial focus
     std::function<bool()> when;          // false: the dialog is not shown, nResult 2
     std::function<gui::LResult(gui::Dc&, const gui::PaintStruct&)> painted;
+    Value l_clicked, moved, r_clicked;   // blocks kept on the dialog (bLClicked, bMoved, bRClicked)
   };
 
   static std::shared_ptr<TDialog> New(const Options& options);
   // The set-up of New on an existing object (TDIALOG():New(...) from an expression).
   void Setup(const Options& options);
+  // Define: the same set-up without a controls list, template or owner.
+  static std::shared_ptr<TDialog> Define(const DefineOptions& options);
+  void SetupDefine(const DefineOptions& options);
 
   const ClassInfo& Class() const override;
   static const ClassInfo& DialogClass();
@@ -71,6 +95,41 @@ class TDialog : public TWindow {
   gui::LResult CtlColor(gui::Hwnd control, gui::Dc* dc) override;
   gui::LResult KeyChar(int key, gui::LParam flags) override;
   gui::LResult DefaultHandling(uint32_t msg, gui::WParam w, gui::LParam l) override;
+  gui::LResult SysCommand(gui::WParam w, gui::LParam l) override;
+  void ControlFocused(TControl* control, gui::Hwnd previous) override;
+  // The dialog manager places the focus: GotFocus only records it and runs bGotFocus.
+  void GotFocus() override;
+  gui::LResult MouseMove(int row, int col, gui::WParam keys) override;
+  void SetFont(std::shared_ptr<kit::TFont> font) override;
+  // The modeless dialog's WM_CLOSE: asks bValid, stores the result, hides and destroys itself.
+  // False (the message left to the default handling) for a modal dialog.
+  bool Close(int result);
+  // The base class's destruction; true for a modeless dialog.
+  bool Destroy() override;
+
+  // The in-memory template: the dialog's box in dialog units relative to `parent`'s window
+  // rectangle, its title (padded with a blank to an even length) and style, then one item per
+  // control in the controls list.
+  gui::DialogTemplate cToChar(gui::Hwnd parent) const;
+  // The handle of the child with that id (0 when none).
+  gui::Hwnd GetItem(int id) const;
+  // The first enabled direct child other than `except` whose text has "&" before `ch` (any
+  // case); for a label, the next window after it that is not a label. 0 when none.
+  gui::Hwnd GetHotPos(int ch, gui::Hwnd except) const;
+  // Docks the dialog along the top of its parent's client area.
+  void AdjTop();
+  // Posts the kit's change-focus message to the dialog.
+  void ChangeFocus();
+  // Makes `control` the dialog's client: it fills the client area, now and on every resize.
+  void SetControl(std::shared_ptr<TControl> control);
+  // The context help of the control at `hwnd` (its help id, else the dialog's): clears
+  // lHelpIcon and shows the topic through the help hook.
+  void Help(gui::Hwnd hwnd, gui::LParam l);
+  // A NIL lHelpIcon becomes true; true gives the caption its help button (WS_EX_CONTEXTHELP).
+  void Help95();
+  // WM_QUERYENDSESSION: the dialog ends.
+  bool QueryEndSession();
+  void VbxFireEvent() {}
 
   // WM_INITDIALOG: binds the controls, widens a template dialog, centres. Returns whether the
   // window system should give the focus to the first control.
@@ -87,13 +146,36 @@ class TDialog : public TWindow {
   bool lModal = true;
   bool lModify = true;
   bool lValidEsc = false;
-  bool lHelpIcon = false;
+  std::optional<bool> lHelpIcon;  // nullopt: NIL
   int nHelpId = 0;
   uint32_t nPaintCount = 0;
+  gui::BrushPtr oBrushGiven;
+  std::string cBmpFondo;
+  std::string cMsgInfo;
+  bool lBmpFondo = true;
+  bool lVbx = false;
+  int nLastID = 0;
+  std::optional<gui::ResourceName> cOResName;
+  // A template used instead of the one cToChar builds (cResData).
+  std::optional<gui::DialogTemplate> cResData;
 
  private:
+  void ApplyLook(gui::ColorRef text, gui::ColorRef pane, gui::BrushPtr brush);
+  void FinishSetup();
   bool from_template_ = false;
+  std::weak_ptr<TControl> focus_before_;
   std::function<bool()> init_;
 };
+
+// The shared hollow brush of the flat look's dialogs (made when the first such dialog starts),
+// the dialog background picture (nothing loads one: HFONDO is 0) and their release.
+void GETFONDO(TDialog& dialog);
+gui::BrushPtr GETTRANSP();
+void RELEASEFONDO();
+// Releases the kit's shared resources and the shared bitmap strips (for a hosting program).
+void XRESALLFREE();
+
+// The most modeless dialogs with controls that can be open at once.
+inline constexpr int kMaxModelessDialogs = 32;
 
 }  // namespace xb::ui

@@ -15,17 +15,17 @@
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/text.h"
 #include "platform/xbase/value_helpers.h"
+#include "platform/xbase/codeblock.h"
+#include "ui/kit/button.h"
 #include "ui/look/appearance.h"
+#include "ui/window/dialog.h"
 
 namespace xb::ui {
 namespace {
 
 using namespace xb::literals;
 
-constexpr int kFirstButtonId = 100;
 constexpr uintptr_t kTimeoutTimerId = 1;
-// The dialog background of the flat look.
-constexpr gui::ColorRef kFlatDialogBackground = 13292503;
 
 struct BoxType {
   int icon;
@@ -80,9 +80,9 @@ struct BoxState {
   int type = 1;
   std::optional<double> seconds;
   gui::FontPtr font;
+  std::shared_ptr<kit::TFont> kit_font;
   int font_height = 0;  // F: the font's height asked for, as a positive number of pixels
   gui::IconPtr icon;
-  gui::BrushPtr background;
   MessageBoxLayout layout;
   int pressed = 0;
   bool timer_running = false;
@@ -93,8 +93,9 @@ void StopTimer(BoxState& box, gui::Hwnd dlg) {
   box.timer_running = false;
 }
 
-// FILLDLG: lays the box out and creates its buttons.
-intptr_t FillDialog(BoxState& box, gui::Hwnd dlg) {
+// FILLDLG: lays the box out and creates its buttons (the kit's push buttons).
+void FillDialog(BoxState& box, TDialog& dialog) {
+  const gui::Hwnd dlg = dialog.hWnd;
   const int f = box.font_height != 0 ? box.font_height : box.font->metrics().height;
   gui::Dc dc = gui::GetDC(dlg);
   dc.SelectObject(box.font);
@@ -104,93 +105,87 @@ intptr_t FillDialog(BoxState& box, gui::Hwnd dlg) {
   const int y = (gui::GetSystemMetrics(gui::SM_CYSCREEN) - lay.window_height) / 2;
   gui::MoveWindow(dlg, x, y, lay.window_width, lay.window_height, false);
   box.icon = gui::LoadStockIcon(kBoxTypes[box.type - 1].icon);
+  const Value owner = Value::FromObject(dialog.shared_from_this());
+  std::shared_ptr<TButton> first;
   for (size_t i = 0; i < box.captions.size(); ++i) {
     const gui::Rect& r = lay.buttons[i];
-    const gui::Hwnd button = gui::CreateWindow(
-        gui::kButtonClass, box.captions[i],
-        gui::WS_CHILD | gui::WS_VISIBLE | gui::WS_TABSTOP | gui::BS_PUSHBUTTON, r.left, r.top,
-        r.right - r.left, r.bottom - r.top, dlg, kFirstButtonId + static_cast<int>(i));
-    gui::SetWindowFont(button, box.font, false);
+    const int number = static_cast<int>(i) + 1;
+    TDialog* d = &dialog;
+    const Value action = Value::FromBlock(MakeNativeBlock([&box, d, number](Args) -> Value {
+      box.pressed = number;
+      StopTimer(box, d->hWnd);
+      d->End(number);
+      return Value();
+    }));
+    std::vector<Value> args(17);
+    args[0] = Value::Int(r.top);
+    args[1] = Value::Int(r.left);
+    args[2] = Value::Text(box.captions[i]);
+    args[3] = owner;
+    args[4] = action;
+    args[5] = Value::Int(r.right - r.left);
+    args[6] = Value::Int(r.bottom - r.top);
+    args[8] = Value::FromObject(box.kit_font);
+    args[10] = Value::Logical(true);
+    auto button = std::make_shared<TButton>();
+    button->New(Args(std::span<Value>(args)));
+    if (i == 0) first = button;
   }
   if (box.seconds) {
     const auto millis = static_cast<uint32_t>(std::max(0.0, *box.seconds * 1000));
     box.timer_running = true;
+    TDialog* d = &dialog;
     gui::SetOneShotTimer(dlg, kTimeoutTimerId, millis,
-                         [&box](gui::Hwnd h, uintptr_t, uint64_t) {
+                         [&box, d](gui::Hwnd h, uintptr_t, uint64_t) {
                            StopTimer(box, h);
-                           gui::EndDialog(h, 0);
+                           d->End(0);
                          });
   }
-  if (box.captions.size() == 1) {
-    gui::SetDialogFocus(dlg, gui::GetDlgItem(dlg, kFirstButtonId));
-    return 0;
+  if (box.captions.size() == 1 && first != nullptr && first->hWnd != 0) {
+    gui::SetDialogFocus(dlg, first->hWnd);
   }
-  return 1;
 }
 
 // PINTAMSG: the text and the icon, over the dialog's background.
-void PaintBox(BoxState& box, gui::Hwnd dlg) {
-  gui::PaintStruct ps;
-  gui::Dc dc = gui::BeginPaint(dlg, &ps);
+gui::LResult PaintBox(BoxState& box, gui::Dc& dc) {
   dc.SetBkMode(gui::kTransparent);
   dc.SelectObject(box.font);
   gui::Rect r = box.layout.text_rect;
   gui::DrawText(dc, box.text, r, gui::kDtWordBreak);
   if (box.icon) gui::DrawIcon(dc, box.layout.icon_at.x, box.layout.icon_at.y, *box.icon);
-  gui::EndPaint(dlg, ps);
+  return 0;
 }
 
-intptr_t BoxProc(BoxState& box, gui::Hwnd dlg, uint32_t msg, gui::WParam wp) {
-  switch (msg) {
-    case gui::WM_INITDIALOG:
-      gui::MessageBeep(kBoxTypes[box.type - 1].sound);
-      return FillDialog(box, dlg);
-    case gui::WM_PAINT:
-      PaintBox(box, dlg);
-      return 1;
-    case gui::WM_CTLCOLORDLG:
-      if (box.background) return reinterpret_cast<intptr_t>(box.background.get());
-      return 0;
-    case gui::WM_COMMAND: {
-      const int id = gui::LoWord(wp);
-      const int index = id - kFirstButtonId;
-      if (index >= 0 && index < static_cast<int>(box.captions.size())) {
-        box.pressed = index + 1;
-        StopTimer(box, dlg);
-        gui::EndDialog(dlg, box.pressed);
-      } else if (id == gui::IDCANCEL) {
-        StopTimer(box, dlg);
-        gui::EndDialog(dlg, 0);
-      }
-      return 1;
-    }
-    default:
-      return 0;
-  }
-}
-
-// Shows the box as a dialog of ours; the pressed button's number, 0 when closed otherwise.
+// Shows the box as a dialog of the system (TDialog, built in memory); the pressed button's
+// number, 0 when closed otherwise.
 int RunBoxDialog(BoxState& box, std::string_view title) {
   gui::LogFont lf;
   lf.face = "Ms Sans Serif";
   lf.height = framework::NFONTHSIZE();
   lf.width = framework::NFONTVSIZE();
   box.font = gui::CreateFont(lf);
+  box.kit_font = kit::TFont::FromFont(box.font);
   box.font_height = std::abs(lf.height);
-  if (!LCLASSIC().AsLogical(false)) box.background = gui::CreateSolidBrush(kFlatDialogBackground);
-  const gui::Hwnd dlg = gui::CreateDialogInMemory(
-      title, gui::WS_POPUP | gui::WS_CAPTION | gui::WS_SYSMENU | gui::DS_MODALFRAME,
-      gui::Rect{0, 0, 200, 100}, box.font, gui::GetActiveWindow(),
-      [&box](gui::Hwnd h, uint32_t msg, gui::WParam wp, gui::LParam) {
-        return BoxProc(box, h, msg, wp);
-      });
-  if (dlg == 0) return 0;
-  const intptr_t result = gui::RunModalDialog(dlg);
-  StopTimer(box, dlg);
-  gui::DestroyWindow(dlg);
-  return result > 0 && result <= static_cast<intptr_t>(box.captions.size())
-             ? static_cast<int>(result)
-             : 0;
+  TDialog::Options o;
+  o.title = std::string(title);
+  o.font = box.kit_font;
+  auto dialog = TDialog::New(o);
+  dialog->lLog = false;
+  dialog->lHelpIcon = false;
+  TDialog::ActivateOptions a;
+  a.centered = false;
+  const int sound = static_cast<int>(kBoxTypes[box.type - 1].sound);
+  a.init = [&box, sound](TDialog& d) {
+    gui::MessageBeep(static_cast<uint32_t>(sound));
+    FillDialog(box, d);
+    return box.captions.size() != 1;
+  };
+  a.painted = [&box](gui::Dc& dc, const gui::PaintStruct&) { return PaintBox(box, dc); };
+  dialog->Activate(a);
+  if (dialog->hWnd != 0) StopTimer(box, dialog->hWnd);
+  box.font = nullptr;
+  box.icon = nullptr;
+  return box.pressed;
 }
 
 // _ALERT under the name of the function that asked for the box.
@@ -222,6 +217,7 @@ int Alert(std::string_view kind, const Value& text, const Value& buttons, const 
   request.default_button = 0;
   request.icon = kBoxTypes[box.type - 1].icon;
   request.cancel_result = 0;
+  if (box.seconds) request.timeout_millis = static_cast<uint64_t>(std::max(0.0, *box.seconds) * 1000);
 
   int pressed = 0;
   if (const std::optional<int> answer = gui::OfferMessageBox(request)) {

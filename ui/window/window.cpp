@@ -10,6 +10,11 @@
 #include "platform/xbase/error.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/text.h"
+#include "platform/xbase/codeblock.h"
+#include "platform/os/files.h"
+#include "platform/xbase/value_helpers.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/menu.h"
 
 namespace xb::ui {
 namespace {
@@ -44,6 +49,23 @@ TWindow*& DefaultWindow() { return CurrentContext().Get(kDefaultWindowSlot).valu
 constinit ContextSlot<std::weak_ptr<TWindow>> kMainWindowSlot("main window");
 std::weak_ptr<TWindow>& MainWindow() { return CurrentContext().Get(kMainWindowSlot); }
 
+constinit ContextSlot<HelpHook> kHelpSlot("help hook");
+HelpHook& Help() { return CurrentContext().Get(kHelpSlot); }
+
+constinit ContextSlot<HostLook> kHostLookSlot("host look");
+HostLook& Host() { return CurrentContext().Get(kHostLookSlot); }
+
+// The module's flags: the dark look, a window activation in progress, the direct mode.
+struct WindowFlags {
+  bool black_look = false;
+  bool activating = false;
+  bool direct_mode = false;
+};
+constinit ContextSlot<WindowFlags> kFlagsSlot("window flags");
+WindowFlags& Flags() { return CurrentContext().Get(kFlagsSlot); }
+
+bool CtrlHeld() { return gui::GetKeyState(gui::VK_CONTROL) < 0; }
+
 bool IsCtlColor(uint32_t msg) {
   return msg >= gui::WM_CTLCOLORMSGBOX && msg <= gui::WM_CTLCOLORSTATIC &&
          msg != gui::WM_CTLCOLORDLG;
@@ -77,6 +99,9 @@ gui::LResult DispatchCopyData(gui::LParam record) {
   return 0;
 }
 
+HelpHook SetHelpHook(HelpHook hook) { return std::exchange(Help(), std::move(hook)); }
+HostLook SetHostLook(HostLook host) { return std::exchange(Host(), std::move(host)); }
+
 ScriptHook SetScriptHook(ScriptHook hook) { return std::exchange(Script(), std::move(hook)); }
 
 void RunScriptHook(TWindow& window, gui::LParam l) {
@@ -95,7 +120,8 @@ TWindow::~TWindow() {
 }
 
 const ClassInfo& TWindow::WindowClass() {
-  static const ClassInfo info =
+  static const ClassInfo info = [] {
+    ClassInfo c =
       ClassInfo("TWINDOW")
           .Data("hWnd", [](Object& self) { return Value::Int(static_cast<TWindow&>(self).hWnd); })
           .Bind<&TWindow::nTop>("nTop")
@@ -148,10 +174,177 @@ const ClassInfo& TWindow::WindowClass() {
           .Bind<&TWindow::lClassic>("lClassic")
           .Data("nMsgScript",
                 [](Object& self) { return Value::Int(static_cast<TWindow&>(self).nMsgScript); })
-          .Method("End", [](Object& self, Args args) -> Value {
-            return Value::Logical(
-                static_cast<TWindow&>(self).End(static_cast<int>(args[0].AsNumber(0))));
+          .Bind<&TWindow::cToolTipEx>("cToolTipEx")
+          .Bind<&TWindow::cBmpLeft>("cBmpLeft")
+          .Bind<&TWindow::cBmpFoot>("cBmpFoot")
+          .Bind<&TWindow::cFoot>("cFoot")
+          .Bind<&TWindow::cVarName>("cVarName")
+          .Bind<&TWindow::cMsg>("cMsg")
+          .Bind<&TWindow::nHelpId>("nHelpId")
+          .Bind<&TWindow::lActive>("lActive")
+          .Bind<&TWindow::lLog>("lLog")
+          .Bind<&TWindow::lDashBoard>("lDashBoard")
+          .Bind<&TWindow::lFullScreen>("lFullScreen")
+          .Bind<&TWindow::lFondo>("lFondo")
+          .Bind<&TWindow::cMsgInfo>("cMsgInfo")
+          .Data("cToolTip", [](Object& self) { return static_cast<TWindow&>(self).cToolTip; },
+                [](Object& self, const Value& v) { static_cast<TWindow&>(self).cToolTip = v; })
+          .Data("Cargo", [](Object& self) { return static_cast<TWindow&>(self).Cargo; },
+                [](Object& self, const Value& v) { static_cast<TWindow&>(self).Cargo = v; })
+          .Data("bLClicked", [](Object& self) { return static_cast<TWindow&>(self).bLClicked; },
+                [](Object& self, const Value& v) { static_cast<TWindow&>(self).bLClicked = v; })
+          .Data("bRClicked", [](Object& self) { return static_cast<TWindow&>(self).bRClicked; },
+                [](Object& self, const Value& v) { static_cast<TWindow&>(self).bRClicked = v; })
+          .Data("nToolTip", [](Object&) { return Value::Int(TWindow::nToolTip); },
+                [](Object&, const Value& v) {
+                  if (v.IsNumber()) TWindow::nToolTip = static_cast<int>(v.num());
+                })
+          .Method("End",
+                  [](Object& self, Args args) -> Value {
+                    return Value::Logical(
+                        static_cast<TWindow&>(self).End(static_cast<int>(args[0].AsNumber(0))));
+                  })
+          .Method("cTitle",
+                  [](Object& self, Args args) -> Value {
+                    auto& w = static_cast<TWindow&>(self);
+                    if (args[0].IsText()) w.cTitle(args[0].text());
+                    return Value::Text(w.cTitle());
+                  })
+          .Method("Refresh",
+                  [](Object& self, Args args) -> Value {
+                    static_cast<TWindow&>(self).Refresh(args[0].AsLogical(true));
+                    return {};
+                  })
+          .Method("Move",
+                  [](Object& self, Args args) -> Value {
+                    static_cast<TWindow&>(self).Move(
+                        static_cast<int>(args[0].AsNumber(0)), static_cast<int>(args[1].AsNumber(0)),
+                        static_cast<int>(args[2].AsNumber(0)), static_cast<int>(args[3].AsNumber(0)),
+                        args[4].AsLogical(true));
+                    return {};
+                  })
+          .Method("Center",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TWindow&>(self).Center();
+                    return {};
+                  })
+          .Method("Show",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TWindow&>(self).Show();
+                    return {};
+                  })
+          .Method("Hide",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TWindow&>(self).Hide();
+                    return {};
+                  })
+          .Method("nWidth",
+                  [](Object& self, Args) -> Value {
+                    return Value::Int(static_cast<TWindow&>(self).nWidth());
+                  })
+          .Method("nHeight",
+                  [](Object& self, Args) -> Value {
+                    return Value::Int(static_cast<TWindow&>(self).nHeight());
+                  })
+          .Method("ShowToolTip",
+                  [](Object& self, Args args) -> Value {
+                    static_cast<TWindow&>(self).ShowToolTip(
+                        args[0].IsNumber() ? std::optional<int>(static_cast<int>(args[0].num())) : std::nullopt,
+                        args[1].IsNumber() ? std::optional<int>(static_cast<int>(args[1].num())) : std::nullopt,
+                        args[2].IsText() ? std::optional<std::string>(args[2].text()) : std::nullopt);
+                    return {};
+                  })
+          .Method("ShowToolTip2",
+                  [](Object& self, Args args) -> Value {
+                    static_cast<TWindow&>(self).ShowToolTip2(
+                        args[0].IsNumber() ? std::optional<int>(static_cast<int>(args[0].num())) : std::nullopt,
+                        args[1].IsNumber() ? std::optional<int>(static_cast<int>(args[1].num())) : std::nullopt,
+                        args[2].IsText() ? std::optional<std::string>(args[2].text()) : std::nullopt);
+                    return {};
+                  })
+          .Method("CheckToolTip",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TWindow&>(self).CheckToolTip();
+                    return {};
+                  })
+          .Method("DestroyToolTip",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TWindow&>(self).DestroyToolTip();
+                    return {};
+                  })
+          .Method("GoNextCtrl",
+                  [](Object& self, Args args) -> Value {
+                    return Value::Int(static_cast<TWindow&>(self).GoNextCtrl(
+                        static_cast<gui::Hwnd>(args[0].AsNumber(0))));
+                  })
+          .Method("GoPrevCtrl",
+                  [](Object& self, Args args) -> Value {
+                    return Value::Int(static_cast<TWindow&>(self).GoPrevCtrl(
+                        static_cast<gui::Hwnd>(args[0].AsNumber(0))));
+                  })
+          .Method("FirstActiveCtrl",
+                  [](Object& self, Args) -> Value {
+                    return Value::Int(static_cast<TWindow&>(self).FirstActiveCtrl());
+                  })
+          .Method("LastActiveCtrl",
+                  [](Object& self, Args) -> Value {
+                    return Value::Int(static_cast<TWindow&>(self).LastActiveCtrl());
+                  })
+          .Method("HelpTopic",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TWindow&>(self).HelpTopic();
+                    return {};
+                  })
+          .Method("SaveToText",
+                  [](Object& self, Args) -> Value {
+                    return Value::Text(static_cast<TWindow&>(self).SaveToText());
+                  })
+          .Method("Save",
+                  [](Object& self, Args) -> Value {
+                    return Value::Text(static_cast<TWindow&>(self).Save());
+                  })
+          .Method("Load",
+                  [](Object& self, Args args) -> Value {
+                    return Value::Logical(static_cast<TWindow&>(self).Load(args[0].AsText()));
+                  })
+          .Method("SaveFile",
+                  [](Object& self, Args args) -> Value {
+                    return Value::Logical(static_cast<TWindow&>(self).SaveFile(std::string(args[0].AsText())));
+                  })
+          .Method("LoadFile",
+                  [](Object& self, Args args) -> Value {
+                    return Value::Logical(static_cast<TWindow&>(self).LoadFile(std::string(args[0].AsText())));
+                  })
+          .Method("cGenPrg",
+                  [](Object& self, Args) -> Value {
+                    return Value::Text(static_cast<TWindow&>(self).cGenPrg());
+                  })
+          .Method("SetBlackLook",
+                  [](Object& self, Args args) -> Value {
+                    return Value::Logical(static_cast<TWindow&>(self).SetBlackLook(
+                        args[0].AsLogical(true), args[1].AsLogical(false)));
+                  })
+          .Method("SetMenuBarInfo",
+                  [](Object& self, Args args) -> Value {
+                    return Value::Int(static_cast<TWindow&>(self).SetMenuBarInfo(
+                        static_cast<gui::ColorRef>(args[0].AsNumber(3487029)),
+                        args[1].IsNumber() ? std::optional<int>(static_cast<int>(args[1].num()))
+                                           : std::nullopt));
+                  })
+          .Method("SetColor",
+                  [](Object& self, Args args) -> Value {
+                    auto& w = static_cast<TWindow&>(self);
+                    w.SetColor(static_cast<gui::ColorRef>(args[0].AsNumber(w.nClrText)),
+                               static_cast<gui::ColorRef>(args[1].AsNumber(w.nClrPane)));
+                    return {};
+                  })
+          .Method("SetMsg", [](Object& self, Args args) -> Value {
+            static_cast<TWindow&>(self).SetMsg(args[0].AsText());
+            return {};
           });
+    AddRoleMethods(c);
+    return c;
+  }();
   return info;
 }
 
@@ -180,28 +373,67 @@ void TWindow::AttachHandle(gui::Hwnd hwnd) {
   if (hwnd != 0) Handles()[hwnd] = this;
 }
 
-std::shared_ptr<TWindow> TWindow::New(int top, int left, int bottom, int right,
-                                      std::string_view title, uint32_t style, bool pixel) {
+uint32_t TWindow::DefaultStyle(const NewOptions& o) {
+  uint32_t style = gui::WS_CLIPCHILDREN;
+  const std::string border = ToUpper(o.border);
+  if (border == "NONE") style |= gui::WS_POPUP;
+  if (border == "SINGLE") style |= gui::WS_THICKFRAME;
+  if (o.caption) {
+    style |= gui::WS_CAPTION;
+    if (o.sysmenu) style |= gui::WS_SYSMENU;
+    if (o.minimize) style |= gui::WS_MINIMIZEBOX;
+    if (o.maximize) style |= gui::WS_MAXIMIZEBOX;
+  }
+  if (o.vscroll) style |= gui::WS_VSCROLL;
+  if (o.hscroll) style |= gui::WS_HSCROLL;
+  return style;
+}
+
+std::shared_ptr<TWindow> TWindow::New(const NewOptions& o) {
   auto window = std::make_shared<TWindow>();
-  if (!pixel) top *= 16, left *= 8, bottom *= 16, right *= 8;
+  int top = o.top, left = o.left, bottom = o.bottom, right = o.right;
+  if (!o.pixel) top *= 16, left *= 8, bottom *= 16, right *= 8;
   window->nTop = top, window->nLeft = left, window->nBottom = bottom, window->nRight = right;
-  window->cCaption = std::string(title);
-  window->nStyle = style != 0 ? style
-                              : gui::WS_CLIPCHILDREN | gui::WS_OVERLAPPEDWINDOW;
-  window->SetColor(window->nClrText, window->nClrPane);
+  window->cCaption = o.title;
+  window->nStyle = o.style != 0 ? o.style : DefaultStyle(o);
+  window->oWnd = o.owner;
+  window->oIcon = o.icon;
+  window->SetColor(o.clr_text, o.clr_pane.value_or(gui::GetSysColor(gui::kColorWindow)));
+  if (o.brush != nullptr) window->oBrush = o.brush;
   Register("TWindow");
-  // The object is reachable from its handle before the first message arrives.
-  const gui::Hwnd hwnd = gui::CreateWindowEx(0, "TWindow", window->cCaption, window->nStyle,
-                                             left, top, right - left + 1, bottom - top + 1, 0);
-  if (hwnd == 0) return nullptr;
+  gui::Hwnd parent = 0;
+  uint32_t style = window->nStyle;
+  if (o.owner != nullptr && o.owner->hWnd != 0) {
+    parent = o.owner->hWnd;
+    style = (style & ~gui::WS_POPUP) | gui::WS_CHILD;
+  }
+  const gui::Hwnd hwnd = gui::CreateWindowEx(0, "TWindow", window->cCaption, style, left, top,
+                                             right - left + 1, bottom - top + 1, parent);
+  if (hwnd == 0) {
+    WNDCREATEERROR("TWindow", window->cCaption);
+    return nullptr;
+  }
   window->AttachHandle(hwnd);
   window->Link();
+  if (o.menu) window->SetMenu(o.menu);
   SETWNDDEFAULT(window.get());
   return window;
 }
 
+std::shared_ptr<TWindow> TWindow::New(int top, int left, int bottom, int right,
+                                      std::string_view title, uint32_t style, bool pixel) {
+  NewOptions o;
+  o.top = top, o.left = left, o.bottom = bottom, o.right = right;
+  o.title = std::string(title);
+  o.style = style;
+  o.pixel = pixel;
+  return New(o);
+}
+
 void TWindow::Activate(std::string_view show, std::function<void(TWindow&)> init) {
+  Flags().activating = true;
   nResult = 0;
+  if (bLog) bLog(*this);
   const std::string mode = ToUpper(show);
   int cmd = gui::SW_HIDE;
   if (!mode.empty() && std::string_view("NORMAL").starts_with(mode)) cmd = gui::SW_SHOWNORMAL;
@@ -215,6 +447,8 @@ void TWindow::Activate(std::string_view show, std::function<void(TWindow&)> init
   }
   if (init) init(*this);
   if (bInit) bInit(*this);
+  ReSize();
+  Flags().activating = false;
 }
 
 bool TWindow::End(int result) {
@@ -249,11 +483,39 @@ gui::LResult TWindow::mHandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
       InitMenuPopup(static_cast<gui::Hmenu>(w));
       return 0;
     case gui::WM_SIZE:
-      // The message bar keeps to the bottom of the client area.
-      if (oMsgBar != nullptr) oMsgBar->Adjust();
-      // The button bar follows its side.
-      if (oBar != nullptr && oBar->hWnd != 0) gui::SendMessage(oBar->hWnd, kKitAdjust);
+      // The bars keep to their sides; the client control fills the rest.
+      ReSize();
       break;
+    case gui::WM_SYSCOMMAND:
+      if (SysCommand(w, l) != 0) return 0;
+      break;
+    case gui::WM_MOUSEMOVE:
+      MouseMove(static_cast<int16_t>(gui::HiWord(static_cast<uintptr_t>(l))),
+                static_cast<int16_t>(gui::LoWord(static_cast<uintptr_t>(l))), w);
+      break;
+    case gui::WM_NCMOUSEMOVE:
+      NcMouseMove();
+      break;
+    case gui::WM_MBUTTONDOWN:
+      MButtonDown(static_cast<int16_t>(gui::HiWord(static_cast<uintptr_t>(l))),
+                  static_cast<int16_t>(gui::LoWord(static_cast<uintptr_t>(l))), w);
+      return 0;
+    case gui::WM_LBUTTONDOWN:
+      if (bLClicked.IsBlock()) {
+        EvalIf(bLClicked, {Value::Int(static_cast<int16_t>(gui::HiWord(static_cast<uintptr_t>(l)))),
+                           Value::Int(static_cast<int16_t>(gui::LoWord(static_cast<uintptr_t>(l)))),
+                           Value::Int(static_cast<int64_t>(w))});
+      }
+      break;
+    case gui::WM_RBUTTONDOWN:
+      if (bRClicked.IsBlock()) {
+        EvalIf(bRClicked, {Value::Int(static_cast<int16_t>(gui::HiWord(static_cast<uintptr_t>(l)))),
+                           Value::Int(static_cast<int16_t>(gui::LoWord(static_cast<uintptr_t>(l)))),
+                           Value::Int(static_cast<int64_t>(w))});
+      }
+      break;
+    case gui::WM_NOTIFY:
+      return Notify(w, l);
     case gui::WM_HSCROLL:
     case gui::WM_VSCROLL:
       // A scroll-bar control's notification goes to its object.
@@ -273,20 +535,10 @@ gui::LResult TWindow::mHandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
       break;
     }
     case gui::WM_DRAWITEM:
-      if (l != 0) {
-        const auto& dis = *reinterpret_cast<const gui::DrawItemStruct*>(l);
-        TControl* control = dis.CtlType != gui::ODT_MENU ? ControlOfId(static_cast<int>(dis.CtlID)) : nullptr;
-        if (control != nullptr && control->DrawItem(dis)) return 1;
-        if (dis.CtlType == gui::ODT_MENU && DrawKitMenuItem(dis)) return 1;
-      }
+      if (l != 0 && DrawItem(w, l) != 0) return 1;
       break;
     case gui::WM_MEASUREITEM:
-      if (l != 0) {
-        auto* mis = reinterpret_cast<gui::MeasureItemStruct*>(l);
-        TControl* control = mis->CtlType != gui::ODT_MENU ? ControlOfId(static_cast<int>(mis->CtlID)) : nullptr;
-        if (control != nullptr && control->FillMeasure(mis)) return 1;
-        if (mis->CtlType == gui::ODT_MENU && MeasureKitMenuItem(mis)) return 1;
-      }
+      if (l != 0 && MeasureItem(w, l) != 0) return 1;
       break;
     case gui::WM_ERASEBKGND:
       if (w != 0 && EraseBkGnd(*reinterpret_cast<gui::Dc*>(w))) return 1;
@@ -313,7 +565,8 @@ gui::LResult TWindow::mHandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
       // The window list may hold the last reference: the object lives until this message ends.
       const std::shared_ptr<Object> keep = weak_from_this().lock();
       const gui::Hwnd old = hWnd;
-      UnLink();
+      if (GETTOOLTIP() != 0 && gui::GetParent(GETTOOLTIP()) == old) DestroyToolTip();
+      Destroy();
       Handles().erase(old);
       hWnd = 0;
       return DefaultHandling(msg, w, l);
@@ -411,6 +664,13 @@ gui::LResult TWindow::CtlColor(gui::Hwnd control, gui::Dc* dc) {
 
 gui::LResult TWindow::KeyChar(int key, gui::LParam flags) {
   nLastKey = key;
+  // An extended key (its key data has bit 24) runs the block set for it.
+  if ((static_cast<uint64_t>(flags) & 16777216u) != 0) {
+    if (auto it = key_blocks_.find(key); it != key_blocks_.end() && it->second) {
+      it->second(key);
+      return 0;
+    }
+  }
   if (bKeyChar) {
     bKeyChar(key);
     return 0;
@@ -423,8 +683,235 @@ gui::LResult TWindow::KeyChar(int key, gui::LParam flags) {
 
 gui::LResult TWindow::KeyDown(int key, gui::LParam flags) {
   nLastKey = key;
+  const bool shift = gui::GetKeyState(gui::VK_SHIFT) < 0;
+  if (key == gui::VK_TAB) {
+    TWindow* inside = oWnd != nullptr ? oWnd : this;
+    const gui::Hwnd from = oWnd != nullptr ? hWnd : gui::GetFocus();
+    if (shift) inside->GoPrevCtrl(from);
+    else inside->GoNextCtrl(from);
+    return 1;
+  }
+  if (CtrlHeld() && (key == gui::VK_F4 || key == gui::VK_F6) && IsKindOf("TMDICHILD") &&
+      oWnd != nullptr && oWnd->hWnd != 0) {
+    return gui::SendMessage(oWnd->hWnd, gui::WM_KEYDOWN, static_cast<gui::WParam>(key), flags) | 1;
+  }
+  if (auto it = key_blocks_.find(key); it != key_blocks_.end() && it->second) {
+    it->second(key);
+    return 1;
+  }
+  if (key == gui::VK_F1) {
+    HelpF1();
+    return 1;
+  }
+  if (OnKeyDown) {
+    OnKeyDown(key, flags);
+    return 1;
+  }
+  if (bKeyDown) {
+    bKeyDown(key);
+    return 1;
+  }
+  if (oWnd != nullptr && oWnd->hWnd != 0 && hWnd != 0 && gui::GetParent(hWnd) == oWnd->hWnd) {
+    return oWnd->KeyDown(key, flags);
+  }
   return 0;
 }
+
+void TWindow::SetKey(int key, std::function<void(int key)> block) {
+  if (block) key_blocks_[key] = std::move(block);
+  else key_blocks_.erase(key);
+}
+
+gui::LResult TWindow::SysCommand(gui::WParam w, gui::LParam l) {
+  const uint32_t cmd = static_cast<uint32_t>(w) & 0xFFF0;
+  if (cmd == gui::SC_KEYMENU) {
+    if (auto it = key_blocks_.find(gui::VK_F10); it != key_blocks_.end() && it->second) {
+      it->second(gui::VK_F10);
+      return 1;
+    }
+    return 0;
+  }
+  if (w < 61440) {
+    if (oSysMenu && oSysMenu->Command(static_cast<int>(w))) return 1;
+    return 0;
+  }
+  if (cmd == gui::SC_CLOSE) {
+    End(gui::IDCANCEL);
+    return 1;
+  }
+  (void)l;
+  return 0;
+}
+
+gui::LResult TWindow::MouseMove(int row, int col, gui::WParam keys) {
+  gui::SetCursor(oCursor != 0 ? oCursor : gui::LoadCursor(gui::IDC_ARROW));
+  SetMsg(cMsg);
+  CheckToolTip();
+  if (OnMouseMove) OnMouseMove(row, col, keys);
+  if (bMMoved) bMMoved(row, col, keys);
+  return 0;
+}
+
+void TWindow::MButtonDown(int row, int col, gui::WParam keys) {
+  if (bMButtonDown) bMButtonDown(row, col, keys);
+}
+
+gui::LResult TWindow::Notify(gui::WParam w, gui::LParam l) {
+  if (bNotify) return bNotify(w, l);
+  if (l == 0) return 0;
+  const auto& hdr = *reinterpret_cast<const gui::NmHdr*>(l);
+  std::string_view message;
+  if (hdr.code == 103 || hdr.code == -402) message = "SelChanged";
+  if (hdr.code == -759) message = "Changed";
+  if (message.empty()) return 0;
+  if (TControl* control = ControlOfHwnd(hdr.hwndFrom)) {
+    if (control->Class().Find(ToUpper(message)) != nullptr) control->Send(message);
+  }
+  return 0;
+}
+
+gui::LResult TWindow::DrawItem(gui::WParam w, gui::LParam l) {
+  const auto& dis = *reinterpret_cast<const gui::DrawItemStruct*>(l);
+  if (dis.CtlType == gui::ODT_MENU || w == 0) {
+    // Menu items: the pop-up menu, the system menu, then the window's menu.
+    for (TMenu* m : {oPopup.get(), oSysMenu.get(), oMenu.get()}) {
+      if (m == nullptr) continue;
+      auto item = m->GetMenuItem(static_cast<int>(dis.itemID));
+      if (item == nullptr) continue;
+      if (Host().draw_menu_item) {
+        return Host().draw_menu_item(dis, item->cPrompt, item->SubMenu() != nullptr) ? 1 : 0;
+      }
+      break;
+    }
+    // Without the host's drawing, the kit draws its own menu items.
+    return DrawKitMenuItem(dis) ? 1 : 0;
+  }
+  TControl* control = ControlOfId(static_cast<int>(dis.CtlID));
+  if (control != nullptr && control->DrawItem(dis)) return 1;
+  if (control != nullptr && control->hWnd != 0) {
+    return gui::SendMessage(control->hWnd, kKitCommand, w, l);
+  }
+  return 0;
+}
+
+gui::LResult TWindow::MeasureItem(gui::WParam, gui::LParam l) {
+  auto* mis = reinterpret_cast<gui::MeasureItemStruct*>(l);
+  if (mis->CtlType == gui::ODT_MENU) {
+    // The host's menu items (the dark look) are measured by their prompts; else the kit's own.
+    if (!Host().draw_menu_item) return MeasureKitMenuItem(mis) ? 1 : 0;
+    for (TMenu* m : {oPopup.get(), oSysMenu.get(), oMenu.get()}) {
+      if (m == nullptr) continue;
+      auto item = m->GetMenuItem(static_cast<int>(mis->itemID));
+      if (item == nullptr) continue;
+      std::string plain;
+      for (char c : item->cPrompt) {
+        if (c != '&') plain += c;
+      }
+      gui::Dc dc = gui::GetDC(0);
+      int width = gui::GetTextExtentPoint32(dc, plain).cx + 20;
+      if (item->bAction.IsBlock()) width += 20;
+      mis->itemWidth = static_cast<uint32_t>(width);
+      return 1;
+    }
+    return 0;
+  }
+  TControl* control = ControlOfId(static_cast<int>(mis->CtlID));
+  return control != nullptr && control->FillMeasure(mis) ? 1 : 0;
+}
+
+bool TWindow::Destroy() {
+  UnLink();
+  if (WNDMAIN().get() == this) gui::PostQuitMessage(0);
+  if (DefaultWindow() == this) DefaultWindow() = nullptr;
+  return true;
+}
+
+gui::Hwnd TWindow::GoNextCtrl(gui::Hwnd from) {
+  if (hWnd == 0) return 0;
+  const gui::Hwnd next = gui::GetNextDlgTabItem(hWnd, from, false);
+  if (next != 0) gui::SetFocus(next);
+  return next;
+}
+
+gui::Hwnd TWindow::GoPrevCtrl(gui::Hwnd from) {
+  if (hWnd == 0) return 0;
+  const gui::Hwnd prev = gui::GetNextDlgTabItem(hWnd, from, true);
+  if (prev != 0) gui::SetFocus(prev);
+  return prev;
+}
+
+gui::Hwnd TWindow::FirstActiveCtrl() const {
+  return hWnd != 0 ? gui::GetNextDlgTabItem(hWnd, 0, false) : 0;
+}
+
+gui::Hwnd TWindow::LastActiveCtrl() const {
+  return hWnd != 0 ? gui::GetNextDlgTabItem(hWnd, 0, true) : 0;
+}
+
+void TWindow::HelpTopic() { ShowHelp(nHelpId); }
+
+void TWindow::ShowHelp(int topic) {
+  if (Help()) Help()(*this, topic);
+}
+
+void TWindow::ControlFocused(TControl* control, gui::Hwnd) {
+  if (control == nullptr) return;
+  hCtlFocus = control->hWnd;
+  ctl_focus_ = std::static_pointer_cast<TControl>(control->shared_from_this());
+}
+
+TControl* TWindow::LastFocusedControl() const {
+  auto control = ctl_focus_.lock();
+  return control != nullptr && control->hWnd != 0 ? control.get() : nullptr;
+}
+
+void TWindow::ReSize() {
+  if (oMsgBar != nullptr) oMsgBar->Adjust();
+  // The button bar follows its side.
+  if (oBar != nullptr && oBar->hWnd != 0) gui::SendMessage(oBar->hWnd, kKitAdjust);
+  if (oClient != nullptr && oClient->hWnd != 0 && hWnd != 0) {
+    gui::Rect r = gui::GetClientRect(hWnd);
+    if (oMsgBar != nullptr && oMsgBar->hWnd != 0) {
+      r.bottom -= gui::GetWindowRect(oMsgBar->hWnd).Height();
+    }
+    oClient->Move(r.top, r.left, r.Width(), r.Height(), true);
+  }
+}
+
+void TWindow::Move(int top, int left, int width, int height, bool repaint) {
+  if (width == 0) width = nWidth();
+  if (height == 0) height = nHeight();
+  nTop = top, nLeft = left, nBottom = top + height - 1, nRight = left + width - 1;
+  if (hWnd != 0) gui::MoveWindow(hWnd, left, top, width, height, repaint);
+}
+
+void TWindow::Center() {
+  if (hWnd == 0) return;
+  const gui::Rect r = gui::GetWindowRect(hWnd);
+  Move((gui::GetSystemMetrics(gui::SM_CYSCREEN) - r.Height()) / 2,
+       (gui::GetSystemMetrics(gui::SM_CXSCREEN) - r.Width()) / 2, r.Width(), r.Height());
+}
+
+std::string TWindow::cTitle() const { return hWnd != 0 ? gui::GetWindowText(hWnd) : cCaption; }
+
+void TWindow::cTitle(std::string_view title) {
+  cCaption = std::string(title);
+  if (hWnd != 0) gui::SetWindowText(hWnd, cCaption);
+}
+
+void TWindow::Show() {
+  if (hWnd != 0) gui::ShowWindow(hWnd, gui::SW_SHOW);
+}
+
+void TWindow::Hide() {
+  if (hWnd != 0) gui::ShowWindow(hWnd, gui::SW_HIDE);
+}
+
+void TWindow::Refresh(bool erase) {
+  if (hWnd != 0) gui::InvalidateRect(hWnd, nullptr, erase);
+}
+
+bool TWindow::IsOwnChild(gui::Hwnd hwnd) const { return hwnd != 0 && gui::GetParent(hwnd) == hWnd; }
 
 bool TWindow::EraseBkGnd(gui::Dc& dc) {
   if (oBrush == nullptr || hWnd == 0) return false;
@@ -439,6 +926,12 @@ gui::LResult TWindow::Paint(gui::Dc& dc, const gui::PaintStruct& ps) {
 
 void TWindow::GotFocus() {
   lFocused = true;
+  // The focus goes back to the control that had it, else to the first one.
+  if (hWnd != 0) {
+    TControl* last = LastFocusedControl();
+    const gui::Hwnd target = last != nullptr ? last->hWnd : FirstActiveCtrl();
+    if (target != 0 && IsOwnChild(target)) gui::SetFocus(target);
+  }
   if (bGotFocus) bGotFocus();
 }
 
@@ -541,6 +1034,200 @@ void TWindow::UnLink() {
   }
 }
 
+namespace {
+
+// The properties the kit saves (aProperties) that are plain values.
+Value PropertyOf(const TWindow& w, std::string_view name) {
+  if (name == "cTitle") return Value::Text(w.cTitle());
+  if (name == "cVarName") return Value::Text(w.cVarName);
+  if (name == "nClrText") return Value::Int(w.nClrText);
+  if (name == "nClrPane") return Value::Int(w.nClrPane);
+  if (name == "nTop") return Value::Int(w.nTop);
+  if (name == "nLeft") return Value::Int(w.nLeft);
+  if (name == "nWidth") return Value::Int(w.nWidth());
+  if (name == "nHeight") return Value::Int(w.nHeight());
+  if (name == "Cargo") return w.Cargo;
+  return Value();
+}
+
+constexpr std::string_view kProperties[] = {"cTitle", "cVarName", "nClrText", "nClrPane", "nTop",
+                                            "nLeft",  "nWidth",   "nHeight",  "Cargo"};
+
+}  // namespace
+
+std::string TWindow::SaveToText() const {
+  std::string out = "CLASS " + std::string(ClassName()) + "\r\n";
+  for (std::string_view name : kProperties) {
+    const Value v = PropertyOf(*this, name);
+    if (v.IsNil()) continue;
+    out += std::string(name) + "=" + std::string(1, v.TypeLetter()) + CVALTOCHAR(v) + "\r\n";
+  }
+  return out;
+}
+
+bool TWindow::Load(std::string_view text) {
+  size_t start = 0;
+  bool first = true;
+  int width = nWidth(), height = nHeight();
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (first) {
+      first = false;
+      if (line != "CLASS " + std::string(ClassName())) return false;
+      continue;
+    }
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos || eq + 1 >= line.size()) continue;
+    const std::string_view name = line.substr(0, eq);
+    const char type = line[eq + 1];
+    const std::string value(line.substr(eq + 2));
+    const int number = type == 'N' ? std::atoi(value.c_str()) : 0;
+    if (name == "cTitle") cTitle(value);
+    else if (name == "cVarName") cVarName = value;
+    else if (name == "nClrText") SetColor(static_cast<gui::ColorRef>(number), nClrPane);
+    else if (name == "nClrPane") SetColor(nClrText, static_cast<gui::ColorRef>(number));
+    else if (name == "nTop") nTop = number;
+    else if (name == "nLeft") nLeft = number;
+    else if (name == "nWidth") width = number;
+    else if (name == "nHeight") height = number;
+    else if (name == "Cargo") Cargo = type == 'N' ? Value::Int(number) : Value::Text(value);
+  }
+  Move(nTop, nLeft, width, height);
+  return !first;
+}
+
+bool TWindow::SaveFile(const std::string& path) const {
+  std::string name = path;
+  if (name.find('.') == std::string::npos) name += ".ffm";
+  return os::WriteFileAtomically(name, SaveToText()).ok();
+}
+
+bool TWindow::LoadFile(const std::string& path) {
+  auto text = os::ReadWholeFile(path);
+  if (!text.ok()) return false;
+  return Load(text.value());
+}
+
+std::string TWindow::cGenPrg() const {
+  std::string out = "\r\n DEFINE WINDOW oWnd FROM " + std::to_string(nTop) + ", " +
+                    std::to_string(nLeft) + " TO " + std::to_string(nBottom) + ", " +
+                    std::to_string(nRight) + " PIXEL TITLE \"" + cTitle() + "\"\r\n";
+  for (const auto& control : aControls) {
+    if (control != nullptr && control->Class().Find("CGENPRG") != nullptr) {
+      out += control->Send("cGenPrg").AsText();
+    }
+  }
+  out += "\r\n ACTIVATE WINDOW oWnd\r\n";
+  return out;
+}
+
+bool TWindow::SetBlackLook(bool on, bool force) {
+  if (on == Flags().black_look && !force) return false;
+  Flags().black_look = on;
+  if (on) {
+    SetMenuBarInfo(3487029, 32);
+  } else {
+    SetMenuBarInfo(16777215);
+  }
+  if (Host().apply) Host().apply(*this, on);
+  if (hWnd != 0 && oMenu) gui::DrawMenuBar(hWnd);
+  if (Host().store) Host().store(on);
+  return on;
+}
+
+int TWindow::SetMenuBarInfo(gui::ColorRef colour, std::optional<int> height) {
+  if (!oMenu) return 0;
+  nMenuBarColor = colour;
+  if (height) nMenuBarHeight = *height;
+  if (hWnd != 0) gui::DrawMenuBar(hWnd);
+  return 0;
+}
+
+namespace {
+
+// The system's text for why a window could not be made: the window system fails for an unknown
+// class or a bad parent.
+std::string CreationErrorText(std::string_view class_name) {
+  if (!gui::IsClassRegistered(class_name)) return "Cannot find window class.";
+  return "Invalid window handle.";
+}
+
+}  // namespace
+
+void WNDCREATEERROR(std::string_view class_name, std::string_view caption) {
+  Error error;
+  error.subsystem = "FiveWin";
+  error.description = "Cannot create window or control";
+  error.severity = kSevError;
+  error.operation = "\r\nClass: " + std::string(class_name) + "\r\nCaption: " +
+                    std::string(caption) + "\r\nSystem Error: " + CreationErrorText(class_name);
+  RaiseError(error);
+}
+
+bool REGISTERCLASS(std::string_view name, uint32_t style, gui::WndProc proc, gui::Cursor cursor,
+                   std::optional<gui::ColorRef> background) {
+  gui::WindowClass wc;
+  wc.name = std::string(name);
+  wc.style = style;
+  wc.proc = proc ? std::move(proc) : gui::WndProc(&gui::DefWindowProc);
+  wc.cursor = cursor != 0 ? cursor : gui::IDC_ARROW;
+  wc.background = gui::CreateSolidBrush(background.value_or(gui::GetSysColor(gui::kColorWindow)));
+  return gui::RegisterClass(wc);
+}
+
+bool LBLACKLOOK() { return Flags().black_look; }
+
+bool ActivationInProgress() { return Flags().activating; }
+
+int SETLOOK(int look) {
+  if (!Flags().activating) {
+    if (auto main = WNDMAIN()) main->SetBlackLook(look == 2);
+  }
+  gui::EnumWindows([](gui::Hwnd h) {
+    if (gui::GetWindowText(h) == "INFORMACIONEXTENDIDA") gui::ShowWindow(h, gui::SW_HIDE);
+    return true;
+  });
+  return 0;
+}
+
+bool LDIRECTMODE(std::optional<bool> value) {
+  const bool old = Flags().direct_mode;
+  if (value) Flags().direct_mode = *value;
+  return old;
+}
+
+namespace {
+
+// A window's parent chain as WNDPARENTS reads it.
+std::vector<gui::Hwnd> ParentChain(gui::Hwnd h) {
+  std::vector<gui::Hwnd> chain;
+  while (h != 0) {
+    const std::string cls = ToUpper(gui::GetClassName(h));
+    if (cls.find("BROWSE") != std::string::npos) break;
+    chain.push_back(h);
+    const gui::Hwnd parent = gui::GetParent(h);
+    if ((parent == 0 && cls == "#32770") || cls == "TMDICHILD" || cls == "TWINDOW") break;
+    h = parent;
+  }
+  return chain;
+}
+
+}  // namespace
+
+bool WNDPARENTS(gui::Hwnd a, gui::Hwnd b) {
+  const std::vector<gui::Hwnd> ca = ParentChain(a), cb = ParentChain(b);
+  for (gui::Hwnd x : ca) {
+    for (gui::Hwnd y : cb) {
+      if (x == y) return true;
+    }
+  }
+  return false;
+}
+
 const std::vector<std::shared_ptr<TWindow>>& GETALLWIN() { return WindowList(); }
 
 int NWINDOWS() { return static_cast<int>(WindowList().size()); }
@@ -597,11 +1284,84 @@ void RegisterWindowObjectFunctions(FunctionTable& table) {
     return Value::Int(args[0].IsText() ? REGISTERWINDOWMESSAGE(args[0].text()) : 0);
   });
   table.Register("NRES", [](Args) -> Value { return Value::Int(NRES()); });
+  RegisterWindowRoleFunctions(table);
   table.Register("READVAR", [](Args) -> Value { return READVAR(); });
   // Class functions: an object to send New to.
   table.Register("TDIALOG", [](Args) -> Value { return Value::FromObject(std::make_shared<TDialog>()); });
   // Nothing loads a background picture for dialogs, so these answer "none".
   table.Register("HFONDO", [](Args) -> Value { return Value::Int(0); });
+  table.Register("GETTRANSP", [](Args) -> Value {
+    return Value::Int(static_cast<int64_t>(reinterpret_cast<uintptr_t>(GETTRANSP().get())));
+  });
+  table.Register("RELEASEFONDO", [](Args) -> Value {
+    RELEASEFONDO();
+    return Value();
+  });
+  table.Register("XRESALLFREE", [](Args) -> Value {
+    XRESALLFREE();
+    return Value();
+  });
+  table.Register("WNDMAIN", [](Args) -> Value {
+    auto main = WNDMAIN();
+    return main ? Value::FromObject(main) : Value();
+  });
+  table.Register("OWNDFROMHWND", [](Args args) -> Value {
+    auto w = OWNDFROMHWND(static_cast<gui::Hwnd>(args[0].AsNumber(0)));
+    return w ? Value::FromObject(w) : Value();
+  });
+  table.Register("GETWNDDEFAULT", [](Args) -> Value {
+    TWindow* w = GETWNDDEFAULT();
+    return w ? Value::FromObject(w->shared_from_this()) : Value();
+  });
+  table.Register("SETWNDDEFAULT", [](Args args) -> Value {
+    SETWNDDEFAULT(args[0].IsObject() ? dynamic_cast<TWindow*>(args[0].object().get()) : nullptr);
+    return Value();
+  });
+  table.Register("WNDCREATEERROR", [](Args args) -> Value {
+    WNDCREATEERROR(args[0].AsText(), args[1].AsText());
+    return Value();
+  });
+  table.Register("REGISTERCLASS", [](Args args) -> Value {
+    if (!args[0].IsText()) return Value::Logical(false);
+    return Value::Logical(REGISTERCLASS(args[0].text(), static_cast<uint32_t>(args[1].AsNumber(0))));
+  });
+  table.Register("LBLACKLOOK", [](Args) -> Value { return Value::Logical(LBLACKLOOK()); });
+  table.Register("_SETLOOK", [](Args args) -> Value {
+    return Value::Int(SETLOOK(static_cast<int>(args[0].AsNumber(0))));
+  });
+  table.Register("LDIRECTMODE", [](Args args) -> Value {
+    return Value::Logical(LDIRECTMODE(args[0].IsLogical() ? std::optional<bool>(args[0].logical())
+                                                          : std::nullopt));
+  });
+  table.Register("WNDPARENTS", [](Args args) -> Value {
+    return Value::Logical(WNDPARENTS(static_cast<gui::Hwnd>(args[0].AsNumber(0)),
+                                     static_cast<gui::Hwnd>(args[1].AsNumber(0))));
+  });
+  table.Register("GETTOOLTIP", [](Args) -> Value { return Value::Int(GETTOOLTIP()); });
+  table.Register("OINSPECT", [](Args args) -> Value {
+    OINSPECT(args[0]);
+    return Value();
+  });
+  table.Register("OINSPECT2", [](Args args) -> Value {
+    OINSPECT2(args[0]);
+    return Value();
+  });
+  table.Register("MSGRUNHIDE", [](Args args) -> Value {
+    const Value block = args[2];
+    MSGRUNHIDE(args[0].IsText() ? std::string_view(args[0].text()) : "Please, wait...",
+               args[1].IsText() ? std::string_view(args[1].text()) : "",
+               block.IsBlock() ? std::function<void(TWindow&)>([block](TWindow& w) {
+                 EvalValue(block, {Value::FromObject(w.shared_from_this())});
+               })
+                               : std::function<void(TWindow&)>());
+    return Value();
+  });
+  table.Register("MSGWAITHIDE", [](Args args) -> Value {
+    MSGWAITHIDE(args[0].IsText() ? std::string_view(args[0].text()) : "Please, wait...",
+                args[1].IsText() ? std::string_view(args[1].text()) : "",
+                args[2].IsNumber() ? args[2].num() : 4);
+    return Value();
+  });
   table.Register("__LFONDO", [](Args) -> Value { return Value::Logical(false); });
 }
 

@@ -12,7 +12,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +61,25 @@ using ScriptHook = std::function<void(int row, int col, TWindow& window, gui::LP
 ScriptHook SetScriptHook(ScriptHook hook);
 void RunScriptHook(TWindow& window, gui::LParam l);
 
+// The help of the system (F1, context help): shows topic `help_id` (0: the program's contents)
+// for `window`. Until a help module installs it, help does nothing.
+using HelpHook = std::function<void(TWindow& window, int help_id)>;
+HelpHook SetHelpHook(HelpHook hook);
+
+// The host program's part of the look switches and menus (each may be empty): the dark look's
+// per-user store (Usuarios.LOOK2010), the owner-drawn menu items of the dark look
+// (MENUDRAWITEMBLACK: answers whether it drew) and the switch of the host's main window.
+struct HostLook {
+  std::function<void(bool dark)> store;
+  std::function<bool(const gui::DrawItemStruct& dis, std::string_view prompt, bool popup)>
+      draw_menu_item;
+  std::function<void(TWindow& main, bool dark)> apply;
+};
+HostLook SetHostLook(HostLook host);
+
+// The keyboard flags of the mouse messages (MK_*).
+inline constexpr gui::WParam kMkControl = 0x0008;
+
 class TWindow : public Object, public ControlOwner, public MenuTarget {
  public:
   TWindow();
@@ -67,12 +88,30 @@ class TWindow : public Object, public ControlOwner, public MenuTarget {
   const ClassInfo& Class() const override;
   static const ClassInfo& WindowClass();
 
-  // New: a top-level window in rows and columns (x 16, x 8) unless `pixel`; `title` in
-  // Windows-1252. Creates the window of class "TWindow" and links it. Returns null when the
-  // window cannot be created.
+  // New's arguments with their defaults.
+  struct NewOptions {
+    int top = 2, left = 2, bottom = 20, right = 70;
+    std::string title;          // Windows-1252
+    uint32_t style = 0;         // 0: built from the border and the flags below
+    std::shared_ptr<TMenu> menu;
+    gui::BrushPtr brush;
+    gui::IconPtr icon;
+    TWindow* owner = nullptr;   // given: a child window of the owner's
+    bool vscroll = false, hscroll = false;
+    gui::ColorRef clr_text = 16777215;
+    std::optional<gui::ColorRef> clr_pane;  // none: the system window colour
+    std::string border = "SINGLE";          // "NONE", "SINGLE"
+    bool sysmenu = true, caption = true, minimize = true, maximize = true;
+    bool pixel = false;
+  };
+  // New: rows x 16 and columns x 8 unless `pixel`; size right - left + 1 by bottom - top + 1.
+  // Creation failure raises "Cannot create window or control" (WNDCREATEERROR) and answers null.
+  static std::shared_ptr<TWindow> New(const NewOptions& options);
   static std::shared_ptr<TWindow> New(int top, int left, int bottom, int right,
                                       std::string_view title, uint32_t style = 0,
                                       bool pixel = false);
+  // The style New builds from the border and the flags when none is given.
+  static uint32_t DefaultStyle(const NewOptions& options);
   // Shows the window ("NORMAL", "ICONIZED" or "MAXIMIZED", found by prefix) and runs `init`.
   void Activate(std::string_view show = "NORMAL", std::function<void(TWindow&)> init = {});
   // Ends the window: refused (false) while the valid block says no; otherwise destroys it.
@@ -86,7 +125,133 @@ class TWindow : public Object, public ControlOwner, public MenuTarget {
   // WM_CTLCOLOR* of a child `control` drawing with `dc`: a const gui::Brush* or 0.
   virtual gui::LResult CtlColor(gui::Hwnd control, gui::Dc* dc);
   virtual gui::LResult KeyChar(int key, gui::LParam flags);
+  // Tab / Shift+Tab move the focus inside the owner; Ctrl+F4 and Ctrl+F6 of an MDI child go to
+  // the owner; then the key's block (SetKey), F1 the help, OnKeyDown, bKeyDown, else the owner
+  // when this window is its child. Non-zero: handled.
   virtual gui::LResult KeyDown(int key, gui::LParam flags);
+  // The block run for `key` (a virtual key) in KeyDown and, with the extended-key bit, KeyChar.
+  void SetKey(int key, std::function<void(int key)> block);
+  // WM_SYSCOMMAND: Alt (SC_KEYMENU) runs the F10 block; system-menu items below 61440 go to the
+  // system-menu object; SC_CLOSE ends the window.
+  virtual gui::LResult SysCommand(gui::WParam w, gui::LParam l);
+  // WM_MOUSEMOVE: the cursor, the status text, the tooltip check, OnMouseMove and bMMoved.
+  virtual gui::LResult MouseMove(int row, int col, gui::WParam keys);
+  // WM_MBUTTONDOWN: bMButtonDown (the inspector on Ctrl by default, see Link).
+  virtual void MButtonDown(int row, int col, gui::WParam keys);
+  // WM_NOTIFY: bNotify when set; else codes 103 and -402 send SelChanged and -759 Changed to
+  // the object of the notifying window.
+  virtual gui::LResult Notify(gui::WParam w, gui::LParam l);
+  // Owner-drawn menu items (control id 0): the host draws them; other ids go to the control.
+  virtual gui::LResult DrawItem(gui::WParam w, gui::LParam l);
+  virtual gui::LResult MeasureItem(gui::WParam w, gui::LParam l);
+  // Releases what the window holds and leaves the window list; the main window posts WM_QUIT.
+  virtual bool Destroy();
+
+  // Tooltips (one shown at a time, shared by all windows): see the module's comment.
+  void CheckToolTip();
+  void ShowToolTip(std::optional<int> row = {}, std::optional<int> col = {},
+                   std::optional<std::string> text = {});
+  void ShowToolTip2(std::optional<int> row = {}, std::optional<int> col = {},
+                    std::optional<std::string> text = {});
+  void DestroyToolTip();
+  void NcMouseMove();
+
+  // Focus navigation among the controls with a tab stop, enabled and visible: the next or
+  // previous one after `from` (wrapping), the first and the last one. 0 when none.
+  gui::Hwnd GoNextCtrl(gui::Hwnd from);
+  gui::Hwnd GoPrevCtrl(gui::Hwnd from);
+  gui::Hwnd FirstActiveCtrl() const;
+  gui::Hwnd LastActiveCtrl() const;
+
+  // F1: the help topic of the window (nHelpId), through the help hook.
+  void HelpTopic();
+  void HelpF1() { HelpTopic(); }
+
+  // The kit's object persistence: "CLASS" then one "name=value" line per property
+  // (aProperties); Load sets them back. SaveFile / LoadFile write and read a ".ffm" file.
+  std::string SaveToText() const;
+  std::string Save() const { return SaveToText(); }
+  bool Load(std::string_view text);
+  bool SaveFile(const std::string& path) const;
+  bool LoadFile(const std::string& path);
+  // The form designer's lines of the window and its controls.
+  std::string cGenPrg() const;
+
+  // The dark look of the host's main window: returns the new state, 0 (false) when unchanged
+  // and not forced.
+  bool SetBlackLook(bool on = true, bool force = false);
+  // The menu bar's colour (and height); 0.
+  int SetMenuBarInfo(gui::ColorRef colour = 3487029, std::optional<int> height = {});
+
+  // The ordinary methods by role (window_methods.cpp): each runs its block (bCopy...) or does
+  // the window system's job on the window.
+  void Copy();
+  void Cut();
+  void Paste();
+  void Delete();
+  void SelectAll();
+  void UnDo();
+  void ReDo();
+  void Find();
+  void FindNext();
+  void Replace();
+  void Print();
+  void Properties();
+  void Zip();
+  void UnZip();
+  void Capture();
+  // How many owners up a window of that class is (0: none); without a class, the depth.
+  int ChildLevel(std::string_view class_name = {}) const;
+  void CoorsUpdate();
+  void SetCoors(int top, int left, int bottom, int right);
+  void SetSize(int width, int height);
+  gui::Rect GetCliRect() const;
+  gui::Rect GetRect() const;
+  int GetWidth(std::string_view text);
+  int nGetChrHeight();
+  void GoTop();
+  void Iconize();
+  void Maximize();
+  void Normal();
+  void Update();
+  void ToolWindow();
+  void ClientEdge();
+  gui::LResult PostMsg(uint32_t msg, gui::WParam w = 0, gui::LParam l = 0);
+  gui::LResult SendMsg(uint32_t msg, gui::WParam w = 0, gui::LParam l = 0);
+  void SetBrush(gui::BrushPtr brush);
+  void SetIcon(gui::IconPtr icon);
+  void Say(int row, int col, std::string_view text, std::optional<gui::ColorRef> fore = {},
+           std::optional<gui::ColorRef> back = {});
+  void SayRect(gui::Rect r, std::string_view text);
+  void SayBitmap(int row, int col, const gui::Bitmap& bitmap);
+  void Line(int top, int left, int bottom, int right, gui::ColorRef colour = 0);
+  void Box(int top, int left, int bottom, int right, gui::ColorRef colour = 0);
+  void Circle(int row, int col, int width, gui::ColorRef colour = 0);
+  void SetPixel(int x, int y, gui::ColorRef colour);
+  void FloodFill(int row, int col, gui::ColorRef border, gui::ColorRef fill);
+  int nVertRes() const;
+  int nHorzRes() const;
+  // The controls' when blocks enable or disable them.
+  void AEvalWhen();
+  void DropFiles(Value files);
+  void DropOver(int row, int col, gui::WParam keys);
+  // The kit's property and event lists (class data).
+  static std::vector<std::string> aProperties();
+  static std::vector<std::vector<std::string>> aEvents();
+  static int PropCount();
+  static int EveCount();
+  static void AddRoleMethods(ClassInfo& c);
+
+  // Geometry.
+  int nWidth() const { return nRight - nLeft + 1; }
+  int nHeight() const { return nBottom - nTop + 1; }
+  void Move(int top, int left, int width = 0, int height = 0, bool repaint = true);
+  void Center();
+  std::string cTitle() const;
+  void cTitle(std::string_view title);
+  void Show();
+  void Hide();
+  void Refresh(bool erase = true);
   // With a brush: fills the client area and answers true.
   virtual bool EraseBkGnd(gui::Dc& dc);
   virtual gui::LResult Paint(gui::Dc& dc, const gui::PaintStruct& ps);
@@ -97,7 +262,7 @@ class TWindow : public Object, public ControlOwner, public MenuTarget {
 
   // Colours: stores them and makes the window's brush of the pane colour.
   void SetColor(gui::ColorRef text, gui::ColorRef pane);
-  void SetFont(std::shared_ptr<kit::TFont> font);
+  virtual void SetFont(std::shared_ptr<kit::TFont> font);
   // The font: its own, else the owner's, else the window's current one, else the system font.
   std::shared_ptr<kit::TFont> GetFont();
   // The control object of a child window (last match of the low 16 bits of the handle); null.
@@ -122,6 +287,16 @@ class TWindow : public Object, public ControlOwner, public MenuTarget {
   // The button-bar slots (oBar, oTop, oLeft, oRight, oBottom) and the message bar's window.
   std::shared_ptr<TControl>* BarSlot(int side) override;
   gui::Hwnd MsgBarHwnd() const override { return oMsgBar != nullptr ? oMsgBar->hWnd : 0; }
+  // A control's tooltip is checked as the window's own (see CheckToolTip).
+  void ControlHovered(TControl* control) override;
+  // Remembers the control that got the focus (GotFocus gives it back to it).
+  void ControlFocused(TControl* control, gui::Hwnd previous) override;
+  // The control that last had the focus (null when none, or when it has gone).
+  TControl* LastFocusedControl() const;
+  // Shows help topic `topic` through the help hook.
+  void ShowHelp(int topic);
+  // Lays out the bars and the client control (oClient fills what the bars leave).
+  void ReSize();
 
   // Menus: SetMenu makes `menu` the window's bar (its accelerators join the loop); a command of
   // the bar runs its item's action; WM_MENUSELECT puts the item's message in cMsg (the message
@@ -152,6 +327,10 @@ class TWindow : public Object, public ControlOwner, public MenuTarget {
   std::shared_ptr<TMsgBar> oMsgBar;
   // The window's button bar and the bars of its sides (TBar, ui/look).
   std::shared_ptr<TControl> oBar, oTop, oLeft, oRight, oBottom;
+  std::shared_ptr<TControl> oClient;
+  std::function<void()> bZip, bUnZip;
+  gui::ColorRef nMenuBarColor = 16777215;
+  int nMenuBarHeight = 0;
   int nResult = 0;
   int nLastKey = 0;
   bool lVisible = false;
@@ -164,6 +343,37 @@ class TWindow : public Object, public ControlOwner, public MenuTarget {
   std::function<void(int key)> bKeyChar;
   std::function<void()> bGotFocus;
   std::function<void()> bLostFocus;
+  std::function<void(int key)> bKeyDown;
+  std::function<void(int row, int col, gui::WParam keys)> bMMoved;
+  std::function<void(int row, int col, gui::WParam keys)> bMButtonDown;
+  std::function<void(int row, int col, gui::WParam keys)> OnMouseMove;
+  std::function<void(int key, gui::LParam flags)> OnKeyDown;
+  std::function<gui::LResult(gui::WParam w, gui::LParam l)> bNotify;
+  std::function<void(TWindow& window, gui::Hwnd balloon)> bToolTip;
+  Value bLClicked, bRClicked, bMoved;
+  Value bCopy, bCut, bPaste, bDelete, bSelectAll, bUnDo, bReDo, bFind, bFindNext, bReplace,
+      bPrint, bProperties, bDropFiles, bDropOver, bResized, bMButtonUp, bRButtonUp, bMenuSelect,
+      bCommNotify, bDdeInit, bDdeExecute, bSocket, bTaskBar, OnClick, OnMove, OnPaint, OnResize;
+  int nChrHeight = 0, nChrWidth = 0;
+  bool lCancel = false, lValidating = false;
+  Value aTools = Value::NewArray();
+  Value cToolTip;  // a text, or a block giving one
+  std::string cToolTipEx, cBmpLeft, cBmpFoot, cFoot;
+  std::string cVarName;
+  Value Cargo;
+  int nHelpId = 0;
+  gui::Hwnd hCtlFocus = 0;
+  gui::Cursor oCursor = 0;  // 0: the arrow
+  gui::IconPtr oIcon;
+  bool lActive = true;
+  bool lLog = true;
+  bool lDashBoard = true;
+  bool lFullScreen = false;
+  bool lFondo = false;
+  std::string cMsgInfo;
+  // Class data.
+  static inline int nToolTip = 900;
+  static inline std::function<void(TWindow&)> bLog;
 
  protected:
   // Registers the window class of `class_name` once (CS_VREDRAW | CS_HREDRAW ...).
@@ -171,6 +381,12 @@ class TWindow : public Object, public ControlOwner, public MenuTarget {
   // The object behind a window of our classes.
   static TWindow* FromHwnd(gui::Hwnd hwnd);
   void AttachHandle(gui::Hwnd hwnd);
+  // Whether `hwnd` is one of this window's controls (a direct child).
+  bool IsOwnChild(gui::Hwnd hwnd) const;
+
+ private:
+  std::map<int, std::function<void(int key)>> key_blocks_;
+  std::weak_ptr<TControl> ctl_focus_;
 };
 
 // The window list: slots hold the linked windows, a freed slot holds null (NWINDOWS counts it).
@@ -192,6 +408,50 @@ int NRES();
 // name is "TGET", else the focused kit control of that class (entry fields are controls here, not
 // windows of the list); nil when there is none.
 Value READVAR();
+
+// WNDCREATEERROR: raises "Cannot create window or control" (subsystem "FiveWin") with the
+// operation text CR LF "Class: " class CR LF "Caption: " caption CR LF "System Error: " text.
+void WNDCREATEERROR(std::string_view class_name, std::string_view caption);
+// REGISTERCLASS: registers a window class; false when it cannot be (a name already taken).
+bool REGISTERCLASS(std::string_view name, uint32_t style = 0, gui::WndProc proc = {},
+                   gui::Cursor cursor = 0, std::optional<gui::ColorRef> background = {});
+// The tooltip window shown (0 when none); whether one was shown recently.
+gui::Hwnd GETTOOLTIP();
+bool ToolTipShownRecently();
+// The dark-look flag; _SETLOOK(n): dark for 2, normal otherwise (not during an activation);
+// hides the window titled "INFORMACIONEXTENDIDA". 0.
+bool LBLACKLOOK();
+int SETLOOK(int look);
+// Whether a window activation is in progress.
+bool ActivationInProgress();
+// LDIRECTMODE: gets, and sets when given, the direct-mode flag (nothing reads it).
+bool LDIRECTMODE(std::optional<bool> value = {});
+// WNDPARENTS: whether the parent chains of the two windows share a window.
+bool WNDPARENTS(gui::Hwnd a, gui::Hwnd b);
+
+// The object inspector: a dialog listing the object's data ("name" padded to 17, a tab, the
+// type letter, a blank, the value) or the array's elements; a double click inspects that value
+// in another inspector. Both do nothing unless Ctrl is held.
+void OINSPECT(const Value& what);
+void OINSPECT2(const Value& what);
+// The lines the inspector lists for `what`.
+std::vector<std::string> InspectorLines(const Value& what);
+
+// MSGRUNHIDE: runs `block` behind a dialog placed off screen (row 5000), the message written
+// centred in it, the caption only with a title; the dialog ends when the block returns.
+void MSGRUNHIDE(std::string_view message = "Please, wait...", std::string_view title = {},
+                std::function<void(TWindow&)> block = {});
+// MSGWAITHIDE: MSGRUNHIDE with a wait of `seconds` (default 4).
+void MSGWAITHIDE(std::string_view message = "Please, wait...", std::string_view title = {},
+                 double seconds = 4);
+
+// Drag-and-drop information: SETDROPINFO stores it, GETDROPINFO takes it (once).
+void SETDROPINFO(const Value& info);
+Value GETDROPINFO();
+// Whether a draw-item record describes a menu item.
+bool ISMENUITEM(const gui::DrawItemStruct& dis);
+// Registers SETDROPINFO, GETDROPINFO, _SETWNDDEFAUL and CHOOSEFONT by name.
+void RegisterWindowRoleFunctions(FunctionTable& table);
 
 // Registers GETALLWIN, NWINDOWS, REGISTERWINDOWMESSAGE, NRES and READVAR by name.
 void RegisterWindowObjectFunctions(FunctionTable& table);
