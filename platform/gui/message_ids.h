@@ -247,9 +247,12 @@ inline constexpr uint32_t EM_LINEINDEX = 0x00BB;
 inline constexpr uint32_t EM_LINELENGTH = 0x00C1;
 inline constexpr uint32_t EM_REPLACESEL = 0x00C2;
 inline constexpr uint32_t EM_GETLINE = 0x00C4;  // lParam buffer; its first WORD = its size
+inline constexpr uint32_t EM_CANUNDO = 0x00C6;
+inline constexpr uint32_t EM_UNDO = 0x00C7;
 inline constexpr uint32_t EM_LIMITTEXT = 0x00C5;
 inline constexpr uint32_t EM_SETLIMITTEXT = 0x00C5;
 inline constexpr uint32_t EM_LINEFROMCHAR = 0x00C9;
+inline constexpr uint32_t EM_EMPTYUNDOBUFFER = 0x00CD;
 inline constexpr uint32_t EM_GETFIRSTVISIBLELINE = 0x00CE;
 inline constexpr uint32_t EM_GETLIMITTEXT = 0x00D5;
 inline constexpr uint32_t EM_SETREADONLY = 0x00CF;
