@@ -163,6 +163,7 @@ inline constexpr uint32_t SC_MAXIMIZE = 0xF030;
 inline constexpr uint32_t SC_NEXTWINDOW = 0xF040;
 inline constexpr uint32_t SC_PREVWINDOW = 0xF050;
 inline constexpr uint32_t SC_CLOSE = 0xF060;
+inline constexpr uint32_t SC_MOUSEMENU = 0xF090;
 inline constexpr uint32_t SC_KEYMENU = 0xF100;
 inline constexpr uint32_t SC_RESTORE = 0xF120;
 inline constexpr uint32_t SC_CONTEXTHELP = 0xF180;
