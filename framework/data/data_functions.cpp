@@ -8,6 +8,9 @@
 #include "framework/data/system_functions.h"
 #include "framework/data/table_open.h"
 #include "framework/data/working_date.h"
+#include "framework/data/validators.h"
+#include "framework/data/text_helpers.h"
+#include "framework/data/system_probes.h"
 
 namespace xb::framework {
 
@@ -20,6 +23,9 @@ void RegisterFrameworkDataFunctions(FunctionTable& table) {
   RegisterTableOpenFunctions(table);
   RegisterLockFunctions(table);
   RegisterRecordArrayFunctions(table);
+  RegisterValidatorFunctions(table);
+  RegisterTextHelperFunctions(table);
+  RegisterSystemProbeFunctions(table);
 }
 
 Module FrameworkDataModule() {

@@ -1,6 +1,8 @@
 #include "ui/look/appearance.h"
 
+#include "platform/kit/font.h"
 #include "platform/xbase/context.h"
+#include "ui/look/appearance_tables.h"
 #include "ui/look/control_functions.h"
 
 #include <array>
@@ -43,6 +45,16 @@ Value OneArg(Args args) {
 
 Value UserFontFn(Args args) { return OUSERFONT(args[0], args[1]); }
 Value SizeFn(Args args) { return Value::Num(NSIZE(args[0].AsNumber())); }
+
+// The kit's font from a description {face, width, height, bold, italic}.
+Value MakeKitFont(const Value& description) {
+  if (!description.IsArray()) return Value();
+  const std::vector<Value>& d = description.array()->items;
+  auto at = [&](std::size_t i) { return i < d.size() ? d[i] : Value(); };
+  return Value::FromObject(kit::TFont::New(at(0).AsText(), static_cast<int>(at(1).AsNumber()),
+                                           static_cast<int>(at(2).AsNumber()),
+                                           at(3).AsLogical(false), at(4).AsLogical(false)));
+}
 
 }  // namespace
 
@@ -149,11 +161,14 @@ void RegisterUiLookFunctions(FunctionTable& table) {
 
 Module LookModule() {
   return {.name = "look",
-          .needs = {"runtime"},
-          .register_functions = [](FunctionTable& table) {
-            RegisterUiLookFunctions(table);
-            RegisterLookControlFunctions(table);
-          }};
+          .needs = {"runtime", "framework data"},
+          .register_functions =
+              [](FunctionTable& table) {
+                RegisterUiLookFunctions(table);
+                RegisterAppearanceTableFunctions(table);
+                RegisterLookControlFunctions(table);
+              },
+          .install_hooks = [] { SetFontMaker(MakeKitFont); }};
 }
 
 }  // namespace xb::ui

@@ -40,11 +40,29 @@ TEST_F(WorkingDateTest, AddMonthsClampsTheDay) {
       {"31 to a 31-day month", D(2011, 1, 31), 2, D(2011, 3, 31)},
       {"empty date", Date(), 1, Date()},
       {"no months", D(2011, 8, 1), 0, D(2011, 8, 1)},
+      {"29 Feb of a leap year to the next February", D(2012, 2, 29), 12, D(2013, 2, 28)},
+      {"29 Jan into a leap February", D(2012, 1, 29), 1, D(2012, 2, 29)},
+      {"30 Jan into a common February", D(2013, 1, 30), 1, D(2013, 2, 28)},
+      {"31 Dec two months on, into a leap February", D(2011, 12, 31), 2, D(2012, 2, 28)},
+      {"31 May back into April", D(2011, 5, 31), -1, D(2011, 4, 30)},
+      {"31 Aug on into November", D(2011, 8, 31), 3, D(2011, 11, 30)},
+      {"more than a year back", D(2011, 3, 15), -14, D(2010, 1, 15)},
+      {"more than a year back past January", D(2011, 1, 15), -13, Date()},
+      {"ten years on, folded into the epoch window", D(1950, 6, 15), 120, D(1960, 6, 15)},
+      {"from the window's first year back", D(1920, 3, 15), -2, D(1920, 1, 15)},
+      {"a year back out of the window folds to its end", D(1920, 5, 15), -12, D(2019, 5, 15)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(DADDMONTHS(c.from, c.months), c.expected);
   }
+}
+
+TEST_F(WorkingDateTest, AddMonthsUnderAnotherEpoch) {
+  Sets().epoch = 1950;
+  EXPECT_EQ(DADDMONTHS(D(2049, 12, 15), 1), D(1950, 1, 15));
+  EXPECT_EQ(DADDMONTHS(D(1980, 1, 31), 1), D(1980, 2, 28));
+  EXPECT_EQ(DADDMONTHS(D(2011, 1, 31), 25), D(2013, 2, 28));
 }
 
 TEST_F(WorkingDateTest, AddMonthsUnderFourDigitYears) {

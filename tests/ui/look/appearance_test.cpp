@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/kit/font.h"
 #include "platform/xbase/function_table.h"
 #include "ui/look/appearance.h"
 
@@ -107,8 +108,20 @@ TEST_F(AppearanceTest, UserFontSizesMadePositiveOnlyWhenBothNegative) {
       Value::NewArray({Value::Text("Arial"), N(-5), N(-11), L(true), L(false)});
   EXPECT_TRUE(OUSERFONT(stored_only, L(false)).IsNil()) << "without the create flag";
   EXPECT_EQ(stored_only.array()->items[2].num(), -11) << "nothing changed without creating";
-  SetFontMaker(std::move(previous));
+  SetFontMaker(nullptr);
   EXPECT_TRUE(OUSERFONT().IsNil()) << "no font maker, no font";
+  SetFontMaker(std::move(previous));
+}
+
+TEST_F(AppearanceTest, TheProgramsSetUpInstallsTheKitsFontMaker) {
+  OUSERFONT(Value::NewArray({Value::Text("Arial"), N(0), N(-13), L(true), L(false)}), L(false));
+  const Value font = OUSERFONT();
+  ASSERT_TRUE(font.IsObject()) << "the look module installs a maker of kit fonts";
+  auto* made = dynamic_cast<kit::TFont*>(font.object().get());
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->cFaceName(), "Arial");
+  EXPECT_TRUE(made->lBold());
+  EXPECT_FALSE(made->lItalic());
 }
 
 TEST_F(AppearanceTest, EveryFunctionIsRegistered) {

@@ -1,0 +1,86 @@
+// The working-date dialog driven as a user would: accepted, cancelled, emptied, refused by the
+// menu access; the date format shows four-digit years only while it is open.
+#include "framework/data/dialogs/working_date_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/data/working_date.h"
+#include "platform/gui/message_ids.h"
+#include "platform/xbase/function_table.h"
+#include "platform/xbase/sets.h"
+#include "tests/framework/data/dialogs/dialogs_fixture.h"
+
+namespace xb::framework::testing {
+namespace {
+
+Date D(int y, int m, int d) { return Date::FromYmd(y, m, d); }
+
+class WorkingDateDialog : public DataWindowTest {
+ protected:
+  void SetUp() override {
+    DataWindowTest::SetUp();
+    Sets().date_format = "dd-mm-yyyy";  // as if another window had left it so
+    Sets().epoch = 1920;
+    DSETDATE(Value::FromDate(D(2011, 3, 11)));
+  }
+  ScopedSets saved_sets_;
+};
+
+TEST_F(WorkingDateDialog, AcceptCancelOrEmpty) {
+  struct Case {
+    const char* name;
+    const char* typed;  // nullptr: nothing typed
+    const char* button;
+    Date expected;
+  };
+  const Case cases[] = {
+      {"a new date accepted", "25122012", "&Aceptar", D(2012, 12, 25)},
+      {"a new date cancelled", "25122012", "&Cancelar", D(2011, 3, 11)},
+      {"the field emptied and accepted", "        ", "&Aceptar", D(2011, 3, 11)},
+      {"accepted unchanged", nullptr, "&Aceptar", D(2011, 3, 11)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DSETDATE(Value::FromDate(D(2011, 3, 11)));
+    Sets().date_format = "dd-mm-yyyy";
+    std::string shown, format_while_open, caption;
+    driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
+      caption = gui::GetWindowText(dlg);
+      format_while_open = Sets().date_format;
+      const gui::Hwnd edit = driver_.FindByClass(dlg, "Edit");
+      shown = driver_.Text(edit);
+      if (c.typed == nullptr) {
+        EXPECT_EQ(driver_.SavePng(dlg, ::testing::TempDir() + "/working_date.png"), "");
+      }
+      if (c.typed != nullptr) {
+        driver_.Type(edit, "");
+        driver_.PressKey(gui::VK_HOME);
+        driver_.Type(edit, c.typed);
+      }
+      driver_.Click(driver_.FindByCaption(dlg, c.button));
+    });
+    const Value result = DGETDATE();
+    EXPECT_EQ(caption, " Cambio fecha de trabajo");
+    EXPECT_EQ(shown, "11-03-2011") << "four-digit years while open";
+    EXPECT_EQ(format_while_open, "dd-mm-yyyy");
+    ASSERT_TRUE(result.IsDate());
+    EXPECT_EQ(result.date(), c.expected);
+    EXPECT_EQ(DSETDATE().date(), c.expected);
+    EXPECT_EQ(Sets().date_format, "dd-mm-yy") << "two-digit years afterwards";
+  }
+}
+
+TEST_F(WorkingDateDialog, NoAccessShowsNothing) {
+  Functions().Register("CACCESOMENU", [](Args a) -> Value {
+    return Value::Text(a[0].AsText() == "dGetDate" ? "0" : "1");
+  });
+  const Value result = DGETDATE();
+  ASSERT_TRUE(result.IsLogical());
+  EXPECT_FALSE(result.logical());
+  EXPECT_TRUE(driver_.opened().empty());
+  EXPECT_EQ(Sets().date_format, "dd-mm-yyyy") << "nothing touched";
+  EXPECT_EQ(DSETDATE().date(), D(2011, 3, 11));
+}
+
+}  // namespace
+}  // namespace xb::framework::testing
