@@ -27,28 +27,14 @@
 namespace xb::gui {
 namespace {
 
+using internal::EditKind;
 using internal::ExtraOf;
+using internal::RecordUndo;
+using internal::UndoStep;
 
 constexpr int kDefaultLimit = 30000;  // Windows' limit until EM_LIMITTEXT
 constexpr int kWheelLines = 3;
 constexpr int kTabChars = 8;  // tab stops every eight average characters
-
-// How a change joins the undo step before it.
-enum class EditKind {
-  kTyping,     // typed characters and Backspace: a run at the caret
-  kDeleting,   // Delete: a run at the caret's position
-  kStep,       // a step of its own (clipboard, EM_REPLACESEL that may be undone)
-  kNoUndo,     // empties the undo buffer (EM_REPLACESEL that may not be undone)
-};
-
-struct UndoStep {
-  bool has = false;
-  int pos = 0;           // where the change starts
-  int inserted = 0;      // characters it put at pos
-  std::string removed;   // the text it took away at pos
-  // The run the step is open to (typing or deleting); kStep when closed.
-  EditKind run = EditKind::kStep;
-};
 
 struct MultiState : internal::WindowExtra {
   int anchor = 0;
@@ -295,35 +281,6 @@ std::string Filter(Hwnd hwnd, std::string_view in) {
     out += c;
   }
   return out;
-}
-
-// Folds the change at [a, a + removed.size()) -> `inserted` characters into the undo step.
-void RecordUndo(UndoStep& u, EditKind kind, int a, const std::string& removed, int inserted) {
-  const int gone = static_cast<int>(removed.size());
-  if (kind == EditKind::kNoUndo) {
-    u = UndoStep{};
-    return;
-  }
-  if (u.has && u.run == EditKind::kTyping && kind == EditKind::kTyping) {
-    const int end = u.pos + u.inserted;
-    if (gone == 0 && a == end) {  // typed on at the run's end
-      u.inserted += inserted;
-      return;
-    }
-    if (inserted == 0 && a + gone == end) {  // Backspace at the run's end
-      const int over = std::max(0, u.pos - a);  // characters from before the run
-      u.inserted -= gone - over;
-      u.removed.insert(0, removed, 0, static_cast<size_t>(over));
-      u.pos -= over;
-      return;
-    }
-  }
-  if (u.has && u.run == EditKind::kDeleting && kind == EditKind::kDeleting && inserted == 0 &&
-      u.inserted == 0 && a == u.pos) {
-    u.removed += removed;
-    return;
-  }
-  u = UndoStep{true, a, inserted, removed, kind};
 }
 
 // Replaces the selection; false when nothing changed. A text past the limit is cut (EN_MAXTEXT).

@@ -337,6 +337,32 @@ TEST_F(MultiLineEditTest, UndoMessagesAndWhatEmptiesTheBuffer) {
   EXPECT_EQ(Msg(e, EM_CANUNDO), 0) << "WM_SETTEXT empties it";
 }
 
+TEST_F(MultiLineEditTest, OneLineFieldsUndoTheSameWayAndAnswerWhetherTheyDid) {
+  const Hwnd e = CreateWindowEx(WS_EX_CLIENTEDGE, kEditClass, "uno", WS_CHILD | WS_VISIBLE,
+                                10, 150, 200, 22, parent_, 31);
+  EXPECT_EQ(Msg(e, EM_UNDO), 0) << "a one-line field answers FALSE with nothing to undo";
+  SetFocus(e);
+  Select(e, 3, 3);
+  driver_.Type(e, " dos");
+  driver_.PressKey(VK_BACK);
+  driver_.Type(e, "s");
+  EXPECT_EQ(GetWindowText(e), "uno dos");
+  EXPECT_EQ(Msg(e, EM_CANUNDO), 1);
+  driver_.PressKey('Z', false, true);
+  EXPECT_EQ(GetWindowText(e), "uno") << "the typed run, Backspace included, is one step";
+  EXPECT_EQ(Msg(e, EM_UNDO), 1);
+  EXPECT_EQ(GetWindowText(e), "uno dos") << "a second undo redoes";
+  EXPECT_EQ(Selected(e), " dos");
+  driver_.PressKey(VK_HOME);
+  driver_.PressKey(VK_DELETE);
+  driver_.PressKey(VK_DELETE);
+  EXPECT_EQ(GetWindowText(e), "o dos");
+  Msg(e, WM_UNDO);
+  EXPECT_EQ(GetWindowText(e), "uno dos") << "a Delete run at one place is one step";
+  SetWindowText(e, "otro");
+  EXPECT_EQ(Msg(e, EM_CANUNDO), 0) << "WM_SETTEXT empties the buffer";
+}
+
 TEST_F(MultiLineEditTest, OneLineFieldsTakeTheFirstLineAndPasswordsGiveNothingAway) {
   const Hwnd field = CreateWindow(kEditClass, "Cuenta 4300", WS_CHILD | WS_VISIBLE | WS_BORDER,
                                   10, 10, 150, 20, parent_, 31);
