@@ -1,11 +1,14 @@
 #include "ui/kit/listbox.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "platform/gui/bmp.h"
 #include "platform/gui/controls.h"
+#include "platform/gui/controls_tooltip.h"
 #include "platform/gui/gdi.h"
+#include "platform/gui/gdi_handles.h"
 #include "platform/gui/message.h"
 #include "platform/gui/resource.h"
 #include "platform/os/paths.h"
@@ -502,6 +505,22 @@ void TComboBox::SetBitmaps(const std::vector<Value>& keys) {
   for (size_t i = 0; i < keys.size() && i < aItems.size(); ++i) LoadBmp(keys[i], static_cast<int>(i) + 1);
 }
 
+namespace {
+
+constexpr int kBufferSlots = 200;
+constexpr int kBufferSlotWidth = 32;
+constexpr int kBufferHeight = 25;
+
+int SlotLeft(int slot) { return (slot - 1) * kBufferSlotWidth + 1; }
+
+}  // namespace
+
+void TComboBox::CreaBuffer() {
+  if (hCbxBuff != nullptr) return;
+  hCbxBuff = gui::CreateBitmap(kBufferSlots * kBufferSlotWidth, kBufferHeight);
+  hCbxBuff->Fill(gui::kWhite);
+}
+
 int TComboBox::LoadBmp(const Value& key, int item) {
   const std::string text = CVALTOCHAR(key);
   // A number is a resource by number, a text with "." a .bmp file, any other text a resource.
@@ -520,13 +539,20 @@ int TComboBox::LoadBmp(const Value& key, int item) {
     nBmpHeight = std::max(nBmpHeight, picture->height());
   }
   int slot = 0;
-  for (size_t i = 0; i < aBmpCbx.size(); ++i) {
+  for (size_t i = 0; i < aBmpCbx.size() && slot == 0; ++i) {
     if (aBmpCbx[i] == text) slot = static_cast<int>(i) + 1;
   }
   if (slot == 0) {
+    CreaBuffer();
     aBmpCbx.push_back(text);
-    slots_.push_back(picture);
     slot = static_cast<int>(aBmpCbx.size());
+    if (picture != nullptr && slot <= kBufferSlots) {
+      gui::Dc memory = gui::Dc::CreateCompatible();
+      memory.SelectObject(hCbxBuff);
+      const gui::Rect cell{SlotLeft(slot), 0, SlotLeft(slot) + kBufferSlotWidth - 1, kBufferHeight};
+      memory.IntersectClipRect(cell);
+      gui::DrawBitmapTransparent(memory, *picture, cell.left, 0, picture->Pixel(0, 0));
+    }
   }
   if (item >= 1) {
     if (static_cast<int>(aBitmaps.size()) < item) aBitmaps.resize(item, 0);
@@ -554,6 +580,7 @@ bool TComboBox::DrawItem(const gui::DrawItemStruct& dis) {
   const bool focus = (dis.itemState & gui::ODS_FOCUS) != 0;
   if (dis.itemAction & (gui::ODA_DRAWENTIRE | gui::ODA_SELECT)) {
     gui::FillRect(dc, r, *gui::GetStockBrush(gui::kWhiteBrush));
+    if (focus) gui::DrawFocusRect(dc, r);
   }
   const gui::ColorRef old_text = dc.text_color();
   const gui::ColorRef old_back = dc.bk_color();
@@ -568,16 +595,22 @@ bool TComboBox::DrawItem(const gui::DrawItemStruct& dis) {
     gui::Rect text_rect{36, r.top, r.right, r.bottom};
     gui::DrawText(dc, aItems[item - 1], text_rect, gui::kDtVCenter | gui::kDtSingleLine);
     const int slot = item - 1 < static_cast<int>(aBitmaps.size()) ? aBitmaps[item - 1] : 0;
-    if (slot >= 1 && slot <= static_cast<int>(slots_.size()) && slots_[slot - 1] != nullptr) {
-      const gui::Bitmap& pic = *slots_[slot - 1];
-      // The picture on white in the common area, its top-left colour left out.
+    if (slot >= 1 && hCbxBuff != nullptr) {
+      // The slot's area at the common size, white background included; never the next slot.
       gui::FillRect(dc, gui::Rect{r.left, r.top, r.left + nBmpWidth, r.top + nBmpHeight},
                     *gui::GetStockBrush(gui::kWhiteBrush));
-      gui::DrawBitmapTransparent(dc, pic, r.left, r.top, pic.Pixel(0, 0));
+      if (slot <= kBufferSlots) {
+        gui::Dc memory = gui::Dc::CreateCompatible(&dc);
+        memory.SelectObject(hCbxBuff);
+        gui::BitBlt(dc, r.left, r.top, std::min(nBmpWidth, kBufferSlotWidth - 1),
+                    std::min(nBmpHeight, kBufferHeight), &memory, SlotLeft(slot), 0,
+                    gui::kSrcCopy);
+      }
     }
   }
   dc.SetTextColor(old_text);
   dc.SetBkColor(old_back);
+  // The focus rectangle is drawn by exclusive-or: a second one takes the first away.
   if (focus) gui::DrawFocusRect(dc, r);
   dc.SetBkMode(old_mode);
   return true;
@@ -586,8 +619,44 @@ bool TComboBox::DrawItem(const gui::DrawItemStruct& dis) {
 void TComboBox::Destroy() {
   nBmpWidth = 0;
   nBmpHeight = 0;
-  slots_.clear();
+  hCbxBuff = nullptr;
 }
+
+void TComboBox::ShowToolTip() {
+  if (hWnd == 0 || cToolTip.empty()) return;
+  const int saved_bottom = nBottom;
+  int text_height = 13;
+  if (oFont != nullptr) text_height = std::abs(oFont->hFont()->metrics().height);
+  nBottom = nTop + text_height + 8;
+  const gui::Hwnd parent = gui::GetParent(hWnd);
+  const gui::Point at = gui::ClientToScreen(parent != 0 ? parent : hWnd, {nLeft, nBottom + 1});
+  if (tooltip_ == 0 || !gui::IsWindow(tooltip_)) {
+    tooltip_ = gui::CreateWindowEx(0, gui::kToolTipClass, "", gui::WS_POPUP | gui::TTS_ALWAYSTIP,
+                                   0, 0, 0, 0, hWnd, 0);
+  }
+  if (tooltip_ != 0) {
+    gui::ToolInfo tool;
+    tool.uFlags = gui::TTF_TRACK | gui::TTF_ABSOLUTE | gui::TTF_IDISHWND;
+    tool.hwnd = hWnd;
+    tool.uId = static_cast<uintptr_t>(hWnd);
+    std::string text = cToolTip;
+    tool.lpszText = text.data();
+    gui::SendMessage(tooltip_, gui::TTM_DELTOOL, 0, reinterpret_cast<gui::LParam>(&tool));
+    gui::SendMessage(tooltip_, gui::TTM_ADDTOOL, 0, reinterpret_cast<gui::LParam>(&tool));
+    gui::SendMessage(tooltip_, gui::TTM_TRACKPOSITION, 0, gui::MakeLParam(at.x, at.y));
+    gui::SendMessage(tooltip_, gui::TTM_TRACKACTIVATE, 1, reinterpret_cast<gui::LParam>(&tool));
+  }
+  nBottom = saved_bottom;
+}
+
+void PINTACBXS() {
+  const FunctionInfo* box = Functions().Find("MSGINFO");
+  if (box == nullptr || box->fn == nullptr) return;
+  std::vector<Value> args = {Value::Text("No se pudo crear el bitmap")};
+  box->fn(Args(std::span<Value>(args)));
+}
+
+void DELBMPCBX() {}
 
 const ClassInfo& TComboBox::Class() const {
   static const ClassInfo info =
@@ -687,6 +756,21 @@ const ClassInfo& TComboBox::Class() const {
                     if (args[0].IsArray()) static_cast<TComboBox&>(self).SetBitmaps(args[0].array()->items);
                     return {};
                   })
+          .Data("hCbxBuff",
+                [](Object& self) {
+                  return Value::Int(static_cast<int64_t>(
+                      gui::HandleOf(static_cast<TComboBox&>(self).hCbxBuff)));
+                })
+          .Method("CreaBuffer",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TComboBox&>(self).CreaBuffer();
+                    return {};
+                  })
+          .Method("ShowToolTip",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TComboBox&>(self).ShowToolTip();
+                    return {};
+                  })
           .Method("LoadBmp", [](Object& self, Args args) -> Value {
             return Value::Int(static_cast<TComboBox&>(self).LoadBmp(args[0], NumArg(args[1], 0)));
           });
@@ -696,6 +780,14 @@ const ClassInfo& TComboBox::Class() const {
 void RegisterListFunctions(FunctionTable& table) {
   table.Register("TLISTBOX", [](Args) -> Value { return Value::FromObject(std::make_shared<TListBox>()); });
   table.Register("TCOMBOBOX", [](Args) -> Value { return Value::FromObject(std::make_shared<TComboBox>()); });
+  table.Register("PINTACBXS", [](Args) -> Value {
+    PINTACBXS();
+    return {};
+  });
+  table.Register("DELBMPCBX", [](Args) -> Value {
+    DELBMPCBX();
+    return {};
+  });
 }
 
 }  // namespace xb::ui

@@ -10,6 +10,12 @@
 //    picture drawn in an area as large as the largest one (its top-left colour left out, on
 //    white) with the text at x = 36, and the items as high as the tallest picture. Pictures of
 //    the same key share one slot.
+//    Each picture combo keeps a picture buffer of its own (hCbxBuff, made at its first picture):
+//    6400 x 25 pixels, white, 200 slots of 32 pixels; slot s holds its picture at
+//    x = (s - 1) * 32 + 1 drawn with its top-left colour left out, clipped to the slot (31 x 25)
+//    so that a large picture cannot spoil its neighbour. An item shows the nBmpWidth x nBmpHeight
+//    area of its slot (at most the slot's size; the rest white). A 201st picture has no room and
+//    shows white.
 #pragma once
 
 #include <memory>
@@ -117,6 +123,11 @@ class TComboBox : public TListControl {
   // Pictures: one key per item.
   void SetBitmaps(const std::vector<Value>& keys);
   int LoadBmp(const Value& key, int item);
+  // Makes the picture buffer unless the combo has one.
+  void CreaBuffer();
+  // Shows cToolTip under the edit part (as if the control ended at its top + the text height + 8,
+  // not under the dropped list).
+  void ShowToolTip();
 
   Value bCloseUp, bDrawItem;
   std::shared_ptr<TGet> oGet;  // the edit part of a drop-down edit combo
@@ -126,15 +137,21 @@ class TComboBox : public TListControl {
   bool lOwnerDraw = false;
   std::vector<int> aBitmaps;            // slot (1-based) per item
   std::vector<std::string> aBmpCbx;     // the picture keys in slot order
-  std::vector<gui::BitmapPtr> slots_;   // the picture of each slot (null: it did not load)
+  gui::BitmapPtr hCbxBuff;              // the picture buffer (null: none yet)
   int nBmpWidth = 0, nBmpHeight = 0;
 
  private:
   void FillList();
   void MakeEditPart();
+  gui::Hwnd tooltip_ = 0;
 };
 
-// Registers TLISTBOX and TCOMBOBOX.
+// PINTACBXS: the module's buffer is never set (each combo keeps its own), so it shows "No se pudo
+// crear el bitmap". DELBMPCBX: nothing (each combo frees its buffer when it goes).
+void PINTACBXS();
+void DELBMPCBX();
+
+// Registers TLISTBOX, TCOMBOBOX, PINTACBXS and DELBMPCBX.
 void RegisterListFunctions(FunctionTable& table);
 
 }  // namespace xb::ui

@@ -2,10 +2,17 @@
 
 #include <algorithm>
 
+#include "platform/gui/bmp.h"
+#include "platform/gui/gdi_handles.h"
 #include "platform/gui/message.h"
+#include "platform/gui/resource.h"
+#include "platform/os/env.h"
+#include "platform/os/paths.h"
 #include "platform/gui/window.h"
 #include "platform/xbase/codeblock.h"
 #include "platform/xbase/function_table.h"
+#include "platform/xbase/text.h"
+#include "ui/kit/menu_draw.h"
 
 namespace xb::ui {
 
@@ -25,6 +32,31 @@ int NextItemId() {
   return ++TMenuItem::nInitId;
 }
 
+// Every menu made by New, and the pop-ups (New as a pop-up, and every submenu added), in order.
+std::vector<std::weak_ptr<TMenu>>& MenuList() {
+  static auto* list = new std::vector<std::weak_ptr<TMenu>>;
+  return *list;
+}
+std::vector<std::weak_ptr<TMenu>>& PopupList() {
+  static auto* list = new std::vector<std::weak_ptr<TMenu>>;
+  return *list;
+}
+
+void Enlist(std::vector<std::weak_ptr<TMenu>>& list, const std::shared_ptr<TMenu>& menu) {
+  std::erase_if(list, [](const std::weak_ptr<TMenu>& w) { return w.expired(); });
+  for (const auto& w : list) {
+    if (w.lock() == menu) return;
+  }
+  list.push_back(menu);
+}
+
+void Unlist(std::vector<std::weak_ptr<TMenu>>& list, const TMenu* menu) {
+  std::erase_if(list, [menu](const std::weak_ptr<TMenu>& w) {
+    auto m = w.lock();
+    return m == nullptr || m.get() == menu;
+  });
+}
+
 bool WhenAllows(TMenuItem& item) {
   if (!item.bWhen.IsBlock()) return true;
   const Value v = EvalValue(item.bWhen, {Value::FromObject(item.shared_from_this())});
@@ -35,6 +67,54 @@ bool WhenAllows(TMenuItem& item) {
 
 // ---------------------------------------------------------------------------------------------
 // TMenuItem.
+
+namespace {
+
+const std::vector<std::string>& ItemProperties() {
+  static const std::vector<std::string> names = {"cCaption", "cMsg",     "cVarName", "lActive",
+                                                 "lBreak",   "lChecked", "nId"};
+  return names;
+}
+
+const std::vector<std::string>& ItemEvents() {
+  static const std::vector<std::string> names = {"OnActivate", "OnClick"};
+  return names;
+}
+
+Value NthName(const std::vector<std::string>& names, const Value& n) {
+  const int i = static_cast<int>(n.AsNumber(0));
+  if (i < 1 || i > static_cast<int>(names.size())) return {};
+  return Value::Text(names[static_cast<size_t>(i - 1)]);
+}
+
+Value ItemCaption(Object& self) { return Value::Text(static_cast<TMenuItem&>(self).cPrompt); }
+
+void SetItemCaption(Object& self, const Value& text) {
+  static_cast<TMenuItem&>(self).SetPrompt(text.AsText());
+}
+
+// ReDefine(prompt, message, checked, active, action, bitmap file, bitmap resource, menu, action,
+// id, key state, virtual key, help id, when block): the 9th argument overrides the 5th.
+Value ItemReDefine(Object& self, Args a) {
+  auto& item = static_cast<TMenuItem&>(self);
+  TMenuItem::Changes c;
+  if (a[0].IsText()) c.prompt = std::string(a[0].text());
+  if (a[1].IsText()) c.message = std::string(a[1].text());
+  if (a[2].IsLogical()) c.checked = a[2].AsLogical();
+  if (a[3].IsLogical()) c.active = a[3].AsLogical();
+  if (!a[4].IsNil()) c.action = a[4];
+  if (!a[8].IsNil()) c.action = a[8];
+  if (a[10].IsNumber()) c.vk_state = static_cast<int>(a[10].num());
+  if (a[11].IsNumber()) c.virt_key = static_cast<int>(a[11].num());
+  if (a[12].IsNumber()) c.help_id = static_cast<int>(a[12].num());
+  if (!a[13].IsNil()) c.when = a[13];
+  if (a[5].IsText() || !a[6].IsNil()) item.LoadPicture(a[5].AsText(), a[6]);
+  TMenu* menu = a[7].IsObject() ? dynamic_cast<TMenu*>(a[7].object().get()) : nullptr;
+  auto done = item.ReDefine(c, menu, static_cast<int>(a[9].AsNumber(0)));
+  return Value::FromObject(done);
+}
+
+}  // namespace
 
 const ClassInfo& TMenuItem::Class() const {
   static const ClassInfo info =
@@ -67,10 +147,47 @@ const ClassInfo& TMenuItem::Class() const {
                     static_cast<TMenuItem&>(self).Disable();
                     return {};
                   })
-          .Method("SetPrompt", [](Object& self, Args args) -> Value {
-            static_cast<TMenuItem&>(self).SetPrompt(args.size() > 0 ? args[0].AsText() : "");
-            return {};
-          });
+          .Method("SetPrompt",
+                  [](Object& self, Args args) -> Value {
+                    static_cast<TMenuItem&>(self).SetPrompt(args.size() > 0 ? args[0].AsText() : "");
+                    return {};
+                  })
+          .Bind<&TMenuItem::cVarName>("cVarName")
+          .Bind<&TMenuItem::cBitmap>("cBitmap")
+          .Bind<&TMenuItem::nBitmap>("nBitmap")
+          .Method("New",
+                  [](Object& self, Args args) -> Value {
+                    static_cast<TMenuItem&>(self).New(args);
+                    return Value::FromObject(self.shared_from_this());
+                  })
+          .Data("cCaption", &ItemCaption, &SetItemCaption)
+          .Method("HelpTopic",
+                  [](Object& self, Args) -> Value {
+                    return Value::Int(static_cast<TMenuItem&>(self).HelpTopic());
+                  })
+          .Method("Destroy",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TMenuItem&>(self).Destroy();
+                    return {};
+                  })
+          .Method("End",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TMenuItem&>(self).End();
+                    return {};
+                  })
+          .Method("Save",
+                  [](Object& self, Args) -> Value {
+                    return Value::Text(static_cast<TMenuItem&>(self).Save());
+                  })
+          .Method("Load",
+                  [](Object& self, Args args) -> Value {
+                    return Value::Logical(static_cast<TMenuItem&>(self).Load(args[0].AsText()));
+                  })
+          .Method("PropCount", [](Object&, Args) -> Value { return Value::Int(ItemProperties().size()); })
+          .Method("EveCount", [](Object&, Args) -> Value { return Value::Int(ItemEvents().size()); })
+          .Method("Property", [](Object&, Args args) -> Value { return NthName(ItemProperties(), args[0]); })
+          .Method("Event", [](Object&, Args args) -> Value { return NthName(ItemEvents(), args[0]); })
+          .Method("ReDefine", &ItemReDefine);
   return info;
 }
 
@@ -107,6 +224,114 @@ std::shared_ptr<TMenuItem> TMenuItem::NewPopup(std::string_view prompt,
 std::shared_ptr<TMenu> TMenuItem::SubMenu() const {
   if (!bAction.IsObject()) return nullptr;
   return std::dynamic_pointer_cast<TMenu>(bAction.object());
+}
+
+void TMenuItem::LoadPicture(std::string_view file, const Value& resource) {
+  hBitmap = nullptr;
+  cBitmap.clear();
+  const std::string name(TrimBlanks(file));
+  if (!name.empty()) {
+    const auto path = os::ResolvePath(name);
+    if (path.ok() && os::CurrentEnv().FileExists(path.value())) {
+      hBitmap = gui::ReadBmpFile(path.value()).bitmap;
+      if (hBitmap) cBitmap = name;
+    }
+  }
+  const bool has_resource = (resource.IsText() && !resource.text().empty()) || resource.IsNumber();
+  if (has_resource) {
+    gui::BitmapPtr loaded =
+        resource.IsNumber() ? gui::LoadBitmap(gui::ResourceName(static_cast<int>(resource.num())))
+                            : gui::LoadBitmap(gui::ResourceName(resource.text()));
+    if (loaded) {
+      hBitmap = std::move(loaded);
+      cBitmap = resource.IsNumber() ? std::to_string(static_cast<int64_t>(resource.num()))
+                                    : resource.text();
+    }
+  }
+}
+
+void TMenuItem::New(Args args) {
+  cPrompt = std::string(args[0].AsText());
+  cMsg = std::string(args[1].AsText());
+  lChecked = args[2].AsLogical(false);
+  lActive = args[3].AsLogical(true);
+  bAction = args[4];
+  LoadPicture(args[5].AsText(), args[6]);
+  if (args[8].IsNumber() && args[8].num() != 0) {
+    nVKState = static_cast<int>(args[7].AsNumber(0));
+    nVirtKey = static_cast<int>(args[8].num());
+  }
+  lHelp = args[9].AsLogical(false);
+  nHelpId = static_cast<int>(args[10].AsNumber(0));
+  bWhen = args[11];
+  lBreak = args[12].AsLogical(false);
+  nBitmap = 0;
+  nId = NextItemId();
+}
+
+std::shared_ptr<TMenuItem> TMenuItem::ReDefine(const Changes& c, TMenu* menu, int id) {
+  TMenu* where = menu != nullptr ? menu : oMenu;
+  std::shared_ptr<TMenuItem> target;
+  if (where != nullptr && id != 0) target = where->GetMenuItem(id);
+  TMenuItem& item = target ? *target : *this;
+  if (c.message) item.cMsg = *c.message;
+  if (c.action) item.bAction = *c.action;
+  if (c.when) item.bWhen = *c.when;
+  if (c.help_id) item.nHelpId = *c.help_id;
+  if (c.virt_key) {
+    item.nVirtKey = *c.virt_key;
+    item.nVKState = c.vk_state.value_or(item.nVKState);
+  }
+  if (c.checked) item.SetCheck(*c.checked);
+  if (c.active) *c.active ? item.Enable() : item.Disable();
+  if (c.prompt) item.SetPrompt(*c.prompt);
+  if (&item != this) {
+    // This object now holds the same state (the kit hands back the item it redefined).
+    cPrompt = item.cPrompt;
+    cMsg = item.cMsg;
+    lChecked = item.lChecked;
+    lActive = item.lActive;
+    bAction = item.bAction;
+    bWhen = item.bWhen;
+    nHelpId = item.nHelpId;
+    nVirtKey = item.nVirtKey;
+    nVKState = item.nVKState;
+  }
+  return target ? target : std::static_pointer_cast<TMenuItem>(shared_from_this());
+}
+
+int TMenuItem::HelpTopic() const {
+  if (nHelpId != 0) return nHelpId;
+  return oMenu != nullptr ? oMenu->HelpTopic() : 0;
+}
+
+void TMenuItem::Destroy() {
+  TMenu* menu = oMenu;
+  const auto sub = SubMenu();
+  if (menu != nullptr && menu->hMenu != 0) {
+    if (sub) {
+      // A pop-up has no command: it is found by its position and taken out before it ends.
+      const int n = gui::GetMenuItemCount(menu->hMenu);
+      for (int i = 0; i < n; ++i) {
+        if (gui::GetSubMenu(menu->hMenu, i) == sub->hMenu) {
+          gui::RemoveMenu(menu->hMenu, static_cast<uint32_t>(i), gui::MF_BYPOSITION);
+          break;
+        }
+      }
+    } else {
+      gui::DeleteMenu(menu->hMenu, static_cast<uint32_t>(nId), gui::MF_BYCOMMAND);
+    }
+  }
+  if (sub) sub->End();
+  if (menu == nullptr) return;
+  auto keep = shared_from_this();
+  std::erase_if(menu->aItems,
+                [this](const std::shared_ptr<TMenuItem>& it) { return it.get() == this; });
+  oMenu = nullptr;
+}
+
+void TMenuItem::End() {
+  if (hBitmap != nullptr && hBitmap != MenuPlaceholder()) hBitmap = nullptr;
 }
 
 namespace {
@@ -152,10 +377,17 @@ void TMenuItem::SetPrompt(std::string_view prompt) {
   const gui::Hmenu m = HolderOf(*this);
   if (m == 0) return;
   if (auto sub = SubMenu()) {
-    gui::MenuItemInfo info;
-    info.fMask = gui::MIIM_STRING;
-    info.dwTypeData = cPrompt;
-    gui::SetMenuItemInfo(m, sub->hMenu, false, info);
+    // A submenu keeps its pop-up (found by its position: a pop-up has no command).
+    const int n = gui::GetMenuItemCount(m);
+    for (int i = 0; i < n; ++i) {
+      if (gui::GetSubMenu(m, i) != sub->hMenu) continue;
+      gui::MenuItemInfo info;
+      info.fMask = gui::MIIM_STRING | gui::MIIM_FTYPE;
+      info.fType = 0;
+      info.dwTypeData = cPrompt;
+      gui::SetMenuItemInfo(m, static_cast<uint32_t>(i), true, info);
+      break;
+    }
   } else {
     const uint32_t flags = (lActive ? 0 : gui::MF_GRAYED | gui::MF_DISABLED) |
                            (lChecked ? gui::MF_CHECKED : 0) | (lHelp ? gui::MF_HELP : 0) |
@@ -287,9 +519,73 @@ const ClassInfo& TMenu::Class() const {
                     static_cast<TMenu&>(self).AddHelp();
                     return {};
                   })
-          .Method("End", [](Object& self, Args) -> Value {
-            static_cast<TMenu&>(self).End();
-            return {};
+          .Method("End",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TMenu&>(self).End();
+                    return {};
+                  })
+          .Bind<&TMenu::cVarName>("cVarName")
+          .Method("Insert",
+                  [](Object& self, Args args) -> Value {
+                    auto item = args[0].IsObject() ? std::dynamic_pointer_cast<TMenuItem>(args[0].object()) : nullptr;
+                    if (item) static_cast<TMenu&>(self).Insert(item, static_cast<int>(args[1].AsNumber(0)));
+                    return {};
+                  })
+          .Method("LoadBmp",
+                  [](Object& self, Args args) -> Value {
+                    auto item = args[0].IsObject() ? std::dynamic_pointer_cast<TMenuItem>(args[0].object()) : nullptr;
+                    return Value::Int(item ? static_cast<TMenu&>(self).LoadBmp(*item) : 0);
+                  })
+          .Method("GetSubMenu",
+                  [](Object& self, Args args) -> Value {
+                    auto m = static_cast<TMenu&>(self).GetSubMenu(static_cast<gui::Hmenu>(args[0].AsNumber(0)));
+                    return m ? Value::FromObject(m) : Value();
+                  })
+          .Method("GetPopup",
+                  [](Object&, Args args) -> Value {
+                    auto m = TMenu::GetPopup(static_cast<gui::Hmenu>(args[0].AsNumber(0)));
+                    return m ? Value::FromObject(m) : Value();
+                  })
+          .Method("LastItem",
+                  [](Object&, Args) -> Value {
+                    return TMenu::oLastItem ? Value::FromObject(TMenu::oLastItem) : Value();
+                  })
+          .Method("HelpTopic",
+                  [](Object& self, Args) -> Value { return Value::Int(static_cast<TMenu&>(self).HelpTopic()); })
+          .Method("Hilite",
+                  [](Object& self, Args args) -> Value {
+                    static_cast<TMenu&>(self).Hilite(static_cast<int>(args[0].AsNumber(0)));
+                    return {};
+                  })
+          .Method("UnHilite",
+                  [](Object& self, Args args) -> Value {
+                    static_cast<TMenu&>(self).UnHilite(static_cast<int>(args[0].AsNumber(0)));
+                    return {};
+                  })
+          .Method("DelItems",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TMenu&>(self).DelItems();
+                    return {};
+                  })
+          .Method("Refresh",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TMenu&>(self).Refresh();
+                    return {};
+                  })
+          .Method("Reset",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TMenu&>(self).Reset();
+                    return {};
+                  })
+          .Method("Destroy",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TMenu&>(self).Destroy();
+                    return {};
+                  })
+          .Method("Save",
+                  [](Object& self, Args) -> Value { return Value::Text(static_cast<TMenu&>(self).Save()); })
+          .Method("Load", [](Object& self, Args args) -> Value {
+            return Value::Logical(static_cast<TMenu&>(self).Load(args[0].AsText()));
           });
   return info;
 }
@@ -302,8 +598,104 @@ std::shared_ptr<TMenu> TMenu::New(bool popup, MenuTarget* window) {
   auto menu = std::make_shared<TMenu>();
   menu->lPopup = popup;
   menu->hMenu = popup ? gui::CreatePopupMenu() : gui::CreateMenu();
+  Enlist(MenuList(), menu);
+  if (popup) Enlist(PopupList(), menu);
+  MakeMenuStrip();
   if (window != nullptr) menu->SetTo(window);
   return menu;
+}
+
+std::vector<std::shared_ptr<TMenu>> TMenu::AllMenus() {
+  std::vector<std::shared_ptr<TMenu>> menus;
+  for (const auto& w : MenuList()) {
+    if (auto m = w.lock()) menus.push_back(std::move(m));
+  }
+  return menus;
+}
+
+std::shared_ptr<TMenu> TMenu::GetPopup(gui::Hmenu handle) {
+  for (const auto& w : PopupList()) {
+    auto m = w.lock();
+    if (m != nullptr && m->hMenu == handle) return m;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<TMenu> TMenu::GetSubMenu(gui::Hmenu handle) const {
+  for (const auto& it : aItems) {
+    if (auto sub = it->SubMenu()) {
+      if (sub->hMenu == handle) return sub;
+      if (auto found = sub->GetSubMenu(handle)) return found;
+    }
+  }
+  return nullptr;
+}
+
+int TMenu::HelpTopic() const {
+  if (nHelpId != 0) return nHelpId;
+  return oWnd != nullptr ? oWnd->MenuHelpTopic() : 0;
+}
+
+void TMenu::Hilite(int position) {
+  if (oWnd != nullptr) {
+    gui::HiliteMenuItem(oWnd->MenuWindow(), hMenu, static_cast<uint32_t>(position - 1),
+                        gui::MF_BYPOSITION | gui::MF_HILITE);
+  }
+}
+
+void TMenu::UnHilite(int position) {
+  if (oWnd != nullptr) {
+    gui::HiliteMenuItem(oWnd->MenuWindow(), hMenu, static_cast<uint32_t>(position - 1),
+                        gui::MF_BYPOSITION | gui::MF_UNHILITE);
+  }
+}
+
+void TMenu::Refresh() {
+  if (oWnd != nullptr) SetTo(oWnd);
+}
+
+void TMenu::Reset() {
+  if (lSysMenu) {
+    if (oWnd != nullptr) gui::GetSystemMenu(oWnd->MenuWindow(), true);
+  } else if (hMenu != 0) {
+    if (oWnd != nullptr && gui::GetMenu(oWnd->MenuWindow()) == hMenu) {
+      gui::SetMenu(oWnd->MenuWindow(), 0);
+    }
+    gui::DestroyMenu(hMenu);
+  }
+  aItems.clear();
+  hMenu = gui::CreateMenu();
+  lSysMenu = false;
+  lPopup = false;
+}
+
+void TMenu::DelItems() {
+  while (!aItems.empty()) {
+    const std::shared_ptr<TMenuItem> last = aItems.back();
+    last->Destroy();
+    if (!aItems.empty() && aItems.back() == last) aItems.pop_back();  // not ours after all
+  }
+}
+
+void TMenu::Destroy() {
+  for (auto& it : aItems) {
+    if (auto sub = it->SubMenu()) sub->Destroy();
+    it->End();
+  }
+  Unlist(MenuList(), this);
+}
+
+void TMenu::Forget() {
+  Unlist(MenuList(), this);
+  Unlist(PopupList(), this);
+}
+
+int TMenu::LoadBmp(TMenuItem& item) {
+  if (item.hBitmap == nullptr || item.hBitmap == MenuPlaceholder()) return item.nBitmap;
+  const int slot = MenuStripSlotFor(item.cBitmap, item.hBitmap.get());
+  item.nBitmap = slot;
+  item.hBitmap = MenuPlaceholder();
+  return slot;
 }
 
 std::shared_ptr<TMenu> TMenu::NewSys(MenuTarget* window) {
@@ -365,16 +757,37 @@ std::shared_ptr<TMenu> TMenu::ReDefine(const gui::ResourceName& name, bool popup
 }
 
 void TMenu::AppendToWindows(TMenuItem& item, bool bar) {
-  (void)bar;
-  uint32_t flags = (item.lChecked ? gui::MF_CHECKED : 0) | (item.lHelp ? gui::MF_HELP : 0) |
-                   (item.lBreak ? gui::MF_MENUBREAK : 0) |
-                   (item.lActive ? 0 : gui::MF_GRAYED | gui::MF_DISABLED);
+  const bool picture = item.hBitmap != nullptr;
+  const uint32_t check = item.lChecked ? gui::MF_CHECKED : 0;
+  const uint32_t help = item.lHelp ? gui::MF_HELP : 0;
+  const uint32_t brk = item.lBreak ? gui::MF_MENUBREAK : 0;
+  const uint32_t grayed = item.lActive ? 0 : gui::MF_GRAYED;
+  const uintptr_t picture_handle = picture ? gui::HandleOf(item.hBitmap) : 0;
   if (auto sub = item.SubMenu()) {
-    gui::AppendMenu(hMenu, flags | gui::MF_POPUP, sub->hMenu, item.cPrompt);
-  } else if (item.cPrompt.empty()) {
-    gui::AppendMenu(hMenu, gui::MF_SEPARATOR, static_cast<uintptr_t>(item.nId));
-  } else {
+    if (!item.cPrompt.empty()) {
+      const uint32_t flags = gui::MF_POPUP | (picture ? gui::MF_OWNERDRAW : 0) | help | check |
+                             grayed | brk;
+      gui::AppendMenu(hMenu, flags, sub->hMenu, item.cPrompt);
+      if (picture) LoadBmp(item);
+    } else {
+      gui::AppendMenu(hMenu, gui::MF_POPUP | gui::MF_BITMAP | check | grayed | help | brk,
+                      sub->hMenu, {}, picture_handle);
+    }
+  } else if (!item.cPrompt.empty()) {
+    uint32_t flags = check | help | brk;
+    if (item.lActive) {
+      // Pop-up items are drawn by the kit (the picture column and the selection bar).
+      if (picture || (!bar && !lSysMenu)) flags |= gui::MF_OWNERDRAW;
+    } else {
+      flags |= gui::MF_DISABLED | gui::MF_GRAYED;
+    }
     gui::AppendMenu(hMenu, flags, static_cast<uintptr_t>(item.nId), item.cPrompt);
+    if (picture) LoadBmp(item);
+  } else if (picture) {
+    gui::AppendMenu(hMenu, gui::MF_BITMAP | brk, static_cast<uintptr_t>(item.nId), {},
+                    picture_handle);
+  } else {
+    gui::AppendMenu(hMenu, gui::MF_SEPARATOR, static_cast<uintptr_t>(item.nId));
   }
 }
 
@@ -385,6 +798,7 @@ void TMenu::Add(std::shared_ptr<TMenuItem> item, bool bar) {
   AppendToWindows(*item, bar);
   if (auto sub = item->SubMenu()) {
     sub->lPopup = true;
+    Enlist(PopupList(), sub);
     // A submenu's accelerators go up to this menu's table.
     if (sub->oAccTable) {
       for (const gui::Accel& a : sub->oAccTable->aKeys) {
@@ -410,14 +824,33 @@ void TMenu::Insert(std::shared_ptr<TMenuItem> item, int position) {
     Add(item);
     return;
   }
+  const std::shared_ptr<TMenuItem> before = aItems[static_cast<size_t>(position - 1)];
   item->oMenu = this;
   aItems.insert(aItems.begin() + (position - 1), item);
-  const uint32_t flags = (item->lChecked ? gui::MF_CHECKED : 0) |
-                         (item->lActive ? 0 : gui::MF_GRAYED | gui::MF_DISABLED);
-  const auto sub = item->SubMenu();
-  gui::InsertMenu(hMenu, static_cast<uint32_t>(position - 1), gui::MF_BYPOSITION | flags |
-                      (sub ? gui::MF_POPUP : 0) | (item->cPrompt.empty() && !sub ? gui::MF_SEPARATOR : 0),
-                  sub ? sub->hMenu : static_cast<uintptr_t>(item->nId), item->cPrompt);
+  const bool picture = item->hBitmap != nullptr;
+  const uintptr_t picture_handle = picture ? gui::HandleOf(item->hBitmap) : 0;
+  const uint32_t check = item->lChecked ? gui::MF_CHECKED : 0;
+  const uint32_t help = item->lHelp ? gui::MF_HELP : 0;
+  const uint32_t brk = item->lBreak ? gui::MF_MENUBREAK : 0;
+  // Before the command of the item that was there (a pop-up has none: by its position).
+  const auto before_sub = before->SubMenu();
+  const uint32_t where = before_sub ? static_cast<uint32_t>(position - 1)
+                                    : static_cast<uint32_t>(before->nId);
+  const uint32_t by = before_sub ? gui::MF_BYPOSITION : gui::MF_BYCOMMAND;
+  if (auto sub = item->SubMenu()) {
+    Enlist(PopupList(), sub);
+    gui::InsertMenu(hMenu, where, by | gui::MF_POPUP | help | brk | (picture && item->cPrompt.empty() ? gui::MF_BITMAP : 0),
+                    sub->hMenu, item->cPrompt, picture_handle);
+  } else if (!item->cPrompt.empty()) {
+    const uint32_t state = item->lActive ? 0 : gui::MF_DISABLED | gui::MF_GRAYED;
+    gui::InsertMenu(hMenu, where, by | check | help | brk | state,
+                    static_cast<uintptr_t>(item->nId), item->cPrompt);
+  } else if (picture) {
+    gui::InsertMenu(hMenu, where, by | gui::MF_BITMAP | brk, static_cast<uintptr_t>(item->nId),
+                    {}, picture_handle);
+  } else {
+    gui::InsertMenu(hMenu, where, by | gui::MF_SEPARATOR, static_cast<uintptr_t>(item->nId));
+  }
 }
 
 std::shared_ptr<TMenuItem> TMenu::GetMenuItem(int id) const {
@@ -499,8 +932,10 @@ void TMenu::End() {
       gui::SetWindowAccelerators(w, 0);
     }
   }
-  aItems.clear();
+  DelItems();
   if (!lSysMenu && hMenu != 0) gui::DestroyMenu(hMenu);
+  Destroy();
+  Forget();
   hMenu = 0;
   if (oAccTable) oAccTable->End();
   oWnd = nullptr;
@@ -522,6 +957,7 @@ struct StandardItem {
   const char* operation;  // nullptr: a separator; "": no action
   int vk_state = 0;
   int virt_key = 0;
+  const char* picture = nullptr;  // a bitmap resource of that name, when the module has one
 };
 
 // A block that sends the operation to the menu's window (the one it has when the item runs).
@@ -566,8 +1002,10 @@ void AddStandard(TMenu& menu, const char* prompt, const char* message,
     Value when;
     if (std::string_view(s.operation) == "NextWindow") when = when_many;
     else if (!when_any.IsNil() && *s.operation) when = when_any;
-    sub->Add(TMenuItem::New(s.prompt, s.message, false, true, action, s.vk_state, s.virt_key,
-                            false, 0, when));
+    auto item = TMenuItem::New(s.prompt, s.message, false, true, action, s.vk_state, s.virt_key,
+                               false, 0, when);
+    if (s.picture != nullptr) item->LoadPicture("", Value::Text(s.picture));
+    sub->Add(item);
   }
   menu.Add(TMenuItem::NewPopup(prompt, sub, message), !menu.lPopup);
 }
@@ -593,20 +1031,21 @@ void TMenu::AddMdi() {
 
 void TMenu::AddEdit() {
   const std::vector<StandardItem> items = {
-      {"&Undo\tCtrl+Z", "Undoes the last action", "UnDo"},
-      {"&Redo\tCtrl+A", "Redoes the previously undone action", "ReDo"},
+      {"&Undo\tCtrl+Z", "Undoes the last action", "UnDo", 0, 0, "UnDo"},
+      {"&Redo\tCtrl+A", "Redoes the previously undone action", "ReDo", 0, 0, "ReDo"},
       {"", "", nullptr},
-      {"Cu&t\tCtrl+X", "Removes the selection and puts it on the Clipboard", "Cut"},
-      {"&Copy\tCtrl+C", "Copies the selection and puts it on the Clipboard", "Copy"},
-      {"&Paste\tCtrl+V", "Insert Clipboard contents at the insertion point", "Paste"},
-      {"&Delete\tDel", "Erases the selection", "Delete"},
+      {"Cu&t\tCtrl+X", "Removes the selection and puts it on the Clipboard", "Cut", 0, 0, "Cut"},
+      {"&Copy\tCtrl+C", "Copies the selection and puts it on the Clipboard", "Copy", 0, 0, "Copy"},
+      {"&Paste\tCtrl+V", "Insert Clipboard contents at the insertion point", "Paste", 0, 0, "Paste"},
+      {"&Delete\tDel", "Erases the selection", "Delete", 0, 0, "Delete"},
       {"&Select All", "Selects the entire document", "SelectAll"},
       {"", "", nullptr},
-      {"&Find...\tCtrl+F", "Finds the specified text", "Find", 8, 'F'},
+      {"&Find...\tCtrl+F", "Finds the specified text", "Find", 8, 'F', "Find"},
       {"Find &Next\tF3", "Repeats the last find", "FindNext"},
       {"R&eplace...\tCtrl+H", "Replace specific text with different text", "Replace"},
       {"", "", nullptr},
-      {"Pr&operties\tAlt+Enter", "Edits properties of the current selection", "Properties"},
+      {"Pr&operties\tAlt+Enter", "Edits properties of the current selection", "Properties", 0, 0,
+       "Properties"},
   };
   AddStandard(*this, "&Edit", "", items);
 }
@@ -631,16 +1070,18 @@ void TMenu::AddHelp(std::string_view title, std::string_view copyright) {
   (void)title;
   (void)copyright;
   const std::vector<StandardItem> items = {
-      {"&Contents", "Show the help contents", "HelpContents"},
-      {"&Search for Help on...\tF1", "Search the help for a specific item", "HelpSearch"},
+      {"&Contents", "Show the help contents", "HelpContents", 0, 0, "Contents"},
+      {"&Search for Help on...\tF1", "Search the help for a specific item", "HelpSearch", 0, 0,
+       "SearchHelp"},
       {"Using &help", "Show the help index", "HelpIndex"},
       {"", "", nullptr},
-      {"&About...", "Displays program information and copyright", "About"},
+      {"&About...", "Displays program information and copyright", "About", 0, 0, "About"},
   };
   AddStandard(*this, "&Help", "", items);
 }
 
 void RegisterMenuFunctions(FunctionTable& table) {
+  RegisterMenuBuilderFunctions(table);
   table.Register("TMENU", [](Args) -> Value { return Value::FromObject(std::make_shared<TMenu>()); });
   table.Register("TMENUITEM",
                  [](Args) -> Value { return Value::FromObject(std::make_shared<TMenuItem>()); });

@@ -8,15 +8,25 @@
 //
 // The standard English submenus (AddFile, AddEdit, AddMdi, AddHelp) send their operations to the
 // menu's window through MenuTarget, which the window classes implement.
+//
+// Item pictures. An item may carry a picture (a .bmp file or a bitmap resource, cBitmap names it).
+// Pictures are not kept one bitmap per item: each distinct name (compared exactly) is copied once
+// into one strip of 16 x 16 slots shared by the process (slot n at x = n * 16 + 1); the item keeps
+// its slot (nBitmap) and a 16 x 1 placeholder as its hBitmap. The items of pop-ups and submenus
+// are owner-drawn (every active item with a prompt, and any item with a picture) and drawn by
+// MENUDRAWITEM (menu_draw.h): the picture from the strip at the left, the text at x = 25.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/gui/bitmap.h"
 #include "platform/gui/menu.h"
+#include "platform/xbase/function_table.h"
 #include "platform/xbase/object.h"
 #include "platform/xbase/value.h"
 
@@ -38,6 +48,8 @@ class MenuTarget {
   virtual gui::Hwnd MenuWindow() const = 0;
   virtual void MenuOperation(std::string_view name) = 0;
   virtual int MdiChildCount() const { return 0; }
+  // The window's help topic for a menu without one of its own (0: the help index).
+  virtual int MenuHelpTopic() const { return 0; }
 };
 
 class TMenuItem : public Object {
@@ -51,6 +63,9 @@ class TMenuItem : public Object {
                                         Value action = {}, int vk_state = 0, int virt_key = 0,
                                         bool help = false, int help_id = 0, Value when = {},
                                         bool brk = false);
+  // New by name, arguments by position: prompt, message, checked, active, action, bitmap file,
+  // bitmap resource, key state, virtual key, help flag, help id, when block, break flag.
+  void New(Args args);
   // A submenu item: the prompt opens `submenu`.
   static std::shared_ptr<TMenuItem> NewPopup(std::string_view prompt, std::shared_ptr<TMenu> submenu,
                                              std::string_view message = {});
@@ -62,6 +77,28 @@ class TMenuItem : public Object {
   void Disable();
   void SetPrompt(std::string_view prompt);
   std::shared_ptr<TMenu> SubMenu() const;
+  // The picture of a file that exists (read) or of a resource name (loaded; the resource wins);
+  // cBitmap names it. Nothing is reported when neither loads.
+  void LoadPicture(std::string_view file, const Value& resource);
+  // ReDefine: the state of the item `id` of `menu` (default: this item's menu; this item when
+  // none has the id) with every given argument applied, written back into
+  // that item and onto the Windows menu.
+  struct Changes {
+    std::optional<std::string> prompt, message;
+    std::optional<bool> checked, active;
+    std::optional<Value> action, when;
+    std::optional<int> vk_state, virt_key, help_id;
+  };
+  std::shared_ptr<TMenuItem> ReDefine(const Changes& changes, TMenu* menu = nullptr, int id = 0);
+  // The help topic: its own, else its menu's.
+  int HelpTopic() const;
+  // Removes the item from its menu (ending its submenu) and from the Windows menu.
+  void Destroy();
+  // Lets the item's own picture go (the shared placeholder stays).
+  void End();
+  // The object format of Save / Load (see menu_store.cpp).
+  std::string Save() const;
+  bool Load(std::string_view data);
 
   std::string cPrompt;
   std::string cMsg;
@@ -77,6 +114,11 @@ class TMenuItem : public Object {
   int nVirtKey = 0;
   TMenu* oMenu = nullptr;  // the menu that holds the item (borrowed)
   Value Cargo;
+  std::string cVarName;
+  std::string cWebAction;
+  std::string cBitmap;      // the picture's name (file path or resource name), empty: none
+  gui::BitmapPtr hBitmap;   // the item's picture; the strip's placeholder once in the strip
+  int nBitmap = 0;          // the slot in the strip, 0: none
 
   // The last id given out (items take the next one); shared by all items.
   static int nInitId;
@@ -130,6 +172,25 @@ class TMenu : public Object {
   int Activate(int row, int col, gui::Hwnd window);
   // SetMenu: makes the menu the window's bar (and its accelerators the loop's).
   void SetTo(MenuTarget* window);
+  // The item's picture into the strip (see the header comment); returns the slot.
+  int LoadBmp(TMenuItem& item);
+  // The submenu with that handle (depth first), the pop-up of the process with it; null.
+  std::shared_ptr<TMenu> GetSubMenu(gui::Hmenu handle) const;
+  static std::shared_ptr<TMenu> GetPopup(gui::Hmenu handle);
+  int HelpTopic() const;
+  // Highlights / unhighlights the item at the 1-based position of the owner's bar.
+  void Hilite(int position);
+  void UnHilite(int position);
+  // The owner's SetMenu with this menu again.
+  void Refresh();
+  // A system menu goes back to the standard one, another is destroyed; an empty bar replaces it.
+  void Reset();
+  // Destroys the items, last first.
+  void DelItems();
+  // Ends every item (through submenus) and leaves the list of all menus.
+  void Destroy();
+  std::string Save() const;
+  bool Load(std::string_view data);
   void Disable();
   void Enable();
   // End: detaches it from its window and destroys the Windows menu and the accelerator table.
@@ -153,11 +214,16 @@ class TMenu : public Object {
   std::shared_ptr<TAccTable> oAccTable;
   std::shared_ptr<TMenuItem> oMenuItemPopup;
 
+  std::string cVarName;
+
   // The item whose action ran last (all menus).
   static std::shared_ptr<TMenuItem> oLastItem;
+  // Every menu made by New (in order of creation; BUSCAITEM searches them), and the pop-ups.
+  static std::vector<std::shared_ptr<TMenu>> AllMenus();
 
  private:
   void AppendToWindows(TMenuItem& item, bool bar);
+  void Forget();
   void Tracking(bool on) { tracking_ = on; }
   bool tracking_ = false;
 };

@@ -14,6 +14,7 @@ void RegisterLookControlFunctions(FunctionTable& table) {
     RegisterBitmapClass();
     return Value::FromObject(std::make_shared<TBitmap>());
   });
+  RegisterBitmapFunctions(table);
 }
 
 }  // namespace xb::ui

@@ -1,5 +1,5 @@
 // The maker's controls of this folder by name: TSAY() and TBITMAP() answer an object of the class
-// (for expressions that send it messages); LENBMPS-style cache helpers are C++ (bitmap.h).
+// (for expressions that send it messages), and the bitmap helpers of bitmap.h by name.
 #pragma once
 
 namespace xb {

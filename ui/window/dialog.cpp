@@ -324,6 +324,13 @@ gui::LResult TDialog::HandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
     case gui::WM_PAINT:
       Display();
       return 1;
+    case gui::WM_MENUCHAR: {
+      // A dialog answers through its message result (the owner-drawn items of the kit's menus).
+      const gui::LResult answer = TWindow::mHandleEvent(msg, w, l);
+      if (answer == 0) return 0;
+      gui::SetWindowLong(hWnd, gui::DWL_MSGRESULT, static_cast<intptr_t>(answer));
+      return 1;
+    }
     case gui::WM_CLOSE:
       if (!lModal) {
         if (bValid && !bValid()) return 1;

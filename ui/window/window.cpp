@@ -6,6 +6,7 @@
 #include "platform/gui/message.h"
 #include "platform/xbase/context.h"
 #include "ui/window/dialog.h"
+#include "ui/kit/menu_draw.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/text.h"
@@ -239,11 +240,17 @@ gui::LResult TWindow::mHandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
         }
       }
       break;
+    case gui::WM_MENUCHAR: {
+      const int position = KitMenuChar(gui::LoWord(static_cast<uintptr_t>(w)), static_cast<gui::Hmenu>(l));
+      if (position >= 0) return static_cast<gui::LResult>(gui::MakeWParam(static_cast<uint16_t>(position), gui::MNC_EXECUTE));
+      break;
+    }
     case gui::WM_DRAWITEM:
       if (l != 0) {
         const auto& dis = *reinterpret_cast<const gui::DrawItemStruct*>(l);
         TControl* control = dis.CtlType != gui::ODT_MENU ? ControlOfId(static_cast<int>(dis.CtlID)) : nullptr;
         if (control != nullptr && control->DrawItem(dis)) return 1;
+        if (dis.CtlType == gui::ODT_MENU && DrawKitMenuItem(dis)) return 1;
       }
       break;
     case gui::WM_MEASUREITEM:
@@ -251,6 +258,7 @@ gui::LResult TWindow::mHandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
         auto* mis = reinterpret_cast<gui::MeasureItemStruct*>(l);
         TControl* control = mis->CtlType != gui::ODT_MENU ? ControlOfId(static_cast<int>(mis->CtlID)) : nullptr;
         if (control != nullptr && control->FillMeasure(mis)) return 1;
+        if (mis->CtlType == gui::ODT_MENU && MeasureKitMenuItem(mis)) return 1;
       }
       break;
     case gui::WM_ERASEBKGND:

@@ -218,7 +218,7 @@ void LAUTOGRABA(std::string_view text, bool bold, std::string_view alias) {
   area->Unlock();
 }
 
-void IMPRIMIRCONF(const SelfCheckFacts& facts) {
+void IMPRIMIRCONF(const SelfCheckFacts& facts, const Value& dialog) {
   const Value code = CallByName("CCODUSER").value_or(Value::Text(""));
   const std::string user(TrimBlanks(code.AsText()));
   if (user.find_first_of("\\/:") != std::string::npos || user.find("..") != std::string::npos) {
@@ -243,6 +243,7 @@ void IMPRIMIRCONF(const SelfCheckFacts& facts) {
       report.preview = choice.GetData("lPreview").AsLogical(false);
       report.file = std::string(choice.GetData("cFileDst").AsText());
       report.alias = "AUTOCHK";
+      report.owner = dialog;
       if (ReportHook()) {
         ReportHook()(report);
       } else {
@@ -318,7 +319,11 @@ Value AUTOCHECK() {
     control->ReDefine(Args(std::span<Value>(args)));
   };
   button(kCloseButton, [dlg] { dlg->End(); });
-  button(kPrintButton, [facts] { IMPRIMIRCONF(facts); });
+  const std::weak_ptr<ui::TDialog> weak = dialog;
+  button(kPrintButton, [facts, weak] {
+    const std::shared_ptr<ui::TDialog> live = weak.lock();
+    IMPRIMIRCONF(facts, live ? Value::FromObject(live) : Value());
+  });
   button(kSysEditButton, [] { StartConfigEditor(); });
   button(kHelpButton, [dlg] { gui::SendMessage(dlg->hWnd, gui::WM_KEYDOWN, gui::VK_F1, 0); });
 
@@ -382,7 +387,7 @@ void RegisterSelfCheckFunctions(FunctionTable& table) {
     facts.drives = texts(a[1]);
     facts.values = texts(a[2]);
     facts.values.resize(13);
-    IMPRIMIRCONF(facts);
+    IMPRIMIRCONF(facts, a[3]);
     return Value();
   });
   table.Register("LAUTOGRABA", [](Args a) -> Value {

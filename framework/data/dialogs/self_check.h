@@ -53,7 +53,7 @@ std::vector<SelfCheckLine> SelfCheckReportLines(const SelfCheckFacts& facts);
 // "Autochk" (LNETUSE tells the user when it cannot be), asks the destination (TI_SELDESTINO by
 // name) and, when confirmed, prints it through the installed report hook; the table is closed
 // and erased afterwards. A user code holding a path separator or ".." writes nothing.
-void IMPRIMIRCONF(const SelfCheckFacts& facts);
+void IMPRIMIRCONF(const SelfCheckFacts& facts, const Value& dialog = {});
 
 // LAUTOGRABA(cText, lBold, cAlias): appends one line to the report table open as cAlias.
 void LAUTOGRABA(std::string_view text, bool bold, std::string_view alias);

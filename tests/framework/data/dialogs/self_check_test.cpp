@@ -217,6 +217,30 @@ TEST_F(SelfCheck, ReportTableIsFilledPrintedAndErased) {
   Chosen().reset();
 }
 
+TEST_F(SelfCheck, PrintAndEditorButtons) {
+  Functions().Register("TI_SELDESTINO", [](Args) -> Value { return Value::FromObject(Chosen()); });
+  Chosen() = std::make_shared<Destination>(true, "C:\\INFORME.TXT");
+  int printed = 0;
+  SelfCheckReportHook previous = SetSelfCheckReportHook([&](const SelfCheckReport& report) {
+    ++printed;
+    EXPECT_TRUE(report.owner.IsObject()) << "the preview belongs to the self-check dialog";
+  });
+  SetConfigEditorLocator([] { return ConfigEditor{"/bin/true", {}}; });
+  driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
+    driver_.Click(driver_.FindById(dlg, 505));
+    const std::size_t boxes = driver_.boxes().size();
+    driver_.Click(driver_.FindById(dlg, 301));
+    EXPECT_EQ(driver_.boxes().size(), boxes) << "started without complaint";
+    driver_.Click(driver_.FindById(dlg, 520));
+  });
+  AUTOCHECK();
+  SetSelfCheckReportHook(std::move(previous));
+  SetConfigEditorLocator(nullptr);
+  Chosen().reset();
+  EXPECT_EQ(printed, 1);
+  EXPECT_TRUE(FilesInRoot().empty());
+}
+
 TEST_F(SelfCheck, ConfigurationEditorOnlyByAbsolutePath) {
   struct Case {
     const char* name;

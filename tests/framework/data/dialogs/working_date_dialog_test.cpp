@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "framework/data/working_date.h"
 #include "platform/gui/message_ids.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/sets.h"
+#include "ui/kit/msgbar.h"
 #include "tests/framework/data/dialogs/dialogs_fixture.h"
 
 namespace xb::framework::testing {
@@ -68,6 +71,49 @@ TEST_F(WorkingDateDialog, AcceptCancelOrEmpty) {
     EXPECT_EQ(DSETDATE().date(), c.expected);
     EXPECT_EQ(Sets().date_format, "dd-mm-yy") << "two-digit years afterwards";
   }
+}
+
+std::weak_ptr<ui::TDialog>& MainForTest() {
+  static std::weak_ptr<ui::TDialog> main;
+  return main;
+}
+
+// The width of the bar's indicators together (the date's box is as wide as the date it shows).
+int IndicatorsWidth(ui::TMsgBar& bar) {
+  std::set<ui::TMsgItem*> items;
+  for (int col = 0; col < bar.nWidth(); ++col) {
+    if (ui::TMsgItem* item = bar.ItemAt(col)) items.insert(item);
+  }
+  int width = 0;
+  for (ui::TMsgItem* item : items) width += item->nWidth;
+  return width;
+}
+
+TEST_F(WorkingDateDialog, MessageBarShowsFourDigitYearsWhileOpen) {
+  MakeDialog();
+  Show();
+  MainForTest() = dialog_;
+  Functions().Register("OWND", [](Args) -> Value {
+    auto main = MainForTest().lock();
+    return main ? Value::FromObject(main) : Value();
+  });
+  Sets().date_format = "dd-mm-yy";
+  dialog_->oMsgBar = ui::TMsgBar::New(dialog_.get(), "Listo", false, /*clock=*/false,
+                                      /*date=*/true, /*keyboard=*/true);
+  const int two_digits = IndicatorsWidth(*dialog_->oMsgBar);
+  int while_open = 0;
+  driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
+    while_open = IndicatorsWidth(*dialog_->oMsgBar);
+    driver_.Click(driver_.FindByCaption(dlg, "&Cancelar"));
+  });
+  DGETDATE();
+  EXPECT_GT(two_digits, 0);
+  EXPECT_LT(IndicatorsWidth(*dialog_->oMsgBar), while_open)
+      << "the date box held four-digit years while the dialog was open, two afterwards";
+  EXPECT_TRUE(dialog_->oMsgBar->lClock) << "the clock is switched on with the others";
+  EXPECT_TRUE(dialog_->oMsgBar->lDate);
+  EXPECT_TRUE(dialog_->oMsgBar->lKbd);
+  MainForTest().reset();
 }
 
 TEST_F(WorkingDateDialog, NoAccessShowsNothing) {
