@@ -1,12 +1,15 @@
 #include "framework/data/data_functions.h"
 
 #include "framework/data/handle_budget.h"
+#include "framework/data/integrity_check.h"
 #include "framework/data/locks.h"
 #include "framework/data/record_arrays.h"
 #include "framework/data/session.h"
 #include "framework/data/startup.h"
 #include "framework/data/system_functions.h"
 #include "framework/data/table_open.h"
+#include "framework/data/user_tables.h"
+#include "framework/data/views.h"
 #include "framework/data/working_date.h"
 #include "framework/data/validators.h"
 #include "framework/data/text_helpers.h"
@@ -23,6 +26,9 @@ void RegisterFrameworkDataFunctions(FunctionTable& table) {
   RegisterTableOpenFunctions(table);
   RegisterLockFunctions(table);
   RegisterRecordArrayFunctions(table);
+  RegisterViewFunctions(table);
+  RegisterIntegrityCheckFunctions(table);
+  RegisterUserTableFunctions(table);
   RegisterValidatorFunctions(table);
   RegisterTextHelperFunctions(table);
   RegisterSystemProbeFunctions(table);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/data/busy_cursor.h"
 #include "framework/data/table_open.h"
 #include "platform/db/db_errors.h"
 #include "platform/db/index_order.h"
@@ -194,6 +195,7 @@ void LIB_INDEXDATA(std::string_view tag, std::string_view key, bool unique) {
     db::RaiseBaseError(kGenNoTable, 2001, "Workarea not in use", "LIB_INDEXDATA");
     return;
   }
+  ScopedWaitCursor hourglass;
   db::IndexOnSpec spec;
   spec.tag = std::string(TrimBlanks(tag));
   spec.key = std::string(TrimBlanks(key));

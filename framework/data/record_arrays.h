@@ -60,7 +60,8 @@ Value UGETCAMPO(const Value& field);
 // LIB_INDEXDATA(cTag, cTable, cKey, lUnique = .F.): creates the tag cTag in the structural index
 // of the current area over the key compiled from cKey, for the records that are not deleted
 // (FOR ".NOT. DELETED()"), unique when lUnique; cTable is not used. The new tag becomes the
-// controlling order. A failure raises its runtime error (a create error).
+// controlling order. The wait cursor shows while it builds. A failure raises its runtime error (a
+// create error).
 void LIB_INDEXDATA(std::string_view tag, std::string_view key, bool unique = false);
 
 // CHECKMDX(cFile): when the index extension is not ".NTX" and the table cFile has no index file

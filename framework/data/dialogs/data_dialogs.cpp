@@ -2,6 +2,7 @@
 
 #include "framework/data/dialogs/get_title.h"
 #include "framework/data/dialogs/mdi_area.h"
+#include "framework/data/dialogs/record_dialogs.h"
 #include "framework/data/dialogs/self_check.h"
 #include "framework/data/dialogs/working_date_dialog.h"
 
@@ -12,12 +13,14 @@ void RegisterDataDialogFunctions(FunctionTable& table) {
   RegisterWorkingDateDialogFunctions(table);
   RegisterSelfCheckFunctions(table);
   RegisterMdiAreaFunctions(table);
+  RegisterRecordDialogFunctions(table);
 }
 
 Module DataDialogsModule() {
   return {.name = "data dialogs",
           .needs = {"window layer", "ui kit"},
-          .register_functions = RegisterDataDialogFunctions};
+          .register_functions = RegisterDataDialogFunctions,
+          .install_hooks = InstallRecordDialogHooks};
 }
 
 }  // namespace xb::framework

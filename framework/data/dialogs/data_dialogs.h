@@ -8,10 +8,11 @@
 namespace xb::framework {
 
 // Registers TGETTITLE, DGETDATE, AUTOCHECK, IMPRIMIRCONF, LAUTOGRABA, NMDITOP, NMDILEFT,
-// NMDIBOTTOM, NMDIRIGHT.
+// NMDIBOTTOM, NMDIRIGHT, LGOQUESTION, LNETQSTLOCK, LDELRECORD.
 void RegisterDataDialogFunctions(FunctionTable& table);
 
-// The module "data dialogs" (needs "window layer" and "ui kit").
+// The module "data dialogs" (needs "window layer" and "ui kit"); its hooks put the integrity
+// warning and the wait cursor behind framework/data's hooks.
 Module DataDialogsModule();
 
 }  // namespace xb::framework

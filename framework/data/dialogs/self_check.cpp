@@ -50,6 +50,13 @@ SelfCheckReportHook& ReportHook() {
   return hook;
 }
 
+// The editors started: a child is ended when its handle goes, so each is kept for the life of the
+// program.
+std::vector<std::unique_ptr<os::Process>>& StartedEditors() {
+  static std::vector<std::unique_ptr<os::Process>> started;
+  return started;
+}
+
 ConfigEditorLocator& EditorLocator() {
   static ConfigEditorLocator locator;
   return locator;
@@ -366,7 +373,10 @@ bool StartConfigEditor() {
     const gui::Cursor previous = gui::SetCursor(gui::IDC_WAIT);
     auto child = os::Env::Default().Spawn(argv);
     gui::SetCursor(previous);
-    if (child.ok()) return true;
+    if (child.ok()) {
+      StartedEditors().push_back(std::move(child.value()));
+      return true;
+    }
   }
   MSGALERT("No se puede ejecutar SysEdit.exe", "Autochequeo");
   return false;

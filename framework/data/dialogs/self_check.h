@@ -83,7 +83,8 @@ struct ConfigEditor {
 };
 using ConfigEditorLocator = std::function<ConfigEditor()>;
 ConfigEditorLocator SetConfigEditorLocator(ConfigEditorLocator locator);
-// Starts the editor; false (the user told) when it cannot be started.
+// Starts the editor, which then runs beside the program for as long as the program does; false
+// (the user told) when it cannot be started.
 bool StartConfigEditor();
 
 // Registers AUTOCHECK, IMPRIMIRCONF and LAUTOGRABA.

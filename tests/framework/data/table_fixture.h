@@ -94,6 +94,26 @@ class ExclusiveHolder {
   bool holding_ = false;
 };
 
+// Registers `fn` under `name` for the life of the object. The function table outlives each
+// test, so afterwards the name gets its earlier function back, or one answering nil when it had
+// none (a name cannot be taken out of the table; nil is what calling an absent step gives).
+class ScopedFunction {
+ public:
+  ScopedFunction(std::string name, NativeFunction fn) : name_(std::move(name)) {
+    if (const FunctionInfo* old = Functions().Find(name_)) previous_ = old->fn;
+    Functions().Register(name_, fn);
+  }
+  ~ScopedFunction() {
+    Functions().Register(name_, previous_ != nullptr ? previous_ : [](Args) { return Value(); });
+  }
+  ScopedFunction(const ScopedFunction&) = delete;
+  ScopedFunction& operator=(const ScopedFunction&) = delete;
+
+ private:
+  std::string name_;
+  NativeFunction previous_ = nullptr;
+};
+
 class TableTest : public DriveTest {
  protected:
   void SetUp() override {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -239,6 +240,20 @@ TEST_F(SelfCheck, PrintAndEditorButtons) {
   Chosen().reset();
   EXPECT_EQ(printed, 1);
   EXPECT_TRUE(FilesInRoot().empty());
+}
+
+TEST_F(SelfCheck, EditorRunsOnWithItsArgumentsAsGiven) {
+  const std::string file = root_ + "/hecho; rm -rf $(id) *";
+  SetConfigEditorLocator([file] { return ConfigEditor{"/usr/bin/touch", {file}}; });
+  ASSERT_TRUE(StartConfigEditor());
+  SetConfigEditorLocator(nullptr);
+  bool made = false;
+  for (int i = 0; i < 200 && !made; ++i) {
+    made = std::filesystem::exists(file);
+    if (!made) usleep(5000);
+  }
+  EXPECT_TRUE(made) << "the editor ran to its end with the argument as one word";
+  std::filesystem::remove(file);
 }
 
 TEST_F(SelfCheck, ConfigurationEditorOnlyByAbsolutePath) {

@@ -116,6 +116,22 @@ TEST_F(WorkingDateDialog, MessageBarShowsFourDigitYearsWhileOpen) {
   MainForTest().reset();
 }
 
+TEST_F(WorkingDateDialog, CalendarPickLandsInTheField) {
+  Functions().Register("QZ_MSGDATE", [](Args a) -> Value {
+    // The picker is given the date being edited and the title.
+    if (!a[0].IsDate() || a[1].AsText() != "Seleccione fecha") return Value();
+    return Value::FromDate(Date::FromYmd(2012, 7, 4));
+  });
+  std::string shown_after_pick;
+  driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
+    driver_.Click(driver_.FindByCaption(dlg, "..."));
+    shown_after_pick = driver_.Text(driver_.FindByClass(dlg, "Edit"));
+    driver_.Click(driver_.FindByCaption(dlg, "&Aceptar"));
+  });
+  EXPECT_EQ(DGETDATE().date(), D(2012, 7, 4));
+  EXPECT_EQ(shown_after_pick, "04-07-2012");
+}
+
 TEST_F(WorkingDateDialog, NoAccessShowsNothing) {
   Functions().Register("CACCESOMENU", [](Args a) -> Value {
     return Value::Text(a[0].AsText() == "dGetDate" ? "0" : "1");

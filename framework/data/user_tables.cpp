@@ -1,0 +1,113 @@
+#include "framework/data/user_tables.h"
+
+#include <string>
+#include <vector>
+
+#include "framework/data/record_arrays.h"
+#include "framework/data/startup.h"
+#include "framework/data/table_open.h"
+#include "platform/db/db_errors.h"
+#include "platform/db/index_order.h"
+#include "platform/db/workarea.h"
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
+#include "platform/xbase/function_table.h"
+#include "platform/xbase/text.h"
+
+namespace xb::framework {
+namespace {
+
+void EraseWindowsFile(const std::string& windows_path) {
+  os::Result<std::string> path = os::ResolvePath(windows_path);
+  if (path.ok()) os::EraseFile(path.value());
+}
+
+// A step of another module, called by name when the program has it.
+Value CallByName(std::string_view name, std::vector<Value> args = {}) {
+  const FunctionInfo* fn = Functions().Find(name);
+  if (fn == nullptr) return Value();
+  return fn->fn(Args(args));
+}
+
+std::string StartFolder() { return std::string(CPATHSTART().AsText()); }
+
+std::string UserCode() { return std::string(TrimBlanks(CallByName("CCODUSER").AsText())); }
+
+// The macros table: packed and its one tag built anew.
+void ReindexMacros() {
+  const std::string table = StartFolder() + "Macros.dbf";
+  if (!WindowsFileExists(table)) return;
+  // The index file goes first and then the header's structural-index flag, so that the open
+  // does not look for the index just erased.
+  EraseWindowsFile(IndexFileOf(table));
+  CHECKMDX(table);
+  if (!LNETUSE(table, /*exclusive=*/true, 0, "Macros")) return;
+  db::WorkArea* area = db::Areas().Current();
+  area->Pack();
+  db::IndexOnSpec spec;
+  spec.tag = "Nombre";
+  spec.key = "Upper(Nombre)";
+  if (const db::Status status = db::IndexOn(*area, spec); !status.ok()) {
+    db::RaiseTableError(kGenCreate, status, area->driver(), "ORDCREATE");
+  }
+  db::Areas().CloseCurrent();
+}
+
+Value DelVenFn(Args args) {
+  DELVENDBF(args[0].AsText());
+  return Value();
+}
+Value DelImprFn(Args args) {
+  DELIMPRDBF(args[0].AsText());
+  return Value();
+}
+Value SetDriverFn(Args args) { return Value::Text(XDBSETDRIVER(args[0])); }
+Value SdeIndexFn(Args) {
+  SDEINDEX();
+  return Value();
+}
+
+}  // namespace
+
+void DELVENDBF(std::string_view user) {
+  EraseWindowsFile(StartFolder() + "GesVen" + std::string(TrimBlanks(user)) + ".dbf");
+}
+
+void DELIMPRDBF(std::string_view user) {
+  const std::string table = StartFolder() + "GesPrn" + std::string(TrimBlanks(user)) + ".dbf";
+  EraseWindowsFile(table);
+  EraseWindowsFile(IndexFileOf(table));
+}
+
+std::string XDBSETDRIVER(const Value& argument) {
+  if (!argument.IsNil()) db::SetDefaultDriver("SIX");
+  return "DBFCDX";
+}
+
+void SDEINDEX() {
+  CallByName("NTXAGENDA");
+  CallByName("CREAPLANNWIN");
+  ReindexMacros();
+  CallByName("QZW_CREAUSUARIOS", {Value::Logical(false), Value::Logical(true)});
+  const std::string start = StartFolder();
+  const std::string user = UserCode();
+  if (WindowsFileExists(start + "CnfBrw" + user + ".Dbf")) CallByName("NTXCONFBRW");
+  if (WindowsFileExists(start + "GesPrn" + user + ".Dbf")) CallByName("NTXIMPRDBF");
+  if (WindowsFileExists(start + "MapaCF" + user + ".Dbf") &&
+      WindowsFileExists(start + "MapaCV" + user + ".Dbf")) {
+    CallByName("NTXMAPAS");
+  }
+  const Value reports = CPATHINFORME();
+  if (WindowsFileExists(std::string(reports.AsText()) + "Tablas.dbf")) {
+    CallByName("DICTREINDEX", {reports, Value::Logical(true)});
+  }
+}
+
+void RegisterUserTableFunctions(FunctionTable& table) {
+  table.Register("DELVENDBF", DelVenFn);
+  table.Register("DELIMPRDBF", DelImprFn);
+  table.Register("XDBSETDRIVER", SetDriverFn);
+  table.Register("SDEINDEX", SdeIndexFn);
+}
+
+}  // namespace xb::framework

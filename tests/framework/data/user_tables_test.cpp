@@ -1,0 +1,125 @@
+// Upkeep of the framework's tables: a deleted user's tables erased, the macros table packed and
+// indexed anew by SDEINDEX with the other modules' steps called in order when their tables exist,
+// the driver query, and the hourglass while a tag is built.
+#include "framework/data/user_tables.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/data/busy_cursor.h"
+#include "framework/data/record_arrays.h"
+#include "framework/data/startup.h"
+#include "framework/data/table_open.h"
+#include "platform/db/db_errors.h"
+#include "platform/db/index_order.h"
+#include "platform/xbase/function_table.h"
+#include "tests/framework/data/table_fixture.h"
+
+namespace xb::framework::testing {
+namespace {
+
+std::vector<std::string>& Calls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+
+class UserTables : public TableTest {
+ protected:
+  void SetUp() override {
+    TableTest::SetUp();
+    Calls().clear();
+    CPATHSTART(Value::Text("C:\\START\\"));
+    MakeFolder("START");
+  }
+};
+
+TEST_F(UserTables, ADeletedUsersTablesAreErasedAndNobodyElses) {
+  for (const char* name : {"GesVen01.dbf", "GesPrn01.dbf", "GesPrn01.cdx", "GesVen02.dbf",
+                           "GesPrn02.dbf", "GesPrn02.cdx"}) {
+    WriteFile(std::string("START/") + name, "x");
+  }
+  DELVENDBF(" 01 ");
+  EXPECT_EQ(Listing("START"), "GesPrn01.cdx,GesPrn01.dbf,GesPrn02.cdx,GesPrn02.dbf,GesVen02.dbf");
+  DELIMPRDBF("01");
+  EXPECT_EQ(Listing("START"), "GesPrn02.cdx,GesPrn02.dbf,GesVen02.dbf");
+  DELIMPRDBF("07");  // nothing to erase: nothing happens
+  EXPECT_EQ(Listing("START"), "GesPrn02.cdx,GesPrn02.dbf,GesVen02.dbf");
+}
+
+TEST_F(UserTables, TheDriverQueryAlwaysAnswersDbfcdx) {
+  db::RegisterDriver("SIX");
+  EXPECT_EQ(XDBSETDRIVER(), "DBFCDX");
+  EXPECT_EQ(db::DefaultDriver(), "ADS");
+  EXPECT_EQ(XDBSETDRIVER(Value::Logical(true)), "DBFCDX");
+  EXPECT_EQ(db::DefaultDriver(), "SIX");
+}
+
+TEST_F(UserTables, SdeIndexRebuildsTheMacrosAndRunsTheStepsWhoseTablesExist) {
+  struct Step {
+    const char* name;
+    NativeFunction fn;
+  };
+  const Step steps[] = {
+      {"NTXAGENDA", [](Args) { return Calls().push_back("NTXAGENDA"), Value(); }},
+      {"CREAPLANNWIN", [](Args) { return Calls().push_back("CREAPLANNWIN"), Value(); }},
+      {"QZW_CREAUSUARIOS",
+       [](Args a) {
+         Calls().push_back(std::string("QZW_CREAUSUARIOS ") + (a[0].logical() ? "T" : "F") +
+                           (a[1].logical() ? "T" : "F"));
+         return Value();
+       }},
+      {"NTXCONFBRW", [](Args) { return Calls().push_back("NTXCONFBRW"), Value(); }},
+      {"NTXIMPRDBF", [](Args) { return Calls().push_back("NTXIMPRDBF"), Value(); }},
+      {"NTXMAPAS", [](Args) { return Calls().push_back("NTXMAPAS"), Value(); }},
+      {"DICTREINDEX",
+       [](Args a) { return Calls().push_back("DICTREINDEX " + a[0].text()), Value(); }},
+      {"CCODUSER", [](Args) { return Value::Text("05 "); }},
+  };
+  std::vector<std::unique_ptr<ScopedFunction>> registered;
+  for (const Step& s : steps) registered.push_back(std::make_unique<ScopedFunction>(s.name, s.fn));
+  CPATHINFORME(Value::Text("C:\\INF\\"));
+  MakeTable("C:\\START\\MACROS.DBF", {{"NOMBRE", 'C', 10, 0}},
+            {{Value::Text("beta")}, {Value::Text("alfa")}, {Value::Text("borrada")}}, {3});
+  {
+    db::WorkArea& area = Open("C:\\START\\MACROS.DBF", "MAKING", /*exclusive=*/true);
+    db::IndexOnSpec spec;
+    spec.tag = "VIEJO";
+    spec.key = "NOMBRE";
+    ASSERT_TRUE(db::IndexOn(area, spec).ok());
+    db::Areas().CloseCurrent();
+  }
+  WriteFile("START/CnfBrw05.Dbf", "x");
+  WriteFile("START/MapaCF05.Dbf", "x");  // without MapaCV05 the maps are skipped
+  WriteFile("INF/Tablas.dbf", "x");
+
+  SDEINDEX();
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"NTXAGENDA", "CREAPLANNWIN", "QZW_CREAUSUARIOS FT",
+                                               "NTXCONFBRW", "DICTREINDEX C:\\INF\\"}));
+  EXPECT_TRUE(db::Areas().InUse().empty()) << "the macros table is closed again";
+  db::WorkArea& macros = Open("C:\\START\\MACROS.DBF", "MACROS");
+  EXPECT_EQ(macros.RecCount(), 2u) << "packed";
+  ASSERT_EQ(macros.OrderCount(), 1);
+  EXPECT_EQ(macros.OrderAt(1)->TagName(), "NOMBRE");
+  EXPECT_EQ(macros.OrderAt(1)->KeyExpression(), "Upper(Nombre)");
+  macros.SetOrder(1);
+  macros.GoTop();
+  EXPECT_EQ(macros.GetField(0).text(), "alfa      ");
+  EXPECT_TRUE(messages_.shown.empty());
+}
+
+TEST_F(UserTables, ATagOverLiveRecordsIsBuiltUnderTheHourglass) {
+  MakeTable("C:\\DATA\\LISTA.DBF", {{"NOMBRE", 'C', 10, 0}}, {{Value::Text("uno")}});
+  Open("C:\\DATA\\LISTA.DBF", "LISTA", /*exclusive=*/true);
+  static std::vector<bool> shown;
+  shown.clear();
+  SetBusyCursorHook([](bool busy) { shown.push_back(busy); });
+  LIB_INDEXDATA("NOMBRE", "NOMBRE");
+  SetBusyCursorHook(nullptr);
+  EXPECT_EQ(shown, (std::vector<bool>{true, false}));
+}
+
+}  // namespace
+}  // namespace xb::framework::testing
