@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char* kSampleRoot = "C:\\SAMPLE";
 
-struct Case {
+struct SampleCase {
   const char* name;
   sample::Edition edition;
   int release;
@@ -33,7 +33,7 @@ void CopyBabeltra() {
 class CompanySampleTest : public CompanyStepsTest {
  protected:
   // Generates the data root and opens its company list on company 001.
-  void Prepare(const Case& c) {
+  void Prepare(const SampleCase& c) {
     db::Areas().CloseAll();
     std::filesystem::remove_all(drive_ + "/SAMPLE");
     sample::SampleOptions options;
@@ -74,7 +74,7 @@ class CompanySampleTest : public CompanyStepsTest {
 };
 
 TEST_F(CompanySampleTest, StepsRunCleanOnGeneratedDataRoots) {
-  const std::vector<Case> cases = {
+  const std::vector<SampleCase> cases = {
       {"top, release 1", sample::Edition::kTop, 1,
        [] {
          CopyBabeltra();
@@ -117,7 +117,7 @@ TEST_F(CompanySampleTest, StepsRunCleanOnGeneratedDataRoots) {
          MODBABELTRA(kSampleRoot, "Empresa");
        }},
   };
-  for (const Case& c : cases) {
+  for (const SampleCase& c : cases) {
     SCOPED_TRACE(c.name);
     Prepare(c);
     if (HasFatalFailure()) return;

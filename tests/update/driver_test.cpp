@@ -39,7 +39,7 @@ std::string VersionTableOf(Edition e) {
   return e == Edition::kTop ? "Versiont.dbf" : e == Edition::kMiddle ? "Versionn.dbf" : "Versionk.dbf";
 }
 
-class FakeDialog : public ProgressDialog {
+class CountingDialog : public ProgressDialog {
  public:
   void Activate(std::function<void()> start, std::function<bool()>) override { start(); }
   void End() override { ++ends; }
@@ -266,7 +266,7 @@ TEST_F(DriverTest, MissingVersionTableLeavesTheDataSetUnstamped) {
   std::filesystem::remove(Path("emp/Versiont.dbf"));
   WriteFile("tmp/columnas.cdx", "x");
   ScopedStepRecorder recorder;
-  FakeDialog dialog;
+  CountingDialog dialog;
   update::Run().dialog = &dialog;
   RunDriver();
   ASSERT_EQ(messages_->shown.size(), 2u);
@@ -313,7 +313,7 @@ TEST_F(DriverTest, ARunThatCouldNotOpenACompanyTableIsNotStamped) {
     }
     WriteFile("tmp/columnas.dbf", "template");
     ScopedStepRecorder recorder({"MODBABELTRA"});
-    FakeDialog dialog;
+    CountingDialog dialog;
     update::Run().dialog = &dialog;
     RunDriver();
     update::Run().dialog = nullptr;
@@ -438,7 +438,7 @@ TEST_F(DriverTest, TheNewOperationCodesAreBroughtBackOnEveryRun) {
 
 TEST_F(DriverTest, EndsTheDialogOnceDone) {
   Prepare(Edition::kTop, 0, {{"0001"}});
-  FakeDialog dialog;
+  CountingDialog dialog;
   update::Run().dialog = &dialog;
   bool done_during_steps = true;
   ScopedStepRecorder recorder;

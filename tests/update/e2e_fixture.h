@@ -46,6 +46,10 @@ class EndToEndTest : public sample::testing::SampleRootTest {
   static std::map<std::string, db::FieldDesc> Fields(const std::string& root,
                                                      const std::string& relative);
   static std::vector<std::string> Tags(const std::string& root, const std::string& relative);
+  // The relative path of the company's version table of `edition`.
+  static std::string VersionTable(sample::Edition edition) {
+    return "EMP/" + std::string(sample::VersionTableName(edition));
+  }
 
   // The folder of the project's programs.
   static std::string ProgramFolder();

@@ -23,7 +23,7 @@
 
 extern char** environ;
 
-namespace xb::update::testing {
+namespace xb::update::testing::e2e {
 namespace {
 
 namespace fs = std::filesystem;
@@ -270,4 +270,4 @@ TEST_F(UpdateKillTest, ReportDefinitionsBroughtBackTwiceEqualBroughtBackOnce) {
 }
 
 }  // namespace
-}  // namespace xb::update::testing
+}  // namespace xb::update::testing::e2e

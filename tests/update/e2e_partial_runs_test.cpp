@@ -21,13 +21,11 @@
 #include "platform/xbase/text.h"
 #include "tests/update/e2e_fixture.h"
 
-namespace xb::update::testing {
+namespace xb::update::testing::e2e {
 namespace {
 
 namespace fs = std::filesystem;
 using sample::Edition;
-
-std::string VersionTable(Edition e) { return "EMP/" + std::string(sample::VersionTableName(e)); }
 
 class PartialRunTest : public EndToEndTest {
  protected:
@@ -548,4 +546,4 @@ TEST_F(PartialRunTest, SampleRootsUnderAnyUtf8Path) {
 }
 
 }  // namespace
-}  // namespace xb::update::testing
+}  // namespace xb::update::testing::e2e

@@ -7,7 +7,7 @@
 
 #include "tests/update/e2e_fixture.h"
 
-namespace xb::update::testing {
+namespace xb::update::testing::e2e {
 namespace {
 
 namespace fs = std::filesystem;
@@ -18,8 +18,6 @@ struct Config {
   Edition edition;
   int release;  // 0: none
 };
-
-std::string VersionTable(Edition e) { return "EMP/" + std::string(sample::VersionTableName(e)); }
 
 // Every table whose index disagrees with its records, as one text for the failure message.
 std::string Describe(const std::map<std::string, std::vector<std::string>>& problems) {
@@ -172,4 +170,4 @@ TEST_F(EndToEndTest, AnEmptyCompanyListStillGetsTheSharedStepsTheStampAndTheEras
 }
 
 }  // namespace
-}  // namespace xb::update::testing
+}  // namespace xb::update::testing::e2e

@@ -197,9 +197,9 @@ TEST(Meter, TerminalDialogRunsTheStartActionOnceAndShowsTheMeters) {
 
 // ---- Edition detection and MAIN. ----
 
-class FakeDialog : public ProgressDialog {
+class RecordingDialog : public ProgressDialog {
  public:
-  explicit FakeDialog(const ProgressDialogSpec& spec) : spec_(spec) {}
+  explicit RecordingDialog(const ProgressDialogSpec& spec) : spec_(spec) {}
   void Activate(std::function<void()> start, std::function<bool()> may_close) override {
     activated = true;
     closable_before = may_close();
@@ -219,7 +219,7 @@ class EntryTest : public testing::UpdateTest {
   void SetUp() override {
     UpdateTest::SetUp();
     previous_factory_ = SetProgressDialogFactory([this](const ProgressDialogSpec& spec) {
-      auto dialog = std::make_unique<FakeDialog>(spec);
+      auto dialog = std::make_unique<RecordingDialog>(spec);
       dialog_ = dialog.get();
       ++dialogs_;
       return dialog;
@@ -229,7 +229,7 @@ class EntryTest : public testing::UpdateTest {
     SetProgressDialogFactory(std::move(previous_factory_));
     UpdateTest::TearDown();
   }
-  FakeDialog* dialog_ = nullptr;  // valid only inside MAIN
+  RecordingDialog* dialog_ = nullptr;  // valid only inside MAIN
   int dialogs_ = 0;
 
  private:
@@ -409,8 +409,8 @@ TEST_F(EntryTest, DialogContract) {
     spec = dialog_->spec_;
   };
   SetProgressDialogFactory([&](const ProgressDialogSpec& s) {
-    struct Probe : FakeDialog {
-      using FakeDialog::FakeDialog;
+    struct Probe : RecordingDialog {
+      using RecordingDialog::RecordingDialog;
       int* ends_out;
       bool *activated_out, *before_out, *after_out;
       ~Probe() override {

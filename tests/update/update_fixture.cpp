@@ -74,7 +74,7 @@ bool UpdateTest::Exists(std::string_view relative) const {
 }
 
 void UpdateTest::MakeTable(std::string_view relative, const std::vector<db::FieldSpec>& fields,
-                           const std::vector<Row>& rows, const std::vector<int>& deleted) {
+                           const std::vector<Record>& rows, const std::vector<int>& deleted) {
   db::WorkAreas& areas = db::Areas();
   const int previous = areas.current();
   ASSERT_TRUE(areas.Create(Path(relative), fields)) << relative;
@@ -83,7 +83,7 @@ void UpdateTest::MakeTable(std::string_view relative, const std::vector<db::Fiel
   options.alias = "FIXTURE_T";
   ASSERT_TRUE(areas.Use(Path(relative), options)) << relative;
   db::WorkArea* area = areas.Current();
-  for (const Row& row : rows) {
+  for (const Record& row : rows) {
     ASSERT_TRUE(area->Append());
     for (std::size_t i = 0; i < row.size(); ++i) area->PutField(static_cast<int>(i), row[i]);
   }
@@ -95,19 +95,19 @@ void UpdateTest::MakeTable(std::string_view relative, const std::vector<db::Fiel
   areas.Select(previous);
 }
 
-std::vector<Row> UpdateTest::ReadTable(std::string_view relative) {
+std::vector<Record> UpdateTest::ReadTable(std::string_view relative) {
   db::WorkAreas& areas = db::Areas();
   const int previous = areas.current();
   db::UseOptions options;
   options.new_area = true;
   options.alias = "FIXTURE_R";
   options.shared = true;
-  std::vector<Row> rows;
+  std::vector<Record> rows;
   if (!areas.Use(Path(relative), options)) return rows;
   db::WorkArea* area = areas.Current();
   for (uint32_t r = 1; r <= area->RecCount(); ++r) {
     area->GoTo(r);
-    Row row;
+    Record row;
     for (int f = 0; f < area->FieldCount(); ++f) row.push_back(area->GetField(f));
     rows.push_back(row);
   }
@@ -117,7 +117,7 @@ std::vector<Row> UpdateTest::ReadTable(std::string_view relative) {
 }
 
 void UpdateTest::WriteCompanies(const std::vector<Company>& companies) {
-  std::vector<Row> rows;
+  std::vector<Record> rows;
   std::vector<int> deleted;
   for (std::size_t i = 0; i < companies.size(); ++i) {
     rows.push_back({Value::Text(companies[i].cod), Value::Int(companies[i].plan),

@@ -19,7 +19,7 @@
 namespace xb::update::testing {
 
 // A row of a table to write: values in field order.
-using Row = std::vector<Value>;
+using Record = std::vector<Value>;
 
 struct Company {
   std::string cod;
@@ -47,9 +47,9 @@ class UpdateTest : public ::testing::Test {
   // Creates the table `relative` with `fields` and `rows`; rows marked in `deleted` (0-based) are
   // deleted afterwards.
   void MakeTable(std::string_view relative, const std::vector<db::FieldSpec>& fields,
-                 const std::vector<Row>& rows, const std::vector<int>& deleted = {});
+                 const std::vector<Record>& rows, const std::vector<int>& deleted = {});
   // Every record of the table (deleted ones too), each as its field values.
-  std::vector<Row> ReadTable(std::string_view relative);
+  std::vector<Record> ReadTable(std::string_view relative);
 
   // emp\Empresa.dbf with COD C(4), PLAN N(2), TASACONVER N(12,6), NOMBRE C(20).
   void WriteCompanies(const std::vector<Company>& companies);

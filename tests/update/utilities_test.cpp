@@ -32,7 +32,7 @@ class UtilitiesTest : public testing::UpdateTest {
   }
   // A table of clients with an index on CODIGO.
   void WriteClients(std::string_view relative, const std::vector<std::string>& codes) {
-    std::vector<testing::Row> rows;
+    std::vector<testing::Record> rows;
     for (const auto& c : codes) rows.push_back({Value::Text(c), Value::Text("Cliente " + c)});
     MakeTable(relative, {{"CODIGO", 'C', 6, 0}, {"NOMBRE", 'C', 20, 0}}, rows);
   }

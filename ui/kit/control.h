@@ -77,6 +77,11 @@ class ControlOwner {
   virtual void SetMsg(std::string_view text) {}
   // Drops a control (its window is gone for good).
   virtual void DelControl(TControl* control) {}
+  // The owner's button-bar slots: 0 its bar (oBar), 1 top (oTop), 2 left (oLeft), 3 right
+  // (oRight), 4 bottom (oBottom); null for an owner that keeps none.
+  virtual std::shared_ptr<TControl>* BarSlot(int side) { return nullptr; }
+  // The owner's message bar window; 0 without one.
+  virtual gui::Hwnd MsgBarHwnd() const { return 0; }
 };
 
 // The kit's own notification messages to controls (sent by the owner on WM_COMMAND).
@@ -89,6 +94,8 @@ inline constexpr uint32_t kKitCloseUp = 2066;   // drop-down list closed (code 8
 inline constexpr uint32_t kKitRefocus = gui::WM_USER + 0x0B00;
 // Posted to a control whose when block refused the focus: it passes it on (wParam 1: backwards).
 inline constexpr uint32_t kKitSkip = gui::WM_USER + 0x0B01;
+// Sent by a window to its button bar when the window's size changed: the bar follows its side.
+inline constexpr uint32_t kKitAdjust = gui::WM_USER + 0x0B02;
 
 class TControl : public Object {
  public:

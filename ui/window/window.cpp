@@ -112,6 +112,31 @@ const ClassInfo& TWindow::WindowClass() {
                   static_cast<TWindow&>(self).oMsgBar =
                       v.IsObject() ? std::dynamic_pointer_cast<TMsgBar>(v.object()) : nullptr;
                 })
+          .Data("oBar",
+                [](Object& self) {
+                  const auto& bar = static_cast<TWindow&>(self).oBar;
+                  return bar ? Value::FromObject(bar) : Value();
+                })
+          .Data("oTop",
+                [](Object& self) {
+                  const auto& bar = static_cast<TWindow&>(self).oTop;
+                  return bar ? Value::FromObject(bar) : Value();
+                })
+          .Data("oLeft",
+                [](Object& self) {
+                  const auto& bar = static_cast<TWindow&>(self).oLeft;
+                  return bar ? Value::FromObject(bar) : Value();
+                })
+          .Data("oRight",
+                [](Object& self) {
+                  const auto& bar = static_cast<TWindow&>(self).oRight;
+                  return bar ? Value::FromObject(bar) : Value();
+                })
+          .Data("oBottom",
+                [](Object& self) {
+                  const auto& bar = static_cast<TWindow&>(self).oBottom;
+                  return bar ? Value::FromObject(bar) : Value();
+                })
           .Data("nClrText",
                 [](Object& self) { return Value::Int(static_cast<TWindow&>(self).nClrText); })
           .Data("nClrPane",
@@ -226,6 +251,8 @@ gui::LResult TWindow::mHandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
     case gui::WM_SIZE:
       // The message bar keeps to the bottom of the client area.
       if (oMsgBar != nullptr) oMsgBar->Adjust();
+      // The button bar follows its side.
+      if (oBar != nullptr && oBar->hWnd != 0) gui::SendMessage(oBar->hWnd, kKitAdjust);
       break;
     case gui::WM_HSCROLL:
     case gui::WM_VSCROLL:
@@ -477,6 +504,11 @@ void TWindow::DefControl(std::shared_ptr<TControl> control) {
   control->hWnd = 0;
   control->oWnd = this;
   aControls.push_back(std::move(control));
+}
+
+std::shared_ptr<TControl>* TWindow::BarSlot(int side) {
+  std::shared_ptr<TControl>* slots[] = {&oBar, &oTop, &oLeft, &oRight, &oBottom};
+  return side >= 0 && side < 5 ? slots[side] : nullptr;
 }
 
 void TWindow::SetMsg(std::string_view text) {

@@ -119,6 +119,9 @@ class TWindow : public Object, public ControlOwner, public MenuTarget {
   void AddControl(std::shared_ptr<TControl> control) override;
   // The message bar's text ("" its default); nothing without a bar.
   void SetMsg(std::string_view text) override;
+  // The button-bar slots (oBar, oTop, oLeft, oRight, oBottom) and the message bar's window.
+  std::shared_ptr<TControl>* BarSlot(int side) override;
+  gui::Hwnd MsgBarHwnd() const override { return oMsgBar != nullptr ? oMsgBar->hWnd : 0; }
 
   // Menus: SetMenu makes `menu` the window's bar (its accelerators join the loop); a command of
   // the bar runs its item's action; WM_MENUSELECT puts the item's message in cMsg (the message
@@ -145,6 +148,8 @@ class TWindow : public Object, public ControlOwner, public MenuTarget {
   TWindow* oWnd = nullptr;  // owner, borrowed
   std::vector<std::shared_ptr<TControl>> aControls;
   std::shared_ptr<TMsgBar> oMsgBar;
+  // The window's button bar and the bars of its sides (TBar, ui/look).
+  std::shared_ptr<TControl> oBar, oTop, oLeft, oRight, oBottom;
   int nResult = 0;
   int nLastKey = 0;
   bool lVisible = false;

@@ -7,6 +7,7 @@
 #include "platform/gui/message.h"
 #include "platform/xbase/function_table.h"
 #include "ui/window/error_handler.h"
+#include "ui/window/folder.h"
 #include "ui/window/message_boxes.h"
 
 namespace xb::ui {
@@ -15,6 +16,7 @@ void RegisterWindowFunctions(FunctionTable& table) {
   RegisterMessageBoxFunctions(table);
   RegisterErrorHandlerFunctions(table);
   RegisterWindowObjectFunctions(table);
+  RegisterFolderFunctions(table);
 }
 
 namespace {

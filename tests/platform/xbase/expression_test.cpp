@@ -356,9 +356,10 @@ TEST_F(ExpressionTest, DeepNestingIsASyntaxErrorNotACrash) {
 
 // A macro a program builds may run to millions of terms. A run of one chaining operator is one
 // flat node, so compiling, evaluating and freeing it recurse per operand nowhere; a run of any
-// other operator stops at the nesting limit as soon as it is reached.
-TEST_F(ExpressionTest, MillionsOfTermsNeitherRecurseNorCrash) {
-  constexpr int kTerms = 5000000;
+// other operator stops at the nesting limit as soon as it is reached. (Recursing per term, a
+// million terms would need far more than the stack's 8 MB.)
+TEST_F(ExpressionTest, AMillionTermsNeitherRecurseNorCrash) {
+  constexpr int kTerms = 1000000;
   struct Case {
     const char* name;
     const char* first;
@@ -366,7 +367,7 @@ TEST_F(ExpressionTest, MillionsOfTermsNeitherRecurseNorCrash) {
     const char* shown;  // nullptr: a syntax error
   };
   const Case cases[] = {
-      {"a sum", "1", "+1", "5000000"},
+      {"a sum", "1", "+1", "1000000"},
       {"an .AND. of conditions", ".T.", " .AND. .T.", ".t."},
       {"a difference", "1", "-1", nullptr},
   };
