@@ -9,7 +9,8 @@
 //    Space, BM_CLICK) sends BN_CLICKED to the parent in WM_COMMAND.
 //  - "Edit": one line with caret, selection (mouse, Shift+arrows, EM_SETSEL), typing, Backspace
 //    and Delete, ES_PASSWORD (drawn as '*' or EM_SETPASSWORDCHAR's character), ES_UPPERCASE,
-//    ES_LOWERCASE, ES_NUMBER, EM_LIMITTEXT, ES_READONLY; multi-line text shown word-wrapped.
+//    ES_LOWERCASE, ES_NUMBER, EM_LIMITTEXT, ES_READONLY, one step of undo (Ctrl+Z, EM_UNDO:
+//    FALSE when there is nothing to undo); multi-line text shown word-wrapped.
 //    Changes send EN_CHANGE; a full field sends EN_MAXTEXT.
 //  - "ScrollBar": SBS_HORZ / SBS_VERT; arrows, page areas and thumb send WM_HSCROLL /
 //    WM_VSCROLL (SB_* codes) to the parent, which sets the position (SBM_SETPOS) as on Windows.

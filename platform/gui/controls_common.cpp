@@ -1,5 +1,7 @@
 #include "platform/gui/controls_common.h"
 
+#include <algorithm>
+
 
 #include "platform/xbase/text.h"
 
@@ -70,5 +72,33 @@ bool IsClass(Hwnd hwnd, std::string_view name) {
 }
 
 void SelectWindowFont(Hwnd hwnd, Dc& dc) { dc.SelectObject(FontForWindow(hwnd)); }
+
+void RecordUndo(UndoStep& u, EditKind kind, int a, const std::string& removed, int inserted) {
+  const int gone = static_cast<int>(removed.size());
+  if (kind == EditKind::kNoUndo) {
+    u = UndoStep{};
+    return;
+  }
+  if (u.has && u.run == EditKind::kTyping && kind == EditKind::kTyping) {
+    const int end = u.pos + u.inserted;
+    if (gone == 0 && a == end) {  // typed on at the run's end
+      u.inserted += inserted;
+      return;
+    }
+    if (inserted == 0 && a + gone == end) {  // Backspace at the run's end
+      const int over = std::max(0, u.pos - a);  // characters from before the run
+      u.inserted -= gone - over;
+      u.removed.insert(0, removed, 0, static_cast<size_t>(over));
+      u.pos -= over;
+      return;
+    }
+  }
+  if (u.has && u.run == EditKind::kDeleting && kind == EditKind::kDeleting && inserted == 0 &&
+      u.inserted == 0 && a == u.pos) {
+    u.removed += removed;
+    return;
+  }
+  u = UndoStep{true, a, inserted, removed, kind};
+}
 
 }  // namespace xb::gui::internal

@@ -13,6 +13,28 @@
 
 namespace xb::gui::internal {
 
+// The edit control's undo, one step in both modes: how a change joins the step before it, and
+// the step.
+enum class EditKind {
+  kTyping,     // typed characters and Backspace: a run at the caret
+  kDeleting,   // Delete: a run at the caret's position
+  kStep,       // a step of its own (clipboard, EM_REPLACESEL that may be undone)
+  kNoUndo,     // empties the undo buffer (EM_REPLACESEL that may not be undone)
+};
+
+struct UndoStep {
+  bool has = false;
+  int pos = 0;           // where the change starts
+  int inserted = 0;      // characters it put at pos
+  std::string removed;   // the text it took away at pos
+  // The run the step is open to (typing or deleting); kStep when closed.
+  EditKind run = EditKind::kStep;
+};
+
+// Folds a change at `a` (the text `removed` gone, `inserted` characters put there) into the
+// step: a typing or deleting run grows, anything else starts a new step.
+void RecordUndo(UndoStep& u, EditKind kind, int a, const std::string& removed, int inserted);
+
 // Asks the parent for the control's colours (WM_CTLCOLORxxx with the DC, as Windows does): the
 // parent sets the DC's text and background colours and mode and answers a brush, which it keeps
 // alive; when it answers 0 the system defaults are set. Returns the brush to erase with (never

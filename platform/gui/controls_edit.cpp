@@ -20,6 +20,7 @@ struct EditState : internal::WindowExtra {
   bool focused = false;
   bool modified = false;
   bool selecting = false;  // mouse held
+  internal::UndoStep undo;
 };
 
 std::shared_ptr<EditState> StateOf(Hwnd hwnd) {
@@ -92,8 +93,10 @@ void Changed(Hwnd hwnd, EditState& s) {
   internal::NotifyParent(hwnd, EN_CHANGE);
 }
 
-// Replaces the selection with `insert` (already filtered); false when nothing changed.
-bool ReplaceSelection(Hwnd hwnd, EditState& s, std::string insert) {
+// Replaces the selection with `insert` (already filtered); false when nothing changed. The change
+// joins the undo step as `kind` says.
+bool ReplaceSelection(Hwnd hwnd, EditState& s, std::string insert,
+                      internal::EditKind kind = internal::EditKind::kStep) {
   std::string text = TextOf(hwnd);
   Clamp(s, static_cast<int>(text.size()));
   const int a = SelStart(s);
@@ -104,9 +107,38 @@ bool ReplaceSelection(Hwnd hwnd, EditState& s, std::string insert) {
     internal::NotifyParent(hwnd, EN_MAXTEXT);
     if (insert.empty() && a == b) return false;
   }
+  if (a == b && insert.empty()) {
+    if (kind == internal::EditKind::kNoUndo) s.undo = internal::UndoStep{};
+    return false;
+  }
+  internal::RecordUndo(s.undo, kind, a, text.substr(static_cast<size_t>(a), static_cast<size_t>(b - a)),
+                       static_cast<int>(insert.size()));
   text.replace(static_cast<size_t>(a), static_cast<size_t>(b - a), insert);
   StoreText(hwnd, std::move(text));
   s.anchor = s.caret = a + static_cast<int>(insert.size());
+  return true;
+}
+
+// Ends a typing or deleting run: the next change is a step of its own.
+void CloseUndoRun(EditState& s) { s.undo.run = internal::EditKind::kStep; }
+
+// Puts back what the undo step took away, selected, and keeps the inverse step (a second undo
+// redoes). False with nothing to undo.
+bool Undo(Hwnd hwnd, EditState& s) {
+  if (!s.undo.has) return false;
+  std::string text = TextOf(hwnd);
+  const int size = static_cast<int>(text.size());
+  const int pos = std::clamp(s.undo.pos, 0, size);
+  const int inserted = std::clamp(s.undo.inserted, 0, size - pos);
+  std::string taken = text.substr(static_cast<size_t>(pos), static_cast<size_t>(inserted));
+  const std::string back = std::move(s.undo.removed);
+  text.replace(static_cast<size_t>(pos), static_cast<size_t>(inserted), back);
+  StoreText(hwnd, std::move(text));
+  s.undo = internal::UndoStep{true, pos, static_cast<int>(back.size()), std::move(taken),
+                              internal::EditKind::kStep};
+  s.anchor = pos;
+  s.caret = pos + static_cast<int>(back.size());
+  Changed(hwnd, s);
   return true;
 }
 
@@ -201,6 +233,7 @@ LResult OnSetText(const EditCall& c) {
   c.s.anchor = c.s.caret = 0;
   c.s.scroll = 0;
   c.s.modified = false;
+  c.s.undo = internal::UndoStep{};
   InvalidateRect(c.hwnd, nullptr, true);
   internal::NotifyParent(c.hwnd, EN_CHANGE);
   return r;
@@ -229,6 +262,7 @@ LResult OnKillFocus(const EditCall& c) {
 
 LResult OnLeftButtonDown(const EditCall& c) {
   SetFocus(c.hwnd);
+  CloseUndoRun(c.s);
   const int pos = PositionAt(c.hwnd, c.s, XFromLParam(c.lp) - TextArea(c.hwnd).left);
   c.s.caret = pos;
   if (!(c.wp & MK_SHIFT)) c.s.anchor = pos;
@@ -253,6 +287,7 @@ LResult OnLeftButtonUp(const EditCall& c) {
 }
 
 LResult SelectAll(const EditCall& c) {
+  CloseUndoRun(c.s);
   c.s.anchor = 0;
   c.s.caret = static_cast<int>(TextOf(c.hwnd).size());
   return Redraw(c);
@@ -261,11 +296,13 @@ LResult SelectAll(const EditCall& c) {
 // Delete: the selection, else the character after the caret.
 LResult DeleteForward(const EditCall& c, int size) {
   if (c.style & ES_READONLY) return 0;
+  internal::EditKind kind = internal::EditKind::kStep;
   if (c.s.anchor == c.s.caret) {
     if (c.s.caret >= size) return 0;
     c.s.anchor = c.s.caret + 1;
+    kind = internal::EditKind::kDeleting;
   }
-  if (ReplaceSelection(c.hwnd, c.s, "")) Changed(c.hwnd, c.s);
+  if (ReplaceSelection(c.hwnd, c.s, "", kind)) Changed(c.hwnd, c.s);
   return 0;
 }
 
@@ -327,6 +364,7 @@ LResult OnKeyDown(const EditCall& c) {
   if (c.wp == static_cast<WParam>(VK_DELETE)) return DeleteForward(c, size);
   const int to = CaretTarget(c.s, static_cast<int>(c.wp), size, shift);
   if (to < 0) return 0;
+  CloseUndoRun(c.s);
   c.s.caret = to;
   if (!shift) c.s.anchor = to;
   ScrollToCaret(c.hwnd, c.s);
@@ -336,11 +374,13 @@ LResult OnKeyDown(const EditCall& c) {
 // Backspace: the selection, else the character before the caret.
 LResult DeleteBackward(const EditCall& c) {
   Clamp(c.s, static_cast<int>(TextOf(c.hwnd).size()));
+  internal::EditKind kind = internal::EditKind::kStep;
   if (c.s.anchor == c.s.caret) {
     if (c.s.caret == 0) return 0;
     c.s.anchor = c.s.caret - 1;
+    kind = internal::EditKind::kTyping;
   }
-  if (ReplaceSelection(c.hwnd, c.s, "")) Changed(c.hwnd, c.s);
+  if (ReplaceSelection(c.hwnd, c.s, "", kind)) Changed(c.hwnd, c.s);
   return 0;
 }
 
@@ -351,6 +391,10 @@ LResult OnChar(const EditCall& c) {
   if (ch == 22) return Paste(c);     // Ctrl+V
   if (ch == 24) return Cut(c);       // Ctrl+X
   if (c.style & ES_READONLY) return 0;
+  if (ch == 26) {  // Ctrl+Z
+    Undo(c.hwnd, c.s);
+    return 0;
+  }
   if (ch == 8) return DeleteBackward(c);
   if (ch == '\r') {
     if ((c.style & ES_MULTILINE) && ReplaceSelection(c.hwnd, c.s, "\r\n")) Changed(c.hwnd, c.s);
@@ -359,7 +403,7 @@ LResult OnChar(const EditCall& c) {
   if (ch < 32 || ch == 127) return 0;
   const std::string in = Filter(c.hwnd, std::string(1, static_cast<char>(ch)));
   if (in.empty()) return 0;
-  if (ReplaceSelection(c.hwnd, c.s, in)) Changed(c.hwnd, c.s);
+  if (ReplaceSelection(c.hwnd, c.s, in, internal::EditKind::kTyping)) Changed(c.hwnd, c.s);
   return 0;
 }
 
@@ -375,6 +419,7 @@ LResult OnSetSel(const EditCall& c) {
   const int size = static_cast<int>(TextOf(c.hwnd).size());
   int a = static_cast<int>(static_cast<intptr_t>(c.wp));
   int b = static_cast<int>(c.lp);
+  CloseUndoRun(c.s);
   if (a == -1) {
     c.s.anchor = c.s.caret;  // remove the selection, keep the caret
   } else {
@@ -389,7 +434,8 @@ LResult OnSetSel(const EditCall& c) {
 
 LResult OnReplaceSel(const EditCall& c) {
   const char* text = reinterpret_cast<const char*>(c.lp);
-  if (ReplaceSelection(c.hwnd, c.s, Filter(c.hwnd, text == nullptr ? "" : text))) {
+  const auto kind = c.wp != 0 ? internal::EditKind::kStep : internal::EditKind::kNoUndo;
+  if (ReplaceSelection(c.hwnd, c.s, Filter(c.hwnd, text == nullptr ? "" : text), kind)) {
     Changed(c.hwnd, c.s);
   }
   return 0;
@@ -448,6 +494,10 @@ LResult EditProc(Hwnd hwnd, uint32_t msg, WParam wp, LParam lp) {
     case EM_GETPASSWORDCHAR: return static_cast<unsigned char>(s->password);
     case EM_SETREADONLY: return OnSetReadOnly(c);
     case EM_GETLINECOUNT: return OnGetLineCount(c);
+    case EM_CANUNDO: return s->undo.has ? 1 : 0;
+    case WM_UNDO:
+    case EM_UNDO: return Undo(hwnd, *s) ? 1 : 0;
+    case EM_EMPTYUNDOBUFFER: s->undo = internal::UndoStep{}; return 0;
     case WM_COPY: return Copy(c);
     case WM_CUT: return Cut(c);
     case WM_PASTE: return Paste(c);

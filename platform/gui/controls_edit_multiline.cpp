@@ -8,6 +8,12 @@
 // a paragraph wraps at the width of the text area, after the last blank that fits (a word
 // longer than the line is broken between characters); with it the view scrolls sideways
 // instead. The caret never stands between "\r" and "\n".
+//
+// Undo: one step, as Windows' edit control keeps it. A step is where a change started, how many
+// characters it put there and the text it took away. Typing at the end of the last typed run,
+// Backspace at its end and Delete at its start grow the same step; moving the caret, a click, a
+// selection set by a message, the clipboard keys and EM_REPLACESEL start a new one. Undoing a
+// step swaps the text back and keeps the inverse step, so a second undo redoes.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -21,7 +27,10 @@
 namespace xb::gui {
 namespace {
 
+using internal::EditKind;
 using internal::ExtraOf;
+using internal::RecordUndo;
+using internal::UndoStep;
 
 constexpr int kDefaultLimit = 30000;  // Windows' limit until EM_LIMITTEXT
 constexpr int kWheelLines = 3;
@@ -39,6 +48,7 @@ struct MultiState : internal::WindowExtra {
   bool selecting = false;
   std::vector<int> starts{0};  // where each shown line starts
   int wrap_width = -1;         // the width the lines were wrapped at (-1: not wrapped)
+  UndoStep undo;
 };
 
 uint32_t StyleOf(Hwnd hwnd) { return static_cast<uint32_t>(GetWindowLong(hwnd, GWL_STYLE)); }
@@ -274,7 +284,7 @@ std::string Filter(Hwnd hwnd, std::string_view in) {
 }
 
 // Replaces the selection; false when nothing changed. A text past the limit is cut (EN_MAXTEXT).
-bool ReplaceSelection(Hwnd hwnd, MultiState& s, std::string insert) {
+bool ReplaceSelection(Hwnd hwnd, MultiState& s, std::string insert, EditKind kind) {
   std::string& t = TextRef(hwnd);
   const int size = static_cast<int>(t.size());
   s.anchor = std::clamp(s.anchor, 0, size);
@@ -288,7 +298,12 @@ bool ReplaceSelection(Hwnd hwnd, MultiState& s, std::string insert) {
     internal::NotifyParent(hwnd, EN_MAXTEXT);
     if (insert.empty() && a == b) return false;
   }
-  if (a == b && insert.empty()) return false;
+  if (a == b && insert.empty()) {
+    if (kind == EditKind::kNoUndo) s.undo = UndoStep{};
+    return false;
+  }
+  RecordUndo(s.undo, kind, a, t.substr(static_cast<size_t>(a), static_cast<size_t>(b - a)),
+             static_cast<int>(insert.size()));
   t.replace(static_cast<size_t>(a), static_cast<size_t>(b - a), insert);
   s.anchor = s.caret = a + static_cast<int>(insert.size());
   Relayout(hwnd, s, a, b - a, static_cast<int>(insert.size()));
@@ -305,8 +320,30 @@ void Changed(Hwnd hwnd, MultiState& s) {
   internal::NotifyParent(hwnd, EN_CHANGE);
 }
 
-void Replace(Hwnd hwnd, MultiState& s, std::string insert) {
-  if (ReplaceSelection(hwnd, s, std::move(insert))) Changed(hwnd, s);
+void Replace(Hwnd hwnd, MultiState& s, std::string insert, EditKind kind = EditKind::kStep) {
+  if (ReplaceSelection(hwnd, s, std::move(insert), kind)) Changed(hwnd, s);
+}
+
+// Ends the typing or deleting run, so that the next change is a step of its own.
+void CloseUndoRun(MultiState& s) { s.undo.run = EditKind::kStep; }
+
+// Puts back what the undo step took away and keeps the inverse step; the text put back is
+// selected. The limit does not apply, as the text was there before.
+bool Undo(Hwnd hwnd, MultiState& s) {
+  if (!s.undo.has) return false;
+  std::string& t = TextRef(hwnd);
+  const int size = static_cast<int>(t.size());
+  const int pos = std::clamp(s.undo.pos, 0, size);
+  const int inserted = std::clamp(s.undo.inserted, 0, size - pos);
+  std::string taken = t.substr(static_cast<size_t>(pos), static_cast<size_t>(inserted));
+  const std::string back = std::move(s.undo.removed);
+  t.replace(static_cast<size_t>(pos), static_cast<size_t>(inserted), back);
+  s.undo = UndoStep{true, pos, static_cast<int>(back.size()), std::move(taken), EditKind::kStep};
+  s.anchor = pos;
+  s.caret = pos + static_cast<int>(back.size());
+  Relayout(hwnd, s, pos, inserted, static_cast<int>(back.size()));
+  Changed(hwnd, s);
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -418,6 +455,7 @@ LResult OnSetText(const EditCall& c) {
   c.s.xscroll = 0;
   c.s.modified = false;
   c.s.desired_x = -1;
+  c.s.undo = UndoStep{};
   return Relayout(c) + r;
 }
 
@@ -451,6 +489,7 @@ Point PointOf(const EditCall& c) { return {XFromLParam(c.lp), YFromLParam(c.lp)}
 
 LResult OnButtonDown(const EditCall& c) {
   SetFocus(c.hwnd);
+  CloseUndoRun(c.s);
   const int pos = PosAtPoint(c, PointOf(c));
   c.s.caret = pos;
   if (!(c.wp & MK_SHIFT)) c.s.anchor = pos;
@@ -567,8 +606,10 @@ LResult Clear(const EditCall& c) {
 
 LResult DeleteForward(const EditCall& c) {
   if (ReadOnly(c)) return 0;
+  EditKind kind = EditKind::kStep;
   if (c.s.anchor == c.s.caret) {
     if (c.s.caret >= Size(c.hwnd)) return 0;
+    kind = EditKind::kDeleting;
     c.s.anchor = Settle(c.hwnd, c.s.caret + 1, true);
     const std::string& t = TextRef(c.hwnd);
     if (t[static_cast<size_t>(c.s.caret)] == '\r' && c.s.anchor == c.s.caret + 1 &&
@@ -576,16 +617,18 @@ LResult DeleteForward(const EditCall& c) {
       ++c.s.anchor;  // a whole line break
     }
   }
-  Replace(c.hwnd, c.s, "");
+  Replace(c.hwnd, c.s, "", kind);
   return 0;
 }
 
 LResult DeleteBackward(const EditCall& c) {
+  EditKind kind = EditKind::kStep;
   if (c.s.anchor == c.s.caret) {
     if (c.s.caret == 0) return 0;
+    kind = EditKind::kTyping;
     c.s.anchor = Settle(c.hwnd, c.s.caret - 1, false);
   }
-  Replace(c.hwnd, c.s, "");
+  Replace(c.hwnd, c.s, "", kind);
   return 0;
 }
 
@@ -599,6 +642,7 @@ LResult OnKeyDown(const EditCall& c) {
   if (vk == VK_DELETE) return DeleteForward(c);
   const int to = CaretTarget(c, vk, shift, ctrl);
   if (to < 0) return 0;
+  CloseUndoRun(c.s);
   const bool vertical = vk == VK_UP || vk == VK_DOWN || vk == VK_PRIOR || vk == VK_NEXT;
   if (!vertical) c.s.desired_x = -1;
   c.s.caret = to;
@@ -614,6 +658,7 @@ LResult OnChar(const EditCall& c) {
   const auto ch = static_cast<unsigned char>(c.wp);
   switch (ch) {
     case 1: {  // Ctrl+A
+      CloseUndoRun(c.s);
       c.s.anchor = 0;
       c.s.caret = Size(c.hwnd);
       return Redraw(c);
@@ -625,13 +670,17 @@ LResult OnChar(const EditCall& c) {
   }
   if (ReadOnly(c)) return 0;
   if (ch == 8) return DeleteBackward(c);
+  if (ch == 26) {  // Ctrl+Z
+    Undo(c.hwnd, c.s);
+    return 0;
+  }
   if (ch == '\r') {
-    Replace(c.hwnd, c.s, "\r\n");
+    Replace(c.hwnd, c.s, "\r\n", EditKind::kTyping);
     return 0;
   }
   if ((ch < 32 && ch != '\t') || ch == 127) return 0;
   const std::string in = Filter(c.hwnd, std::string(1, static_cast<char>(ch)));
-  if (!in.empty()) Replace(c.hwnd, c.s, in);
+  if (!in.empty()) Replace(c.hwnd, c.s, in, EditKind::kTyping);
   return 0;
 }
 
@@ -647,6 +696,7 @@ LResult OnSetSel(const EditCall& c) {
   const int size = Size(c.hwnd);
   int a = static_cast<int>(static_cast<intptr_t>(c.wp));
   int b = static_cast<int>(c.lp);
+  CloseUndoRun(c.s);
   if (a == -1) {
     c.s.anchor = c.s.caret;
   } else {
@@ -661,7 +711,8 @@ LResult OnSetSel(const EditCall& c) {
 
 LResult OnReplaceSel(const EditCall& c) {
   const char* text = reinterpret_cast<const char*>(c.lp);
-  Replace(c.hwnd, c.s, Filter(c.hwnd, text == nullptr ? "" : text));
+  Replace(c.hwnd, c.s, Filter(c.hwnd, text == nullptr ? "" : text),
+          c.wp != 0 ? EditKind::kStep : EditKind::kNoUndo);
   return 0;
 }
 
@@ -845,6 +896,10 @@ LResult MultiLineEditProc(Hwnd hwnd, uint32_t msg, WParam wp, LParam lp) {
     case EM_LINEFROMCHAR: return OnLineFromChar(c);
     case EM_GETFIRSTVISIBLELINE: return s->top;
     case EM_SETREADONLY: return OnSetReadOnly(c);
+    case EM_CANUNDO: return s->undo.has ? 1 : 0;
+    case WM_UNDO:
+    case EM_UNDO: Undo(hwnd, *s); return 1;  // a multi-line edit always answers TRUE
+    case EM_EMPTYUNDOBUFFER: s->undo = UndoStep{}; return 0;
     default: return DefWindowProc(hwnd, msg, wp, lp);
   }
 }

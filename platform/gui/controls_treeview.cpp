@@ -4,6 +4,8 @@
 #include "platform/gui/controls_treeview.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -11,6 +13,7 @@
 
 #include "platform/gui/controls.h"
 #include "platform/gui/controls_common.h"
+#include "platform/gui/timer.h"
 #include "platform/xbase/text.h"
 
 namespace xb::gui {
@@ -20,6 +23,10 @@ using internal::ExtraOf;
 
 constexpr int kWheelRows = 3;
 constexpr int kDefaultIndent = 19;
+constexpr int kDragSlop = 2;          // Windows' 4 x 4 drag rectangle around the press
+constexpr uint32_t kEditDelayMs = 500;  // the double-click time
+constexpr uintptr_t kEditTimer = 0x7E01;
+constexpr int kLabelLimit = 259;      // characters an edited label may hold
 
 struct Node {
   HTreeItem parent = 0;
@@ -51,6 +58,13 @@ struct TreeState : internal::WindowExtra {
   ColorRef fore = CLR_NONE;
   bool focused = false;
   bool pressed = false;
+  // Label editing: the edit field and its item.
+  Hwnd edit = 0;
+  HTreeItem editing = 0;
+  HTreeItem edit_on_click = 0;  // a press on the selected item's label: edit it after the click
+  // A press on an item that may become a drag.
+  HTreeItem drag_item = 0;
+  Point drag_from;
   std::vector<Row> rows;
   bool rows_dirty = true;
 };
@@ -338,7 +352,10 @@ HTreeItem InsertItem(Hwnd hwnd, TreeState& s, const TvInsertStruct& ins) {
   return h;
 }
 
+bool EndLabelEdit(Hwnd hwnd, TreeState& s, bool cancel);
+
 void DropBranch(Hwnd hwnd, TreeState& s, HTreeItem h) {
+  if (s.editing == h) EndLabelEdit(hwnd, s, true);
   Node* n = NodeOf(s, h);
   if (n == nullptr) return;
   const std::vector<HTreeItem> kids = n->children;
@@ -347,6 +364,8 @@ void DropBranch(Hwnd hwnd, TreeState& s, HTreeItem h) {
   nm.itemOld = Describe(s, h);
   internal::NotifyParentOf(hwnd, &nm.hdr, TVN_DELETEITEM);
   if (s.drop == h) s.drop = 0;
+  if (s.drag_item == h) s.drag_item = 0;
+  if (s.edit_on_click == h) s.edit_on_click = 0;
   s.nodes.erase(h);
 }
 
@@ -601,6 +620,103 @@ struct TreeCall {
   LParam lp;
 };
 
+// ---------------------------------------------------------------------------------------------
+// Label editing.
+
+// Ends the editing of a label: the parent hears TVN_ENDLABELEDIT with the text (nullptr when
+// cancelled) and keeps it by answering non-zero. False when no label was being edited.
+bool EndLabelEdit(Hwnd hwnd, TreeState& s, bool cancel) {
+  if (s.edit == 0) return false;
+  const Hwnd edit = s.edit;
+  const HTreeItem item = s.editing;
+  s.edit = 0;  // from here on the field's own losing of the focus ends nothing
+  s.editing = 0;
+  std::string text = GetWindowText(edit);
+  const bool had_focus = GetFocus() == edit;
+  NmTvDispInfo info;
+  info.item = Describe(s, item);
+  info.item.mask |= TVIF_TEXT;
+  info.item.pszText = cancel ? nullptr : text.data();
+  info.item.cchTextMax = static_cast<int>(text.size()) + 1;
+  const LResult keep = internal::NotifyParentOf(hwnd, &info.hdr, TVN_ENDLABELEDIT);
+  if (!IsWindow(hwnd)) return true;
+  if (!cancel && keep != 0) {
+    if (Node* n = NodeOf(s, item)) n->text = text;
+  }
+  DestroyWindow(edit);
+  if (had_focus) SetFocus(hwnd);
+  Changed(hwnd, s);
+  return true;
+}
+
+// The field's keys: Enter keeps, Esc cancels; it wants every key, also inside a dialog; leaving
+// it keeps the text.
+LResult LabelEditProc(Hwnd tree, const WndProcPtr& old, Hwnd hwnd, uint32_t msg, WParam wp,
+                      LParam lp) {
+  switch (msg) {
+    case WM_GETDLGCODE: return CallWindowProc(old, hwnd, msg, wp, lp) | DLGC_WANTALLKEYS;
+    case WM_KEYDOWN:
+      if (wp == VK_RETURN || wp == VK_ESCAPE) {
+        if (auto s = StateOf(tree)) EndLabelEdit(tree, *s, wp == VK_ESCAPE);
+        return 0;
+      }
+      break;
+    case WM_CHAR:
+      if (wp == '\r' || wp == 27) return 0;
+      break;
+    case WM_KILLFOCUS: {
+      const LResult r = CallWindowProc(old, hwnd, msg, wp, lp);
+      if (auto s = StateOf(tree); s && s->edit == hwnd) EndLabelEdit(tree, *s, false);
+      return r;
+    }
+    default: break;
+  }
+  return CallWindowProc(old, hwnd, msg, wp, lp);
+}
+
+// Starts editing item h's label (TVN_BEGINLABELEDIT may refuse); the edit field or 0.
+Hwnd BeginLabelEdit(Hwnd hwnd, TreeState& s, HTreeItem h) {
+  if (NodeOf(s, h) == nullptr) return 0;
+  EndLabelEdit(hwnd, s, false);
+  s.edit_on_click = 0;
+  KillTimer(hwnd, kEditTimer);
+  if (s.caret != h) SelectItem(hwnd, s, h, TVC_UNKNOWN);
+  EnsureVisible(hwnd, s, h);
+  Node* n = NodeOf(s, h);
+  if (n == nullptr || !IsWindow(hwnd)) return 0;
+  std::string text = n->text;
+  NmTvDispInfo info;
+  info.item = Describe(s, h);
+  info.item.mask |= TVIF_TEXT;
+  info.item.pszText = text.data();
+  info.item.cchTextMax = static_cast<int>(text.size()) + 1;
+  if (internal::NotifyParentOf(hwnd, &info.hdr, TVN_BEGINLABELEDIT) != 0) return 0;
+  if (!IsWindow(hwnd) || NodeOf(s, h) == nullptr) return 0;
+  const int row = RowOf(s, h);
+  if (row < 0) return 0;
+  const RowBox b = BoxOf(hwnd, s, row);
+  const FontPtr font = FontForWindow(hwnd);
+  const Rect client = GetClientRect(hwnd);
+  const int width = std::max(b.label.Width() + 2 * font->metrics().ave_char_width, 40);
+  const int right = std::min(client.right, b.label.left + width);
+  const Hwnd edit = CreateWindowEx(0, kEditClass, NodeOf(s, h)->text,
+                                   WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
+                                   b.label.left, b.y, std::max(right - b.label.left, 8), b.height,
+                                   hwnd, 1);
+  if (edit == 0) return 0;
+  SetWindowFont(edit, font, false);
+  SendMessage(edit, EM_LIMITTEXT, kLabelLimit);
+  SendMessage(edit, EM_SETSEL, 0, -1);
+  auto old = std::make_shared<WndProcPtr>();
+  *old = SetWindowProc(edit, [hwnd, old](Hwnd e, uint32_t m, WParam w, LParam l) {
+    return LabelEditProc(hwnd, *old, e, m, w, l);
+  });
+  s.edit = edit;
+  s.editing = h;
+  SetFocus(edit);
+  return edit;
+}
+
 LResult Redraw(const TreeCall& c) {
   UpdateScrollBar(c.hwnd, c.s);
   InvalidateRect(c.hwnd, nullptr, true);
@@ -618,26 +734,80 @@ LResult OnFocus(const TreeCall& c, bool focused) {
 Point PointOf(const TreeCall& c) { return {XFromLParam(c.lp), YFromLParam(c.lp)}; }
 
 LResult OnButtonDown(const TreeCall& c) {
+  EndLabelEdit(c.hwnd, c.s, false);
+  const bool had_focus = GetFocus() == c.hwnd;
   SetFocus(c.hwnd);
   const TvHitTestInfo ht = HitTest(c.hwnd, c.s, PointOf(c));
   c.s.pressed = true;
+  c.s.edit_on_click = 0;
+  KillTimer(c.hwnd, kEditTimer);
   if (ht.flags & TVHT_ONITEMBUTTON) {
     ExpandItem(c.hwnd, c.s, ht.hItem, TVE_TOGGLE, true);
   } else if (ht.flags & TVHT_ONITEM) {
+    if ((StyleOf(c.hwnd) & TVS_EDITLABELS) && had_focus && ht.hItem == c.s.caret &&
+        (ht.flags & TVHT_ONITEMLABEL)) {
+      c.s.edit_on_click = ht.hItem;
+    }
     SelectItem(c.hwnd, c.s, ht.hItem, TVC_BYMOUSE);
+    if (!(StyleOf(c.hwnd) & TVS_DISABLEDRAGDROP) && IsWindow(c.hwnd)) {
+      c.s.drag_item = ht.hItem;
+      c.s.drag_from = PointOf(c);
+      SetCapture(c.hwnd);
+    }
   }
   return 0;
 }
 
+// A press on an item becomes a drag once the mouse leaves the drag rectangle with the button
+// held: the parent hears TVN_BEGINDRAG and takes it from there.
+LResult OnMouseMove(const TreeCall& c) {
+  if (c.s.drag_item == 0) return 0;
+  const Point p = PointOf(c);
+  if (!(c.wp & MK_LBUTTON)) {
+    c.s.drag_item = 0;
+    if (GetCapture() == c.hwnd) ReleaseCapture();
+    return 0;
+  }
+  if (std::abs(p.x - c.s.drag_from.x) <= kDragSlop && std::abs(p.y - c.s.drag_from.y) <= kDragSlop) {
+    return 0;
+  }
+  const HTreeItem item = c.s.drag_item;
+  c.s.drag_item = 0;
+  c.s.pressed = false;  // no click after a drag
+  c.s.edit_on_click = 0;
+  if (GetCapture() == c.hwnd) ReleaseCapture();
+  NmTreeView nm;
+  nm.itemNew = Describe(c.s, item);
+  nm.ptDrag = c.s.drag_from;
+  internal::NotifyParentOf(c.hwnd, &nm.hdr, TVN_BEGINDRAG);
+  return 0;
+}
+
 LResult OnButtonUp(const TreeCall& c) {
+  if (c.s.drag_item != 0) {
+    c.s.drag_item = 0;
+    if (GetCapture() == c.hwnd) ReleaseCapture();
+  }
   if (!c.s.pressed) return 0;
   c.s.pressed = false;
+  if (c.s.edit_on_click != 0) SetOneShotTimer(c.hwnd, kEditTimer, kEditDelayMs);
   NmHdr hdr;
   internal::NotifyParentOf(c.hwnd, &hdr, NM_CLICK);
   return 0;
 }
 
+LResult OnTimer(const TreeCall& c) {
+  if (c.wp != kEditTimer) return DefWindowProc(c.hwnd, WM_TIMER, c.wp, c.lp);
+  KillTimer(c.hwnd, kEditTimer);
+  const HTreeItem h = c.s.edit_on_click;
+  c.s.edit_on_click = 0;
+  if (h != 0 && h == c.s.caret && GetFocus() == c.hwnd) BeginLabelEdit(c.hwnd, c.s, h);
+  return 0;
+}
+
 LResult OnDoubleClick(const TreeCall& c) {
+  c.s.edit_on_click = 0;
+  KillTimer(c.hwnd, kEditTimer);
   const TvHitTestInfo ht = HitTest(c.hwnd, c.s, PointOf(c));
   if (ht.flags & TVHT_ONITEMBUTTON) return OnButtonDown(c);
   NmHdr hdr;
@@ -726,6 +896,7 @@ LResult OnChar(const TreeCall& c) {
 }
 
 LResult OnVScroll(const TreeCall& c) {
+  EndLabelEdit(c.hwnd, c.s, false);
   const int page = PageRows(c.hwnd, c.s);
   int top = c.s.top;
   switch (LoWord(c.wp)) {
@@ -750,6 +921,7 @@ LResult OnVScroll(const TreeCall& c) {
 }
 
 LResult OnMouseWheel(const TreeCall& c) {
+  EndLabelEdit(c.hwnd, c.s, false);
   const int notches = static_cast<int16_t>(HiWord(c.wp)) / 120;
   ScrollTo(c.hwnd, c.s, c.s.top - notches * kWheelRows);
   return 0;
@@ -837,6 +1009,8 @@ LResult TreeProc(Hwnd hwnd, uint32_t msg, WParam wp, LParam lp) {
     case WM_KILLFOCUS: return OnFocus(c, false);
     case WM_LBUTTONDOWN: return OnButtonDown(c);
     case WM_LBUTTONUP: return OnButtonUp(c);
+    case WM_MOUSEMOVE: return OnMouseMove(c);
+    case WM_TIMER: return OnTimer(c);
     case WM_LBUTTONDBLCLK: return OnDoubleClick(c);
     case WM_KEYDOWN: return OnKeyDown(c);
     case WM_CHAR: return OnChar(c);
@@ -864,6 +1038,9 @@ LResult TreeProc(Hwnd hwnd, uint32_t msg, WParam wp, LParam lp) {
     case TVM_SELECTITEM: return OnSelectItem(c);
     case TVM_GETITEM: return GetItem(*s, reinterpret_cast<TvItem*>(lp)) ? 1 : 0;
     case TVM_SETITEM: return OnSetItem(c);
+    case TVM_EDITLABEL: return static_cast<LResult>(BeginLabelEdit(hwnd, *s, static_cast<HTreeItem>(lp)));
+    case TVM_GETEDITCONTROL: return static_cast<LResult>(s->edit);
+    case TVM_ENDEDITLABELNOW: return EndLabelEdit(hwnd, *s, wp != 0) ? 1 : 0;
     case TVM_GETVISIBLECOUNT: return GetClientRect(hwnd).Height() / ItemHeight(hwnd, *s);
     case TVM_HITTEST: return OnHitTest(c);
     case TVM_ENSUREVISIBLE: {

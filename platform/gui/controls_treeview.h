@@ -11,7 +11,16 @@
 //    for the user's expansions and for the first TVM_EXPAND of an item (as on Windows, later
 //    TVM_EXPANDs of an item that was expanded once notify nothing);
 //  - TVN_KEYDOWN (NmTvKeyDown) for every key, NM_CLICK and NM_DBLCLK (answer non-zero to stop a
-//    double click from toggling the item), TVN_DELETEITEM for each item deleted.
+//    double click from toggling the item), TVN_DELETEITEM for each item deleted;
+//  - TVN_BEGINLABELEDIT (NmTvDispInfo with the item's text; non-zero: no editing) when a label's
+//    editing starts, TVN_ENDLABELEDIT when it ends: pszText the edited text (answer non-zero to
+//    keep it as the label) or nullptr when cancelled;
+//  - TVN_BEGINDRAG (NmTreeView: itemNew the item, ptDrag where the button went down) when the
+//    mouse moves with the left button held more than two pixels from where it was pressed on an
+//    item, unless TVS_DISABLEDRAGDROP; the parent carries the drag on (the tree lets the mouse go).
+// Label editing: TVM_EDITLABEL, or with TVS_EDITLABELS a click on the label of the item already
+// selected (once the double-click time has passed without a second click). The label becomes an
+// edit field over it, all selected; Enter or leaving the field keeps the text, Esc cancels.
 // Keys: Up/Down, Home/End, PgUp/PgDn move the selection among the shown items; Right expands or
 // goes to the first child, Left collapses or goes to the parent; + and - (keypad or typed)
 // expand and collapse, * expands the whole branch, a letter goes to the next shown item whose
@@ -60,9 +69,12 @@ inline constexpr uint32_t TVM_GETNEXTITEM = TV_FIRST + 10;  // wParam TVGN_*, lP
 inline constexpr uint32_t TVM_SELECTITEM = TV_FIRST + 11;   // wParam TVGN_*, lParam item
 inline constexpr uint32_t TVM_GETITEM = TV_FIRST + 12;      // lParam TvItem*
 inline constexpr uint32_t TVM_SETITEM = TV_FIRST + 13;      // lParam const TvItem*
+inline constexpr uint32_t TVM_EDITLABEL = TV_FIRST + 14;  // lParam item: the edit field or 0
+inline constexpr uint32_t TVM_GETEDITCONTROL = TV_FIRST + 15;
 inline constexpr uint32_t TVM_GETVISIBLECOUNT = TV_FIRST + 16;
 inline constexpr uint32_t TVM_HITTEST = TV_FIRST + 17;  // lParam TvHitTestInfo*: handle
 inline constexpr uint32_t TVM_ENSUREVISIBLE = TV_FIRST + 20;
+inline constexpr uint32_t TVM_ENDEDITLABELNOW = TV_FIRST + 22;  // wParam: cancel
 inline constexpr uint32_t TVM_SETITEMHEIGHT = TV_FIRST + 27;
 inline constexpr uint32_t TVM_GETITEMHEIGHT = TV_FIRST + 28;
 inline constexpr uint32_t TVM_SETBKCOLOR = TV_FIRST + 29;
@@ -124,7 +136,10 @@ inline constexpr int TVN_SELCHANGING = -401;
 inline constexpr int TVN_SELCHANGED = -402;
 inline constexpr int TVN_ITEMEXPANDING = -405;
 inline constexpr int TVN_ITEMEXPANDED = -406;
+inline constexpr int TVN_BEGINDRAG = -407;
 inline constexpr int TVN_DELETEITEM = -409;
+inline constexpr int TVN_BEGINLABELEDIT = -410;
+inline constexpr int TVN_ENDLABELEDIT = -411;
 inline constexpr int TVN_KEYDOWN = -412;
 inline constexpr uint32_t TVC_UNKNOWN = 0;
 inline constexpr uint32_t TVC_BYMOUSE = 1;
@@ -159,6 +174,11 @@ struct NmTreeView {
   TvItem itemOld;
   TvItem itemNew;
   Point ptDrag;
+};
+
+struct NmTvDispInfo {
+  NmHdr hdr;
+  TvItem item;
 };
 
 struct NmTvKeyDown {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <map>
 
+#include "platform/gui/controls.h"
+#include "platform/gui/dialog.h"
 #include "platform/gui/menu_internal.h"
 #include "platform/gui/window_internal.h"
 
@@ -15,6 +17,10 @@ namespace {
 
 constexpr int kIconWidth = 160;
 constexpr int kMaxListed = 9;  // children named in the window menu
+constexpr const char* kMoreWindows = "&M\xE1s ventanas...";
+constexpr const char* kChooserCaption = "Seleccionar ventana";
+constexpr int kChooserList = 100;
+constexpr int kScrollLine = 16;  // pixels a scroll arrow moves the children
 
 struct ClientState : internal::WindowExtra {
   Hwnd frame = 0;
@@ -27,6 +33,9 @@ struct ClientState : internal::WindowExtra {
   Hmenu merged_into = 0;      // the frame menu that holds the child's system box and buttons
   std::map<Hwnd, Rect> restore;  // a maximised or iconic child's normal place
   bool listed = false;        // the window menu holds our separator and entries
+  std::vector<uint32_t> listed_ids;  // the entries' ids ("More windows" included)
+  uint32_t scroll_bars = 0;   // WS_HSCROLL / WS_VSCROLL asked for at creation
+  bool scrolling = false;     // the bars are being set (their own WM_SIZE must not recurse)
 };
 
 std::shared_ptr<ClientState> StateOf(Hwnd client) {
@@ -56,9 +65,8 @@ void UnlistChildren(ClientState& st) {
     st.listed = false;
     return;
   }
-  for (uint32_t id = st.first_id; id < st.first_id + kMaxListed; ++id) {
-    DeleteMenu(st.window_menu, id, MF_BYCOMMAND);
-  }
+  for (uint32_t id : st.listed_ids) DeleteMenu(st.window_menu, id, MF_BYCOMMAND);
+  st.listed_ids.clear();
   const int n = GetMenuItemCount(st.window_menu);
   if (n > 0 && (GetMenuState(st.window_menu, n - 1, MF_BYPOSITION) & MF_SEPARATOR)) {
     DeleteMenu(st.window_menu, n - 1, MF_BYPOSITION);
@@ -74,10 +82,23 @@ void ListChildren(ClientState& st) {
   }
   if (!IsMenu(st.window_menu) || st.created.empty()) return;
   AppendMenu(st.window_menu, MF_SEPARATOR, 0);
-  for (size_t i = 0; i < st.created.size() && i < kMaxListed; ++i) {
-    const Hwnd c = st.created[i];
-    const std::string text = "&" + std::to_string(i + 1) + " " + GetWindowText(c);
-    AppendMenu(st.window_menu, c == st.active ? MF_CHECKED : MF_STRING, st.first_id + i, text);
+  // The first nine in creation order; an active child past them takes the ninth entry.
+  std::vector<size_t> shown;
+  for (size_t i = 0; i < st.created.size() && i < kMaxListed; ++i) shown.push_back(i);
+  const auto active = std::find(st.created.begin(), st.created.end(), st.active);
+  if (active != st.created.end() && active - st.created.begin() >= kMaxListed) {
+    shown.back() = static_cast<size_t>(active - st.created.begin());
+  }
+  for (size_t slot = 0; slot < shown.size(); ++slot) {
+    const Hwnd c = st.created[shown[slot]];
+    const std::string text = "&" + std::to_string(slot + 1) + " " + GetWindowText(c);
+    const uint32_t id = st.first_id + static_cast<uint32_t>(shown[slot]);
+    AppendMenu(st.window_menu, c == st.active ? MF_CHECKED : MF_STRING, id, text);
+    st.listed_ids.push_back(id);
+  }
+  if (st.created.size() > kMaxListed) {
+    AppendMenu(st.window_menu, MF_STRING, st.first_id + kMaxListed, kMoreWindows);
+    st.listed_ids.push_back(st.first_id + kMaxListed);
   }
   st.listed = true;
 }
@@ -233,6 +254,8 @@ Hwnd Successor(const ClientState& st, Hwnd leaving) {
   return 0;
 }
 
+void UpdateScrollBars(Hwnd client, ClientState& st);
+
 void DestroyChild(Hwnd client, ClientState& st, Hwnd child) {
   if (!IsWindow(child)) return;
   const bool was_active = st.active == child;
@@ -245,6 +268,7 @@ void DestroyChild(Hwnd client, ClientState& st, Hwnd child) {
   DestroyWindow(child);
   Prune(st);
   st.restore.erase(child);
+  UpdateScrollBars(client, st);
   if (was_active) {
     const Hwnd next = Successor(st, child);
     if (next != 0) {
@@ -323,6 +347,129 @@ void ArrangeIcons(Hwnd client, ClientState& st) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Scroll bars: with WS_HSCROLL / WS_VSCROLL at creation the client shows a bar while a child
+// lies outside its area, ranging over the children and the area; scrolling moves the children.
+
+void UpdateScrollBars(Hwnd client, ClientState& st) {
+  if (st.scroll_bars == 0 || st.scrolling || !IsWindow(client)) return;
+  st.scrolling = true;
+  // Showing one bar narrows the area the other sees: a second pass settles them.
+  for (int pass = 0; pass < 3; ++pass) {
+    const Rect area = Area(client);
+    Rect all = area;
+    bool zoomed = false;  // a maximised child covers the area: nothing to scroll to
+    for (Hwnd c : st.created) {
+      if (!IsWindow(c) || !IsWindowVisible(c)) continue;
+      zoomed = zoomed || IsZoomed(c);
+      const Rect r = ChildRect(c);
+      all = Rect{std::min(all.left, r.left), std::min(all.top, r.top),
+                 std::max(all.right, r.right), std::max(all.bottom, r.bottom)};
+    }
+    if (zoomed) all = area;
+    for (int bar : {SB_HORZ, SB_VERT}) {
+      if (!(st.scroll_bars & (bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL))) continue;
+      ScrollInfo si;
+      si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+      si.nMin = bar == SB_HORZ ? all.left : all.top;
+      si.nMax = (bar == SB_HORZ ? all.right : all.bottom) - 1;
+      si.nPage = static_cast<uint32_t>(bar == SB_HORZ ? area.Width() : area.Height());
+      si.nPos = 0;  // the area always starts at the client's origin
+      SetScrollInfo(client, bar, si, true);
+    }
+    if (Area(client) == area) break;
+  }
+  st.scrolling = false;
+}
+
+// Moves every child by (dx, dy) and sets the bars anew.
+void MoveChildren(Hwnd client, ClientState& st, int dx, int dy) {
+  if (dx == 0 && dy == 0) return;
+  st.scrolling = true;
+  for (Hwnd c : st.created) {
+    if (!IsWindow(c)) continue;
+    const Rect r = ChildRect(c);
+    SetWindowPos(c, 0, r.left + dx, r.top + dy, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  st.scrolling = false;
+  UpdateScrollBars(client, st);
+}
+
+LResult OnClientScroll(Hwnd client, ClientState& st, int bar, WParam wp) {
+  ScrollInfo si;
+  si.fMask = SIF_ALL;
+  if (!GetScrollInfo(client, bar, &si)) return 0;
+  const int page = std::max(1, static_cast<int>(si.nPage));
+  const int last = std::max(si.nMin, si.nMax - page + 1);
+  int to = si.nPos;
+  switch (LoWord(wp)) {
+    case SB_LINEUP: to -= kScrollLine; break;
+    case SB_LINEDOWN: to += kScrollLine; break;
+    case SB_PAGEUP: to -= page; break;
+    case SB_PAGEDOWN: to += page; break;
+    case SB_TOP: to = si.nMin; break;
+    case SB_BOTTOM: to = last; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: to = si.nTrackPos; break;
+    default: return 0;
+  }
+  to = std::clamp(to, si.nMin, last);
+  const int delta = si.nPos - to;
+  MoveChildren(client, st, bar == SB_HORZ ? delta : 0, bar == SB_VERT ? delta : 0);
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// "More windows...": a dialog lists every child; the one chosen becomes active.
+
+Hwnd ChooseChild(Hwnd client, ClientState& st) {
+  Prune(st);
+  DialogTemplate t;
+  t.caption = kChooserCaption;
+  t.font_face = "MS Sans Serif";
+  t.font_points = 8;
+  t.style = DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  t.rect = Rect{0, 0, 168, 118};
+  t.items.push_back(DialogItem{"LISTBOX", kChooserList, "",
+                               LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0,
+                               Rect{7, 7, 161, 89}});
+  t.items.push_back(DialogItem{"BUTTON", IDOK, "Aceptar", BS_DEFPUSHBUTTON | WS_TABSTOP, 0,
+                               Rect{57, 97, 107, 111}});
+  t.items.push_back(DialogItem{"BUTTON", IDCANCEL, "Cancelar", BS_PUSHBUTTON | WS_TABSTOP, 0,
+                               Rect{111, 97, 161, 111}});
+  const std::vector<Hwnd> kids = st.created;
+  const Hwnd active = st.active;
+  auto proc = [&kids, active](Hwnd dlg, uint32_t msg, WParam wp, LParam) -> intptr_t {
+    const Hwnd list = GetDlgItem(dlg, kChooserList);
+    if (msg == WM_INITDIALOG) {
+      int selected = 0;
+      for (size_t i = 0; i < kids.size(); ++i) {
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LParam>(GetWindowText(kids[i]).c_str()));
+        if (kids[i] == active) selected = static_cast<int>(i);
+      }
+      SendMessage(list, LB_SETCURSEL, static_cast<WParam>(selected));
+      SetFocus(list);
+      return 0;
+    }
+    if (msg != WM_COMMAND) return 0;
+    const bool chosen = LoWord(wp) == IDOK || (LoWord(wp) == kChooserList && HiWord(wp) == LBN_DBLCLK);
+    if (chosen) {
+      EndDialog(dlg, 1 + SendMessage(list, LB_GETCURSEL));
+      return 1;
+    }
+    if (LoWord(wp) == IDCANCEL) {
+      EndDialog(dlg, 0);
+      return 1;
+    }
+    return 0;
+  };
+  const intptr_t answer = DialogBoxIndirect(t, st.frame != 0 ? st.frame : client, proc);
+  if (answer < 1 || answer > static_cast<intptr_t>(kids.size())) return 0;
+  const Hwnd chosen = kids[static_cast<size_t>(answer - 1)];
+  return IsWindow(chosen) ? chosen : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Creating a child.
 
 Hwnd CreateChild(Hwnd client, ClientState& st, const MdiCreateStruct& cs) {
@@ -357,6 +504,7 @@ Hwnd CreateChild(Hwnd client, ClientState& st, const MdiCreateStruct& cs) {
   if (maximise) Maximise(client, *again, child);
   if (cs.style & WS_MINIMIZE) Minimise(client, *again, child);
   ListChildren(*again);
+  UpdateScrollBars(client, *again);
   return child;
 }
 
@@ -378,8 +526,10 @@ LResult OnClientCreate(Hwnd hwnd, LParam lp) {
     st->window_menu = ccs->hWindowMenu;
     st->first_id = ccs->idFirstChild;
   }
+  if (cs != nullptr) st->scroll_bars = cs->style & (WS_HSCROLL | WS_VSCROLL);
   st->frame = GetParent(hwnd);
   internal::SetExtra(hwnd, st);
+  UpdateScrollBars(hwnd, *st);
   return 0;
 }
 
@@ -417,6 +567,7 @@ LResult OnClientSize(const ClientCall& c) {
   if (c.st.maximized && c.st.active != 0) {
     MoveChild(c.st.active, MaximisedRect(c.hwnd, c.st.active));
   }
+  UpdateScrollBars(c.hwnd, c.st);
   return 0;
 }
 
@@ -445,6 +596,8 @@ LResult ClientProc(Hwnd hwnd, uint32_t msg, WParam wp, LParam lp) {
     case WM_MDIREFRESHMENU: ListChildren(*st); return static_cast<LResult>(GetMenu(st->frame));
     case WM_SIZE: return OnClientSize(c);
     case WM_SETFOCUS: return OnClientSetFocus(c);
+    case WM_HSCROLL: return OnClientScroll(hwnd, *st, SB_HORZ, wp);
+    case WM_VSCROLL: return OnClientScroll(hwnd, *st, SB_VERT, wp);
     default: return DefWindowProc(hwnd, msg, wp, lp);
   }
 }
@@ -513,6 +666,14 @@ LResult DefFrameProc(Hwnd frame, Hwnd client, uint32_t msg, WParam w, LParam l) 
       if (!st) break;
       const uint32_t id = LoWord(w);
       Prune(*st);
+      if (id == st->first_id + kMaxListed && st->created.size() > kMaxListed) {
+        const Hwnd chosen = ChooseChild(client, *st);
+        auto again = StateOf(client);
+        if (chosen == 0 || !again) return 0;
+        if (IsIconic(chosen)) Restore(client, *again, chosen);
+        Activate(client, *again, chosen);
+        return 0;
+      }
       if (id >= st->first_id && id < st->first_id + st->created.size()) {
         Activate(client, *st, st->created[id - st->first_id]);
         return 0;
@@ -555,6 +716,12 @@ LResult DefMDIChildProc(Hwnd child, uint32_t msg, WParam w, LParam l) {
       }
       break;
     case WM_CLOSE: SendMessage(client, WM_MDIDESTROY, child); return 0;
+    case WM_MOVE:
+    case WM_SIZE: {
+      const LResult r = DefWindowProc(child, msg, w, l);
+      UpdateScrollBars(client, *st);
+      return r;
+    }
     case WM_SETFOCUS:
     case WM_NCLBUTTONDOWN:
     case WM_LBUTTONDOWN:

@@ -103,6 +103,9 @@ bool RouteThroughMenu(const Msg& msg);
 void StartKeyboardMenu(Hwnd hwnd, int key);
 // A press on the bar of `hwnd` at the screen point.
 void StartMenuFromPress(Hwnd hwnd, Point screen);
+// A press on the caption's icon (SC_MOUSEMENU): the system menu under the icon `icon` (screen
+// coordinates); a second press on the icon soon after closes the window, as a double click does.
+void StartSystemMenuFromPress(Hwnd hwnd, Rect icon);
 // SC_MOVE / SC_SIZE from the keyboard: arrows move the window (or its right and bottom edges)
 // by 8 pixels, Enter keeps the result, Esc puts the window back.
 void MoveOrSizeByKeyboard(Hwnd hwnd, bool size);

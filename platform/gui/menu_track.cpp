@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "platform/gui/menu_internal.h"
+#include "platform/os/clock.h"
 #include "platform/gui/window_internal.h"
 #include "platform/xbase/context.h"
 
@@ -21,6 +22,7 @@ using internal::MenuItemRecord;
 using internal::MenuRecord;
 
 constexpr const char* kPopupClass = "#32768";
+constexpr uint64_t kDoubleClickMs = 500;
 
 struct Level {
   Hmenu menu = 0;
@@ -44,6 +46,9 @@ struct TrackState {
   Hwnd sys_target = 0;  // WM_SYSCOMMAND goes there instead of WM_COMMAND to the owner
   bool by_mouse = false;
   Point mouse_at;
+  // The system menu opened from the caption's icon: the icon on the screen and when.
+  Rect sys_icon;
+  uint64_t opened_tick = 0;
 };
 
 constinit ContextSlot<TrackState> kTrackSlot("menu loop");
@@ -493,7 +498,16 @@ void OnMouse(uint32_t message, Point screen) {
     case WM_NCLBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      if (s.level == -2) {
+      if (s.level == -2 && !t.sys_icon.IsEmpty() && t.sys_icon.Contains(screen)) {
+        // The icon again: soon after it opened the menu this is a double click, which closes.
+        if (message != WM_RBUTTONDOWN &&
+            os::CurrentClock().TickMillis() - t.opened_tick <= kDoubleClickMs) {
+          t.chosen = true;
+          t.cmd = SC_CLOSE;
+          t.sys_target = t.owner;
+        }
+        Cancel();
+      } else if (s.level == -2) {
         Cancel();
       } else if (s.level == -1) {
         if (s.item == t.bar_sel && !t.levels.empty()) {
@@ -603,10 +617,13 @@ void RunBar(Hwnd hwnd, int index, bool open, bool select_first) {
   Deliver(Track());
 }
 
-// The system menu of `hwnd` under the left end of its caption.
-void RunSystemMenu(Hwnd hwnd) {
+// The system menu of `hwnd` under the left end of its caption; `icon` is the caption's icon on
+// the screen when a press there opened it.
+void RunSystemMenu(Hwnd hwnd, Rect icon = {}) {
   const Hmenu sys = GetSystemMenu(hwnd, false);
   if (sys == 0 || !Begin(hwnd, 0, 0, sys)) return;
+  Track().sys_icon = icon;
+  Track().opened_tick = os::CurrentClock().TickMillis();
   const Rect wr = GetWindowRect(hwnd);
   const Rect client = GetClientRect(hwnd);
   const Point origin = ClientToScreen(hwnd, {0, 0});
@@ -757,6 +774,10 @@ void StartKeyboardMenu(Hwnd hwnd, int key) {
   const LResult answer =
       SendMessage(top, WM_MENUCHAR, MakeWParam(static_cast<uint16_t>(key), 0), bar);
   if (HiWord(static_cast<uintptr_t>(answer)) == MNC_IGNORE) MessageBeep(0);
+}
+
+void StartSystemMenuFromPress(Hwnd hwnd, Rect icon) {
+  if (GetWindowLong(hwnd, GWL_STYLE) & WS_SYSMENU) RunSystemMenu(hwnd, icon);
 }
 
 void StartMenuFromPress(Hwnd hwnd, Point screen) {

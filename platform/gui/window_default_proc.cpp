@@ -76,6 +76,15 @@ LResult OnNcLeftButtonDown(const Call& c) {
   return 0;
 }
 
+// A double click on the caption's icon closes the window.
+LResult OnNcLeftButtonDoubleClick(const Call& c) {
+  if (c.wp == static_cast<WParam>(HTSYSMENU)) {
+    SendMessage(c.hwnd, WM_SYSCOMMAND, SC_CLOSE, c.lp);
+    return 0;
+  }
+  return OnNcLeftButtonDown(c);
+}
+
 LResult OnSetCursor(const Call& c) {
   if (LoWord(static_cast<uintptr_t>(c.lp)) == HTCLIENT) {
     SetCursor(c.w.cursor);
@@ -88,6 +97,7 @@ LResult OnSetCursor(const Call& c) {
 LResult OnSysCommand(const Call& c) {
   switch (c.wp & 0xFFF0) {
     case SC_KEYMENU: internal::StartKeyboardMenu(c.hwnd, static_cast<int>(c.lp)); return 0;
+    case SC_MOUSEMENU: internal::StartSystemMenuFromPress(c.hwnd, internal::CaptionIconOnScreen(c.hwnd)); return 0;
     case SC_MOVE:
     case SC_SIZE: internal::MoveOrSizeByKeyboard(c.hwnd, (c.wp & 0xFFF0) == SC_SIZE); return 0;
     case SC_CLOSE: SendMessage(c.hwnd, WM_CLOSE); return 0;
@@ -179,6 +189,7 @@ LResult DefWindowProc(Hwnd hwnd, uint32_t msg, WParam wp, LParam lp) {
     case WM_GETFONT: return OnGetFont(c);
     case WM_NCHITTEST: return OnNcHitTest(c);
     case WM_NCLBUTTONDOWN: return OnNcLeftButtonDown(c);
+    case WM_NCLBUTTONDBLCLK: return OnNcLeftButtonDoubleClick(c);
     case WM_SETCURSOR: return OnSetCursor(c);
     case WM_SYSCOMMAND: return OnSysCommand(c);
     case WM_SYSKEYDOWN: return OnSysKeyDown(c);

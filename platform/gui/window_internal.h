@@ -204,6 +204,8 @@ LResult HitTest(Hwnd hwnd, Point screen);
 // A left press on the frame (WM_NCLBUTTONDOWN's hit-test code and screen point): close box,
 // scroll-bar parts, caption.
 void PressOnFrame(Hwnd hwnd, WParam hit, LParam screen_point);
+// The caption's icon (HTSYSMENU) on the screen; empty when the caption shows none.
+Rect CaptionIconOnScreen(Hwnd hwnd);
 
 // ---------------------------------------------------------------------------------------------
 // Scroll-bar values (window_scrollinfo.cpp), shared by the scroll-bar control and the window's

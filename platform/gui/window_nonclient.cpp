@@ -33,6 +33,22 @@ const Brush* SysBrushFor(int index) {
 
 namespace {
 
+constexpr int kCaptionIconSide = 16;
+
+// Whether the caption shows the icon that opens the system menu: a window with a caption and a
+// system menu, unless it has a dialog's modal frame or is a tool window.
+bool ShowsCaptionIcon(const WindowRecord& w) {
+  return (w.style & WS_CAPTION) == WS_CAPTION && (w.style & WS_SYSMENU) &&
+         !(w.ex_style & (WS_EX_DLGMODALFRAME | WS_EX_TOOLWINDOW));
+}
+
+// The rectangle inside a window's border, in window coordinates.
+Rect InsideBorder(const WindowRecord& w) {
+  const Rect whole{0, 0, w.rect.Width(), w.rect.Height()};
+  const int b = internal::FrameWidth(w);
+  return whole.Inflate(-b, -b);
+}
+
 // A window's own scroll bar, in window coordinates, and its parts.
 struct BarParts {
   Rect bar;
@@ -134,7 +150,38 @@ void PaintCloseBox(Dc& dc, const Rect& bar) {
   }
 }
 
-void PaintCaption(Dc& dc, const Rect& r, uint32_t style, const std::string& title, bool active) {
+// The caption's icon: the application's icon at half size (16 x 16), made once.
+const Icon& SmallApplicationIcon() {
+  static const IconPtr small = [] {
+    auto icon = std::make_shared<Icon>();
+    const IconPtr big = LoadStockIcon(kIdiApplication);
+    const int n = kCaptionIconSide;
+    icon->color = std::make_shared<Bitmap>(n, n, kBlack);
+    icon->mask = std::make_shared<Bitmap>(n, n, kWhite, true);
+    if (big && big->color && big->mask) {
+      const Size sz = big->color->size();
+      for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+          const int sx = x * sz.cx / n;
+          const int sy = y * sz.cy / n;
+          icon->color->SetPixel(x, y, big->color->Pixel(sx, sy));
+          icon->mask->SetPixel(x, y, big->mask->Pixel(sx, sy));
+        }
+      }
+    }
+    return IconPtr(icon);
+  }();
+  return *small;
+}
+
+// The caption's icon box inside the caption bar (the rectangle inside the border).
+Rect CaptionIconIn(const Rect& inside) {
+  return Rect{inside.left + 2, inside.top + 1, inside.left + 2 + kCaptionIconSide,
+              inside.top + 1 + kCaptionIconSide};
+}
+
+void PaintCaption(Dc& dc, const Rect& r, uint32_t style, const std::string& title, bool active,
+                  bool icon) {
   const int ch = GetSystemMetrics(SM_CYCAPTION);
   Rect bar{r.left, r.top, r.right, r.top + ch - 1};
   FillRect(dc, bar, *SysBrushFor(active ? kColorActiveCaption : kColorInactiveCaption));
@@ -145,6 +192,11 @@ void PaintCaption(Dc& dc, const Rect& r, uint32_t style, const std::string& titl
   dc.SetBkMode(kTransparent);
   dc.SetTextColor(GetSysColor(active ? kColorCaptionText : kColorInactiveCaptionText));
   Rect text_rect{bar.left + 4, bar.top, bar.right - (style & WS_SYSMENU ? 20 : 2), bar.bottom};
+  if (icon) {
+    const Rect box = CaptionIconIn(r);
+    DrawIcon(dc, box.left, box.top, SmallApplicationIcon());
+    text_rect.left = box.right + 2;
+  }
   DrawText(dc, title, text_rect,
            kDtLeft | kDtVCenter | kDtSingleLine | kDtNoPrefix | kDtEndEllipsis);
   if (style & WS_SYSMENU) PaintCloseBox(dc, bar);
@@ -214,11 +266,20 @@ void PaintNonClient(Hwnd hwnd) {
   const bool active = (ex & WS_EX_MDICHILD) ? IsActiveMdiChild(hwnd) : GetActiveWindow() == hwnd;
   Dc dc = GetWindowDC(hwnd);
   const Rect inside = PaintBorder(dc, whole, style, ex);
-  if ((style & WS_CAPTION) == WS_CAPTION) PaintCaption(dc, inside, style, title, active);
+  if ((style & WS_CAPTION) == WS_CAPTION) {
+    PaintCaption(dc, inside, style, title, active, ShowsCaptionIcon(*w));
+  }
   if (!(style & WS_CHILD)) PaintMenuBar(dc, hwnd, SelectedBarItem(hwnd));
   PaintClientEdge(dc, client, ex);
   if (WindowRecord* again = Find(hwnd)) PaintOwnBars(dc, *again, client, style);
   NotifyFramePainted(hwnd);
+}
+
+Rect CaptionIconOnScreen(Hwnd hwnd) {
+  const WindowRecord* w = Find(hwnd);
+  if (w == nullptr || !ShowsCaptionIcon(*w)) return {};
+  const Rect wr = GetWindowRect(hwnd);
+  return CaptionIconIn(InsideBorder(*w)).Offset(wr.left, wr.top);
 }
 
 LResult HitTest(Hwnd hwnd, Point screen) {
@@ -234,6 +295,7 @@ LResult HitTest(Hwnd hwnd, Point screen) {
   if ((w->style & WS_HSCROLL) && PartsOfBar(*w, SB_HORZ).bar.Contains(local)) return HTHSCROLL;
   if ((w->style & WS_CAPTION) == WS_CAPTION && local.y < client.top) {
     if ((w->style & WS_SYSMENU) && local.x >= client.right - 20) return HTCLOSE;
+    if (ShowsCaptionIcon(*w) && CaptionIconIn(InsideBorder(*w)).Contains(local)) return HTSYSMENU;
     return HTCAPTION;
   }
   return HTBORDER;
@@ -249,6 +311,9 @@ void PressOnFrame(Hwnd hwnd, WParam hit, LParam screen_point) {
     PressOnOwnBar(hwnd, *w, hit == static_cast<WParam>(HTVSCROLL), screen);
   } else if (hit == static_cast<WParam>(HTCAPTION)) {
     SetActiveWindow(hwnd);
+  } else if (hit == static_cast<WParam>(HTSYSMENU)) {
+    if (!(w->style & WS_CHILD)) SetActiveWindow(hwnd);
+    SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU, screen_point);
   } else if (hit == static_cast<WParam>(HTMENU)) {
     StartMenuFromPress(hwnd, screen);
   }

@@ -75,6 +75,7 @@ Value EvalIf(const Value& block, std::vector<Value> args) {
 }
 
 TControl::~TControl() {
+  if (hdc_ != 0) gui::DeleteDc(hdc_);
   Detach();
   // A window that outlives its object gets its class procedure back: nothing may reach the
   // object after it is gone.
@@ -85,8 +86,17 @@ const ClassInfo& TControl::ControlClass() {
   static const ClassInfo info =
       ClassInfo("TCONTROL")
           .Data("hWnd", [](Object& self) { return Value::Int(static_cast<TControl&>(self).hWnd); })
-          // A control draws through its window's paint; it keeps no device context between paints.
-          .Data("hDC", [](Object&) { return Value::Int(0); })
+          .Data("hDC", [](Object& self) { return Value::Int(static_cast<TControl&>(self).hDC()); })
+          .Bind<&TControl::nPaintCount>("nPaintCount")
+          .Method("GetDC",
+                  [](Object& self, Args) -> Value {
+                    return Value::Int(static_cast<TControl&>(self).GetDC());
+                  })
+          .Method("ReleaseDC",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TControl&>(self).ReleaseDC();
+                    return {};
+                  })
           .Bind<&TControl::aControls>("aControls")
           .Bind<&TControl::oVScroll>("oVScroll")
           .Bind<&TControl::oHScroll>("oHScroll")
@@ -302,16 +312,107 @@ gui::LResult TControl::CallDefault(uint32_t msg, gui::WParam w, gui::LParam l) {
   return gui::DefWindowProc(hWnd, msg, w, l);
 }
 
+gui::Hgdi TControl::GetDC() {
+  if (hdc_ == 0) {
+    if (hWnd == 0 || !gui::IsWindow(hWnd)) return 0;
+    hdc_ = gui::RegisterDc(gui::GetDC(hWnd));
+  }
+  ++nPaintCount;
+  return hdc_;
+}
+
+void TControl::ReleaseDC() {
+  if (nPaintCount > 0) --nPaintCount;
+  if (nPaintCount == 0 && hdc_ != 0) {
+    gui::DeleteDc(hdc_);
+    hdc_ = 0;
+  }
+}
+
+gui::LResult TControl::OnPaint(uint32_t msg, gui::WParam w, gui::LParam l) {
+  gui::LResult r = 0;
+  if (old_proc_ != nullptr) {
+    r = CallDefault(msg, w, l);
+  } else {
+    // hDC is the paint's while it lasts; a DC taken before comes back after.
+    const gui::Hgdi outer = hdc_;
+    const int outer_count = nPaintCount;
+    gui::PaintStruct ps;
+    hdc_ = gui::RegisterDc(gui::BeginPaint(hWnd, &ps));
+    nPaintCount = 1;
+    if (gui::Dc* dc = gui::DcFrom(hdc_)) Paint(*dc);
+    gui::DeleteDc(hdc_);
+    hdc_ = outer;
+    nPaintCount = outer_count;
+    if (hWnd != 0) gui::EndPaint(hWnd, ps);
+  }
+  if (InDesign() && hWnd != 0 && gui::IsWindow(hWnd)) PaintDesignDots();
+  return r;
+}
+
+namespace {
+constexpr int kDotSize = 4;
+constexpr int kMinDesignSide = 8;
+}  // namespace
+
+void TControl::PaintDesignDots() {
+  gui::Dc dc = gui::GetDC(hWnd);
+  const gui::Rect c = gui::GetClientRect(hWnd);
+  const gui::BrushPtr black = gui::CreateSolidBrush(gui::Rgb(0, 0, 0));
+  const int xs[] = {c.left, (c.left + c.right - kDotSize) / 2, c.right - kDotSize};
+  const int ys[] = {c.top, (c.top + c.bottom - kDotSize) / 2, c.bottom - kDotSize};
+  for (int y : ys) {
+    for (int x : xs) {
+      if (x == xs[1] && y == ys[1]) continue;
+      gui::FillRect(dc, gui::Rect{x, y, x + kDotSize, y + kDotSize}, *black);
+    }
+  }
+}
+
+std::optional<gui::LResult> TControl::DesignEvent(uint32_t msg, gui::WParam, gui::LParam l) {
+  switch (msg) {
+    case gui::WM_NCHITTEST: return gui::HTCLIENT;  // a label's press comes here too
+    case gui::WM_LBUTTONDOWN:
+    case gui::WM_LBUTTONDBLCLK: {
+      const gui::Point p{gui::XFromLParam(l), gui::YFromLParam(l)};
+      const gui::Rect c = gui::GetClientRect(hWnd);
+      drag_.resize = p.x >= c.right - 2 * kDotSize && p.y >= c.bottom - 2 * kDotSize;
+      drag_.from = gui::ClientToScreen(hWnd, p);
+      drag_.start = gui::MapWindowRect(0, gui::GetParent(hWnd), gui::GetWindowRect(hWnd));
+      gui::SetCapture(hWnd);
+      lCaptured = true;
+      return 0;
+    }
+    case gui::WM_MOUSEMOVE: {
+      if (!lCaptured) return std::nullopt;
+      const gui::Point now = gui::ClientToScreen(hWnd, {gui::XFromLParam(l), gui::YFromLParam(l)});
+      const int dx = now.x - drag_.from.x;
+      const int dy = now.y - drag_.from.y;
+      const gui::Rect& s = drag_.start;
+      if (drag_.resize) {
+        Move(s.top, s.left, std::max(kMinDesignSide, s.Width() + dx),
+             std::max(kMinDesignSide, s.Height() + dy));
+      } else {
+        Move(s.top + dy, s.left + dx, s.Width(), s.Height());
+      }
+      return 0;
+    }
+    case gui::WM_LBUTTONUP:
+      if (!lCaptured) return std::nullopt;
+      lCaptured = false;
+      if (gui::GetCapture() == hWnd) gui::ReleaseCapture();
+      return 0;
+    default: return std::nullopt;
+  }
+}
+
 gui::LResult TControl::HandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
+  if (InDesign() && hWnd != 0) {
+    if (const std::optional<gui::LResult> r = DesignEvent(msg, w, l)) return *r;
+  }
   switch (msg) {
     case gui::WM_PAINT:
-      if (old_proc_ == nullptr) {
-        gui::PaintStruct ps;
-        gui::Dc dc = gui::BeginPaint(hWnd, &ps);
-        Paint(dc);
-        gui::EndPaint(hWnd, ps);
-        return 0;
-      }
+      if (old_proc_ == nullptr || InDesign()) return OnPaint(msg, w, l);
       break;
     case gui::WM_ERASEBKGND:
       if (old_proc_ == nullptr) return 1;  // Paint covers the whole control
@@ -384,6 +485,9 @@ gui::LResult TControl::HandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
       break;
     case gui::WM_NCDESTROY: {
       const gui::LResult r = CallDefault(msg, w, l);
+      if (hdc_ != 0) gui::DeleteDc(hdc_);  // a DC of a window that is gone
+      hdc_ = 0;
+      nPaintCount = 0;
       Detach();
       hWnd = 0;
       old_proc_ = nullptr;

@@ -18,6 +18,15 @@
 // bLButtonUp, bLDblClick, bRClicked, bMMoved), GetDlgCode, the kit's notifications 2048 (Click),
 // 2053 (Change) and 2066 (CloseUp), and Destroy when the window goes.
 //
+// Drawing: while the control paints, hDC is the paint's device context (a numbered handle, the
+// one Paint draws on); outside painting GetDC takes one on the window until as many ReleaseDCs
+// (nPaintCount counts them); otherwise hDC is 0.
+//
+// Design mode (lDrag, or lDesign): the mouse moves the control instead of reaching it, a press
+// near the bottom-right corner sizes it; small black dots at the corners and the middles of the
+// sides show the mode. Only windows whose messages reach HandleEvent (the kit's classes and
+// subclassing controls) take part.
+//
 // Focus rules: a control whose when block says false does not keep the focus: it passes it on to
 // the next control in the direction the user moved (Shift held: backwards). A control whose
 // valid block says false when it loses the focus to another control of the same window takes the
@@ -33,6 +42,7 @@
 #include <vector>
 
 #include "platform/gui/gdi.h"
+#include "platform/gui/gdi_handles.h"
 #include "platform/gui/message_ids.h"
 #include "platform/gui/window.h"
 #include "platform/kit/brush.h"
@@ -179,6 +189,13 @@ class TControl : public Object {
   void Hide();
   void Move(int top, int left, int width = 0, int height = 0, bool repaint = true);
 
+  // The device context for the kit's drawing (see the header comment).
+  gui::Hgdi hDC() const { return hdc_; }
+  gui::Hgdi GetDC();
+  void ReleaseDC();
+  // Whether the control is in design mode (lDrag or lDesign).
+  bool InDesign() const { return lDrag || lDesign; }
+
   // An in-memory dialog template item for the control: class, caption, id, style and box in
   // dialog units (the kit's dialog-item record; `base` is the dialog's base units).
   gui::DialogItem cToChar(std::string_view class_name, gui::Size base) const;
@@ -237,6 +254,24 @@ class TControl : public Object {
   gui::WndProcPtr old_proc_;  // the class procedure of a subclassed window
   bool made_by_new_ = false;  // Initiate may create the window
   bool refocusing_ = false;
+
+ public:
+  int nPaintCount = 0;
+
+ private:
+  // Paints through the class procedure or Paint, with hDC the paint's device context.
+  gui::LResult OnPaint(uint32_t msg, gui::WParam w, gui::LParam l);
+  // Design mode's mouse: the answer when it took the message.
+  std::optional<gui::LResult> DesignEvent(uint32_t msg, gui::WParam w, gui::LParam l);
+  void PaintDesignDots();
+
+  gui::Hgdi hdc_ = 0;
+  struct DesignDrag {
+    bool resize = false;
+    gui::Point from;   // the press, on the screen
+    gui::Rect start;   // the control's place then, in its parent
+  };
+  DesignDrag drag_;
 };
 
 // The default owner of new controls (the kit's default window): ui/window installs the lookup.

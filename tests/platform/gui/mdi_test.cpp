@@ -1,5 +1,9 @@
 // MDI: a frame with its client and children: creation, activation, the window menu, tile,
 // cascade, icons, maximised children and the Ctrl+F4 / Ctrl+F6 keys.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "platform/gui/mdi.h"
 #include "tests/platform/gui/window_fixture.h"
 
@@ -156,6 +160,123 @@ TEST_F(MdiTest, AMaximisedChildFillsTheClientAndPutsItsBoxesInTheFrameBar) {
   EXPECT_TRUE(IsZoomed(a)) << "the next child keeps the maximised state";
   SendMessage(a, WM_SYSCOMMAND, SC_RESTORE);
   EXPECT_EQ(GetMenuItemCount(bar_), items);
+}
+
+TEST_F(MdiTest, PastNineChildrenMoreWindowsOffersAChooserOfThemAll) {
+  std::vector<Hwnd> kids;
+  for (int i = 1; i <= 11; ++i) kids.push_back(Child(("Doc " + std::to_string(i)).c_str()));
+  ASSERT_EQ(Active(), kids[10]);
+  // Own item, separator, nine entries, "More windows...".
+  ASSERT_EQ(GetMenuItemCount(window_menu_), 12);
+  EXPECT_EQ(GetMenuString(window_menu_, 2, MF_BYPOSITION), "&1 Doc 1");
+  EXPECT_EQ(GetMenuString(window_menu_, 10, MF_BYPOSITION), "&9 Doc 11")
+      << "an active child past the ninth takes the ninth entry";
+  EXPECT_EQ(GetMenuState(window_menu_, 10, MF_BYPOSITION) & MF_CHECKED, MF_CHECKED);
+  EXPECT_EQ(GetMenuString(window_menu_, 11, MF_BYPOSITION), "&M\xE1s ventanas...");
+  EXPECT_EQ(GetMenuItemID(window_menu_, 11), static_cast<int>(kFirstChild + 9));
+
+  struct Row {
+    const char* name;
+    int pick;           // the list's item to select, -1: leave it
+    int key;            // VK_RETURN or VK_ESCAPE
+    int want_active;    // index into kids
+  };
+  SendMessage(kids[4], WM_SYSCOMMAND, SC_MINIMIZE);
+  SendMessage(client_, WM_MDIACTIVATE, kids[10]);
+  const Row rows[] = {
+      {"Enter on a chosen child activates it", 2, VK_RETURN, 2},
+      {"Esc leaves the active one", 7, VK_ESCAPE, 2},
+      {"an iconic child chosen is restored", 4, VK_RETURN, 4},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string caption;
+    std::vector<std::string> titles;
+    int selected_at_start = -1;
+    driver_.WhenWindowOpens([&](Hwnd dlg) {
+      caption = GetWindowText(dlg);
+      const Hwnd list = GetDlgItem(dlg, 100);
+      const int n = static_cast<int>(SendMessage(list, LB_GETCOUNT));
+      titles.clear();
+      for (int i = 0; i < n; ++i) {
+        char buf[64] = {};
+        SendMessage(list, LB_GETTEXT, static_cast<WParam>(i), reinterpret_cast<LParam>(buf));
+        titles.push_back(buf);
+      }
+      selected_at_start = static_cast<int>(SendMessage(list, LB_GETCURSEL));
+      if (row.pick >= 0) SendMessage(list, LB_SETCURSEL, static_cast<WParam>(row.pick));
+      driver_.PressKey(row.key);
+    });
+    const int before = static_cast<int>(
+        std::find(kids.begin(), kids.end(), Active()) - kids.begin());
+    SendMessage(frame_, WM_COMMAND, kFirstChild + 9, 0);
+    EXPECT_EQ(caption, "Seleccionar ventana");
+    ASSERT_EQ(titles.size(), 11u);
+    EXPECT_EQ(titles[0], "Doc 1");
+    EXPECT_EQ(titles[10], "Doc 11");
+    EXPECT_EQ(selected_at_start, before) << "the active child is selected";
+    EXPECT_EQ(Active(), kids[static_cast<size_t>(row.want_active)]);
+    EXPECT_FALSE(IsIconic(Active()));
+  }
+  EXPECT_EQ(GetMenuString(window_menu_, 4, MF_BYPOSITION), "&3 Doc 3");
+  SendMessage(client_, WM_MDIDESTROY, kids[10]);
+  SendMessage(client_, WM_MDIDESTROY, kids[9]);
+  EXPECT_EQ(GetMenuItemCount(window_menu_), 11) << "nine children: no more entry";
+}
+
+TEST_F(MdiTest, AClientWithScrollBarsShowsThemWhileAChildLiesOutside) {
+  DestroyWindow(client_);
+  ClientCreateStruct ccs{window_menu_, kFirstChild};
+  const Rect fr = GetClientRect(frame_);
+  client_ = CreateWindow(kMdiClientClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN |
+                         WS_HSCROLL | WS_VSCROLL, 0, 0, fr.Width(), fr.Height(), frame_, 0, &ccs);
+  auto bars = [this] {
+    const auto style = static_cast<uint32_t>(GetWindowLong(client_, GWL_STYLE));
+    return std::string((style & WS_HSCROLL) ? "H" : "") + ((style & WS_VSCROLL) ? "V" : "");
+  };
+  EXPECT_EQ(bars(), "") << "no children, no bars";
+  const Hwnd a = CreateMDIWindow(kChildClass, "Uno", 0, 10, 10, 200, 150, client_);
+  const Rect full = GetClientRect(client_);
+  struct Row {
+    const char* name;
+    Rect place;
+    const char* bars;
+  };
+  const Row rows[] = {
+      {"inside", {10, 10, 210, 160}, ""},
+      {"past the right edge", {full.right - 50, 10, full.right + 150, 160}, "H"},
+      {"past the bottom", {10, full.bottom - 20, 210, full.bottom + 130}, "V"},
+      {"left of and above the origin", {-30, -30, 170, 120}, "HV"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    MoveWindow(a, row.place.left, row.place.top, row.place.Width(), row.place.Height(), true);
+    EXPECT_EQ(bars(), row.bars);
+  }
+  // Scrolling moves the children; at the end of the range the bars go again.
+  MoveWindow(a, full.right - 50, 10, 200, 150, true);
+  ScrollInfo si;
+  si.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(client_, SB_HORZ, &si));
+  const Rect area = GetClientRect(client_);
+  EXPECT_EQ(si.nMin, 0);
+  EXPECT_EQ(si.nMax, full.right + 150 - 1) << "the range spans the child";
+  EXPECT_EQ(static_cast<int>(si.nPage), area.Width());
+  SendMessage(client_, WM_HSCROLL, SB_LINEDOWN);
+  EXPECT_EQ(Place(a).left, full.right - 50 - 16);
+  SendMessage(client_, WM_HSCROLL, SB_BOTTOM);
+  EXPECT_EQ(Place(a).right, GetClientRect(client_).right) << "scrolled to the end";
+  EXPECT_EQ(bars(), "") << "now that it is inside, the bar goes";
+  // A maximised child covers the client: no bars, whatever lies outside.
+  const Hwnd b = CreateMDIWindow(kChildClass, "Dos", 0, full.right + 100, 10, 100, 100, client_);
+  EXPECT_EQ(bars(), "H");
+  SendMessage(b, WM_SYSCOMMAND, SC_MAXIMIZE);
+  EXPECT_EQ(bars(), "");
+  SendMessage(b, WM_SYSCOMMAND, SC_RESTORE);
+  EXPECT_EQ(bars(), "H");
+  SendMessage(client_, WM_MDIDESTROY, b);
+  EXPECT_EQ(bars(), "");
+  driver_.SavePng(frame_, "/tmp/mdi_scroll.png");
 }
 
 TEST_F(MdiTest, CtrlF6GoesToTheNextChildAndCtrlF4ClosesIt) {

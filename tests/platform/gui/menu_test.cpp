@@ -1,5 +1,8 @@
 // Menus: the handle calls, the bar in the frame, the menu loop driven by mouse and keys, pop-ups
 // tracked at a point, owner-drawn items, the system menu and accelerator tables.
+#include <functional>
+#include <string>
+
 #include "platform/gui/gdi_handles.h"
 #include "platform/gui/menu.h"
 #include "platform/xbase/text.h"
@@ -35,6 +38,7 @@ class MenuTest : public GuiTest {
       if (m == WM_INITMENUPOPUP) popups_.push_back(static_cast<Hmenu>(w));
       if (m == WM_MENUSELECT) selects_.push_back(LoWord(w));
       if (m == WM_MENUCHAR && menuchar_) return menuchar_(w, l);
+      if (m == WM_CLOSE && keep_open_) return 0;
       return std::nullopt;
     });
     SetMenu(frame_, bar_);
@@ -72,6 +76,7 @@ class MenuTest : public GuiTest {
   std::vector<uint32_t> commands_, syscommands_, selects_;
   std::vector<Hmenu> popups_;
   std::function<LResult(WParam, LParam)> menuchar_;
+  bool keep_open_ = false;  // WM_CLOSE leaves the frame
 };
 
 TEST_F(MenuTest, HandleCallsChangeItemsAsWindowsDoes) {
@@ -325,6 +330,102 @@ TEST_F(MenuTest, SystemMenuFollowsTheWindowAndSendsSysCommands) {
   EXPECT_TRUE(IsZoomed(frame_));
   EXPECT_EQ(GetSystemMenu(frame_, true), 0u);
   EXPECT_FALSE(IsMenu(sys)) << "revert throws the copy away";
+}
+
+TEST_F(MenuTest, ThePressOnTheCaptionIconOpensTheSystemMenuAsAltSpaceDoes) {
+  const Rect wr = GetWindowRect(frame_);
+  const int frame = 4;  // a sizing border
+  const Point icon{wr.left + frame + 2 + 8, wr.top + frame + 1 + 8};
+  EXPECT_EQ(SendMessage(frame_, WM_NCHITTEST, 0, MakeLParam(icon.x, icon.y)), HTSYSMENU);
+  EXPECT_EQ(SendMessage(frame_, WM_NCHITTEST, 0, MakeLParam(icon.x + 20, icon.y)), HTCAPTION);
+  const Hmenu sys = GetSystemMenu(frame_, false);
+  keep_open_ = true;
+  struct Row {
+    const char* name;
+    std::function<void(Hwnd popup)> in_menu;
+    std::vector<uint32_t> syscommands;
+  };
+  auto click_item = [&](uint32_t cmd) {
+    return [&, cmd](Hwnd) {
+      for (int i = 0; i < GetMenuItemCount(sys); ++i) {
+        if (GetMenuItemID(sys, i) == cmd) ClickScreen(Centre(GetMenuItemRect(frame_, sys, i)));
+      }
+      driver_.Pump();
+    };
+  };
+  const Row rows[] = {
+      {"a click on Minimizar", click_item(SC_MINIMIZE), {SC_MOUSEMENU, SC_MINIMIZE}},
+      {"a click on Cerrar", click_item(SC_CLOSE), {SC_MOUSEMENU, SC_CLOSE}},
+      {"the icon again at once is a double click: close",
+       [&](Hwnd) { ClickScreen(icon); driver_.Pump(); }, {SC_MOUSEMENU, SC_CLOSE}},
+      {"the icon again later closes the menu", [&](Hwnd) {
+         driver_.AdvanceClock(600);
+         ClickScreen(icon);
+         driver_.Pump();
+       }, {SC_MOUSEMENU}},
+      {"Esc closes the menu", [&](Hwnd) { Keys({{VK_ESCAPE}}); }, {SC_MOUSEMENU}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    syscommands_.clear();
+    std::string first_item;
+    Rect popup_rect;
+    driver_.WhenWindowOpens([&](Hwnd popup) {
+      popup_rect = GetWindowRect(popup);
+      first_item = Utf8FromCp1252(GetMenuString(sys, 0, MF_BYPOSITION));
+      row.in_menu(popup);
+    });
+    ClickScreen(icon);
+    driver_.Pump();
+    EXPECT_EQ(first_item, "&Restaurar") << "the system menu, in Spanish";
+    EXPECT_EQ(popup_rect.top, ClientToScreen(frame_, {0, 0}).y - GetMenuBarHeight(frame_))
+        << "under the caption";
+    EXPECT_LE(popup_rect.left, icon.x);
+    EXPECT_EQ(syscommands_, row.syscommands);
+    EXPECT_FALSE(IsMenuLoopRunning());
+    ShowWindow(frame_, SW_RESTORE);
+  }
+}
+
+TEST_F(MenuTest, TheCaptionShowsItsIconOnlyWithASystemMenuAndNoModalFrame) {
+  struct Row {
+    const char* name;
+    uint32_t style;
+    uint32_t ex_style;
+    bool icon;
+  };
+  const Row rows[] = {
+      {"a main window", WS_OVERLAPPEDWINDOW, 0, true},
+      {"without a system menu", WS_OVERLAPPED | WS_CAPTION, 0, false},
+      {"a dialog's modal frame", WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, false},
+      {"a tool window", WS_OVERLAPPEDWINDOW, WS_EX_TOOLWINDOW, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // No title: only the icon may be drawn near the caption's left end.
+    const Hwnd w = CreateWindowEx(row.ex_style, kClass, "", row.style | WS_VISIBLE, 10, 10, 200,
+                                  100, 0, 0);
+    ASSERT_NE(w, 0u);
+    driver_.Pump();
+    const Rect wr = GetWindowRect(w);
+    const int border = ClientToScreen(w, {0, 0}).x - wr.left;
+    const Point at{border + 2 + 8, border + 1 + 8};  // the icon's middle, window coordinates
+    EXPECT_EQ(SendMessage(w, WM_NCHITTEST, 0, MakeLParam(wr.left + at.x, wr.top + at.y)),
+              row.icon ? HTSYSMENU : HTCAPTION);
+    const BitmapPtr shot = driver_.Capture(w);
+    const ColorRef caption = GetSysColor(kColorActiveCaption);
+    int differing = 0;
+    for (int dy = -6; dy <= 6; ++dy) {
+      for (int dx = -6; dx <= 6; ++dx) differing += shot->Pixel(at.x + dx, at.y + dy) != caption;
+    }
+    if (row.icon) {
+      EXPECT_GT(differing, 40) << "the icon is drawn";
+      driver_.SavePng(w, "/tmp/caption_icon.png");
+    } else {
+      EXPECT_EQ(differing, 0) << "the caption's colour alone";
+    }
+    DestroyWindow(w);
+  }
 }
 
 TEST_F(MenuTest, AcceleratorsBecomeCommandsInTheLoop) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/gui/clipboard.h"
@@ -245,6 +246,121 @@ TEST_F(MultiLineEditTest, ClipboardKeysCopyCutAndPaste) {
   EXPECT_EQ(GetWindowText(e), "dos\r\ndos\r\nt ") << "read-only: nothing cut";
   driver_.PressKey('C', false, true);
   EXPECT_EQ(ReadClipboardText(0), "dos") << "but copied";
+}
+
+TEST_F(MultiLineEditTest, UndoTakesBackOneStepAndASecondUndoRedoesIt) {
+  // Each row edits "uno dos" from the caret at its end, then presses Ctrl+Z twice.
+  struct Case {
+    const char* name;
+    std::function<void(TestDriver&, Hwnd)> edit;
+    const char* edited;
+    const char* undone;
+    const char* selected_after_undo;
+  };
+  auto type = [](const char* text) {
+    return [text](TestDriver& d, Hwnd e) { d.Type(e, text); };
+  };
+  const Case cases[] = {
+      {"a typed run is one step", type(" tres"), "uno dos tres", "uno dos", ""},
+      {"Enter joins the run", [](TestDriver& d, Hwnd e) {
+         d.Type(e, "x");
+         d.PressKey(VK_RETURN);
+         d.Type(e, "y");
+       }, "uno dosx\r\ny", "uno dos", ""},
+      {"Backspace within the run shrinks it", [](TestDriver& d, Hwnd e) {
+         d.Type(e, "abc");
+         d.PressKey(VK_BACK);
+         d.Type(e, "d");
+       }, "uno dosabd", "uno dos", ""},
+      {"Backspace past the run's start takes older text too", [](TestDriver& d, Hwnd e) {
+         d.Type(e, "a");
+         for (int i = 0; i < 4; ++i) d.PressKey(VK_BACK);
+       }, "uno ", "uno dos", "dos"},
+      {"a caret move starts a new step", [](TestDriver& d, Hwnd e) {
+         d.Type(e, "1");
+         d.PressKey(VK_HOME);
+         d.Type(e, "2");
+       }, "2uno dos1", "uno dos1", ""},
+      {"Delete run at one place", [](TestDriver& d, Hwnd e) {
+         d.PressKey(VK_HOME);
+         d.PressKey(VK_DELETE);
+         d.PressKey(VK_DELETE);
+       }, "o dos", "uno dos", "un"},
+      {"typing over a selection gives back what it replaced", [](TestDriver& d, Hwnd e) {
+         Select(e, 0, 3);
+         d.Type(e, "tres");
+       }, "tres dos", "uno dos", "uno"},
+      {"a paste is a step of its own", [](TestDriver& d, Hwnd e) {
+         WriteClipboardText(0, "!");
+         d.Type(e, "a");
+         d.PressKey('V', false, true);
+       }, "uno dosa!", "uno dosa", ""},
+      {"nothing to undo after the text was set", [](TestDriver&, Hwnd) {}, "uno dos", "uno dos", ""},
+  };
+  for (const Case& k : cases) {
+    const Hwnd e = MakeEdit(ES_AUTOHSCROLL | ES_WANTRETURN, {10, 10, 210, 110}, "uno dos");
+    SetFocus(e);
+    Select(e, 7, 7);
+    k.edit(driver_, e);
+    ASSERT_EQ(GetWindowText(e), k.edited) << k.name;
+    driver_.PressKey('Z', false, true);
+    EXPECT_EQ(GetWindowText(e), k.undone) << k.name;
+    EXPECT_EQ(Selected(e), k.selected_after_undo) << k.name;
+    driver_.PressKey('Z', false, true);
+    EXPECT_EQ(GetWindowText(e), k.edited) << k.name << ": a second undo redoes";
+    DestroyWindow(e);
+  }
+}
+
+TEST_F(MultiLineEditTest, UndoMessagesAndWhatEmptiesTheBuffer) {
+  const Hwnd e = MakeEdit(ES_AUTOHSCROLL, {10, 10, 210, 110}, "uno");
+  EXPECT_EQ(Msg(e, EM_CANUNDO), 0) << "a text set by WM_SETTEXT has nothing to undo";
+  Select(e, 3, 3);
+  SendMessage(e, EM_REPLACESEL, 1, reinterpret_cast<LParam>(" dos"));
+  EXPECT_EQ(Msg(e, EM_CANUNDO), 1);
+  codes_.clear();
+  EXPECT_EQ(Msg(e, EM_UNDO), 1);
+  EXPECT_EQ(GetWindowText(e), "uno");
+  EXPECT_EQ(std::count(codes_.begin(), codes_.end(), EN_CHANGE), 1) << "an undo is a change";
+  EXPECT_TRUE(GetEditModified(e));
+  Msg(e, WM_UNDO);
+  EXPECT_EQ(GetWindowText(e), "uno dos") << "WM_UNDO is the same";
+  Msg(e, EM_EMPTYUNDOBUFFER);
+  EXPECT_EQ(Msg(e, EM_CANUNDO), 0);
+  EXPECT_EQ(Msg(e, EM_UNDO), 1) << "a multi-line edit answers TRUE even with nothing to undo";
+  EXPECT_EQ(GetWindowText(e), "uno dos");
+  SendMessage(e, EM_REPLACESEL, 1, reinterpret_cast<LParam>("!"));
+  SendMessage(e, EM_REPLACESEL, 0, reinterpret_cast<LParam>("?"));
+  EXPECT_EQ(Msg(e, EM_CANUNDO), 0) << "a replacement that may not be undone empties the buffer";
+  SendMessage(e, EM_REPLACESEL, 1, reinterpret_cast<LParam>("#"));
+  SetWindowText(e, "otro");
+  EXPECT_EQ(Msg(e, EM_CANUNDO), 0) << "WM_SETTEXT empties it";
+}
+
+TEST_F(MultiLineEditTest, OneLineFieldsUndoTheSameWayAndAnswerWhetherTheyDid) {
+  const Hwnd e = CreateWindowEx(WS_EX_CLIENTEDGE, kEditClass, "uno", WS_CHILD | WS_VISIBLE,
+                                10, 150, 200, 22, parent_, 31);
+  EXPECT_EQ(Msg(e, EM_UNDO), 0) << "a one-line field answers FALSE with nothing to undo";
+  SetFocus(e);
+  Select(e, 3, 3);
+  driver_.Type(e, " dos");
+  driver_.PressKey(VK_BACK);
+  driver_.Type(e, "s");
+  EXPECT_EQ(GetWindowText(e), "uno dos");
+  EXPECT_EQ(Msg(e, EM_CANUNDO), 1);
+  driver_.PressKey('Z', false, true);
+  EXPECT_EQ(GetWindowText(e), "uno") << "the typed run, Backspace included, is one step";
+  EXPECT_EQ(Msg(e, EM_UNDO), 1);
+  EXPECT_EQ(GetWindowText(e), "uno dos") << "a second undo redoes";
+  EXPECT_EQ(Selected(e), " dos");
+  driver_.PressKey(VK_HOME);
+  driver_.PressKey(VK_DELETE);
+  driver_.PressKey(VK_DELETE);
+  EXPECT_EQ(GetWindowText(e), "o dos");
+  Msg(e, WM_UNDO);
+  EXPECT_EQ(GetWindowText(e), "uno dos") << "a Delete run at one place is one step";
+  SetWindowText(e, "otro");
+  EXPECT_EQ(Msg(e, EM_CANUNDO), 0) << "WM_SETTEXT empties the buffer";
 }
 
 TEST_F(MultiLineEditTest, OneLineFieldsTakeTheFirstLineAndPasswordsGiveNothingAway) {

@@ -1,6 +1,7 @@
 // The tree view: items and their order, reading and changing them, expansion and its
 // notifications, the keyboard and the mouse through the test driver, scrolling, and what it
 // draws (lines, buttons, images, the selection); image lists.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -28,6 +29,16 @@ class TreeViewTest : public GuiTest {
         n.old_item = nm->itemOld.hItem;
       }
       if (hdr->code == TVN_KEYDOWN) n.action = reinterpret_cast<const NmTvKeyDown*>(l)->wVKey;
+      if (hdr->code == TVN_BEGINLABELEDIT || hdr->code == TVN_ENDLABELEDIT) {
+        const auto* info = reinterpret_cast<const NmTvDispInfo*>(l);
+        n.item = info->item.hItem;
+        label_texts_.push_back(info->item.pszText == nullptr ? "<cancelled>" : info->item.pszText);
+      }
+      if (hdr->code == TVN_BEGINDRAG) {
+        const auto* nm = reinterpret_cast<const NmTreeView*>(l);
+        n.item = nm->itemNew.hItem;
+        drag_from_ = nm->ptDrag;
+      }
       notes_.push_back(n);
       auto veto = answers_.find(hdr->code);
       return veto == answers_.end() ? 0 : veto->second;
@@ -101,6 +112,14 @@ class TreeViewTest : public GuiTest {
     const int column = r.left - (image > 0 ? image + 1 : 0);
     return {column - indent / 2, r.top + r.Height() / 2};
   }
+
+  // The edit field over a label being edited (0: none).
+  static Hwnd EditField(Hwnd tree) {
+    return static_cast<Hwnd>(SendMessage(tree, TVM_GETEDITCONTROL));
+  }
+
+  std::vector<std::string> label_texts_;  // TVN_BEGIN/ENDLABELEDIT's texts
+  Point drag_from_;
 
   struct Note {
     int code;
@@ -298,6 +317,160 @@ TEST_F(TreeViewTest, MouseSelectsTogglesAndDoubleClickOpens) {
   ht.pt = {5, -3};
   SendMessage(tree, TVM_HITTEST, 0, reinterpret_cast<LParam>(&ht));
   EXPECT_EQ(ht.flags, TVHT_ABOVE);
+}
+
+TEST_F(TreeViewTest, LabelEditingKeepsTheTextOnEnterOrLeavingAndCancelsOnEsc) {
+  struct Case {
+    const char* name;
+    int end_key;           // VK_RETURN, VK_ESCAPE, or 0: the focus goes elsewhere
+    LResult parent_keeps;  // the parent's answer to TVN_ENDLABELEDIT
+    const char* label;
+    const char* end_text;
+  };
+  const Case cases[] = {
+      {"Enter, the parent keeps it", VK_RETURN, 1, "Ventas", "Ventas"},
+      {"Enter, the parent refuses it", VK_RETURN, 0, "Informe", "Ventas"},
+      {"Esc cancels", VK_ESCAPE, 1, "Informe", "<cancelled>"},
+      {"leaving the field keeps it", 0, 1, "Ventas", "Ventas"},
+  };
+  for (const Case& k : cases) {
+    const Hwnd tree = MakeTree();
+    const HTreeItem a = Add(tree, TVI_ROOT, "Informe");
+    const HTreeItem b = Add(tree, TVI_ROOT, "Otro");
+    const Hwnd other = CreateWindow(kEditClass, "", WS_CHILD | WS_VISIBLE, 250, 10, 80, 20,
+                                    parent_, 10);
+    label_texts_.clear();
+    answers_[TVN_ENDLABELEDIT] = k.parent_keeps;
+    const Hwnd edit = static_cast<Hwnd>(SendMessage(tree, TVM_EDITLABEL, 0, a));
+    ASSERT_NE(edit, 0u) << k.name;
+    EXPECT_EQ(EditField(tree), edit);
+    EXPECT_EQ(Selected(tree), "Informe") << k.name << ": the edited item is selected";
+    EXPECT_TRUE(driver_.HasFocus(edit)) << k.name;
+    EXPECT_EQ(GetEditSelection(edit), (std::pair<int, int>{0, 7})) << "the whole label selected";
+    Rect label;
+    ASSERT_TRUE(TreeView_GetItemRect(tree, a, &label, true));
+    EXPECT_EQ(GetWindowRect(edit).left - GetWindowRect(tree).left - 1, label.left)
+        << k.name << ": the field lies over the label";
+    driver_.Type(edit, "Ventas");
+    if (k.end_key != 0) {
+      driver_.PressKey(k.end_key);
+    } else {
+      SetFocus(other);
+    }
+    EXPECT_FALSE(IsWindow(edit)) << k.name;
+    EXPECT_EQ(EditField(tree), 0u) << k.name;
+    EXPECT_EQ(TextOf(tree, a), k.label) << k.name;
+    EXPECT_EQ(label_texts_, (std::vector<std::string>{"Informe", k.end_text})) << k.name;
+    EXPECT_EQ(TextOf(tree, b), "Otro");
+    DestroyWindow(tree);
+    DestroyWindow(other);
+  }
+}
+
+TEST_F(TreeViewTest, LabelEditingInADialogTakesEnterAndEscFromTheDialog) {
+  DialogTemplate t = Template("Árbol", {0, 0, 200, 120});
+  AddItem(t, kTreeViewClass, 101, "", WS_TABSTOP | WS_BORDER | TVS_EDITLABELS, {8, 8, 190, 90});
+  AddItem(t, "BUTTON", IDOK, "Aceptar", BS_DEFPUSHBUTTON | WS_TABSTOP, {140, 100, 190, 114});
+  std::vector<int> commands;
+  const Hwnd dlg = CreateDialogIndirect(t, parent_, [&](Hwnd d, uint32_t m, WParam w, LParam l) -> intptr_t {
+    if (m == WM_COMMAND) commands.push_back(LoWord(w));
+    if (m == WM_NOTIFY && reinterpret_cast<const NmHdr*>(l)->code == TVN_ENDLABELEDIT) {
+      SetWindowLong(d, DWL_MSGRESULT, 1);  // keep the new text
+      return 1;
+    }
+    return m == WM_INITDIALOG ? 1 : 0;
+  });
+  ASSERT_NE(dlg, 0u);
+  ShowWindow(dlg, SW_SHOW);
+  const Hwnd tree = GetDlgItem(dlg, 101);
+  const HTreeItem a = Add(tree, TVI_ROOT, "Uno");
+  const Hwnd edit = static_cast<Hwnd>(SendMessage(tree, TVM_EDITLABEL, 0, a));
+  ASSERT_NE(edit, 0u);
+  driver_.Type(edit, "Dos");
+  driver_.PressKey(VK_RETURN);
+  EXPECT_EQ(TextOf(tree, a), "Dos");
+  EXPECT_TRUE(commands.empty()) << "Enter ended the editing, not the dialog";
+  EXPECT_TRUE(driver_.HasFocus(tree)) << "the focus goes back to the tree";
+  SendMessage(tree, TVM_EDITLABEL, 0, a);
+  driver_.PressKey(VK_ESCAPE);
+  EXPECT_EQ(TextOf(tree, a), "Dos");
+  EXPECT_TRUE(commands.empty()) << "nor did Esc";
+  DestroyWindow(dlg);
+}
+
+TEST_F(TreeViewTest, AClickOnTheSelectedLabelEditsItWithEditLabelsAndTheParentMayRefuse) {
+  struct Case {
+    const char* name;
+    uint32_t style;
+    LResult parent_refuses;
+    bool double_click;
+    bool edits;
+  };
+  const Case cases[] = {
+      {"with TVS_EDITLABELS", TVS_EDITLABELS, 0, false, true},
+      {"without it", 0, 0, false, false},
+      {"the parent refuses", TVS_EDITLABELS, 1, false, false},
+      {"a double click opens instead", TVS_EDITLABELS, 0, true, false},
+  };
+  for (const Case& k : cases) {
+    const Hwnd tree = MakeTree(TVS_HASBUTTONS | k.style);
+    const HTreeItem a = Add(tree, TVI_ROOT, "Informe");
+    Add(tree, a, "Hijo");
+    answers_[TVN_BEGINLABELEDIT] = k.parent_refuses;
+    driver_.ClickAt(tree, Centre(tree, a));
+    driver_.AdvanceClock(1000);
+    EXPECT_EQ(EditField(tree), 0u) << k.name << ": the first click only selects";
+    if (k.double_click) {
+      driver_.DoubleClickAt(tree, Centre(tree, a));
+    } else {
+      driver_.ClickAt(tree, Centre(tree, a));
+    }
+    driver_.AdvanceClock(400);
+    EXPECT_EQ(EditField(tree), 0u) << k.name << ": not before the double-click time";
+    driver_.AdvanceClock(200);
+    EXPECT_EQ(EditField(tree) != 0, k.edits) << k.name;
+    SendMessage(tree, TVM_ENDEDITLABELNOW, 1);
+    DestroyWindow(tree);
+    answers_.clear();
+  }
+}
+
+TEST_F(TreeViewTest, DraggingAnItemTellsTheParentOnceUnlessDragAndDropIsOff) {
+  struct Case {
+    const char* name;
+    uint32_t style;
+    Point move_by;
+    bool drags;
+  };
+  const Case cases[] = {
+      {"beyond the drag rectangle", 0, {0, 3}, true},
+      {"within it", 0, {2, -2}, false},
+      {"TVS_DISABLEDRAGDROP", TVS_DISABLEDRAGDROP, {0, 30}, false},
+  };
+  for (const Case& k : cases) {
+    const Hwnd tree = MakeTree(TVS_HASBUTTONS | k.style);
+    Add(tree, TVI_ROOT, "Uno");
+    const HTreeItem b = Add(tree, TVI_ROOT, "Dos");
+    notes_.clear();
+    const Point from = Centre(tree, b);
+    driver_.PressAt(tree, from);
+    const Point to{from.x + k.move_by.x, from.y + k.move_by.y};
+    driver_.MoveTo(tree, to);
+    driver_.MoveTo(tree, to);
+    driver_.ReleaseAt(tree, to);
+    const std::vector<int> codes = Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), TVN_BEGINDRAG), k.drags ? 1 : 0) << k.name;
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), NM_CLICK), k.drags ? 0 : 1)
+        << k.name << ": a drag is no click";
+    if (k.drags) {
+      EXPECT_EQ(notes_[static_cast<size_t>(std::find(codes.begin(), codes.end(), TVN_BEGINDRAG) -
+                                           codes.begin())].item, b);
+      EXPECT_EQ(drag_from_.x, from.x) << "where the button went down";
+      EXPECT_EQ(drag_from_.y, from.y);
+    }
+    EXPECT_EQ(GetCapture(), 0u) << k.name << ": the tree lets the mouse go";
+    DestroyWindow(tree);
+  }
 }
 
 TEST_F(TreeViewTest, ManyItemsScrollToKeepTheSelectionInView) {
