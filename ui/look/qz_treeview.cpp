@@ -197,25 +197,6 @@ std::shared_ptr<TQZTreeView> TQZTreeView::ReDefine(int id, ControlOwner* owner,
   return tree;
 }
 
-gui::LResult TQZTreeView::HandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
-  // The selection may change under the mouse, the keyboard or a message; the hook runs after
-  // the control has moved it. The selection is read from the class procedure itself, so that
-  // reading it does not come back here.
-  const bool may_select = msg == gui::WM_LBUTTONDOWN || msg == gui::WM_LBUTTONDBLCLK ||
-                          msg == gui::WM_RBUTTONDOWN || msg == gui::WM_KEYDOWN ||
-                          msg == gui::WM_CHAR || msg == gui::TVM_SELECTITEM ||
-                          msg == gui::TVM_DELETEITEM || msg == gui::TVM_EXPAND;
-  if (!may_select) return TControl::HandleEvent(msg, w, l);
-  auto selected = [this] {
-    return static_cast<gui::HTreeItem>(CallDefault(gui::TVM_GETNEXTITEM, gui::TVGN_CARET, 0));
-  };
-  const gui::HTreeItem before = selected();
-  const gui::Hwnd self = hWnd;
-  const gui::LResult result = TControl::HandleEvent(msg, w, l);
-  if (hWnd == self && hWnd != 0 && gui::IsWindow(hWnd) && selected() != before) SelChanged();
-  return result;
-}
-
 std::shared_ptr<TTVItemQZ> TQZTreeView::Add(std::string_view prompt, int image, int image2,
                                             int selected) {
   const gui::HTreeItem h =

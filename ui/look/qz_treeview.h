@@ -64,7 +64,6 @@ class TQZTreeView : public TControl {
 
   const ClassInfo& Class() const override;
   std::string_view WndClassName() const override { return gui::kTreeViewClass; }
-  gui::LResult HandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) override;
   // The native control scrolls itself.
   void VScroll(int, int) override {}
   void HScroll(int, int) override {}
@@ -78,7 +77,8 @@ class TQZTreeView : public TControl {
   std::shared_ptr<TTVItemQZ> GetItem(gui::HTreeItem item) const;
   void Select(const TTVItemQZ& item);
   std::string GetSelText() const;
-  // Evaluates bChanged with the tree (when set).
+  // Evaluates bChanged with the tree (when set); the owner sends it on the tree's selection-changed
+  // notification.
   void SelChanged();
   // The image list (an object kept in oImageList) becomes the control's normal image list.
   void SetImageList(gui::HImageList list, const Value& object = {});

@@ -347,7 +347,8 @@ std::string ExecutableDisplayName() {
 }
 
 std::string LOGEND() {
-  static bool ended = false;
+  // The flag is the module's record that the log was ended; nothing reads it.
+  [[maybe_unused]] static bool ended = false;
   ended = true;
   return {};
 }
