@@ -88,9 +88,11 @@ std::shared_ptr<TMdiFrame> TMdiFrame::New(int top, int left, int bottom, int rig
   ccs.hWindowMenu = menu ? FindWindowMenu(menu->hMenu, window_menu_pos) : 0;
   ccs.idFirstChild = kFirstChildId;
   const gui::Rect r = gui::GetClientRect(hwnd);
+  // The client shows scroll bars while a child lies outside it, so that none is out of reach.
   const gui::Hwnd client = gui::CreateWindowEx(
-      0, gui::kMdiClientClass, "", gui::WS_CHILD | gui::WS_VISIBLE | gui::WS_CLIPCHILDREN, 0, 0,
-      r.Width(), r.Height(), hwnd, 0, &ccs);
+      0, gui::kMdiClientClass, "",
+      gui::WS_CHILD | gui::WS_VISIBLE | gui::WS_CLIPCHILDREN | gui::WS_HSCROLL | gui::WS_VSCROLL,
+      0, 0, r.Width(), r.Height(), hwnd, 0, &ccs);
   if (client == 0) return nullptr;
   frame->oWndClient = std::make_shared<TMdiClient>();
   frame->oWndClient->hWnd = client;

@@ -199,5 +199,25 @@ TEST_F(MenuObjectsTest, ChildrenActivatedIconizedLieAlongTheBottom) {
             (gui::Rect{10, 10, 301, 201}));
 }
 
+// A child moved past the frame's client area stays in reach: the client shows its scroll bars
+// while the child lies outside, and hides them once it is back.
+TEST_F(MenuObjectsTest, AChildOutsideTheFrameBringsUpTheClientsScrollBars) {
+  auto frame = TMdiFrame::New(0, 0, 400, 600, "Contabilidad", 0, nullptr, true);
+  frame->Activate();
+  auto a = TMdiChild::New(10, 10, 200, 300, " Planning", 0, nullptr, frame.get(), true);
+  a->Activate();
+  const gui::Hwnd client = frame->oWndClient->hWnd;
+  auto bars = [client] {
+    const auto style = static_cast<uint32_t>(gui::GetWindowLong(client, gui::GWL_STYLE));
+    return std::string((style & gui::WS_HSCROLL) ? "H" : "") +
+           ((style & gui::WS_VSCROLL) ? "V" : "");
+  };
+  EXPECT_EQ(bars(), "") << "every child inside";
+  gui::MoveWindow(a->hWnd, 500, 10, 200, 300, true);
+  EXPECT_EQ(bars(), "H") << "a child past the right edge";
+  gui::MoveWindow(a->hWnd, 10, 10, 200, 300, true);
+  EXPECT_EQ(bars(), "") << "back inside";
+}
+
 }  // namespace
 }  // namespace xb::ui::testing
