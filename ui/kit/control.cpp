@@ -677,6 +677,15 @@ TControl* TControl::FromHwnd(gui::Hwnd hwnd) {
   return it == Attached().end() ? nullptr : it->second;
 }
 
+bool TControl::RegisterKitClass(std::string_view name, uint32_t style) {
+  if (gui::IsClassRegistered(name)) return false;
+  gui::WindowClass wc;
+  wc.name = std::string(name);
+  wc.style = style;
+  wc.proc = WindowProcFor();
+  return gui::RegisterClass(wc);
+}
+
 gui::WndProc TControl::WindowProcFor() {
   return [](gui::Hwnd hwnd, uint32_t msg, gui::WParam w, gui::LParam l) -> gui::LResult {
     TControl* control = FromHwnd(hwnd);

@@ -204,6 +204,10 @@ class TControl : public Object {
   static TControl* FromHwnd(gui::Hwnd hwnd);
   // A window procedure for a kit class: messages go to the attached object.
   static gui::WndProc WindowProcFor();
+  // Registers the kit class `name` (once) with that procedure; true when this call registered it.
+  static bool RegisterKitClass(std::string_view name,
+                               uint32_t style = gui::CS_HREDRAW | gui::CS_VREDRAW |
+                                                gui::CS_GLOBALCLASS);
 
   // Data (kit names).
   gui::Hwnd hWnd = 0;

@@ -18,12 +18,7 @@
 namespace xb::ui {
 
 void RegisterMeterClass() {
-  if (gui::IsClassRegistered(kMeterClass)) return;
-  gui::WindowClass wc;
-  wc.name = kMeterClass;
-  wc.style = gui::CS_HREDRAW | gui::CS_VREDRAW | gui::CS_GLOBALCLASS;
-  wc.proc = TControl::WindowProcFor();
-  gui::RegisterClass(wc);
+  if (!TControl::RegisterKitClass(kMeterClass)) return;
   // The displays show a meter as a progress bar: they read it through its object.
   gui::RegisterProgressReader(kMeterClass, [](gui::Hwnd hwnd, gui::ProgressInfo* info) {
     const auto* meter = dynamic_cast<const TMeter*>(TControl::FromHwnd(hwnd));

@@ -26,12 +26,7 @@ bool InsertOn() { return (gui::GetKeyState(gui::VK_INSERT) & 1) != 0; }
 }  // namespace
 
 void RegisterMsgBarClass() {
-  if (gui::IsClassRegistered(kMsgBarClass)) return;
-  gui::WindowClass wc;
-  wc.name = kMsgBarClass;
-  wc.style = gui::CS_HREDRAW | gui::CS_VREDRAW | gui::CS_GLOBALCLASS;
-  wc.proc = TControl::WindowProcFor();
-  gui::RegisterClass(wc);
+  TControl::RegisterKitClass(kMsgBarClass);
 }
 
 // -- TMsgItem

@@ -115,13 +115,7 @@ gui::LResult FloatProc(gui::Hwnd hwnd, uint32_t msg, gui::WParam w, gui::LParam 
 }  // namespace
 
 void RegisterBarClass() {
-  if (!gui::IsClassRegistered(kBarClass)) {
-    gui::WindowClass wc;
-    wc.name = kBarClass;
-    wc.style = gui::CS_HREDRAW | gui::CS_VREDRAW | gui::CS_GLOBALCLASS;
-    wc.proc = TControl::WindowProcFor();
-    gui::RegisterClass(wc);
-  }
+  TControl::RegisterKitClass(kBarClass);
   if (!gui::IsClassRegistered(kFloatClass)) {
     gui::WindowClass wc;
     wc.name = kFloatClass;
@@ -546,8 +540,8 @@ void TBar::Down() {
 
 // -- Docking
 
-void TBar::Dock(int mode) {
-  if (nMode == mode || oWnd == nullptr) return;
+// Takes the bar out of the owner's slots of the side it is docked at (nothing when floating).
+void TBar::LeaveSide() {
   switch (nMode) {
     case 1:
       SetSlot(kSlotTop, false);
@@ -565,6 +559,11 @@ void TBar::Dock(int mode) {
     default:
       break;
   }
+}
+
+void TBar::Dock(int mode) {
+  if (nMode == mode || oWnd == nullptr) return;
+  LeaveSide();
   nMode = mode;
   const gui::Hwnd owner = oWnd->OwnerHwnd();
   const gui::Rect client = owner != 0 ? gui::GetClientRect(owner) : gui::Rect{};
@@ -609,23 +608,7 @@ void TBar::GoDown() { Dock(4); }
 
 void TBar::Float() {
   if (nMode == 5 || oWnd == nullptr || oWnd->OwnerHwnd() == 0) return;
-  switch (nMode) {
-    case 1:
-      SetSlot(kSlotTop, false);
-      SetSlot(kSlotBar, false);
-      break;
-    case 2:
-      SetSlot(kSlotLeft, false);
-      break;
-    case 3:
-      SetSlot(kSlotRight, false);
-      break;
-    case 4:
-      SetSlot(kSlotBottom, false);
-      break;
-    default:
-      break;
-  }
+  LeaveSide();
   nMode = 5;
   const auto buttons = Buttons();
   const int rows = (static_cast<int>(buttons.size()) + 1) / 2;

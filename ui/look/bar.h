@@ -124,6 +124,7 @@ class TBar : public TControl, public ControlOwner {
   int ClientWidth() const;
   int ClientHeight() const;
   void SetSlot(int side, bool on);
+  void LeaveSide();
   void Dock(int mode);
   void RepaintArrows();
   void ShowButton(TBtnBmp& button, bool show);

@@ -94,12 +94,7 @@ int Num(const Value& v, int fallback) { return v.IsNumber() ? static_cast<int>(v
 const std::vector<CachedBitmap>& BitmapCacheEntries() { return Cache(); }
 
 void RegisterBitmapClass() {
-  if (gui::IsClassRegistered(kBitmapClass)) return;
-  gui::WindowClass wc;
-  wc.name = kBitmapClass;
-  wc.style = gui::CS_HREDRAW | gui::CS_VREDRAW | gui::CS_GLOBALCLASS;
-  wc.proc = TControl::WindowProcFor();
-  gui::RegisterClass(wc);
+  TControl::RegisterKitClass(kBitmapClass);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -51,13 +51,8 @@ void Line(gui::Dc& dc, int x1, int y1, int x2, int y2) {
 }  // namespace
 
 void RegisterBtnBmpClass() {
-  if (gui::IsClassRegistered(kBtnBmpClass)) return;
-  gui::WindowClass wc;
-  wc.name = kBtnBmpClass;
   // No double clicks: two quick clicks are two clicks.
-  wc.style = gui::CS_HREDRAW | gui::CS_VREDRAW | gui::CS_GLOBALCLASS;
-  wc.proc = TControl::WindowProcFor();
-  gui::RegisterClass(wc);
+  TControl::RegisterKitClass(kBtnBmpClass);
 }
 
 void WNDBOXRAISED(gui::Dc& dc, int top, int left, int bottom, int right) {

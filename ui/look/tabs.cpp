@@ -45,13 +45,7 @@ std::shared_ptr<kit::TFont> DialogFont(bool bold) {
 bool TTabs::lRegistered = false;
 
 void RegisterTabsClass() {
-  if (gui::IsClassRegistered(kTabsClass)) return;
-  gui::WindowClass wc;
-  wc.name = kTabsClass;
-  wc.style = gui::CS_HREDRAW | gui::CS_VREDRAW | gui::CS_GLOBALCLASS;
-  wc.proc = TControl::WindowProcFor();
-  gui::RegisterClass(wc);
-  TTabs::lRegistered = true;
+  if (TControl::RegisterKitClass(kTabsClass)) TTabs::lRegistered = true;
 }
 
 std::shared_ptr<TTabs> TTabs::Make(ControlOwner* owner, std::vector<std::string> prompts,

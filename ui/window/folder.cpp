@@ -65,12 +65,7 @@ class FolderPage : public TDialog {
 }  // namespace
 
 void RegisterFolderClass() {
-  if (gui::IsClassRegistered(kFolderClass)) return;
-  gui::WindowClass wc;
-  wc.name = kFolderClass;
-  wc.style = gui::CS_HREDRAW | gui::CS_VREDRAW | gui::CS_GLOBALCLASS;
-  wc.proc = TControl::WindowProcFor();
-  gui::RegisterClass(wc);
+  TControl::RegisterKitClass(kFolderClass);
 }
 
 void SYSWAIT(double seconds) {

@@ -102,12 +102,7 @@ class DayButton : public TControl {
 };
 
 void RegisterDayButtonClass() {
-  if (gui::IsClassRegistered(kDayButtonClass)) return;
-  gui::WindowClass wc;
-  wc.name = kDayButtonClass;
-  wc.style = gui::CS_HREDRAW | gui::CS_VREDRAW | gui::CS_GLOBALCLASS;
-  wc.proc = TControl::WindowProcFor();
-  gui::RegisterClass(wc);
+  TControl::RegisterKitClass(kDayButtonClass);
 }
 
 DatePickerHook& PendingHook() {
