@@ -16,6 +16,7 @@
 #include "platform/xbase/codeblock.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/text.h"
+#include "tests/ui/kit/kit_fixture.h"
 #include "ui/window/dialog.h"
 
 const xb::gui::EmbeddedResources& DataDialogs();
@@ -24,29 +25,9 @@ namespace xb::framework::testing {
 
 using namespace xb::literals;
 
-// A variable and its get/set block.
-struct Variable {
-  std::shared_ptr<Value> cell = std::make_shared<Value>();
-  Value block;
-  explicit Variable(Value initial) {
-    *cell = std::move(initial);
-    auto c = cell;
-    block = Value::FromBlock(MakeNativeBlock([c](Args a) {
-      if (a.size() > 0) *c = a[0];
-      return *c;
-    }));
-  }
-  const Value& operator*() const { return *cell; }
-  const Value* operator->() const { return cell.get(); }
-};
-
-// Arguments by position: `size` nils with the given ones (1-based) set.
-inline std::vector<Value> Positional(std::size_t size,
-                                     std::initializer_list<std::pair<int, Value>> set) {
-  std::vector<Value> args(size);
-  for (const auto& [index, value] : set) args[index - 1] = value;
-  return args;
-}
+// The kit fixture's variable with its get/set block, and arguments by position.
+using ui::test::Positional;
+using ui::test::Variable;
 
 class DataWindowTest : public ::testing::Test {
  protected:
