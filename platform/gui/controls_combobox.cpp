@@ -18,6 +18,7 @@ namespace xb::gui {
 namespace {
 
 using internal::ExtraOf;
+using internal::StyleOf;
 
 constexpr int kEditId = 1001;  // the edit part's id, as Windows numbers it
 constexpr int kButtonWidth = 16;
@@ -33,7 +34,6 @@ struct ComboState : internal::WindowExtra {
   bool setting_text = false;  // the combo itself is changing the edit's text
 };
 
-uint32_t StyleOf(Hwnd hwnd) { return static_cast<uint32_t>(GetWindowLong(hwnd, GWL_STYLE)); }
 uint32_t KindOf(Hwnd hwnd) { return StyleOf(hwnd) & CBS_TYPEMASK; }
 
 std::shared_ptr<ComboState> StateOf(Hwnd hwnd) {

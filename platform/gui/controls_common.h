@@ -54,6 +54,10 @@ char MnemonicOf(std::string_view text);
 
 // Whether the window is of the built-in class `name` (compared without case).
 bool IsClass(Hwnd hwnd, std::string_view name);
+// The window style of `hwnd` (0 for no window).
+inline uint32_t StyleOf(Hwnd hwnd) {
+  return static_cast<uint32_t>(GetWindowLong(hwnd, GWL_STYLE));
+}
 
 // The edit control's multi-line mode (controls_edit_multiline.cpp): its procedure, and its
 // selection and modified flag (false for a window that is not a multi-line edit).

@@ -10,6 +10,7 @@ namespace xb::gui {
 namespace {
 
 using internal::ExtraOf;
+using internal::StyleOf;
 
 struct EditState : internal::WindowExtra {
   int anchor = 0;  // the fixed end of the selection
@@ -32,8 +33,6 @@ std::shared_ptr<EditState> StateOf(Hwnd hwnd) {
   }
   return s;
 }
-
-uint32_t StyleOf(Hwnd hwnd) { return static_cast<uint32_t>(GetWindowLong(hwnd, GWL_STYLE)); }
 
 std::string TextOf(Hwnd hwnd) {
   internal::WindowRecord* w = internal::Find(hwnd);

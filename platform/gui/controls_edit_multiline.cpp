@@ -29,6 +29,7 @@ namespace {
 
 using internal::EditKind;
 using internal::ExtraOf;
+using internal::StyleOf;
 using internal::RecordUndo;
 using internal::UndoStep;
 
@@ -50,8 +51,6 @@ struct MultiState : internal::WindowExtra {
   int wrap_width = -1;         // the width the lines were wrapped at (-1: not wrapped)
   UndoStep undo;
 };
-
-uint32_t StyleOf(Hwnd hwnd) { return static_cast<uint32_t>(GetWindowLong(hwnd, GWL_STYLE)); }
 
 std::string& TextRef(Hwnd hwnd) {
   static std::string none;

@@ -16,6 +16,7 @@ namespace xb::gui {
 namespace {
 
 using internal::ExtraOf;
+using internal::StyleOf;
 using internal::ListOwner;
 
 struct ListItem {
@@ -36,8 +37,6 @@ struct ListState : internal::WindowExtra {
   bool owner_set = false;
   ListOwner owner;
 };
-
-uint32_t StyleOf(Hwnd hwnd) { return static_cast<uint32_t>(GetWindowLong(hwnd, GWL_STYLE)); }
 
 std::shared_ptr<ListState> StateOf(Hwnd hwnd) {
   auto s = ExtraOf<ListState>(hwnd);

@@ -20,6 +20,7 @@ namespace xb::gui {
 namespace {
 
 using internal::ExtraOf;
+using internal::StyleOf;
 
 constexpr int kWheelRows = 3;
 constexpr int kDefaultIndent = 19;
@@ -77,8 +78,6 @@ std::shared_ptr<TreeState> StateOf(Hwnd hwnd) {
   }
   return s;
 }
-
-uint32_t StyleOf(Hwnd hwnd) { return static_cast<uint32_t>(GetWindowLong(hwnd, GWL_STYLE)); }
 
 Node* NodeOf(TreeState& s, HTreeItem h) {
   if (h == 0 || h == TVI_ROOT) return nullptr;
