@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/gui/dialog.h"
+#include "platform/gui/gdi_handles.h"
 #include "platform/gui/message.h"
 #include "platform/xbase/codeblock.h"
 #include "platform/xbase/error.h"
@@ -172,6 +173,63 @@ const ClassInfo& TControl::ControlClass() {
                     static_cast<TControl&>(self).SetFocus();
                     return {};
                   })
+          // The kit's event methods by name, as the window's messages call them: mouse
+          // (row, column, key flags), keys (key, flags), focus (the other window's handle).
+          .Method("LButtonDown", [](Object& self, Args a) -> Value {
+            return Value::Logical(static_cast<TControl&>(self).LButtonDown(
+                NumArg(a[0], 0), NumArg(a[1], 0), static_cast<gui::WParam>(NumArg(a[2], 0))));
+          })
+          .Method("LButtonUp", [](Object& self, Args a) -> Value {
+            return Value::Logical(static_cast<TControl&>(self).LButtonUp(
+                NumArg(a[0], 0), NumArg(a[1], 0), static_cast<gui::WParam>(NumArg(a[2], 0))));
+          })
+          .Method("RButtonDown", [](Object& self, Args a) -> Value {
+            return Value::Logical(static_cast<TControl&>(self).RButtonDown(
+                NumArg(a[0], 0), NumArg(a[1], 0), static_cast<gui::WParam>(NumArg(a[2], 0))));
+          })
+          .Method("MouseMove", [](Object& self, Args a) -> Value {
+            return Value::Logical(static_cast<TControl&>(self).MouseMove(
+                NumArg(a[0], 0), NumArg(a[1], 0), static_cast<gui::WParam>(NumArg(a[2], 0))));
+          })
+          .Method("KeyDown", [](Object& self, Args a) -> Value {
+            return Value::Logical(static_cast<TControl&>(self).KeyDown(
+                NumArg(a[0], 0), static_cast<gui::LParam>(NumArg(a[1], 0))));
+          })
+          .Method("KeyChar", [](Object& self, Args a) -> Value {
+            return Value::Logical(static_cast<TControl&>(self).KeyChar(
+                NumArg(a[0], 0), static_cast<gui::LParam>(NumArg(a[1], 0))));
+          })
+          .Method("GotFocus", [](Object& self, Args a) -> Value {
+            static_cast<TControl&>(self).GotFocus(static_cast<gui::Hwnd>(NumArg(a[0], 0)));
+            return {};
+          })
+          .Method("LostFocus", [](Object& self, Args a) -> Value {
+            static_cast<TControl&>(self).LostFocus(static_cast<gui::Hwnd>(NumArg(a[0], 0)));
+            return {};
+          })
+          .Method("Change", [](Object& self, Args) -> Value {
+            static_cast<TControl&>(self).Change();
+            return {};
+          })
+          .Method("CloseUp", [](Object& self, Args) -> Value {
+            static_cast<TControl&>(self).CloseUp();
+            return {};
+          })
+          .Method("ReSize", [](Object& self, Args a) -> Value {
+            static_cast<TControl&>(self).ReSize(NumArg(a[1], 0), NumArg(a[2], 0));
+            return {};
+          })
+          .Method("Initiate", [](Object& self, Args a) -> Value {
+            static_cast<TControl&>(self).Initiate(static_cast<gui::Hwnd>(NumArg(a[0], 0)));
+            return {};
+          })
+          // Paint(hDC): draws on a numbered device context (the one hDC names while painting).
+          .Method("Paint", [](Object& self, Args a) -> Value {
+            if (gui::Dc* dc = gui::DcFrom(static_cast<gui::Hgdi>(NumArg(a[0], 0)))) {
+              static_cast<TControl&>(self).Paint(*dc);
+            }
+            return {};
+          })
           .Method("SetText",
                   [](Object& self, Args args) -> Value {
                     static_cast<TControl&>(self).SetText(args[0].IsText() ? args[0].text() : "");

@@ -679,6 +679,14 @@ const ClassInfo& TComboBox::Class() const {
                   for (const auto& s : static_cast<TComboBox&>(self).aItems) items.push_back(Value::Text(s));
                   return Value::NewArray(std::move(items));
                 })
+          .Data("aBmpCbx",
+                [](Object& self) {
+                  std::vector<Value> keys;
+                  for (const auto& k : static_cast<TComboBox&>(self).aBmpCbx) keys.push_back(Value::Text(k));
+                  return Value::NewArray(std::move(keys));
+                })
+          .Data("cError", [](Object&) { return Value(); })   // declared, not used
+          .Data("hBuffer", [](Object&) { return Value(); })  // declared, not used
           .Data("aBitmaps",
                 [](Object& self) {
                   std::vector<Value> items;

@@ -5,6 +5,7 @@
 #include "platform/gui/bmp.h"
 #include "platform/gui/gdi_handles.h"
 #include "platform/gui/message.h"
+#include "platform/gui/messagebox.h"
 #include "platform/gui/resource.h"
 #include "platform/os/env.h"
 #include "platform/os/paths.h"
@@ -81,6 +82,12 @@ const std::vector<std::string>& ItemEvents() {
   return names;
 }
 
+Value NameList(const std::vector<std::string>& names) {
+  std::vector<Value> out;
+  for (const std::string& n : names) out.push_back(Value::Text(n));
+  return Value::NewArray(std::move(out));
+}
+
 Value NthName(const std::vector<std::string>& names, const Value& n) {
   const int i = static_cast<int>(n.AsNumber(0));
   if (i < 1 || i > static_cast<int>(names.size())) return {};
@@ -132,6 +139,20 @@ const ClassInfo& TMenuItem::Class() const {
           .Bind<&TMenuItem::nVKState>("nVKState")
           .Bind<&TMenuItem::nVirtKey>("nVirtKey")
           .Bind<&TMenuItem::Cargo>("Cargo")
+          .Bind<&TMenuItem::cWebAction>("cWebAction")
+          .Data("hBitmap",
+                [](Object& self) {
+                  return Value::Int(static_cast<int64_t>(
+                      gui::HandleOf(static_cast<TMenuItem&>(self).hBitmap)));
+                })
+          .Data("oMenu",
+                [](Object& self) {
+                  TMenu* menu = static_cast<TMenuItem&>(self).oMenu;
+                  return menu != nullptr ? Value::FromObject(menu->shared_from_this()) : Value();
+                })
+          .Data("nInitId", [](Object&) { return Value::Int(TMenuItem::nInitId); })
+          .Data("aProperties", [](Object&) { return NameList(ItemProperties()); })
+          .Data("aEvents", [](Object&) { return NameList(ItemEvents()); })
           .Method("SetCheck",
                   [](Object& self, Args args) -> Value {
                     static_cast<TMenuItem&>(self).SetCheck(args.size() == 0 || args[0].AsLogical());
@@ -449,6 +470,30 @@ const ClassInfo& TMenu::Class() const {
                   return Value::NewArray(std::move(items));
                 })
           .Bind<&TMenu::lSysMenu>("lSysMenu")
+          .Data("oWnd",
+                [](Object& self) {
+                  auto* window = dynamic_cast<Object*>(static_cast<TMenu&>(self).oWnd);
+                  return window != nullptr ? Value::FromObject(window->shared_from_this())
+                                           : Value();
+                })
+          .Data("oMenuItemPopup",
+                [](Object& self) {
+                  const auto& item = static_cast<TMenu&>(self).oMenuItemPopup;
+                  return item ? Value::FromObject(item) : Value();
+                })
+          .Data("oLastItem",
+                [](Object&) {
+                  return TMenu::oLastItem ? Value::FromObject(TMenu::oLastItem) : Value();
+                })
+          .Data("aProperties", [](Object&) { return NameList({"aItems", "cVarName"}); })
+          .Method("NewSys",
+                  [](Object& self, Args args) -> Value {
+                    MenuTarget* window =
+                        args[0].IsObject() ? dynamic_cast<MenuTarget*>(args[0].object().get())
+                                           : nullptr;
+                    if (window == nullptr) return Value::FromObject(self.shared_from_this());
+                    return Value::FromObject(TMenu::NewSys(window));
+                  })
           .Bind<&TMenu::lPopup>("lPopup")
           .Bind<&TMenu::nHelpId>("nHelpId")
           .Data("oAccTable",
@@ -519,8 +564,8 @@ const ClassInfo& TMenu::Class() const {
                     return {};
                   })
           .Method("AddHelp",
-                  [](Object& self, Args) -> Value {
-                    static_cast<TMenu&>(self).AddHelp();
+                  [](Object& self, Args args) -> Value {
+                    static_cast<TMenu&>(self).AddHelp(args[0].AsText(), args[1].AsText());
                     return {};
                   })
           .Method("End",
@@ -1098,8 +1143,6 @@ void TMenu::AddFile() {
 }
 
 void TMenu::AddHelp(std::string_view title, std::string_view copyright) {
-  (void)title;
-  (void)copyright;
   const std::vector<StandardItem> items = {
       {"&Contents", "Show the help contents", "HelpContents", 0, 0, "Contents"},
       {"&Search for Help on...\tF1", "Search the help for a specific item", "HelpSearch", 0, 0,
@@ -1109,6 +1152,31 @@ void TMenu::AddHelp(std::string_view title, std::string_view copyright) {
       {"&About...", "Displays program information and copyright", "About", 0, 0, "About"},
   };
   AddStandard(*this, "&Help", "", items);
+  // The about item shows the box with this call's texts, whatever window holds the menu then.
+  auto help = aItems.back()->SubMenu();
+  if (help == nullptr || help->aItems.empty()) return;
+  TMenu* menu = this;
+  const std::string first(title), second(copyright);
+  help->aItems.back()->bAction = Value::FromBlock(MakeNativeBlock([menu, first, second](Args) {
+    ShowAboutBox(menu->oWnd != nullptr ? menu->oWnd->MenuWindow() : 0, first, second);
+    return Value();
+  }));
+}
+
+gui::MessageBoxRequest AboutBoxRequest(std::string_view title, std::string_view copyright) {
+  gui::MessageBoxRequest box;
+  box.kind = "MsgAbout";
+  box.title = std::string(title);
+  box.text = std::string(title) + "\r\n" + std::string(copyright);
+  box.icon = gui::IDI_APPLICATION;
+  box.buttons = {"Aceptar"};
+  box.results = {gui::IDOK};
+  box.cancel_result = gui::IDOK;
+  return box;
+}
+
+void ShowAboutBox(gui::Hwnd owner, std::string_view title, std::string_view copyright) {
+  gui::ShowMessageBox(owner, AboutBoxRequest(title, copyright));
 }
 
 void RegisterMenuFunctions(FunctionTable& table) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/gui/bitmap.h"
+#include "platform/gui/display.h"
 #include "platform/gui/menu.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/object.h"
@@ -206,6 +207,7 @@ class TMenu : public Object {
   void AddFile();
   void AddEdit();
   void AddMdi();
+  // AddHelp(title, copyright): its "&About..." item shows the about box with these two texts.
   void AddHelp(std::string_view title = {}, std::string_view copyright = {});
 
   // The status text of an item (WM_MENUSELECT), empty when none.
@@ -233,6 +235,11 @@ class TMenu : public Object {
   void Tracking(bool on) { tracking_ = on; }
   bool tracking_ = false;
 };
+
+// The kit's about box: titled with the first text, both texts on their own lines, an OK button.
+// ShowAboutBox shows it modal over `owner` (0 for none); tests see the request (kind "MsgAbout").
+gui::MessageBoxRequest AboutBoxRequest(std::string_view title, std::string_view copyright);
+void ShowAboutBox(gui::Hwnd owner, std::string_view title, std::string_view copyright);
 
 // Registers TMENU, TMENUITEM and TACCTABLE (objects to send messages to) by name.
 void RegisterMenuFunctions(FunctionTable& table);

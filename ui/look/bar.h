@@ -15,6 +15,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,7 +79,12 @@ class TBar : public TControl, public ControlOwner {
   // The bar's buttons in a small window of their own (mode 5).
   void Float();
   // The docking menu of the floating window at (row, col): the chosen side ends the float.
+  // The floating window's system menu offers the same sides ("&Top", "&Bottom", "&Left",
+  // "&Right").
   void FloatClick(int row, int col);
+  // Ends the float: the buttons back on the bar, the floating window gone, the bar docked at the
+  // side (1 top, 2 left, 3 right, 4 bottom).
+  void EndFloat(int mode);
   // Writes the bar to the INI file: "ButtonBar" key "1" = name + "," + mode, and section
   // "ButtonBar." + name with one key "Button<i>" per button.
   void SaveIni(std::string_view name, std::string_view ini_file);
@@ -129,9 +135,25 @@ class TBar : public TControl, public ControlOwner {
   void RepaintArrows();
   void ShowButton(TBtnBmp& button, bool show);
   std::shared_ptr<TControl> Self();
+  // A drag of a bar that is not a side bar: where it was grabbed (bar client point), where it
+  // was and where its inverted outline is now (owner client rectangles).
+  struct Drag {
+    gui::Hwnd owner;
+    gui::Point grip;
+    gui::Rect start;
+    gui::Rect outline;
+  };
+  void DropAt(const Drag& drag, int row, int col);
 
   gui::Hwnd float_window_ = 0;
+  std::optional<Drag> drag_;
 };
+
+// The width of a dragged bar's outline.
+inline constexpr int kBarOutline = 3;
+// Inverts a frame kBarOutline pixels wide along the inside of the rectangle (client coordinates
+// of the window, drawn over its children); a second call with the same rectangle removes it.
+void BARINVERT(gui::Hwnd window, const gui::Rect& r);
 
 // The owner a bar argument names: the bar object, else null.
 TBar* BarArg(const Value& v);

@@ -108,8 +108,16 @@ std::shared_ptr<TMenu> ButtonsMenu(const Value& buttons, std::string_view letter
         return Value();
       }));
     }
-    menu->Add(TMenuItem::New(MarkLetter(caption, letter), control->cMsg, false, true, action, 0,
-                             0, false, 0, control->bWhen));
+    auto item = TMenuItem::New(MarkLetter(caption, letter), control->cMsg, false, true, action,
+                               0, 0, false, 0, control->bWhen);
+    // A picture button lends the item its resource picture (a number names a numbered one).
+    if (from_bar && picture != nullptr && !picture->cResName1.empty()) {
+      const std::string& name = picture->cResName1;
+      const bool numbered =
+          name.size() <= 9 && name.find_first_not_of("0123456789") == std::string::npos;
+      item->LoadPicture("", numbered ? Value::Int(std::stoi(name)) : Value::Text(name));
+    }
+    menu->Add(item);
   }
   return menu;
 }

@@ -626,6 +626,9 @@ const ClassInfo& TBitmap::Class() const {
           .Data("hPalette", [](Object&) { return Value::Int(0); })
           .Data("hBmpPal", [](Object&) { return Value::Int(0); })
           .Data("aHotAreas", [](Object&) { return Value::NewArray(); })
+          .Data("lFile", [](Object&) { return Value(); })  // declared, never set
+          .Data("lRegistered",
+                [](Object&) { return Value::Logical(gui::IsClassRegistered(kBitmapClass)); })
           .Data("aProperties",
                 [](Object&) {
                   std::vector<Value> names;

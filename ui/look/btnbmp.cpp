@@ -494,19 +494,27 @@ bool TBtnBmp::LButtonUp(int row, int col, gui::WParam keys) {
 
 void TBtnBmp::OpenPopup() {
   // The host: the bar's window for a bar button, else the window the button lives on.
-  gui::Hwnd host = oWnd != nullptr ? oWnd->OwnerHwnd() : gui::GetParent(hWnd);
+  ControlOwner* owner = oWnd;
   if (auto* bar = dynamic_cast<TBar*>(oWnd); bar != nullptr && bar->oWnd != nullptr) {
-    host = bar->oWnd->OwnerHwnd();
+    owner = bar->oWnd;
   }
+  gui::Hwnd host = owner != nullptr ? owner->OwnerHwnd() : gui::GetParent(hWnd);
   const gui::Hwnd parent = gui::GetParent(hWnd);
-  if (ToUpper(gui::GetClassName(parent)).rfind("TBAR", 0) != 0) host = parent;
+  if (ToUpper(gui::GetClassName(parent)).rfind("TBAR", 0) != 0 && parent != host) {
+    host = parent;
+    owner = dynamic_cast<ControlOwner*>(TControl::FromHwnd(parent));
+  }
   if (host == 0) return;
+  // The host keeps the menu as its oPopup while it is open (a window object answers its
+  // owner-drawn items and messages through it).
+  auto* target = dynamic_cast<MenuTarget*>(owner);
   gui::SendMessage(host, gui::WM_NCMOUSEMOVE, 0, 0);
   const gui::Point at =
       gui::MapWindowPoint(parent, host, gui::Point{nLeft, nTop + nHeight()});
   auto popup = oPopup;  // the action may change the button's menu
-  popup->Activate(at.y, at.x, host);
-  Refresh();
+  // Not ended after tracking: the button keeps its menu for the next time.
+  popup->Activate(at.y, at.x, host, target, false);
+  if (hWnd != 0) Refresh();
 }
 
 bool TBtnBmp::MouseMove(int row, int col, gui::WParam keys) {

@@ -62,6 +62,19 @@ class FolderPage : public TDialog {
   std::optional<gui::ResourceName> template_name;
 };
 
+// A page from a named template is laid out for the maker's font, as every template dialog is:
+// each of its controls gets the template widening on its left and width (the folder sizes the
+// page itself).
+void WidenTemplatePage(gui::Hwnd page) {
+  constexpr uint32_t kQuiet = gui::SWP_NOZORDER | gui::SWP_NOACTIVATE | gui::SWP_NOREDRAW;
+  for (gui::Hwnd c = gui::GetWindow(page, gui::GW_CHILD); c != 0;
+       c = gui::GetWindow(c, gui::GW_HWNDNEXT)) {
+    const gui::Rect r = gui::MapWindowRect(0, page, gui::GetWindowRect(c));
+    gui::SetWindowPos(c, 0, static_cast<int>(r.left * kTemplateWidening), r.top,
+                      static_cast<int>(r.Width() * kTemplateWidening), r.Height(), kQuiet);
+  }
+}
+
 }  // namespace
 
 void RegisterFolderClass() {
@@ -191,6 +204,7 @@ void TFolder::ActivatePage(TDialog& dialog, int row, int col) {
     tpl.rect = {0, 0, (page.nRight - page.nLeft + 2) / 2, (page.nBottom - page.nTop + 2) / 2};
   }
   if (!page.Open(tpl, hWnd) || page.hWnd == 0) return;
+  if (page.template_name) WidenTemplatePage(page.hWnd);
   if (!page.template_name && page.oFont != nullptr) {
     gui::SetWindowFont(page.hWnd, page.oFont->hFont(), false);
   }
@@ -546,6 +560,16 @@ const ClassInfo& TFolder::Class() const {
                     names.push_back(Value::Text(n));
                   }
                   return Value::NewArray(std::move(names));
+                })
+          .Data("oFont2",
+                [](Object& self) {
+                  const auto& f = static_cast<TFolder&>(self).oFont2;
+                  return f ? Value::FromObject(f) : Value();
+                })
+          .Data("hTabBmp",
+                [](Object& self) {
+                  return Value::Int(static_cast<int64_t>(
+                      gui::HandleOf(static_cast<TFolder&>(self).hTabBmp)));
                 })
           .Data("aPrompts",
                 [](Object& self) {

@@ -417,6 +417,36 @@ TEST_F(MenuStripTest, ReDefineAsAPopupCopiesTheWholeTemplate) {
   popup->End();
 }
 
+TEST_F(MenuStripTest, TheHelpSubmenusAboutItemShowsTheAboutBoxWithItsTwoTexts) {
+  auto bar = TMenu::New(false);
+  bar->AddHelp("Contabilidad", "(c) Empresa S.A.");
+  const auto help = bar->aItems[0]->SubMenu();
+  ASSERT_NE(help, nullptr);
+  const auto about = help->aItems.back();
+  EXPECT_EQ(about->cPrompt, "&About...");
+  EXPECT_EQ(about->cMsg, "Displays program information and copyright");
+  driver_.AnswerBox(gui::IDOK);
+  help->Command(about->nId);
+  ASSERT_EQ(driver_.boxes().size(), 1u);
+  const gui::MessageBoxRequest& box = driver_.boxes()[0];
+  EXPECT_EQ(box.kind, "MsgAbout");
+  EXPECT_EQ(box.title, "Contabilidad");
+  EXPECT_EQ(box.text, "Contabilidad\r\n(c) Empresa S.A.");
+  EXPECT_EQ(box.buttons, (std::vector<std::string>{"Aceptar"}));
+
+  // By name, the texts come by position.
+  auto named = TMenu::New(false);
+  std::vector<Value> args = {Value::Text("Agenda"), Value::Text("2026")};
+  named->Send("AddHelp", Args(std::span<Value>(args)));
+  const auto named_help = named->aItems[0]->SubMenu();
+  driver_.AnswerBox(gui::IDOK);
+  named_help->Command(named_help->aItems.back()->nId);
+  ASSERT_EQ(driver_.boxes().size(), 2u);
+  EXPECT_EQ(driver_.boxes()[1].text, "Agenda\r\n2026");
+  bar->End();
+  named->End();
+}
+
 class MenuOnWindowTest : public test::KitDialogTest {};
 
 TEST_F(MenuOnWindowTest, AnOwnerDrawnPopupIsDrawnAndChosenByItsMnemonic) {

@@ -452,6 +452,54 @@ TEST_F(BarTest, ClicksKeysAndTheDropDownZone) {
   EXPECT_EQ(action.count(), 4) << "and does not run the action";
   driver_.ClickAt(h, {button->nWidth() - 15, 10});
   EXPECT_EQ(action.count(), 5) << "left of the zone the action runs";
+  driver_.WhenWindowOpens([&](gui::Hwnd) {
+    ++menus;
+    gui::InjectKey('C', true);
+    driver_.Pump();
+  });
+  driver_.ClickAt(h, {button->nWidth() - 6, 10});
+  EXPECT_EQ(menus, 2) << "the button keeps its menu after it closed";
+  EXPECT_EQ(chosen.count(), 2);
+}
+
+// A host window that keeps the pop-up being tracked, as the system's windows do.
+class MenuHost : public Host, public MenuTarget {
+ public:
+  using Host::Host;
+  gui::Hwnd MenuWindow() const override { return hwnd; }
+  void MenuOperation(std::string_view) override {}
+  std::shared_ptr<TMenu>* PopupSlot() override { return &oPopup; }
+  std::shared_ptr<TMenu> oPopup;
+};
+
+TEST_F(BarTest, TheHostHoldsADropDownMenuAsItsPopupWhileItIsOpen) {
+  LCLASSIC(Bool(true));
+  for (bool on_bar : {false, true}) {
+    SCOPED_TRACE(on_bar ? "a bar's button: the bar's owner" : "a window's own button");
+    auto host = std::make_unique<MenuHost>("TWINDOW", "Botones", 300, 200);
+    MenuHost& h = *host;
+    std::shared_ptr<TBtnBmp> button;
+    if (on_bar) {
+      auto bar = NewBar(h);
+      button = AddButton(bar, {.resource = Text("PEQ"), .caption = "Copias"});
+    } else {
+      button = NewButton(h, 1);
+    }
+    auto menu = TMenu::New(true);
+    menu->Add(TMenuItem::New("&Copiar"));
+    button->oPopup = menu;
+    std::shared_ptr<TMenu> held;
+    driver_.WhenWindowOpens([&](gui::Hwnd) {
+      held = h.oPopup;
+      gui::InjectKey(gui::VK_ESCAPE, true);
+      driver_.Pump();
+    });
+    driver_.ClickAt(button->hWnd, {button->nWidth() - 3, 5});
+    EXPECT_EQ(held, menu);
+    EXPECT_EQ(h.oPopup, nullptr) << "and lets it go when it closes";
+    EXPECT_NE(menu->hMenu, 0u) << "the menu is not ended";
+    hosts_.push_back(std::move(host));
+  }
 }
 
 TEST_F(BarTest, ShorteningTheCaption) {
@@ -562,6 +610,8 @@ TEST_F(BarTest, PopupMenuOfABarsButtons) {
   EXPECT_EQ(prompts, (std::vector<std::string>{"Nuev&a ficha", "", "&Modificar", "Salir"}))
       << "the combo box is skipped but keeps its letter; a group start adds a separator";
   EXPECT_EQ(menu->aItems[0]->cMsg, "Da de alta un cliente");
+  EXPECT_EQ(menu->aItems[0]->cBitmap, "PEQ") << "a picture button lends its picture";
+  EXPECT_GT(menu->aItems[0]->nBitmap, 0) << "which goes to the menus' strip";
   EXPECT_EQ(MarkLetter("Salir", 'x'), "Salir");
   EXPECT_EQ(MarkLetter("cAsa", 'a'), "c&Asa");
 
@@ -623,6 +673,80 @@ TEST_F(BarTest, AFloatingBarHoldsItsButtonsAndDocksBackFromItsMenu) {
   EXPECT_EQ(gui::GetParent(buttons[0]->hWnd), bar->hWnd);
   EXPECT_TRUE(driver_.IsVisible(bar->hWnd));
   EXPECT_FALSE(gui::IsWindow(tool));
+}
+
+TEST_F(BarTest, AFloatingBarsSystemMenuDocksItAgain) {
+  LCLASSIC(Bool(true));
+  Host& host = MakeHost("TWINDOW", "Clientes");
+  auto bar = NewBar(host);
+  for (int i = 0; i < 3; ++i) AddButton(bar, {.resource = Text("PEQ")});
+  bar->Float();
+  const gui::Hwnd tool = gui::GetParent(bar->Buttons()[0]->hWnd);
+  driver_.Pump();
+  EXPECT_EQ(driver_.Pixel(bar->Buttons()[0]->hWnd, 12, 10), kPicFore) << "its buttons show";
+  Save(host.hwnd, "bar_floating");
+  const gui::Hmenu sys = gui::GetSystemMenu(tool, false);
+  const int count = gui::GetMenuItemCount(sys);
+  ASSERT_GE(count, 5);
+  std::vector<std::string> last;
+  for (int i = count - 5; i < count; ++i) {
+    last.push_back(gui::GetMenuString(sys, static_cast<uint32_t>(i), gui::MF_BYPOSITION));
+  }
+  EXPECT_EQ(last, (std::vector<std::string>{"", "&Top", "&Bottom", "&Left", "&Right"}));
+  EXPECT_EQ(gui::GetMenuState(sys, static_cast<uint32_t>(count - 5), gui::MF_BYPOSITION) &
+                gui::MF_SEPARATOR,
+            gui::MF_SEPARATOR);
+  // "&Left" as the system menu sends it.
+  gui::SendMessage(tool, gui::WM_SYSCOMMAND, gui::GetMenuItemID(sys, count - 2));
+  driver_.Pump();
+  EXPECT_EQ(bar->nMode, 2);
+  EXPECT_EQ(host.slots[kSlotLeft], bar);
+  EXPECT_FALSE(gui::IsWindow(tool));
+  EXPECT_EQ(gui::GetParent(bar->Buttons()[0]->hWnd), bar->hWnd);
+}
+
+TEST_F(BarTest, DraggingATopBarShowsAnInvertedOutlineAndDocksNearASide) {
+  struct Row {
+    const char* name;
+    gui::Point release;  // in the bar's client coordinates
+    int mode;
+  };
+  const Row rows[] = {
+      {"let go near the bottom", {150, 285}, 4},
+      {"let go near the left side", {6, 150}, 2},
+      {"let go in the middle: it stays", {150, 150}, 1},
+      {"a click without a move: it stays", {152, 12}, 1},
+  };
+  constexpr gui::ColorRef kInverted = 0xFFFFFF ^ kHostPane;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    LCLASSIC(Bool(true));
+    Host& host = MakeHost("TWINDOW", "Clientes");
+    auto bar = NewBar(host);
+    AddButton(bar, {.resource = Text("PEQ")});
+    driver_.Pump();
+    ASSERT_EQ(bar->nMode, 1);
+    const int bar_bottom = bar->nBottom;  // owner client coordinates
+    const gui::ColorRef edge = driver_.Pixel(host.hwnd, 150, bar_bottom);
+    driver_.PressAt(bar->hWnd, {150, 10});
+    EXPECT_EQ(driver_.Pixel(host.hwnd, 150, bar_bottom), edge ^ 0xFFFFFF)
+        << "the outline's bottom edge inverts the bar's own pixels";
+    driver_.MoveTo(bar->hWnd, {150, 110});
+    EXPECT_EQ(driver_.Pixel(host.hwnd, 150, bar_bottom + 100), kInverted)
+        << "the outline follows the mouse";
+    EXPECT_EQ(driver_.Pixel(host.hwnd, 150, bar_bottom + 100 - kBarOutline), kHostPane);
+    if (std::string_view(row.name) == "let go in the middle: it stays") {
+      Save(host.hwnd, "bar_drag_outline");
+    }
+    driver_.MoveTo(bar->hWnd, row.release);
+    driver_.ReleaseAt(bar->hWnd, row.release);
+    driver_.Pump();
+    EXPECT_EQ(bar->nMode, row.mode);
+    EXPECT_NE(driver_.Pixel(host.hwnd, 150, bar_bottom + 100), kInverted) << "the outline is gone";
+    EXPECT_EQ(gui::GetCapture(), 0u);
+    hosts_.clear();
+    gui::DestroyAllWindows();
+  }
 }
 
 }  // namespace

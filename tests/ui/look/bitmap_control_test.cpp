@@ -194,6 +194,50 @@ TEST_F(BitmapControlTest, DrawsByModeInBothLooks) {
   EXPECT_EQ(driver_.SavePng(owner.hwnd, png), "");
 }
 
+TEST_F(BitmapControlTest, TheDesignFlagGivesDragHandles) {
+  struct Row {
+    const char* name;
+    bool design;
+    gui::Point press;
+    gui::Point by;
+    gui::Rect want;  // in the owner's client area
+  };
+  // A 40 x 30 picture control at (10, 10).
+  const Row rows[] = {
+      {"designed: a press inside moves it", true, {10, 10}, {20, 15}, {30, 25, 70, 55}},
+      {"designed: a press at the bottom-right corner sizes it", true, {38, 28}, {10, 5},
+       {10, 10, 60, 45}},
+      {"without the flag the picture stays", false, {10, 10}, {20, 15}, {10, 10, 50, 40}},
+  };
+  for (const bool classic : {true, false}) {
+    LCLASSIC(Value::Logical(classic));
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.name) + (classic ? " (classic)" : " (flat)"));
+      WindowOwner& owner = MakeOwner("TWINDOW");
+      auto pic = New({{5, Value::Text("BIG")}, {3, Value::Int(40)}, {4, Value::Int(30)},
+                      {19, Value::Logical(row.design)}});
+      EXPECT_EQ(pic->lDesign, row.design);
+      EXPECT_EQ(At(*pic, 1, 1), row.design ? gui::kBlack : kRed) << "the corner's handle";
+      EXPECT_EQ(At(*pic, 20, 1), row.design ? gui::kBlack : kRed) << "the top side's handle";
+      EXPECT_EQ(At(*pic, 20, 15), kRed) << "the picture inside";
+      if (row.design && !classic && row.by.x == 20) {
+        driver_.SavePng(owner.hwnd, testing::TempDir() + "/tbitmap_design.png");
+      }
+      driver_.PressAt(pic->hWnd, row.press);
+      driver_.MoveTo(pic->hWnd, {row.press.x + row.by.x, row.press.y + row.by.y});
+      driver_.ReleaseAt(pic->hWnd, {row.press.x + row.by.x, row.press.y + row.by.y});
+      const gui::Rect at = gui::MapWindowRect(0, owner.hwnd, gui::GetWindowRect(pic->hWnd));
+      EXPECT_EQ(at, row.want);
+      EXPECT_EQ(pic->nTop, row.want.top) << "the control's coordinates follow";
+      EXPECT_EQ(pic->nRight, row.want.right - 1);
+      gui::DestroyAllWindows();
+      driver_.Pump();
+      owner.kept.clear();
+    }
+  }
+  LCLASSIC(Value());
+}
+
 TEST_F(BitmapControlTest, BackgroundPictureNames) {
   struct Case {
     std::string_view name;

@@ -178,5 +178,70 @@ TEST_F(FolderTest, TheTabStripsDrawing) {
   EXPECT_EQ(driver_.Pixel(h, two.left + 4, 21), light) << "a line under the others";
 }
 
+TEST_F(FolderTest, PagesFromNamedTemplatesAreWidenedAsTemplateDialogsAre) {
+  constexpr std::string_view kScript = R"(
+OUTER DIALOG 0, 0, 200, 120
+BEGIN
+  CONTROL "", 200, "TFolder", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 5, 5, 180, 100
+END
+PAGE1 DIALOG 0, 0, 170, 80
+STYLE WS_CHILD
+BEGIN
+  LTEXT "Nombre", 101, 10, 10, 60, 10
+  LTEXT "Cuenta", 102, 80, 30, 40, 10
+END
+ALONE DIALOG 0, 0, 170, 80
+BEGIN
+  LTEXT "Nombre", 101, 10, 10, 60, 10
+  LTEXT "Cuenta", 102, 80, 30, 40, 10
+END
+)";
+  auto parsed = gui::ResourceModule::Parse("folder.xrc", kScript, [](std::string_view) {
+    return std::optional<std::string>();
+  });
+  ASSERT_TRUE(parsed.ok()) << parsed.error;
+  gui::SetExecutableResources(parsed.module);
+
+  // The same controls in a dialog of their own: where its labels go.
+  TDialog::Options alone_options;
+  alone_options.resource = gui::ResourceName("ALONE");
+  auto alone = TDialog::New(alone_options);
+  TDialog::ActivateOptions modeless;
+  modeless.modal = false;
+  alone->Activate(modeless);
+  driver_.Pump();
+
+  TDialog::Options outer_options;
+  outer_options.resource = gui::ResourceName("OUTER");
+  auto outer = TDialog::New(outer_options);
+  std::vector<Value> args(10);
+  args[0] = Value::Int(200);
+  args[1] = Value::NewArray({Value::Text("&Datos")});
+  args[2] = Value::NewArray({Value::Text("PAGE1")});
+  args[3] = Value::FromObject(outer);
+  auto folder = std::make_shared<TFolder>();
+  folder->ReDefine(Args(std::span<Value>(args)));
+  outer->Activate(modeless);
+  driver_.Pump();
+  ASSERT_EQ(folder->aDialogs.size(), 1u);
+  const gui::Hwnd page = folder->aDialogs[0]->hWnd;
+  ASSERT_NE(page, 0u);
+  for (int id : {101, 102}) {
+    SCOPED_TRACE(id);
+    const gui::Hwnd in_page = gui::GetDlgItem(page, id);
+    const gui::Hwnd in_alone = gui::GetDlgItem(alone->hWnd, id);
+    ASSERT_NE(in_page, 0u);
+    ASSERT_NE(in_alone, 0u);
+    const gui::Rect p = gui::MapWindowRect(0, page, gui::GetWindowRect(in_page));
+    const gui::Rect a = gui::MapWindowRect(0, alone->hWnd, gui::GetWindowRect(in_alone));
+    EXPECT_EQ(p.left, a.left);
+    EXPECT_EQ(p.Width(), a.Width());
+    EXPECT_EQ(p.top, a.top) << "the top and height stay";
+    EXPECT_EQ(p.Height(), a.Height());
+  }
+  if (std::getenv("XB_SAVE_PNG") != nullptr) driver_.SavePng(outer->hWnd, "/tmp/folder_template_page.png");
+  gui::SetExecutableResources(nullptr);
+}
+
 }  // namespace
 }  // namespace xb::ui::testing
