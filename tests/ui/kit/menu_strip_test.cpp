@@ -439,10 +439,18 @@ TEST_F(MenuStripTest, TheHelpSubmenusAboutItemShowsTheAboutBoxWithItsTwoTexts) {
   std::vector<Value> args = {Value::Text("Agenda"), Value::Text("2026")};
   named->Send("AddHelp", Args(std::span<Value>(args)));
   const auto named_help = named->aItems[0]->SubMenu();
-  driver_.AnswerBox(gui::IDOK);
+  // Shown as a window: its title and texts, closed by Enter.
+  std::string shown_title;
+  driver_.WhenWindowOpens([&](gui::Hwnd box) {
+    driver_.Pump();
+    shown_title = gui::GetWindowText(box);
+    driver_.SavePng(box, ::testing::TempDir() + "/kit_about_box.png");
+    driver_.PressKey(gui::VK_RETURN);
+  });
   named_help->Command(named_help->aItems.back()->nId);
   ASSERT_EQ(driver_.boxes().size(), 2u);
   EXPECT_EQ(driver_.boxes()[1].text, "Agenda\r\n2026");
+  EXPECT_EQ(shown_title, "Agenda");
   bar->End();
   named->End();
 }

@@ -615,11 +615,21 @@ TEST_F(BarTest, PopupMenuOfABarsButtons) {
   EXPECT_EQ(MarkLetter("Salir", 'x'), "Salir");
   EXPECT_EQ(MarkLetter("cAsa", 'a'), "c&Asa");
 
-  driver_.WhenWindowOpens([&](gui::Hwnd) {
+  bool picture_shown = false;
+  driver_.WhenWindowOpens([&](gui::Hwnd shown) {
+    driver_.Pump();
+    // The first item's picture, left of its text.
+    for (int y = 0; y < 24 && !picture_shown; ++y) {
+      for (int x = 0; x < 24 && !picture_shown; ++x) {
+        picture_shown = driver_.Pixel(shown, x, y) == kPicFore;
+      }
+    }
+    Save(shown, "bar_popupmenu");
     gui::InjectKey('A', true);
     driver_.Pump();
   });
   POPUPMENU(10, 10, host.hwnd, Value::FromObject(bar), "CAME");
+  EXPECT_TRUE(picture_shown);
   EXPECT_EQ(add.count(), 1) << "the chosen item runs the button's action";
   EXPECT_EQ(edit.count(), 0);
 }
@@ -673,6 +683,37 @@ TEST_F(BarTest, AFloatingBarHoldsItsButtonsAndDocksBackFromItsMenu) {
   EXPECT_EQ(gui::GetParent(buttons[0]->hWnd), bar->hWnd);
   EXPECT_TRUE(driver_.IsVisible(bar->hWnd));
   EXPECT_FALSE(gui::IsWindow(tool));
+}
+
+TEST_F(BarTest, ThePictureButtonAnswersTheKitsEventMethodsByName) {
+  Host& host = MakeHost("TWINDOW", "Botones");
+  Counter action;
+  auto button = NewButton(host, 1, false, action.block);  // hover look: no frame at rest
+  auto send = [&](std::string_view method, std::vector<Value> args) {
+    return button->Send(method, Args(std::span<Value>(args)));
+  };
+  send("KeyChar", {Num(13), Num(0)});
+  EXPECT_EQ(action.count(), 1) << "KeyChar with Enter clicks";
+  send("KeyChar", {Num('x'), Num(0)});
+  EXPECT_EQ(action.count(), 1);
+  send("MouseMove", {Num(10), Num(20), Num(0)});
+  EXPECT_TRUE(button->lBorder) << "MouseMove over a hover-look button shows its frame";
+  send("MouseMove", {Num(10), Num(200), Num(0)});
+  EXPECT_FALSE(button->lBorder) << "and off it hides the frame";
+  send("LButtonDown", {Num(10), Num(20), Num(0)});
+  EXPECT_TRUE(button->lPressed);
+  send("LButtonUp", {Num(10), Num(20), Num(0)});
+  EXPECT_EQ(action.count(), 2) << "a press and release over it";
+
+  // Paint on a numbered device context draws the button there.
+  auto canvas = std::make_shared<gui::Bitmap>(60, 30, gui::kWhite);
+  gui::Dc memory = gui::Dc::CreateCompatible();
+  memory.SelectObject(canvas);
+  const gui::Hgdi hdc = gui::RegisterDc(std::move(memory));
+  send("Paint", {Value::Int(static_cast<int64_t>(hdc))});
+  EXPECT_EQ(canvas->Pixel(30, 15), kPicFore) << "the picture in the middle";
+  EXPECT_NE(canvas->Pixel(2, 2), gui::kWhite) << "the button's face";
+  gui::DeleteDc(hdc);
 }
 
 TEST_F(BarTest, AFloatingBarsSystemMenuDocksItAgain) {
