@@ -223,6 +223,10 @@ const ClassInfo& TControl::ControlClass() {
             static_cast<TControl&>(self).Initiate(static_cast<gui::Hwnd>(NumArg(a[0], 0)));
             return {};
           })
+          .Method("End", [](Object& self, Args) -> Value {
+            static_cast<TControl&>(self).End();
+            return {};
+          })
           // Paint(hDC): draws on a numbered device context (the one hDC names while painting).
           .Method("Paint", [](Object& self, Args a) -> Value {
             if (gui::Dc* dc = gui::DcFrom(static_cast<gui::Hgdi>(NumArg(a[0], 0)))) {

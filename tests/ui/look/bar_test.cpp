@@ -714,6 +714,10 @@ TEST_F(BarTest, ThePictureButtonAnswersTheKitsEventMethodsByName) {
   EXPECT_EQ(canvas->Pixel(30, 15), kPicFore) << "the picture in the middle";
   EXPECT_NE(canvas->Pixel(2, 2), gui::kWhite) << "the button's face";
   gui::DeleteDc(hdc);
+
+  const gui::Hwnd h = button->hWnd;
+  send("End", {});
+  EXPECT_FALSE(gui::IsWindow(h)) << "End destroys the button's window";
 }
 
 TEST_F(BarTest, AFloatingBarsSystemMenuDocksItAgain) {
