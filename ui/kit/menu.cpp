@@ -208,6 +208,9 @@ const ClassInfo& TMenuItem::Class() const {
           .Method("EveCount", [](Object&, Args) -> Value { return Value::Int(ItemEvents().size()); })
           .Method("Property", [](Object&, Args args) -> Value { return NthName(ItemProperties(), args[0]); })
           .Method("Event", [](Object&, Args args) -> Value { return NthName(ItemEvents(), args[0]); })
+          // Declared by the kit's item without a body: they answer nothing.
+          .Method("Inspect", [](Object&, Args) -> Value { return {}; })
+          .Method("Refresh", [](Object&, Args) -> Value { return {}; })
           .Method("ReDefine", &ItemReDefine);
   return info;
 }

@@ -763,34 +763,37 @@ TEST_F(BarTest, DraggingATopBarShowsAnInvertedOutlineAndDocksNearASide) {
       {"a click without a move: it stays", {152, 12}, 1},
   };
   constexpr gui::ColorRef kInverted = 0xFFFFFF ^ kHostPane;
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    LCLASSIC(Bool(true));
-    Host& host = MakeHost("TWINDOW", "Clientes");
-    auto bar = NewBar(host);
-    AddButton(bar, {.resource = Text("PEQ")});
-    driver_.Pump();
-    ASSERT_EQ(bar->nMode, 1);
-    const int bar_bottom = bar->nBottom;  // owner client coordinates
-    const gui::ColorRef edge = driver_.Pixel(host.hwnd, 150, bar_bottom);
-    driver_.PressAt(bar->hWnd, {150, 10});
-    EXPECT_EQ(driver_.Pixel(host.hwnd, 150, bar_bottom), edge ^ 0xFFFFFF)
-        << "the outline's bottom edge inverts the bar's own pixels";
-    driver_.MoveTo(bar->hWnd, {150, 110});
-    EXPECT_EQ(driver_.Pixel(host.hwnd, 150, bar_bottom + 100), kInverted)
-        << "the outline follows the mouse";
-    EXPECT_EQ(driver_.Pixel(host.hwnd, 150, bar_bottom + 100 - kBarOutline), kHostPane);
-    if (std::string_view(row.name) == "let go in the middle: it stays") {
-      Save(host.hwnd, "bar_drag_outline");
+  for (const bool classic : {true, false}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.name) + (classic ? " (classic)" : " (flat, a window's top bar)"));
+      LCLASSIC(Bool(classic));
+      Host& host = MakeHost("TWINDOW", "Clientes");
+      auto bar = NewBar(host);
+      AddButton(bar, {.resource = Text("PEQ")});
+      driver_.Pump();
+      ASSERT_EQ(bar->nMode, 1);
+      const int bar_bottom = bar->nBottom;  // owner client coordinates
+      const gui::ColorRef edge = driver_.Pixel(host.hwnd, 150, bar_bottom);
+      driver_.PressAt(bar->hWnd, {150, 10});
+      EXPECT_EQ(driver_.Pixel(host.hwnd, 150, bar_bottom), edge ^ 0xFFFFFF)
+          << "the outline's bottom edge inverts the bar's own pixels";
+      driver_.MoveTo(bar->hWnd, {150, 110});
+      EXPECT_EQ(driver_.Pixel(host.hwnd, 150, bar_bottom + 100), kInverted)
+          << "the outline follows the mouse";
+      EXPECT_EQ(driver_.Pixel(host.hwnd, 150, bar_bottom + 100 - kBarOutline), kHostPane);
+      if (std::string_view(row.name) == "let go in the middle: it stays") {
+        Save(host.hwnd, "bar_drag_outline");
+      }
+      driver_.MoveTo(bar->hWnd, row.release);
+      driver_.ReleaseAt(bar->hWnd, row.release);
+      driver_.Pump();
+      EXPECT_EQ(bar->nMode, row.mode);
+      EXPECT_NE(driver_.Pixel(host.hwnd, 150, bar_bottom + 100), kInverted)
+          << "the outline is gone";
+      EXPECT_EQ(gui::GetCapture(), 0u);
+      hosts_.clear();
+      gui::DestroyAllWindows();
     }
-    driver_.MoveTo(bar->hWnd, row.release);
-    driver_.ReleaseAt(bar->hWnd, row.release);
-    driver_.Pump();
-    EXPECT_EQ(bar->nMode, row.mode);
-    EXPECT_NE(driver_.Pixel(host.hwnd, 150, bar_bottom + 100), kInverted) << "the outline is gone";
-    EXPECT_EQ(gui::GetCapture(), 0u);
-    hosts_.clear();
-    gui::DestroyAllWindows();
   }
 }
 
