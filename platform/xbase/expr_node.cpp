@@ -93,31 +93,16 @@ class ArgBuffer {
 
 // -- field lookup
 
-// The field index of one name in the last `kAreas` areas it was looked up in.
+// The field index of one name in the last `kAreas` areas it was looked up in, the latest first.
 template <int kAreas>
 class FieldCache {
  public:
   // The index of field `name` in `area` of `host`, -1 when there is none.
   int Index(FieldHost* host, int area, std::string_view name) {
     const unsigned stamp = host->FieldStamp(area);
-    Slot* slot = nullptr;
-    for (Slot& s : slots_) {
-      if (s.host == host && s.area == area) {
-        slot = &s;
-        break;
-      }
-    }
-    if (slot == nullptr) {
-      slot = &slots_[replace_];
-      replace_ = (replace_ + 1) % kAreas;
-      slot->host = host;
-      slot->area = area;
-    } else if (slot->stamp == stamp) {
-      return slot->index;
-    }
-    slot->stamp = stamp;
-    slot->index = host->FieldIndex(area, name);
-    return slot->index;
+    const Slot& last = slots_[0];
+    if (last.host == host && last.area == area && last.stamp == stamp) return last.index;
+    return Refresh(host, area, stamp, name);
   }
 
  private:
@@ -127,8 +112,23 @@ class FieldCache {
     unsigned stamp = 0;
     int index = -1;
   };
+
+  // Brings the area's slot to the front, looking the name up again unless the slot is current;
+  // an area not kept takes the place of the one asked about longest ago.
+  [[gnu::noinline]] int Refresh(FieldHost* host, int area, unsigned stamp,
+                                std::string_view name) {
+    int i = 0;
+    while (i < kAreas - 1 && !(slots_[i].host == host && slots_[i].area == area)) ++i;
+    Slot slot = slots_[i];
+    for (; i > 0; --i) slots_[i] = slots_[i - 1];
+    if (slot.host != host || slot.area != area || slot.stamp != stamp) {
+      slot = Slot{host, area, stamp, host->FieldIndex(area, name)};
+    }
+    slots_[0] = slot;
+    return slot.index;
+  }
+
   Slot slots_[kAreas];
-  int replace_ = 0;  // the slot a new area takes
 };
 
 class MemvarCache {
