@@ -61,6 +61,18 @@ class ComboToolTipTest : public ::testing::Test {
     dialog->Activate({});
   }
 
+  // Puts the dialog's left at `left` on the screen, drops the list and rests the mouse on the long
+  // item: the tip shown for it (0 when none).
+  gui::Hwnd HoverLongItemFrom(int left, TDialog& dialog, TComboBoxEx& combo) {
+    gui::SetWindowPos(dialog.hWnd, 0, left, 100, 0, 0,
+                      gui::SWP_NOSIZE | gui::SWP_NOZORDER | gui::SWP_NOACTIVATE);
+    driver_.Click(combo.hWnd);
+    if (combo.oLbx == nullptr) return 0;
+    driver_.MoveTo(combo.oLbx->hWnd, ItemPoint(combo.oLbx->hWnd, 2));
+    const gui::Hwnd tip = combo.oLbx->oToolTip;
+    return tip != 0 && gui::IsWindowVisible(tip) ? tip : 0;
+  }
+
   // The middle of item n (1-based) of the dropped list, in the list's client coordinates.
   static gui::Point ItemPoint(gui::Hwnd list, int n) {
     const gui::Rect r = GETLBXITEMRECT(list, n);
@@ -117,15 +129,9 @@ TEST_F(ComboToolTipTest, LongItemsShowATipThatGoesWhenTheMouseLeaves) {
 TEST_F(ComboToolTipTest, ATipPassingTheScreensRightEdgeEndsTwentyPixelsBeforeIt) {
   Run([&](TDialog& dialog, TComboBoxEx& combo) {
     const int screen = gui::GetSystemMetrics(gui::SM_CXSCREEN);
-    gui::SetWindowPos(dialog.hWnd, 0, screen - 150, 100, 0, 0,
-                      gui::SWP_NOSIZE | gui::SWP_NOZORDER | gui::SWP_NOACTIVATE);
-    driver_.Click(combo.hWnd);
-    ASSERT_NE(combo.oLbx, nullptr);
-    const gui::Hwnd list = combo.oLbx->hWnd;
-    driver_.MoveTo(list, ItemPoint(list, 2));
-    const gui::Hwnd tip = combo.oLbx->oToolTip;
+    const gui::Hwnd tip = HoverLongItemFrom(screen - 150, dialog, combo);
     ASSERT_NE(tip, 0);
-    ASSERT_TRUE(gui::IsWindowVisible(tip));
+    const gui::Hwnd list = combo.oLbx->hWnd;
     const gui::Rect item = GETLBXITEMRECT(list, 2);
     const gui::Point item_on_screen = gui::ClientToScreen(list, {item.left, item.top});
     const gui::Rect at = gui::GetWindowRect(tip);
@@ -153,15 +159,9 @@ TEST_F(ComboToolTipTest, ATextWiderThanTheScreenIsWrappedInATallerTip) {
   Run(
       [&](TDialog& dialog, TComboBoxEx& combo) {
         const int screen = gui::GetSystemMetrics(gui::SM_CXSCREEN);
-        gui::SetWindowPos(dialog.hWnd, 0, screen / 2, 100, 0, 0,
-                          gui::SWP_NOSIZE | gui::SWP_NOZORDER | gui::SWP_NOACTIVATE);
-        driver_.Click(combo.hWnd);
-        ASSERT_NE(combo.oLbx, nullptr);
-        const gui::Hwnd list = combo.oLbx->hWnd;
-        driver_.MoveTo(list, ItemPoint(list, 2));
-        const gui::Hwnd tip = combo.oLbx->oToolTip;
+        const gui::Hwnd tip = HoverLongItemFrom(screen / 2, dialog, combo);
         ASSERT_NE(tip, 0);
-        ASSERT_TRUE(gui::IsWindowVisible(tip));
+        const gui::Hwnd list = combo.oLbx->hWnd;
         EXPECT_TRUE(combo.oLbx->tip_wraps);
         const gui::Rect item = GETLBXITEMRECT(list, 2);
         const gui::Point item_on_screen = gui::ClientToScreen(list, {item.left, item.top});

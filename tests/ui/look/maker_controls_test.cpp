@@ -70,6 +70,17 @@ class MakerControlsTest : public ::testing::Test {
   gui::TestDriver driver_;
 };
 
+// A flat or classic strip 280 pixels wide on `owner` with these captions.
+std::shared_ptr<TTabs> StripOf(ControlOwner* owner, std::vector<std::string> prompts,
+                               int option = 1) {
+  TTabs::NewOptions o;
+  o.pixel = true;
+  o.width = 280;
+  o.prompts = std::move(prompts);
+  o.option = option;
+  return TTabs::New(owner, o);
+}
+
 std::shared_ptr<TQZScrllBar> Bar(ControlOwner* owner, bool vertical, int row = 0) {
   std::array<Value, 22> args;
   args[0] = Value::Int(row);
@@ -267,14 +278,7 @@ TEST_F(MakerControlsTest, TabAcceleratorsAndCaptionEdits) {
 
 TEST_F(MakerControlsTest, ThePromptEditorReplacesTheCaptions) {
   std::shared_ptr<TTabs> tabs;
-  Run([&](TDialog& dialog) {
-        TTabs::NewOptions o;
-        o.pixel = true;
-        o.width = 280;
-        o.prompts = {"&Uno", "&Dos"};
-        o.option = 2;
-        tabs = TTabs::New(&dialog, o);
-      },
+  Run([&](TDialog& dialog) { tabs = StripOf(&dialog, {"&Uno", "&Dos"}, 2); },
       [&](TDialog&) {
         EXPECT_TRUE(tabs->Inspect("nOption").IsNil()) << "only the captions have an editor";
         const Value editor = tabs->Inspect("aPrompts");
@@ -326,13 +330,7 @@ TEST_F(MakerControlsTest, ThePromptEditorReplacesTheCaptions) {
 TEST_F(MakerControlsTest, ClassicTabsDrawTheSelectedTabOnThePane) {
   LCLASSIC(Value::Logical(true));
   std::shared_ptr<TTabs> tabs;
-  Run([&](TDialog& dialog) {
-        TTabs::NewOptions o;
-        o.pixel = true;
-        o.width = 280;
-        o.prompts = {"&Uno", "&Dos"};
-        tabs = TTabs::New(&dialog, o);
-      },
+  Run([&](TDialog& dialog) { tabs = StripOf(&dialog, {"&Uno", "&Dos"}); },
       [&](TDialog& dialog) {
         EXPECT_EQ(tabs->nLineStyle, 1);
         Keep(dialog.hWnd, "tabs_classic");
