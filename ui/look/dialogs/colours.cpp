@@ -421,8 +421,10 @@ void BRWCOLORES(const AppearanceTables& tables) {
 
   BrowseLook sample = LiveBrowseLook();
   RegisterSampleBrowseClass();
+  const std::shared_ptr<TWindow> main_window = HostMainWindow();
   TDialog::Options options;
   options.resource = gui::ResourceName(kColoursDialog);
+  options.owner = main_window.get();
   options.help_id = kHelpId;
   options.font = DialogFont();
   auto dialog = TDialog::New(options);
