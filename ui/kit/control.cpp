@@ -508,6 +508,8 @@ gui::LResult TControl::HandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
       if (RButtonDown(MouseRow(l), MouseCol(l), w)) return 0;
       break;
     case gui::WM_MOUSEMOVE:
+      // The control's cursor while the mouse is over it.
+      if (oCursor != nullptr && oCursor->hCursor() != 0) oCursor->Set();
       if (oWnd != nullptr) oWnd->ControlHovered(this);
       if (MouseMove(MouseRow(l), MouseCol(l), w)) return 0;
       break;
@@ -723,7 +725,7 @@ void TControl::Move(int top, int left, int width, int height, bool repaint) {
 
 gui::DialogItem TControl::cToChar(std::string_view class_name, gui::Size base) const {
   gui::DialogItem item;
-  item.class_name = std::string(class_name.empty() ? WndClassName() : class_name);
+  item.class_name = std::string(class_name.empty() ? ItemClassName() : class_name);
   item.id = nId;
   item.caption = cCaption;
   item.style = nStyle | gui::WS_CHILD;
