@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/db/workarea.h"
 #include "platform/gui/message.h"
 #include "platform/xbase/context.h"
 #include "ui/window/dialog.h"
@@ -320,6 +321,10 @@ const ClassInfo& TWindow::WindowClass() {
           .Method("LoadFile",
                   [](Object& self, Args args) -> Value {
                     return Value::Logical(static_cast<TWindow&>(self).LoadFile(std::string(args[0].AsText())));
+                  })
+          .Method("GenDbf",
+                  [](Object& self, Args args) -> Value {
+                    return Value::Logical(static_cast<TWindow&>(self).GenDbf(args[0].AsText()));
                   })
           .Method("cGenPrg",
                   [](Object& self, Args) -> Value {
@@ -1168,6 +1173,35 @@ bool TWindow::SaveFile(const std::string& path) const {
   std::string name = path;
   if (name.find('.') == std::string::npos) name += ".ffm";
   return os::WriteFileAtomically(name, SaveToText()).ok();
+}
+
+bool TWindow::GenDbf(std::string_view file) const {
+  db::WorkAreas& areas = db::Areas();
+  const std::vector<db::FieldSpec> structure = {
+      {"NAME", 'C', 10, 0}, {"TYPE", 'C', 1, 0}, {"VALUE", 'C', 254, 0}};
+  if (!areas.Create(file, structure)) return false;
+  const int previous = areas.current();
+  db::UseOptions options;
+  options.new_area = true;
+  options.alias = "__GENDBF";
+  if (!areas.Use(file, options)) {
+    areas.Select(previous);
+    return false;
+  }
+  const int area_number = areas.current();
+  db::WorkArea& area = *areas.Current();
+  bool written = true;
+  for (std::string_view name : kProperties) {
+    const Value v = PropertyOf(*this, name);
+    if (v.IsNil()) continue;
+    written = area.Append() && area.PutField(0, Value::Text(name)) &&
+              area.PutField(1, Value::Text(std::string(1, v.TypeLetter()))) &&
+              area.PutField(2, Value::Text(CVALTOCHAR(v).substr(0, 254)));
+    if (!written) break;
+  }
+  areas.Close(area_number);
+  areas.Select(previous);
+  return written;
 }
 
 bool TWindow::LoadFile(const std::string& path) {

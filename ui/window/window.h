@@ -245,6 +245,9 @@ class TWindow : public Object, public ControlOwner, public MenuTarget {
   bool Load(std::string_view text);
   bool SaveFile(const std::string& path) const;
   bool LoadFile(const std::string& path);
+  // The properties as a table: `file` (a Windows path) made with NAME, TYPE and VALUE, one record
+  // per saved property. False when the table cannot be made or written; the current area stays.
+  bool GenDbf(std::string_view file) const;
   // The form designer's lines of the window and its controls.
   std::string cGenPrg() const;
 

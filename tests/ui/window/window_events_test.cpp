@@ -3,10 +3,12 @@
 // look's menu bar; TDialog's template text by name and the modeless limit; TSayRef by name.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/db/workarea.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/message.h"
@@ -204,6 +206,35 @@ TEST_F(WindowEventsTest, SavedArraysReadBackEqual) {
   const Value dialog = OREAD("CLASS TDIALOG\r\ncTitle=CLeida\r\n");
   ASSERT_TRUE(dialog.IsObject());
   EXPECT_EQ(static_cast<TWindow&>(*dialog.object()).cCaption, "Leida");
+}
+
+TEST_F(WindowEventsTest, GenDbfWritesOneRecordPerProperty) {
+  auto w = Window();
+  w->cTitle("Tabla");
+  w->Cargo = Value::Int(42);
+  const std::string file = ::testing::TempDir() + "/propiedades.dbf";
+  std::filesystem::remove(file);
+  db::Areas().Select(1);
+  ASSERT_TRUE(w->GenDbf(file));
+  EXPECT_EQ(db::Areas().current(), 1) << "the current area stays";
+  EXPECT_EQ(db::Areas().Current(), nullptr) << "the table is closed";
+  db::UseOptions o;
+  o.new_area = true;
+  ASSERT_TRUE(db::Areas().Use(file, o));
+  db::WorkArea& area = *db::Areas().Current();
+  auto Trim = [](std::string_view t) {
+    return std::string(t.substr(0, t.find_last_not_of(' ') + 1));
+  };
+  std::vector<std::string> rows;
+  for (area.GoTop(); !area.Eof(); area.Skip(1)) {
+    rows.push_back(Trim(area.GetField(0).AsText()) + "=" + std::string(area.GetField(1).AsText()) +
+                   Trim(area.GetField(2).AsText()));
+  }
+  db::Areas().CloseCurrent();
+  EXPECT_EQ(rows, (std::vector<std::string>{"cTitle=CTabla", "cVarName=C", "nClrText=N16777215",
+                                            "nClrPane=N" + std::to_string(w->nClrPane),
+                                            "nTop=N20", "nLeft=N20", "nWidth=N300",
+                                            "nHeight=N200", "Cargo=N42"}));
 }
 
 TEST_F(WindowEventsTest, HardCopyPrintsThePictureThroughTheHostsPrinting) {
