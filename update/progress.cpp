@@ -14,16 +14,17 @@ int UpdateMeter::Percent() const {
   return static_cast<int>(percent < 0 ? 0 : percent > 100 ? 100 : percent);
 }
 
-void UpdateMeter::SetValue(int64_t value) {
+bool UpdateMeter::SetValue(int64_t value) {
   value_ = value;
   // The kit meter repaints and yields to the message loop only from 1% of its total on; below
   // that a set is silent, which is why a step with few records never lets the dialog breathe.
-  if (value_ * 100 < total_) return;
+  if (value_ * 100 < total_) return false;
   if (Percent() == painted_percent_ && total_ == painted_total_ && caption_ == painted_caption_) {
-    return;
+    return false;
   }
   Refresh();
   DispatchPendingMessages();
+  return true;
 }
 
 void UpdateMeter::Refresh() {

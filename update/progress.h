@@ -51,8 +51,8 @@ class UpdateMeter {
 
   void SetTotal(int64_t total) { total_ = total; }
   // Stores `value`; when it is at least 1% of the total and changes what the meter shows,
-  // repaints and dispatches pending messages.
-  void SetValue(int64_t value);
+  // repaints and dispatches pending messages. Returns whether it repainted.
+  bool SetValue(int64_t value);
   // SetValue(value() + by).
   void Advance(int64_t by = 1) { SetValue(value_ + by); }
   void SetCaption(std::string_view caption) { caption_ = std::string(caption); }
