@@ -264,7 +264,10 @@ Value QZ_MSGDATE(const Value& date, const Value& title_arg, TGet* get) {
   picker.result = picker.selected;
   const std::string title =
       title_arg.IsText() ? std::string(title_arg.text()) : std::string("Seleccione una fecha");
-  picker.font = kit::TFont::New(framework::CFONTNAME(), 0, -8);
+  // The system font's face, 8 pixels high.
+  const gui::FontPtr system_font = gui::GetStockFont(gui::kSystemFont);
+  picker.font = kit::TFont::New(
+      system_font != nullptr ? system_font->log_font().face : framework::CFONTNAME(), 0, -8);
   const std::shared_ptr<kit::TCursor> hand = kit::TCursor::New("HAND");
 
   TDialog::Options options;
