@@ -30,15 +30,7 @@ class WindowClassesTest : public WindowLayerTest {
     WindowLayerTest::TearDown();
   }
 
-  std::shared_ptr<TWindow> Window() {
-    TWindow::NewOptions o;
-    o.top = 20, o.left = 20, o.bottom = 320, o.right = 520;
-    o.pixel = true;
-    o.title = "Ventana";
-    auto w = TWindow::New(o);
-    w->Activate();
-    return w;
-  }
+  std::shared_ptr<TWindow> Window() { return ShownWindow("Ventana", 501, 301); }
 
   // A label with a tooltip on `owner` (labels take the mouse's moves).
   static std::shared_ptr<TSay> Label(TWindow& owner, int row, std::string text,

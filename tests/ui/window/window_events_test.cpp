@@ -30,15 +30,7 @@ namespace {
 
 class WindowEventsTest : public WindowLayerTest {
  protected:
-  std::shared_ptr<TWindow> Window() {
-    TWindow::NewOptions o;
-    o.top = 20, o.left = 20, o.bottom = 219, o.right = 319;
-    o.pixel = true;
-    o.title = "Eventos";
-    auto w = TWindow::New(o);
-    w->Activate();
-    return w;
-  }
+  std::shared_ptr<TWindow> Window() { return ShownWindow("Eventos", 300, 200); }
 
   // A block that records its arguments as text ("1,2,8").
   Value Recorder(std::vector<std::string>& calls) {

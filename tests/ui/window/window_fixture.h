@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/runtime_functions.h"
 #include "platform/xbase/text.h"
+#include "ui/window/window.h"
 #include "ui/window/window_layer.h"
 
 namespace xb::ui::testing {
@@ -34,6 +36,17 @@ class WindowLayerTest : public ::testing::Test {
     gui::Msg m;
     while (gui::PeekMessage(&m, 0, gui::PM_REMOVE)) {
     }
+  }
+
+  // A window placed in pixels at (20, 20), `width` x `height`, activated.
+  static std::shared_ptr<TWindow> ShownWindow(std::string title, int width, int height) {
+    TWindow::NewOptions o;
+    o.top = 20, o.left = 20, o.bottom = 20 + height - 1, o.right = 20 + width - 1;
+    o.pixel = true;
+    o.title = std::move(title);
+    auto w = TWindow::New(o);
+    w->Activate();
+    return w;
   }
 
   // The last box the driver saw.
