@@ -61,7 +61,7 @@ inline uint32_t StyleOf(Hwnd hwnd) {
 
 // One message to an edit control (one-line or multi-line), with the mode's state.
 template <typename State>
-struct EditCall {
+struct EditMessage {
   Hwnd hwnd;
   State& s;
   uint32_t style;
@@ -71,7 +71,7 @@ struct EditCall {
 };
 // Repaints the whole edit control; the answer to a message that changes only its look.
 template <typename State>
-LResult Redraw(const EditCall<State>& c) {
+LResult Redraw(const EditMessage<State>& c) {
   InvalidateRect(c.hwnd, nullptr, true);
   return 0;
 }

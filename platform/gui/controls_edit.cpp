@@ -207,7 +207,7 @@ void Paint(Hwnd hwnd, Dc& dc, EditState& s) {
 }
 
 // One message as the edit's handlers see it.
-using EditCall = internal::EditCall<EditState>;
+using EditCall = internal::EditMessage<EditState>;
 using internal::Redraw;
 
 LResult OnPaint(const EditCall& c) {

@@ -426,7 +426,7 @@ LResult Paint(Hwnd hwnd, MultiState& s) {
 // ---------------------------------------------------------------------------------------------
 // Messages.
 
-using EditCall = internal::EditCall<MultiState>;
+using EditCall = internal::EditMessage<MultiState>;
 using internal::Redraw;
 
 LResult Relayout(const EditCall& c) {
