@@ -723,7 +723,7 @@ void TControl::Move(int top, int left, int width, int height, bool repaint) {
 
 gui::DialogItem TControl::cToChar(std::string_view class_name, gui::Size base) const {
   gui::DialogItem item;
-  item.class_name = std::string(class_name.empty() ? WndClassName() : class_name);
+  item.class_name = std::string(class_name.empty() ? ItemClassName() : class_name);
   item.id = nId;
   item.caption = cCaption;
   item.style = nStyle | gui::WS_CHILD;

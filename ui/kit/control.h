@@ -131,6 +131,8 @@ class TControl : public Object {
   void Register(const std::shared_ptr<TControl>& self);
   // The window class of the control ("Edit", "Button"...).
   virtual std::string_view WndClassName() const { return "Static"; }
+  // The class an in-memory dialog template names for the control (cToChar).
+  virtual std::string_view ItemClassName() const { return WndClassName(); }
 
   // The colours: stores them and makes a brush of the pane colour; repaints.
   void SetColor(gui::ColorRef text, gui::ColorRef pane);
@@ -197,7 +199,8 @@ class TControl : public Object {
   bool InDesign() const { return lDrag || lDesign; }
 
   // An in-memory dialog template item for the control: class, caption, id, style and box in
-  // dialog units (the kit's dialog-item record; `base` is the dialog's base units).
+  // dialog units (the kit's dialog-item record; `base` is the dialog's base units). An empty
+  // `class_name` names the control's ItemClassName().
   gui::DialogItem cToChar(std::string_view class_name, gui::Size base) const;
 
   // The object of a window attached below; nullptr when none.

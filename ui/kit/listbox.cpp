@@ -367,6 +367,22 @@ void TComboBox::MakeEditPart() {
   }));
   oGet->bValid = bValid;
   oGet->Initiate(hWnd);
+  DefControl(oGet);
+}
+
+void TComboBox::DefControl(const std::shared_ptr<TControl>& control) {
+  if (control == nullptr || !aControls.IsArray()) return;
+  auto& items = aControls.array()->items;
+  for (const Value& v : items) {
+    if (v.IsObject() && v.object().get() == control.get()) return;
+  }
+  items.push_back(Value::FromObject(control));
+}
+
+bool TComboBox::lValid() {
+  if (oGet == nullptr) return TControl::lValid();
+  if (!bValid.IsBlock()) return true;
+  return EvalIf(bValid, {Value::FromObject(oGet)}).AsLogical(true);
 }
 
 void TComboBox::Refresh() {
@@ -769,6 +785,14 @@ const ClassInfo& TComboBox::Class() const {
                   return Value::Int(static_cast<int64_t>(
                       gui::HandleOf(static_cast<TComboBox&>(self).hCbxBuff)));
                 })
+          .Method("DefControl",
+                  [](Object& self, Args args) -> Value {
+                    if (args[0].IsObject()) {
+                      static_cast<TComboBox&>(self).DefControl(
+                          std::dynamic_pointer_cast<TControl>(args[0].object()));
+                    }
+                    return {};
+                  })
           .Method("CreaBuffer",
                   [](Object& self, Args) -> Value {
                     static_cast<TComboBox&>(self).CreaBuffer();

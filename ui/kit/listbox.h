@@ -95,6 +95,7 @@ class TComboBox : public TListControl {
 
   const ClassInfo& Class() const override;
   std::string_view WndClassName() const override { return "ComboBox"; }
+  std::string_view ItemClassName() const override { return "COMBOBOX"; }
   void Initiate(gui::Hwnd dlg) override;
   void Default() override;
   void Refresh() override;
@@ -104,6 +105,11 @@ class TComboBox : public TListControl {
   bool DrawItem(const gui::DrawItemStruct& dis) override;
   bool FillMeasure(gui::MeasureItemStruct* mis) override;
   void Destroy() override;
+  // The valid block evaluated with the edit part; a combo without one evaluates it with itself
+  // (a drop-down list's valid block still runs).
+  bool lValid() override;
+  // Keeps `control` (the edit part) among the combo's controls (aControls).
+  void DefControl(const std::shared_ptr<TControl>& control);
 
   void Add(std::string_view item, int pos = 0);
   void Insert(std::string_view item, int pos);

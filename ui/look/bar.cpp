@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "framework/data/startup.h"
 #include "platform/gui/bmp.h"
 #include "platform/gui/gdi_handles.h"
 #include "platform/gui/resource.h"
@@ -201,7 +202,7 @@ void TBar::New(Args args) {
 
   if (nLineStyle == 0) {
     pane = kSideBarColor;
-    cBmpHeader = Value::Int(kSideBarHeader);
+    cBmpHeader = Value::Int(framework::LKUDREL().AsLogical(false) ? kSideBarHeaderBasic : kSideBarHeader);
     hBmpHeader = LoadHeader(cBmpHeader);
     nHBmpHeader = hBmpHeader != nullptr ? hBmpHeader->height() : 0;
     const int width = hBmpHeader != nullptr ? hBmpHeader->width() : kSideBarWidthWithoutHeader;

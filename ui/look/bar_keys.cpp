@@ -143,6 +143,19 @@ Value ActKeysFn(Args args) {
   return {};
 }
 
+// The main window (OWND of the program's framework, when it has one), else the kit's default
+// window.
+gui::Hwnd MainWindowHwnd() {
+  if (const FunctionInfo* main = Functions().Find("OWND"); main != nullptr && main->fn != nullptr) {
+    const Value window = main->fn(Args({}));
+    if (window.IsObject()) {
+      if (auto* owner = dynamic_cast<ControlOwner*>(window.object().get())) return owner->OwnerHwnd();
+    }
+  }
+  ControlOwner* owner = DefaultControlOwner();
+  return owner != nullptr ? owner->OwnerHwnd() : 0;
+}
+
 Value PopupMenuFn(Args args) {
   gui::Hwnd window = 0;
   if (args[2].IsObject()) {
@@ -150,9 +163,7 @@ Value PopupMenuFn(Args args) {
       window = owner->OwnerHwnd();
     }
   }
-  if (window == 0) {
-    if (ControlOwner* owner = DefaultControlOwner()) window = owner->OwnerHwnd();
-  }
+  if (window == 0) window = MainWindowHwnd();
   POPUPMENU(static_cast<int>(args[0].AsNumber(0)), static_cast<int>(args[1].AsNumber(0)), window,
             args[3], TextArg(args[4]));
   return {};

@@ -127,7 +127,7 @@ void TBtnBmp::NewBar(Args args) {
   bWhen = args[9];
   cToolTip = TextArg(args[10]);
   lPressed = lBtnDown = args[11].AsLogical(false);
-  bDrop = args[12];
+  bDropOver = args[12];
   cAction = TextArg(args[13]);
   const int position = NumArg(args[14], 0);
   cCaption = TextArg(args[15]);

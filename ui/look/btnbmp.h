@@ -51,7 +51,7 @@ class TBtnBmp : public TControl {
   //     nLineStyle), pixels.
   void New(Args args);
   // NewBar(cResName1, cResName2, cBmpFile1, cBmpFile2, cMsg, bAction, lGroup, oBar, lAdjust,
-  //        bWhen, cToolTip, lPressed, bDrop, cAction, nPos, cPrompt, oFont, cResName3,
+  //        bWhen, cToolTip, lPressed, bDropOver, cAction, nPos, cPrompt, oFont, cResName3,
   //        cBmpFile3, lBorder, oPopup): a button of the bar, placed by the bar and inserted at
   //        nPos (appended without one).
   void NewBar(Args args);
@@ -119,8 +119,6 @@ class TBtnBmp : public TControl {
   int nRow = -1, nCol = -1;
   int nWBmp1 = 16, nHBmp1 = 16, nWBmp2 = 16, nHBmp2 = 16, nWBmp3 = 16, nHBmp3 = 16;
   bool lBuffer = true;
-  // The drop block of the bar's buttons (kept).
-  Value bDrop;
 
  private:
   bool Inside(int row, int col) const;

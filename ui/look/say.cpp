@@ -302,7 +302,7 @@ void TSay::VarPut(const Value& value) {
   bGet = [text] { return Value::Text(text); };
 }
 
-gui::DialogItem TSay::cToChar(gui::Size base) const { return TControl::cToChar("STATIC", base); }
+gui::DialogItem TSay::cToChar(gui::Size base) const { return TControl::cToChar("", base); }
 
 std::string TSay::cGenPrg() const {
   return "\r\n @ " + Right3(nTop) + ", " + Right3(nLeft) + " SAY \"" + cCaption + "\" SIZE " +

@@ -73,6 +73,7 @@ class TSay : public TControl {
   // The text of a value as the label shows it.
   std::string TextOf(const Value& value) const;
   // The label as an in-memory dialog-template item of class "STATIC".
+  std::string_view ItemClassName() const override { return "STATIC"; }
   gui::DialogItem cToChar(gui::Size base) const;
   // The form designer's line: CR LF " @ tt, ll SAY "text" SIZE ww, hh PIXEL OF oWnd" CR LF.
   std::string cGenPrg() const;

@@ -341,7 +341,7 @@ gui::DialogTemplate TDialog::cToChar(gui::Hwnd parent) const {
     if (control == nullptr || control->nRight <= control->nLeft || control->nBottom <= control->nTop) {
       continue;
     }
-    gui::DialogItem item = control->cToChar(control->IsKindOf("TSAY") ? "STATIC" : "", base);
+    gui::DialogItem item = control->cToChar("", base);
     tpl.items.push_back(std::move(item));
   }
   return tpl;

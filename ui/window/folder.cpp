@@ -8,6 +8,7 @@
 #include "platform/gui/gdi_handles.h"
 #include "platform/gui/resource.h"
 #include "platform/gui/message.h"
+#include "platform/gui/theme.h"
 #include "platform/os/clock.h"
 #include "platform/os/cp1252.h"
 #include "platform/xbase/function_table.h"
@@ -432,7 +433,44 @@ int TFolder::Display() {
   return 0;
 }
 
-void TFolder::Paint2(gui::Dc& dc) { Paint(dc); }
+void TFolder::Paint2(gui::Dc& dc) {
+  const int w = nWidth(), h = nHeight(), s = FD_Height;
+  const std::optional<gui::ThemeData> theme = gui::OpenThemeData(hWnd, "TAB");
+  if (!theme) {
+    Paint(dc);
+    return;
+  }
+  gui::Dc memory = gui::Dc::CreateCompatible(&dc);
+  memory.SelectObject(gui::CreateBitmap(std::max(1, w), std::max(1, h)));
+  const gui::ColorRef owner_pane = oWnd != nullptr ? oWnd->OwnerClrPane() : nxClrPane;
+  gui::FillRect(memory, gui::Rect{0, 0, w, h}, *gui::CreateSolidBrush(owner_pane));
+  memory.SelectObject(gui::GetStockFont(gui::kDefaultGuiFont));
+  const unsigned flags = gui::kDtCenter | gui::kDtVCenter | gui::kDtSingleLine;
+  const int count = static_cast<int>(aPrompts.size());
+  std::optional<gui::Rect> selected;
+  int left = 0;
+  for (int i = 1; i <= count; ++i) {
+    const int width = gui::GetTextExtentPoint32(memory, aPrompts[i - 1]).cx + 13;
+    gui::Rect tab{left, i == nOption ? 0 : 2, left + width, s};
+    left += width;
+    if (i == nOption) {
+      if (i > 1) tab.left -= 3;
+      if (i < count) tab.right += 3;
+      selected = tab;
+      continue;
+    }
+    const int state = aEnable[i - 1] ? gui::kTabItemNormal : gui::kTabItemDisabled;
+    gui::DrawThemeBackground(*theme, memory, gui::kTabPartItem, state, tab);
+    gui::DrawThemeText(*theme, memory, gui::kTabPartItem, state, aPrompts[i - 1], flags, tab);
+  }
+  gui::DrawThemeBackground(*theme, memory, gui::kTabPartPane, 0, gui::Rect{0, s - 1, w, h});
+  if (selected) {
+    gui::DrawThemeBackground(*theme, memory, gui::kTabPartItem, gui::kTabItemSelected, *selected);
+    gui::DrawThemeText(*theme, memory, gui::kTabPartItem, gui::kTabItemSelected,
+                       aPrompts[nOption - 1], flags, *selected);
+  }
+  gui::BitBlt(dc, 0, 0, w, h, &memory, 0, 0, gui::kSrcCopy);
+}
 
 void TFolder::PaintOldLook(gui::Dc& dc) {
   // Tabs of the tab size side by side, the selected one raised and in bold.
@@ -452,6 +490,10 @@ void TFolder::PaintOldLook(gui::Dc& dc) {
 }
 
 void TFolder::Paint(gui::Dc& dc) {
+  if (gui::IsAppThemed() && gui::IsThemeActive()) {
+    Paint2(dc);
+    return;
+  }
   const int w = nWidth(), h = nHeight(), s = FD_Height;
   gui::FillRect(dc, gui::Rect{0, 0, w, h}, *gui::CreateSolidBrush(nxClrPane));
   const gui::BrushPtr pane_brush = gui::CreateSolidBrush(nxClrPane);

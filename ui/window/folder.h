@@ -47,7 +47,8 @@ class TFolder : public TControl {
   void Initiate(gui::Hwnd dlg) override;
   void Default() override;
   void Paint(gui::Dc& dc) override;
-  // The themed painting (never used here: the window system has no visual themes).
+  // The themed painting, when a visual theme is active: the tabs and the pane as the theme's
+  // "TAB" parts, the selected tab last, through a memory bitmap.
   void Paint2(gui::Dc& dc);
   int Display();
   bool LButtonDown(int row, int col, gui::WParam keys) override;

@@ -8,6 +8,7 @@
 #include "platform/gui/bmp.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/message.h"
+#include "platform/xbase/codeblock.h"
 #include "platform/xbase/ops.h"
 #include "tests/ui/kit/kit_fixture.h"
 #include "ui/kit/button.h"
@@ -236,6 +237,35 @@ TEST_F(ButtonListTest, DropDownEditComboTypedTextChoosesTheMatchingItem) {
   driver_.Pump();
   EXPECT_EQ(combo->nAt, 3);
   EXPECT_EQ(var->text().substr(0, 3), "gam") << "the typed text is the value";
+}
+
+TEST_F(ButtonListTest, DropDownEditComboKeepsItsEditPartAndValidatesWithIt) {
+  Variable var{Text("Beta      ")};
+  Value validated_with;
+  Value valid = Value::FromBlock(MakeNativeBlock([&validated_with](Args args) {
+    validated_with = args[0];
+    return Value::Logical(false);
+  }));
+  auto combo = Make<TComboBox>(Positional(23, {{1, Num(10)}, {2, Num(10)}, {3, var.block},
+                                                {4, Items({"Alfa", "Beta"})}, {5, Num(150)},
+                                                {6, Num(120)}, {7, Owner()}, {10, valid},
+                                                {13, Bool(true)}, {21, Num(2)}}));
+  Show();
+  ASSERT_NE(combo->oGet, nullptr);
+  const auto& controls = combo->aControls.array()->items;
+  ASSERT_EQ(controls.size(), 1u) << "the edit part is among the combo's controls";
+  EXPECT_EQ(controls[0].object().get(), combo->oGet.get());
+  EXPECT_FALSE(combo->lValid());
+  ASSERT_TRUE(validated_with.IsObject());
+  EXPECT_EQ(validated_with.object().get(), combo->oGet.get()) << "the block gets the edit part";
+
+  auto list = Make<TComboBox>(Positional(23, {{1, Num(40)}, {2, Num(10)}, {3, var.block},
+                                               {4, Items({"Alfa", "Beta"})}, {7, Owner()},
+                                               {10, valid}, {13, Bool(true)}}));
+  validated_with = {};
+  EXPECT_FALSE(list->lValid()) << "a drop-down list still runs its valid block";
+  EXPECT_EQ(validated_with.object().get(), list.get());
+  EXPECT_EQ(list->cToChar("", gui::Size{8, 16}).class_name, "COMBOBOX");
 }
 
 TEST_F(ButtonListTest, ComboBoxWithoutPicturesIsNotOwnerDrawn) {

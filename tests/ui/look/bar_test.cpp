@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "framework/data/startup.h"
 #include "platform/gui/gdi.h"
 #include "platform/gui/gdi_handles.h"
 #include "platform/gui/message.h"
 #include "platform/gui/controls_tooltip.h"
 #include "platform/os/clock.h"
 #include "platform/os/cp1252.h"
+#include "platform/xbase/codeblock.h"
 #include "tests/ui/look/look_fixture.h"
 #include "ui/kit/listbox.h"
 #include "ui/kit/menu.h"
@@ -159,6 +161,26 @@ TEST_F(BarTest, ASideBarWithoutAHeaderIs130Wide) {
   EXPECT_EQ(bar->nBtnWidth, 125);
   auto button = AddButton(bar, {.resource = Text("LUPA"), .tooltip = "Buscar"});
   EXPECT_EQ(button->nTop, 2) << "right under the bar's top";
+}
+
+TEST_F(BarTest, TheBasicEditionsSideBarShowsItsOwnHeader) {
+  framework::LKUDREL(Bool(true));
+  Host& host = MakeHost("TMDICHILD", "Clientes");
+  auto bar = NewBar(host);
+  EXPECT_EQ(bar->cBmpHeader.num(), kSideBarHeaderBasic);
+  framework::LKUDREL(Bool(false));
+}
+
+TEST_F(BarTest, ABarButtonsDropBlockIsItsDropOverBlock) {
+  Host& host = MakeHost("TMDICHILD", "Clientes");
+  auto bar = NewBar(host);
+  const Value drop = Value::FromBlock(MakeNativeBlock([](Args) { return Value(); }));
+  std::vector<Value> args = Positional(21, {{1, Text("LUPA")}, {8, Value::FromObject(bar)},
+                                            {13, drop}});
+  auto button = std::make_shared<TBtnBmp>();
+  button->NewBar(Args(std::span<Value>(args)));
+  EXPECT_TRUE(button->bDropOver.IsBlock());
+  EXPECT_EQ(button->bDropOver.block().get(), drop.block().get());
 }
 
 TEST_F(BarTest, TheSideBarsDrawing) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gui/gdi.h"
+#include "platform/gui/theme.h"
 #include "platform/xbase/codeblock.h"
 #include "tests/ui/window/window_fixture.h"
 #include "ui/window/dialog.h"
@@ -176,6 +177,46 @@ TEST_F(FolderTest, TheTabStripsDrawing) {
   EXPECT_EQ(driver_.Pixel(h, two.left + 4, 8), pane) << "the other tab's body";
   EXPECT_EQ(driver_.Pixel(h, one.left + 4, 21), pane) << "the selected tab opens onto its page";
   EXPECT_EQ(driver_.Pixel(h, two.left + 4, 21), light) << "a line under the others";
+}
+
+TEST_F(FolderTest, UnderAVisualThemeTheTabsAreTheThemesParts) {
+  gui::SetThemeActive(true);
+  auto folder = MakeFolder(Value::NewArray({Value::Text("Uno"), Value::Text("Dos")}));
+  folder->SetOption(2);
+  driver_.Pump();
+  const gui::Hwnd h = folder->hWnd;
+  gui::Dc measure = gui::Dc::CreateCompatible();
+  measure.SelectObject(gui::GetStockFont(gui::kDefaultGuiFont));
+  const int first_right = gui::GetTextExtentPoint32(measure, "Uno").cx + 13;
+  const gui::ColorRef border = gui::Rgb(137, 140, 149), face = gui::Rgb(240, 240, 240);
+  const gui::ColorRef white = gui::Rgb(255, 255, 255);
+  EXPECT_EQ(driver_.Pixel(h, 5, 1), kFlatDialogColor) << "the owner's colour above a tab not chosen";
+  EXPECT_EQ(driver_.Pixel(h, 5, 2), border);
+  EXPECT_EQ(driver_.Pixel(h, 5, 8), face);
+  EXPECT_EQ(driver_.Pixel(h, 5, 21), border) << "the pane's edge under a tab not chosen";
+  EXPECT_EQ(driver_.Pixel(h, first_right - 3, 0), border) << "the chosen tab, widened by 3, on top";
+  EXPECT_EQ(driver_.Pixel(h, first_right - 1, 8), white);
+  EXPECT_EQ(driver_.Pixel(h, first_right - 1, 21), white) << "the chosen tab opens onto the pane";
+  EXPECT_EQ(driver_.Pixel(h, 299, 100), border) << "the pane's frame beside the page";
+  if (std::getenv("XB_SAVE_PNG") != nullptr) driver_.SavePng(h, "/tmp/folder_themed.png");
+
+  gui::SetThemeActive(false);
+  gui::InvalidateRect(h, nullptr, true);
+  driver_.Pump();
+  EXPECT_EQ(driver_.Pixel(h, 299, 100), gui::Rgb(0, 0, 0)) << "the classic drawing again";
+}
+
+TEST(VisualTheme, OnlyTheTabClassIsThemedAndOnlyUnderAnActiveTheme) {
+  gui::SetThemeActive(false);
+  EXPECT_FALSE(gui::OpenThemeData(0, "TAB"));
+  EXPECT_FALSE(gui::IsThemeActive());
+  gui::SetThemeActive(true);
+  EXPECT_TRUE(gui::IsAppThemed());
+  EXPECT_TRUE(gui::OpenThemeData(0, "tab"));
+  EXPECT_TRUE(gui::OpenThemeData(0, "BUTTON;TAB"));
+  EXPECT_FALSE(gui::OpenThemeData(0, "BUTTON"));
+  EXPECT_FALSE(gui::OpenThemeData(0, "TABLE"));
+  gui::SetThemeActive(false);
 }
 
 TEST_F(FolderTest, PagesFromNamedTemplatesAreWidenedAsTemplateDialogsAre) {
