@@ -25,6 +25,7 @@
 #include "platform/xbase/text.h"
 #include "ui/kit/meter.h"
 #include "ui/look/appearance.h"
+#include "ui/look/dialogs/date_picker.h"
 #include "ui/window/window_layer.h"
 #include "update/entry.h"
 #include "update/progress_dialog_dlgins.h"
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
                      {RuntimeModule(), expr::ExpressionModule(), db::TableEngineModule(),
                       framework::FrameworkDataModule(), framework::FrameworkUsersModule(),
                       kit::KitModule(), ui::UiKitModule(), ui::LookModule(),
-                      ui::WindowLayerModule(), update::UpdateModule()});
+                      ui::WindowLayerModule(), ui::LookDialogsModule(), update::UpdateModule()});
   // With an X server ($DISPLAY) the progress dialog and the message boxes are real windows; run
   // from a shell without one, the progress dialog shows in the terminal: its meters as progress
   // bars on stderr, each message box printed. "//display:NAME" (or $XB_DISPLAY) forces

@@ -6,8 +6,9 @@
 #include "platform/gui/message.h"
 #include "platform/gui/resource.h"
 
-// Generated from ledgora_update.xrc by xb_embed_resources.
+// Generated from ledgora_update.xrc and ui/look/dialogs.xrc by xb_embed_resources.
 const xb::gui::EmbeddedResources& LedgoraUpdateResources();
+const xb::gui::EmbeddedResources& UpdateLookDialogsResources();
 
 namespace xb::update {
 namespace {
@@ -23,9 +24,13 @@ const ui::TMeter::Colors kMeterColors{gui::Rgb(192, 192, 192), gui::Rgb(128, 128
 
 std::string LoadUpdateResources() {
   if (gui::CurrentResourceModule().FindDialog("DLGINS") != nullptr) return "";
-  auto parsed = gui::ResourceModule::FromEmbedded(LedgoraUpdateResources());
-  if (!parsed.ok()) return parsed.error;
-  gui::SetExecutableResources(parsed.module);
+  auto own = gui::ResourceModule::FromEmbedded(LedgoraUpdateResources());
+  if (!own.ok()) return own.error;
+  auto look = gui::ResourceModule::FromEmbedded(UpdateLookDialogsResources());
+  if (!look.ok()) return look.error;
+  auto merged = gui::ResourceModule::Merge("ledgora_update", {own.module, look.module});
+  if (!merged.ok()) return merged.error;
+  gui::SetExecutableResources(merged.module);
   return "";
 }
 

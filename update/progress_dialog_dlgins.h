@@ -19,8 +19,8 @@
 
 namespace xb::update {
 
-// Makes the tool's resources the executable's (once; a module that already holds "DLGINS" is
-// kept). Returns "" or the resource script's error.
+// Makes the tool's resources, with the appearance dialogs' templates, the executable's (once; a
+// module that already holds "DLGINS" is kept). Returns "" or the resource script's error.
 std::string LoadUpdateResources();
 
 class DlginsProgressDialog : public ProgressDialog {

@@ -216,6 +216,22 @@ bool PrintDevice::PageIsLandscape(int index) const {
   return size.width_pt > size.height_pt;
 }
 
+void PrintDevice::DrawBitmap(int left, int top, int width, int height,
+                             const gui::Bitmap& bitmap) {
+  if (ended_ || width <= 0 || height <= 0) return;
+  bitmap.Flush();
+  cairo_t* cr = Page();
+  cairo_save(cr);
+  cairo_translate(cr, left, top);
+  cairo_scale(cr, static_cast<double>(width) / bitmap.width(),
+              static_cast<double>(height) / bitmap.height());
+  cairo_set_source_surface(cr, bitmap.surface(), 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_rectangle(cr, 0, 0, bitmap.width(), bitmap.height());
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
 void PrintDevice::DrawPageOf(const PrintDevice& other, int index) {
   if (ended_ || index < 0 || static_cast<std::size_t>(index) >= other.pages_.size()) return;
   cairo_t* cr = Page();

@@ -74,6 +74,8 @@ class PrintDevice {
   void Box(int left, int top, int right, int bottom, const gui::Pen* pen,
            const gui::Brush* brush = nullptr);
   void FillRect(int left, int top, int right, int bottom, gui::ColorRef color);
+  // Draws `bitmap` stretched into the box of `width` x `height` at (left, top).
+  void DrawBitmap(int left, int top, int width, int height, const gui::Bitmap& bitmap);
   // Text measures in logical units (the font's own: the same as on screen at that size).
   int TextWidth(std::string_view text, const gui::Font& font) const;
   int TextHeight(const gui::Font& font) const;

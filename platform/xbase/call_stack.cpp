@@ -13,7 +13,7 @@ CallStack& Frames() { return CurrentContext().call_stack; }
 
 CallFrame::CallFrame(std::string_view name, int line)
     : stack_(&Frames()), index_(stack_->size()) {
-  stack_->push_back(CallStackEntry{name, line, {}});
+  stack_->push_back(CallStackEntry{name, line, {}, {}});
 }
 
 CallFrame::~CallFrame() {
@@ -25,13 +25,16 @@ void CallFrame::SetLine(int line) { (*stack_)[index_].line = line; }
 
 void CallFrame::SetParams(std::span<const Value> params) { (*stack_)[index_].params = params; }
 
+void CallFrame::SetLocals(std::span<const Value> locals) { (*stack_)[index_].locals = locals; }
+
 std::vector<FrameInfo> CallStackSnapshot() {
   const auto& frames = Frames();
   std::vector<FrameInfo> out;
   out.reserve(frames.size());
   for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
     out.push_back(FrameInfo{std::string(it->name), it->line,
-                            std::vector<Value>(it->params.begin(), it->params.end())});
+                            std::vector<Value>(it->params.begin(), it->params.end()),
+                            std::vector<Value>(it->locals.begin(), it->locals.end())});
   }
   return out;
 }

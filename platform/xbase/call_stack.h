@@ -18,6 +18,7 @@ struct CallStackEntry {
   std::string_view name;
   int line = 0;
   std::span<const Value> params;
+  std::span<const Value> locals;
 };
 // A vector rather than a linked list of the CallFrame objects, so that pushing costs no more than
 // a store once the vector has grown: the evaluator pushes a frame per call.
@@ -36,6 +37,8 @@ class CallFrame {
   void SetLine(int line);
   // The parameters of the call, for the error report. REQUIRES: they outlive the frame.
   void SetParams(std::span<const Value> params);
+  // The local variables of the call, for the error report. REQUIRES: they outlive the frame.
+  void SetLocals(std::span<const Value> locals);
 
  private:
   CallStack* stack_;  // the stack it was pushed on, should the current context change meanwhile
@@ -47,6 +50,7 @@ struct FrameInfo {
   std::string name;
   int line = 0;
   std::vector<Value> params;
+  std::vector<Value> locals;
 };
 
 // The frames from the innermost outwards.

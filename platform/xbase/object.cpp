@@ -81,6 +81,10 @@ Value Object::SendUpper(std::string_view msg, Args args) {
       e->set(*this, args[0]);
       return args[0];
     }
+    // A class's own setter method (_cTitle beside the method cTitle).
+    if (const ClassInfo::Entry* setter = info.Find(msg); setter != nullptr && setter->method != nullptr) {
+      return setter->method(*this, args);
+    }
   } else if (const ClassInfo::Entry* e = info.Find(msg)) {
     if (e->method != nullptr) return e->method(*this, args);
     if (e->get != nullptr) return e->get(*this);

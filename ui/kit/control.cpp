@@ -508,6 +508,8 @@ gui::LResult TControl::HandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
       if (RButtonDown(MouseRow(l), MouseCol(l), w)) return 0;
       break;
     case gui::WM_MOUSEMOVE:
+      // The control's cursor while the mouse is over it.
+      if (oCursor != nullptr && oCursor->hCursor() != 0) oCursor->Set();
       if (oWnd != nullptr) oWnd->ControlHovered(this);
       if (MouseMove(MouseRow(l), MouseCol(l), w)) return 0;
       break;

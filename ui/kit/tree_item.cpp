@@ -1,8 +1,67 @@
 #include "ui/kit/tree_item.h"
 
+#include <array>
 #include <optional>
 
+#include "platform/gui/gdi_handles.h"
+
 namespace xb::ui {
+namespace {
+
+constexpr gui::ColorRef kTreeLineColour = 0x808080;
+constexpr gui::ColorRef kTreeBoxColour = 0x000000;
+
+// A picture of one tree cell: dotted grey lines through the cell's middle, the box of a node
+// with a sub-list centred on it.
+gui::BitmapPtr MakeTreeCell(char cell, bool boxed, bool opened) {
+  auto bitmap = std::make_shared<gui::Bitmap>(kTreeCellWidth, kTreeCellWidth, kTreePictureBack);
+  constexpr int mid = kTreeCellWidth / 2;
+  const bool up = cell == kTreeLine || cell == kTreeTee || cell == kTreeCorner;
+  const bool down = cell == kTreeLine || cell == kTreeTee;
+  const bool right = cell == kTreeTee || cell == kTreeCorner;
+  for (int y = 0; y < kTreeCellWidth; y += 2) {
+    if ((y <= mid && up) || (y >= mid && down)) bitmap->SetPixel(mid, y, kTreeLineColour);
+  }
+  if (right) {
+    for (int x = mid; x < kTreeCellWidth; x += 2) bitmap->SetPixel(x, mid, kTreeLineColour);
+  }
+  if (boxed) {
+    constexpr int lo = mid - 4, hi = mid + 4;
+    for (int i = lo; i <= hi; ++i) {
+      for (int j = lo; j <= hi; ++j) {
+        const bool edge = i == lo || i == hi || j == lo || j == hi;
+        bitmap->SetPixel(i, j, edge ? kTreeLineColour : 0xFFFFFF);
+      }
+    }
+    for (int i = lo + 2; i <= hi - 2; ++i) bitmap->SetPixel(i, mid, kTreeBoxColour);
+    if (!opened) {
+      for (int j = lo + 2; j <= hi - 2; ++j) bitmap->SetPixel(mid, j, kTreeBoxColour);
+    }
+  }
+  return bitmap;
+}
+
+Value PictureHandle(const gui::BitmapPtr& bitmap) {
+  return Value::Int(static_cast<int64_t>(gui::HandleOf(bitmap)));
+}
+
+}  // namespace
+
+gui::BitmapPtr TreeLinePicture(char cell, bool boxed, bool opened) {
+  // Made once: the handles a label carries stay the same from row to row.
+  static std::array<gui::BitmapPtr, 3 * 3> pictures;
+  int kind;
+  switch (cell) {
+    case kTreeLine: kind = 0; break;
+    case kTreeTee: kind = 1; break;
+    case kTreeCorner: kind = 2; break;
+    default: return nullptr;
+  }
+  const int variant = cell == kTreeLine || !boxed ? 0 : opened ? 1 : 2;
+  gui::BitmapPtr& picture = pictures[kind * 3 + variant];
+  if (picture == nullptr) picture = MakeTreeCell(cell, variant != 0, variant == 1);
+  return picture;
+}
 
 std::shared_ptr<TTreeItem> TTreeItem::New(std::string_view prompt, int level,
                                           gui::BitmapPtr open, gui::BitmapPtr closed) {
@@ -70,12 +129,50 @@ void TTreeItem::End() {
   hBmpClose.reset();
 }
 
+void TTreeItem::Draw(std::string_view prefix) {
+  const bool followed = oNext != nullptr && oNext->nLevel == nLevel;
+  cDraw = std::string(prefix) + (followed ? kTreeTee : kTreeCorner);
+  if (oTree != nullptr) oTree->Draw(std::string(prefix) + (followed ? kTreeLine : kTreeBlank));
+}
+
+Value TTreeItem::GetLabel() const {
+  std::vector<Value> cells;
+  const bool boxed = oTree != nullptr && oTree->oFirst != nullptr;
+  for (std::size_t i = 0; i < cDraw.size(); ++i) {
+    const bool own = i + 1 == cDraw.size();
+    cells.push_back(PictureHandle(TreeLinePicture(cDraw[i], own && boxed, lOpened)));
+  }
+  cells.push_back(PictureHandle(lOpened ? hBmpOpen : hBmpClose));
+  cells.push_back(Value::Text(cPrompt));
+  return Value::NewArray(std::move(cells));
+}
+
+Value TTreeItem::ColSizes() const {
+  std::vector<Value> sizes(cDraw.size() + 1, Value::Int(kTreeCellWidth));
+  sizes.push_back(Value::Int(kTreePromptWidth));
+  return Value::NewArray(std::move(sizes));
+}
+
 const ClassInfo& TTreeItem::Class() const {
   static const ClassInfo info = ClassInfo("TTREEITEM", nullptr)
                                     .Bind<&TTreeItem::cPrompt>("cPrompt")
                                     .Bind<&TTreeItem::nLevel>("nLevel")
                                     .Bind<&TTreeItem::lOpened>("lOpened")
-                                    .Bind<&TTreeItem::Cargo>("Cargo");
+                                    .Bind<&TTreeItem::cDraw>("cDraw")
+                                    .Bind<&TTreeItem::Cargo>("Cargo")
+                                    .Method("Draw",
+                                            [](Object& self, Args args) -> Value {
+                                              static_cast<TTreeItem&>(self).Draw(
+                                                  args[0].IsText() ? args[0].text() : "");
+                                              return Value();
+                                            })
+                                    .Method("GetLabel",
+                                            [](Object& self, Args) -> Value {
+                                              return static_cast<TTreeItem&>(self).GetLabel();
+                                            })
+                                    .Method("ColSizes", [](Object& self, Args) -> Value {
+                                      return static_cast<TTreeItem&>(self).ColSizes();
+                                    });
   return info;
 }
 
@@ -123,12 +220,24 @@ void TLinkList::Eval(const std::function<void(TTreeItem&)>& fn) const {
   }
 }
 
+void TLinkList::Draw(std::string_view prefix) {
+  if (oFirst == nullptr) return;
+  const int level = oFirst->nLevel;
+  for (auto node = oFirst; node != nullptr && node->nLevel == level; node = node->oNext) {
+    node->Draw(prefix);
+  }
+}
+
 void TLinkList::End() {
   Eval([](TTreeItem& node) { node.End(); });
 }
 
 const ClassInfo& TLinkList::Class() const {
-  static const ClassInfo info = ClassInfo("TLINKLIST", nullptr);
+  static const ClassInfo info =
+      ClassInfo("TLINKLIST", nullptr).Method("Draw", [](Object& self, Args args) -> Value {
+        static_cast<TLinkList&>(self).Draw(args[0].IsText() ? args[0].text() : "");
+        return Value();
+      });
   return info;
 }
 

@@ -1,8 +1,9 @@
 // The nodes of a tree shown by a browse in tree mode: TTreeItem (the kit's node: prompt, level,
 // open and closed images, open flag, sub-list) and TLinkList (one level of nodes, linked in
 // display order). A node's oNext is the node shown after its whole sub-tree; the first node of a
-// sub-list has its parent node as oPrev. The browse's painting of nodes (connecting lines, labels,
-// column sizes) belongs to the browse.
+// sub-list has its parent node as oPrev. A browse in tree mode shows a node's label (GetLabel): one
+// cell per level with the connecting-line picture of that level (Draw works them out), the node's
+// image, then its prompt; the cells are 16 pixels wide, the prompt 300 (ColSizes).
 #pragma once
 
 #include <functional>
@@ -41,6 +42,19 @@ class TTreeItem : public Object {
   // Releases the node's images.
   void End();
 
+  // Draw(cPrefix): works out the connecting lines of this node and of its sub-tree. `prefix`
+  // holds one cell code per enclosing level (kTreeLine: that level goes on below, kTreeBlank:
+  // it has ended); cDraw becomes the prefix plus this node's own cell (kTreeTee when a node of
+  // its level follows, else kTreeCorner).
+  void Draw(std::string_view prefix = {});
+  // GetLabel(): {one picture handle per cell of cDraw (0 for a blank cell), the open or closed
+  // image's handle (0 for none), cPrompt}. A node with a sub-list shows its own cell with a box:
+  // "+" while closed, "-" while open. The pictures are the kit's, drawn transparently: their
+  // top-left pixel's colour is left out.
+  Value GetLabel() const;
+  // ColSizes(): 16 for every cell before the prompt (the line cells and the image), 300 for it.
+  Value ColSizes() const;
+
   std::string cPrompt;
   int nLevel = 0;
   std::weak_ptr<TTreeItem> oPrev;
@@ -48,8 +62,22 @@ class TTreeItem : public Object {
   std::shared_ptr<TLinkList> oTree;
   bool lOpened = false;
   gui::BitmapPtr hBmpOpen, hBmpClose;
+  std::string cDraw;
   Value Cargo;
 };
+
+// Cell codes of TTreeItem::cDraw.
+inline constexpr char kTreeBlank = ' ';
+inline constexpr char kTreeLine = '|';
+inline constexpr char kTreeTee = 'T';
+inline constexpr char kTreeCorner = 'L';
+inline constexpr int kTreeCellWidth = 16;
+inline constexpr int kTreePromptWidth = 300;
+// The kit's connecting-line pictures (16 x 16): a cell code, with or without the box of a node
+// that has a sub-list (open: "-", closed: "+"); nullptr for a blank cell.
+gui::BitmapPtr TreeLinePicture(char cell, bool boxed = false, bool opened = false);
+// The colour that tree pictures leave out (their background).
+inline constexpr gui::ColorRef kTreePictureBack = 0xFF00FF;
 
 class TLinkList : public Object {
  public:
@@ -68,6 +96,9 @@ class TLinkList : public Object {
   int nCount() const;
   // Every node of the tree, open or closed, parents before their children.
   void Eval(const std::function<void(TTreeItem&)>& fn) const;
+  // Draw(cPrefix): Draw of each node of this level, from oFirst along oNext while the level
+  // stays the same.
+  void Draw(std::string_view prefix = {});
   // Ends every node of the tree.
   void End();
 

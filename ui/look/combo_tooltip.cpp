@@ -37,7 +37,7 @@ gui::LResult TipProc(gui::Hwnd hwnd, uint32_t msg, gui::WParam w, gui::LParam l)
     const auto owner = TipOwners().find(hwnd);
     if (owner != TipOwners().end()) {
       const TLbxCombo* lbx = owner->second;
-      if (lbx->oFont != nullptr) dc.SelectObject(lbx->oFont->hFont());
+      dc.SelectObject(lbx->TipFont());
       dc.SetBkMode(gui::kTransparent);
       dc.SetTextColor(kTipText);
       gui::Rect r = lbx->tip_label;
@@ -99,6 +99,10 @@ void TLbxCombo::Wrap(gui::Hwnd list, std::shared_ptr<kit::TFont> font) {
   oFont = std::move(font);
 }
 
+gui::FontPtr TLbxCombo::TipFont() const {
+  return oFont != nullptr ? oFont->hFont() : gui::FontForWindow(hWnd);
+}
+
 bool TLbxCombo::MouseMove(int row, int col, gui::WParam keys) {
   const int item = static_cast<int>(CallDefault(gui::LB_GETCURSEL, 0, 0)) + 1;
   if (item != nLast && Inside(gui::GetClientRect(hWnd), {col, row})) {
@@ -117,7 +121,13 @@ void TLbxCombo::ShowToolTip() {
   }
   const std::string text = ItemText(hWnd, item);
   const gui::Rect rect = GETLBXITEMRECT(hWnd, item);
-  const int w = (oFont != nullptr ? oFont->TextWidth(text) : 6 * static_cast<int>(text.size())) + 7;
+  const gui::FontPtr font = TipFont();
+  int w;
+  {
+    gui::Dc screen_dc = gui::GetDC(0);
+    screen_dc.SelectObject(font);
+    w = gui::GetTextExtentPoint32(screen_dc, text).cx + 7;
+  }
   if (rect.Width() > w) {
     if (oToolTip != 0) HideToolTip();
     return;
@@ -137,8 +147,10 @@ void TLbxCombo::ShowToolTip() {
   tip_wraps = cursor.x + w + 3 > screen && w > screen;
   if (tip_wraps) {
     gui::Dc dc = gui::GetDC(0);
-    if (oFont != nullptr) dc.SelectObject(oFont->hFont());
-    gui::Rect measure{0, 0, rect.left + screen - cursor.x - 10, 0};
+    dc.SelectObject(font);
+    // Wrapped to the room between the tip's left and the screen's right edge, less 10 pixels,
+    // so that the whole text is on the screen wherever the list lies.
+    gui::Rect measure{0, 0, std::max(1, screen - left - 10), 0};
     gui::DrawText(dc, text, measure, gui::kDtWordBreak | gui::kDtCalcRect | gui::kDtNoPrefix);
     width = measure.Width();
     height = measure.Height() + 3;

@@ -4,6 +4,9 @@
 // drop the combo wraps the native list window in a TLbxCombo, kept for later drops. The tip is
 // made once and reused; a 30-millisecond timer hides it once the mouse is over neither the list
 // nor the tip, or the list has closed. While the list is closed the combo's tooltip is its value.
+// A text wider than the screen is word-wrapped to the room between the tip's left and the
+// screen's right edge (less 10 pixels) in a taller tip; an unwrapped tip that would pass the
+// screen's right edge is moved left to end 20 pixels before it.
 #pragma once
 
 #include <memory>
@@ -37,6 +40,8 @@ class TLbxCombo : public TListBox {
   // Stops the timer, hides (keeps) the tip; nLast becomes -1. Answers 0.
   int HideToolTip();
   void Destroy() override;
+  // The font the tip is measured and drawn in: the list's, else its window's.
+  gui::FontPtr TipFont() const;
 
   gui::Hwnd oToolTip = 0;  // the tip window, made on first need
   std::string cTipText;    // the text it shows (its label)

@@ -86,13 +86,14 @@ class TSay : public TControl {
 
  protected:
   bool Subclasses() const override { return true; }
-
- private:
-  void Setup(ControlOwner* owner, const NewOptions& options);
+  // ReDefine on this object (it must be owned by a shared_ptr).
   void SetupReDefine(int id, ValueBlock get, ControlOwner* owner,
                      std::optional<std::string> picture, std::optional<gui::ColorRef> text,
                      std::optional<gui::ColorRef> back, bool update,
                      std::shared_ptr<kit::TFont> font);
+
+ private:
+  void Setup(ControlOwner* owner, const NewOptions& options);
   void NewByName(Args args);
   void ReDefineByName(Args args);
   void InvalidateUnder();

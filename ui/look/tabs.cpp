@@ -8,11 +8,15 @@
 
 #include "framework/data/startup.h"
 #include "platform/gui/color.h"
+#include "platform/gui/controls.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/font.h"
 #include "platform/gui/gdi.h"
 #include "platform/gui/message.h"
 #include "platform/gui/window.h"
 #include "platform/xbase/codeblock.h"
 #include "platform/xbase/function_table.h"
+#include "platform/xbase/text.h"
 #include "ui/look/appearance.h"
 
 namespace xb::ui {
@@ -38,6 +42,32 @@ gui::ColorRef Colour(const Value& v, gui::ColorRef fallback) {
 std::shared_ptr<kit::TFont> DialogFont(bool bold) {
   return kit::TFont::New(framework::CFONTNAME(), framework::NFONTVSIZE(), framework::NFONTHSIZE(),
                          bold);
+}
+
+// The prompt editor's text: one caption per line, as the multi-line field shows them.
+std::string PromptLines(const std::vector<std::string>& prompts) {
+  std::string text;
+  for (std::size_t i = 0; i < prompts.size(); ++i) {
+    if (i > 0) text += "\r\n";
+    text += prompts[i];
+  }
+  return text;
+}
+
+// The field's lines trimmed; blank lines are no captions.
+std::vector<std::string> PromptsOfLines(std::string_view text) {
+  std::vector<std::string> prompts;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    line = TrimBlanks(line);
+    if (!line.empty()) prompts.emplace_back(line);
+    start = end + 1;
+  }
+  return prompts;
 }
 
 }  // namespace
@@ -378,6 +408,75 @@ bool TTabs::SysCommand(int type, int low, int high) {
   return true;
 }
 
+Value TTabs::Inspect(std::string_view data) {
+  if (data != "aPrompts") return Value();
+  auto self = std::static_pointer_cast<TTabs>(shared_from_this());
+  return Value::FromBlock(MakeNativeBlock([self](Args) {
+    self->EditPrompts();
+    return Value();
+  }));
+}
+
+bool TTabs::EditPrompts() {
+  const gui::FontPtr font = gui::CreateFont("Ms Sans Serif", -8);
+  const int screen_w = gui::GetSystemMetrics(gui::SM_CXSCREEN);
+  const int screen_h = gui::GetSystemMetrics(gui::SM_CYSCREEN);
+  const int left = std::max(0, (screen_w - kEditPromptsWidth) / 2);
+  const int top = std::max(0, (screen_h - kEditPromptsHeight) / 2);
+  const gui::Rect frame{left, top, left + kEditPromptsWidth, top + kEditPromptsHeight};
+  const gui::Hwnd owner = hWnd != 0 ? gui::GetAncestorRoot(hWnd) : 0;
+  std::string typed;
+  const std::string shown = PromptLines(aPrompts);
+  const gui::Hwnd dlg = gui::CreateDialogInMemory(
+      "Edit prompts", gui::WS_POPUP | gui::WS_CAPTION | gui::WS_SYSMENU | gui::DS_MODALFRAME,
+      frame, font, owner,
+      [&](gui::Hwnd d, uint32_t msg, gui::WParam w, gui::LParam) -> intptr_t {
+        if (msg == gui::WM_INITDIALOG) {
+          const gui::Rect client = gui::GetClientRect(d);
+          const int cw = client.Width(), ch = client.Height();
+          constexpr int kGap = 8, kButtonW = 75, kButtonH = 23;
+          const gui::Hwnd field = gui::CreateWindow(
+              gui::kEditClass, shown,
+              gui::WS_CHILD | gui::WS_VISIBLE | gui::WS_TABSTOP | gui::WS_BORDER | gui::WS_VSCROLL |
+                  gui::ES_MULTILINE | gui::ES_WANTRETURN | gui::ES_AUTOVSCROLL,
+              kGap, kGap, cw - 2 * kGap, ch - 3 * kGap - kButtonH, d, kEditPromptsField);
+          const int y = ch - kGap - kButtonH;
+          const gui::Hwnd ok = gui::CreateWindow(
+              gui::kButtonClass, "&Ok",
+              gui::WS_CHILD | gui::WS_VISIBLE | gui::WS_TABSTOP | gui::BS_DEFPUSHBUTTON,
+              cw - 2 * (kGap + kButtonW), y, kButtonW, kButtonH, d, gui::IDOK);
+          const gui::Hwnd cancel = gui::CreateWindow(
+              gui::kButtonClass, "&Cancel",
+              gui::WS_CHILD | gui::WS_VISIBLE | gui::WS_TABSTOP | gui::BS_PUSHBUTTON,
+              cw - kGap - kButtonW, y, kButtonW, kButtonH, d, gui::IDCANCEL);
+          for (gui::Hwnd c : {field, ok, cancel}) gui::SetWindowFont(c, font, false);
+          gui::SetFocus(field);
+          return 0;
+        }
+        if (msg == gui::WM_COMMAND) {
+          const int id = gui::LoWord(w);
+          if (id == gui::IDOK) {
+            typed = gui::GetDlgItemText(d, kEditPromptsField);
+            gui::EndDialog(d, gui::IDOK);
+            return 1;
+          }
+          if (id == gui::IDCANCEL) {
+            gui::EndDialog(d, gui::IDCANCEL);
+            return 1;
+          }
+        }
+        return 0;
+      });
+  if (dlg == 0) return false;
+  const intptr_t result = gui::RunModalDialog(dlg);
+  gui::DestroyWindow(dlg);
+  if (result != gui::IDOK) return false;
+  std::vector<std::string> prompts = PromptsOfLines(typed);
+  if (prompts.empty()) return false;
+  SetTabs(std::move(prompts), 1);
+  return true;
+}
+
 gui::LResult TTabs::HandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
   switch (msg) {
     case gui::WM_HSCROLL:
@@ -434,6 +533,14 @@ const ClassInfo& TTabs::Class() const {
                   [](Object& self, Args) -> Value {
                     static_cast<TTabs&>(self).DelItem();
                     return Value();
+                  })
+          .Method("Inspect",
+                  [](Object& self, Args args) -> Value {
+                    return static_cast<TTabs&>(self).Inspect(args[0].AsText());
+                  })
+          .Method("EditPrompts",
+                  [](Object& self, Args) -> Value {
+                    return Value::Logical(static_cast<TTabs&>(self).EditPrompts());
                   })
           .Method("GetHotPos", [](Object& self, Args args) -> Value {
             return Value::Int(static_cast<TTabs&>(self).GetHotPos(

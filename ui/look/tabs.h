@@ -69,6 +69,13 @@ class TTabs : public TControl, public ControlOwner {
   // The keyboard-menu system command (61696) with a tab's accelerator selects it and answers
   // true; anything else answers false (the default handling applies).
   bool SysCommand(int type, int low, int high);
+  // Inspect(cData): for "aPrompts" a block that runs EditPrompts; nil for anything else.
+  Value Inspect(std::string_view data);
+  // The design-time prompt editor: a modal dialog "Edit prompts" (300 x 178 pixels) with one
+  // caption per line and "&Ok" / "&Cancel". On "&Ok" the trimmed lines become the captions (blank
+  // lines dropped; nothing left keeps the captions as they were) with tab 1 selected, and the
+  // strip is laid out and repainted. True when the captions were replaced.
+  bool EditPrompts();
 
   // ControlOwner, for the arrows.
   gui::Hwnd OwnerHwnd() const override { return hWnd; }
@@ -101,6 +108,11 @@ class TTabs : public TControl, public ControlOwner {
   void Scroll(int step);
   std::vector<std::shared_ptr<TControl>> children_;
 };
+
+// The prompt editor's parts, as it lays them out (control ids of its dialog).
+inline constexpr int kEditPromptsField = 101;
+inline constexpr int kEditPromptsWidth = 300;
+inline constexpr int kEditPromptsHeight = 178;
 
 // The window class "TTabs" (once).
 void RegisterTabsClass();

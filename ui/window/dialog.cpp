@@ -1,9 +1,13 @@
 #include "ui/window/dialog.h"
 
+#include <malloc.h>
+
 #include <utility>
 
 #include "platform/gui/dialog.h"
 #include "platform/gui/message.h"
+#include "platform/gui/resource.h"
+#include "platform/os/cp1252.h"
 #include "platform/xbase/codeblock.h"
 #include "platform/xbase/context.h"
 #include "platform/xbase/error.h"
@@ -243,6 +247,20 @@ const ClassInfo& TDialog::DialogClass() {
                 }
                 dialog.bStart = [block] { EvalValue(block); };
               })
+          .Data("cResData",
+                [](Object& self) {
+                  const auto& dialog = static_cast<TDialog&>(self);
+                  return dialog.cResData ? Value::Text(dialog.cResDataText) : Value();
+                },
+                [](Object& self, const Value& v) {
+                  auto& dialog = static_cast<TDialog&>(self);
+                  if (v.IsText()) {
+                    dialog.SetResData(v.text());
+                  } else {
+                    dialog.cResData.reset();
+                    dialog.cResDataText.clear();
+                  }
+                })
           .Bind<&TDialog::cBmpFondo>("cBmpFondo")
           .Bind<&TDialog::cMsgInfo>("cMsgInfo")
           .Bind<&TDialog::lBmpFondo>("lBmpFondo")
@@ -547,11 +565,39 @@ bool TDialog::Destroy() {
 bool TDialog::End(int result) {
   if (!lModal) {
     if (hWnd != 0) gui::PostMessage(hWnd, gui::WM_CLOSE, static_cast<gui::WParam>(result));
+    CollectRuntimeMemory();
     return true;
   }
   if (bValid && !bValid()) return false;
   nResult = result;
   if (hWnd != 0) gui::EndDialog(hWnd, result);
+  CollectRuntimeMemory();
+  return true;
+}
+
+void CollectRuntimeMemory() {
+  // The runtime's values go as their last reference does; what is left to collect is the heap
+  // they freed, handed back to the system.
+  malloc_trim(0);
+}
+
+bool TDialog::SetResData(std::string_view script) {
+  cResDataText = std::string(script);
+  cResData.reset();
+  const auto parsed = gui::ResourceModule::Parse(
+      "cResData", os::Utf8FromCp1252(script),
+      [](std::string_view) -> std::optional<std::string> { return std::nullopt; });
+  if (!parsed.ok()) return false;
+  // The template's name is the script's first word: a number or a name.
+  const size_t start = script.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos) return false;
+  const std::string_view word = script.substr(start, script.find_first_of(" \t\r\n", start) - start);
+  const bool digits = !word.empty() && word.find_first_not_of("0123456789") == std::string_view::npos;
+  const gui::ResourceName name = digits ? gui::ResourceName(std::atoi(std::string(word).c_str()))
+                                        : gui::ResourceName(word);
+  const gui::DialogTemplate* found = parsed.module->FindDialog(name);
+  if (found == nullptr) return false;
+  cResData = *found;
   return true;
 }
 

@@ -158,6 +158,10 @@ class TDialog : public TWindow {
   std::optional<gui::ResourceName> cOResName;
   // A template used instead of the one cToChar builds (cResData).
   std::optional<gui::DialogTemplate> cResData;
+  // cResData by name: the template's text as a resource script writes it ("100 DIALOG 0, 0,
+  // 200, 100 ... BEGIN ... END"). A text that is no such template leaves no template (false).
+  bool SetResData(std::string_view script);
+  std::string cResDataText;
 
  private:
   void ApplyLook(gui::ColorRef text, gui::ColorRef pane, gui::BrushPtr brush);
@@ -177,5 +181,7 @@ void XRESALLFREE();
 
 // The most modeless dialogs with controls that can be open at once.
 inline constexpr int kMaxModelessDialogs = 32;
+// What ending a dialog collects of the runtime's memory: the heap its freed values left.
+void CollectRuntimeMemory();
 
 }  // namespace xb::ui

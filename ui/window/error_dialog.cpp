@@ -765,23 +765,20 @@ std::shared_ptr<TSayRef> TSayRef::ReDefine(int id, ValueBlock get, ControlOwner*
                                            std::optional<gui::ColorRef> back, bool update,
                                            std::shared_ptr<kit::TFont> font) {
   auto ref = std::make_shared<TSayRef>();
-  ref->oWnd = owner;
-  ref->nId = id;
-  ref->cHRef = std::move(href);
-  ref->lMailTo = mail_to;
-  ref->lWantClick = false;
-  ref->lUpdate = update;
-  ref->bGet = std::move(get);
-  ref->oFont = std::move(font);
-  if (ref->bGet) ref->cCaption = ref->TextOf(ref->bGet());
-  const gui::ColorRef colour = text ? *text : (owner ? owner->OwnerClrText() : gui::kBlack);
-  if (back) {
-    ref->SetColor(colour, *back);
-  } else {
-    ref->nClrText = Value::Int(colour);
-  }
-  if (owner != nullptr) owner->DefControl(ref);
+  ref->SetupRef(id, std::move(get), owner, std::move(href), mail_to, text, back, update,
+                std::move(font));
   return ref;
+}
+
+void TSayRef::SetupRef(int id, ValueBlock get, ControlOwner* owner, std::string href,
+                       bool mail_to, std::optional<gui::ColorRef> text,
+                       std::optional<gui::ColorRef> back, bool update,
+                       std::shared_ptr<kit::TFont> font) {
+  cHRef = std::move(href);
+  lMailTo = mail_to;
+  // A label of the template without picture.
+  SetupReDefine(id, std::move(get), owner, std::nullopt, text, back, update, std::move(font));
+  lWantClick = false;
 }
 
 const ClassInfo& TSayRef::Class() const {
@@ -818,6 +815,28 @@ const ClassInfo& TSayRef::Class() const {
             o.height = number(13) ? static_cast<int>(a[13].num()) : 0;
             o.update = flag(15);
             ref.Setup(owner, o);
+            return Value::FromObject(ref.shared_from_this());
+          })
+          // ReDefine(nId, bText, oWnd, cHRef, lMailTo, nClrText, nClrBack, lUpdate, oFont).
+          .Method("ReDefine", [](Object& self, Args a) -> Value {
+            auto& ref = static_cast<TSayRef&>(self);
+            auto colour = [&](size_t i) {
+              return a[i].IsNumber() ? std::optional<gui::ColorRef>(static_cast<gui::ColorRef>(a[i].num()))
+                                     : std::nullopt;
+            };
+            ValueBlock get;
+            if (a[1].IsBlock()) {
+              BlockRef block = a[1].block();
+              get = [block] { return block->Eval({}); };
+            } else if (a[1].IsText()) {
+              get = [text = a[1].text()] { return Value::Text(text); };
+            }
+            ControlOwner* owner = a[2].IsObject() ? dynamic_cast<ControlOwner*>(a[2].object().get()) : nullptr;
+            std::shared_ptr<kit::TFont> font =
+                a[8].IsObject() ? std::dynamic_pointer_cast<kit::TFont>(a[8].object()) : nullptr;
+            ref.SetupRef(a[0].IsNumber() ? static_cast<int>(a[0].num()) : 0, std::move(get), owner,
+                         a[3].IsText() ? a[3].text() : std::string(), a[4].AsLogical(false),
+                         colour(5), colour(6), a[7].AsLogical(false), std::move(font));
             return Value::FromObject(ref.shared_from_this());
           });
   return info;

@@ -180,6 +180,10 @@ class TSayRef : public TSay {
                                            std::optional<gui::ColorRef> back = {},
                                            bool update = false,
                                            std::shared_ptr<kit::TFont> font = nullptr);
+  // ReDefine on this object: a TSay ReDefine without picture, with the link's target.
+  void SetupRef(int id, ValueBlock get, ControlOwner* owner, std::string href, bool mail_to,
+                std::optional<gui::ColorRef> text, std::optional<gui::ColorRef> back, bool update,
+                std::shared_ptr<kit::TFont> font);
 
   const ClassInfo& Class() const override;
   gui::LResult HandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) override;

@@ -228,6 +228,11 @@ std::string ComposeErrorReportTail() {
       out << " Param " + N(static_cast<double>(i + 1), 3) + ": " + p.TypeLetter() + " " +
                  CGETINFO(p);
     }
+    for (size_t i = 0; i < level.locals.size(); ++i) {
+      const Value& v = level.locals[i];
+      out << " Local " + N(static_cast<double>(i + 1), 3) + ": " + v.TypeLetter() + " " +
+                 CGETINFO(v);
+    }
   }
   // 8. The table drivers.
   out << "" << "RDDs Enlazados" << "==============";

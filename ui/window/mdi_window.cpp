@@ -1,5 +1,6 @@
 #include "ui/window/mdi_window.h"
 
+#include "platform/gui/gdi.h"
 #include "platform/gui/menu.h"
 #include "platform/xbase/text.h"
 
@@ -97,6 +98,22 @@ std::shared_ptr<TMdiFrame> TMdiFrame::New(int top, int left, int bottom, int rig
   frame->oWndClient = std::make_shared<TMdiClient>();
   frame->oWndClient->hWnd = client;
   frame->oWndClient->oWnd = frame.get();
+  // Once the client has a colour of its own (SetColor: the desktop colour of the user's look) it
+  // erases in it; until then in the class's.
+  auto class_proc = std::make_shared<gui::WndProcPtr>();
+  std::weak_ptr<TMdiClient> weak_client = frame->oWndClient;
+  *class_proc = gui::SetWindowProc(
+      client, [weak_client, class_proc](gui::Hwnd h, uint32_t msg, gui::WParam w,
+                                        gui::LParam l) -> gui::LResult {
+        if (msg == gui::WM_ERASEBKGND && w != 0) {
+          const std::shared_ptr<TMdiClient> object = weak_client.lock();
+          if (object != nullptr && object->oBrush != nullptr) {
+            gui::FillRect(*reinterpret_cast<gui::Dc*>(w), gui::GetClientRect(h), *object->oBrush);
+            return 1;
+          }
+        }
+        return gui::CallWindowProc(*class_proc, h, msg, w, l);
+      });
   SETWNDDEFAULT(frame.get());
   return frame;
 }

@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/db/workarea.h"
 #include "platform/gui/message.h"
 #include "platform/xbase/context.h"
 #include "ui/window/dialog.h"
@@ -14,6 +15,7 @@
 #include "platform/os/files.h"
 #include "platform/xbase/value_helpers.h"
 #include "platform/gui/dialog.h"
+#include "platform/gui/gdi_handles.h"
 #include "platform/gui/menu.h"
 
 namespace xb::ui {
@@ -66,6 +68,10 @@ WindowFlags& Flags() { return CurrentContext().Get(kFlagsSlot); }
 
 bool CtrlHeld() { return gui::GetKeyState(gui::VK_CONTROL) < 0; }
 
+// The row and column of a mouse message's lParam.
+int MouseRow(gui::LParam l) { return static_cast<int16_t>(gui::HiWord(static_cast<uintptr_t>(l))); }
+int MouseCol(gui::LParam l) { return static_cast<int16_t>(gui::LoWord(static_cast<uintptr_t>(l))); }
+
 bool IsCtlColor(uint32_t msg) {
   return msg >= gui::WM_CTLCOLORMSGBOX && msg <= gui::WM_CTLCOLORSTATIC &&
          msg != gui::WM_CTLCOLORDLG;
@@ -117,6 +123,7 @@ TWindow::TWindow() {
 TWindow::~TWindow() {
   if (hWnd != 0) Handles().erase(hWnd);
   if (DefaultWindow() == this) DefaultWindow() = nullptr;
+  if (menu_bar_brush_ != 0) gui::DeleteObject(menu_bar_brush_);
 }
 
 const ClassInfo& TWindow::WindowClass() {
@@ -315,6 +322,10 @@ const ClassInfo& TWindow::WindowClass() {
                   [](Object& self, Args args) -> Value {
                     return Value::Logical(static_cast<TWindow&>(self).LoadFile(std::string(args[0].AsText())));
                   })
+          .Method("GenDbf",
+                  [](Object& self, Args args) -> Value {
+                    return Value::Logical(static_cast<TWindow&>(self).GenDbf(args[0].AsText()));
+                  })
           .Method("cGenPrg",
                   [](Object& self, Args) -> Value {
                     return Value::Text(static_cast<TWindow&>(self).cGenPrg());
@@ -343,6 +354,7 @@ const ClassInfo& TWindow::WindowClass() {
             return {};
           });
     AddRoleMethods(c);
+    AddEventMethods(c);
     return c;
   }();
   return info;
@@ -361,6 +373,7 @@ void TWindow::Register(std::string_view class_name) {
     return window->HandleEvent(msg, w, l);
   };
   gui::RegisterClass(wc);
+  lRegistered = true;
 }
 
 TWindow* TWindow::FromHwnd(gui::Hwnd hwnd) {
@@ -514,6 +527,56 @@ gui::LResult TWindow::mHandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
                            Value::Int(static_cast<int64_t>(w))});
       }
       break;
+    case gui::WM_LBUTTONUP:
+      LButtonUp(MouseRow(l), MouseCol(l), w);
+      break;
+    case gui::WM_MBUTTONUP:
+      MButtonUp(MouseRow(l), MouseCol(l), w);
+      break;
+    case gui::WM_RBUTTONUP:
+      RButtonUp(MouseRow(l), MouseCol(l), w);
+      break;
+    case gui::WM_MOUSEWHEEL:
+      MouseWheel(MouseRow(l), MouseCol(l), w);
+      break;
+    case gui::WM_MOVE:
+      Moved(MouseRow(l), MouseCol(l));
+      break;
+    case gui::WM_NCACTIVATE:
+      NcActivate(w != 0);
+      break;
+    case gui::WM_NCPAINT:
+      NcPaint();
+      break;
+    case kWmPaletteChanged:
+      return PaletteChanged(static_cast<gui::Hwnd>(w));
+    case kWmQueryNewPalette:
+      return QueryNewPalette();
+    case kWmQueryDragIcon:
+      return QueryDragIcon();
+    case gui::WM_TIMER:
+      return Timer(static_cast<uintptr_t>(w));
+    case kWmTaskBar:
+      TaskBar(w, l);
+      return 0;
+    case gui::WM_GETMINMAXINFO:
+      GetMinMaxInfo(l);
+      break;
+    case kWmDdeInitiate:
+      return DdeInitiate(static_cast<gui::Hwnd>(w), l);
+    case kWmDdeExecute:
+      return DdeExecute(static_cast<gui::Hwnd>(w), l);
+    case kWmDdeTerminate:
+      DdeTerminate(static_cast<gui::Hwnd>(w));
+      return 0;
+    case kWmDdeAck:
+      return 0;
+    case kWmAsyncSelect:
+      AsyncSelect(w, l);
+      return 0;
+    case kWmCommNotify:
+      CommNotify(w, l);
+      return 0;
     case gui::WM_NOTIFY:
       return Notify(w, l);
     case gui::WM_HSCROLL:
@@ -546,7 +609,11 @@ gui::LResult TWindow::mHandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
     case gui::WM_PAINT: {
       gui::PaintStruct ps;
       gui::Dc dc = gui::BeginPaint(hWnd, &ps);
+      const gui::Rect& r = ps.rcPaint;
+      cPS = std::to_string(r.top) + "," + std::to_string(r.left) + "," + std::to_string(r.bottom) +
+            "," + std::to_string(r.right);
       Paint(dc, ps);
+      cPS.clear();
       gui::EndPaint(hWnd, ps);
       return 0;
     }
@@ -559,7 +626,7 @@ gui::LResult TWindow::mHandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
       GotFocus();
       break;
     case gui::WM_KILLFOCUS:
-      LostFocus();
+      KillFocus(static_cast<gui::Hwnd>(w));
       break;
     case gui::WM_NCDESTROY: {
       // The window list may hold the last reference: the object lives until this message ends.
@@ -593,12 +660,14 @@ void TWindow::MenuOperation(std::string_view name) {
 
 void TWindow::MenuSelect(int id, uint32_t flags, gui::Hmenu menu) {
   cMsg.clear();
+  oMItemSelect = Value();
   if (!(flags == 0xFFFF && menu == 0)) {  // else the menu closed
     for (TMenu* m : {oMenu.get(), oPopup.get()}) {
       if (m == nullptr) continue;
       const int key = (flags & gui::MF_POPUP) ? static_cast<int>(gui::GetSubMenu(menu, id)) : id;
       if (auto item = m->GetMenuItem(key)) {
         cMsg = item->cMsg;
+        oMItemSelect = Value::FromObject(item);
         break;
       }
     }
@@ -1106,6 +1175,35 @@ bool TWindow::SaveFile(const std::string& path) const {
   return os::WriteFileAtomically(name, SaveToText()).ok();
 }
 
+bool TWindow::GenDbf(std::string_view file) const {
+  db::WorkAreas& areas = db::Areas();
+  const std::vector<db::FieldSpec> structure = {
+      {"NAME", 'C', 10, 0}, {"TYPE", 'C', 1, 0}, {"VALUE", 'C', 254, 0}};
+  if (!areas.Create(file, structure)) return false;
+  const int previous = areas.current();
+  db::UseOptions options;
+  options.new_area = true;
+  options.alias = "__GENDBF";
+  if (!areas.Use(file, options)) {
+    areas.Select(previous);
+    return false;
+  }
+  const int area_number = areas.current();
+  db::WorkArea& area = *areas.Current();
+  bool written = true;
+  for (std::string_view name : kProperties) {
+    const Value v = PropertyOf(*this, name);
+    if (v.IsNil()) continue;
+    written = area.Append() && area.PutField(0, Value::Text(name)) &&
+              area.PutField(1, Value::Text(std::string(1, v.TypeLetter()))) &&
+              area.PutField(2, Value::Text(CVALTOCHAR(v).substr(0, 254)));
+    if (!written) break;
+  }
+  areas.Close(area_number);
+  areas.Select(previous);
+  return written;
+}
+
 bool TWindow::LoadFile(const std::string& path) {
   auto text = os::ReadWholeFile(path);
   if (!text.ok()) return false;
@@ -1143,6 +1241,15 @@ int TWindow::SetMenuBarInfo(gui::ColorRef colour, std::optional<int> height) {
   if (!oMenu) return 0;
   nMenuBarColor = colour;
   if (height) nMenuBarHeight = *height;
+  // The bar (not its pop-ups) is filled with a brush of the colour; the previous one goes.
+  if (oMenu->hMenu != 0) {
+    gui::MenuInfo info;
+    info.fMask = gui::MIM_BACKGROUND;
+    info.hbrBack = gui::HandleOf(gui::CreateSolidBrush(colour));
+    gui::SetMenuInfo(oMenu->hMenu, info);
+    if (menu_bar_brush_ != 0) gui::DeleteObject(menu_bar_brush_);
+    menu_bar_brush_ = info.hbrBack;
+  }
   if (hWnd != 0) gui::DrawMenuBar(hWnd);
   return 0;
 }
@@ -1285,6 +1392,7 @@ void RegisterWindowObjectFunctions(FunctionTable& table) {
   });
   table.Register("NRES", [](Args) -> Value { return Value::Int(NRES()); });
   RegisterWindowRoleFunctions(table);
+  RegisterWindowEventFunctions(table);
   table.Register("READVAR", [](Args) -> Value { return READVAR(); });
   // Class functions: an object to send New to.
   table.Register("TDIALOG", [](Args) -> Value { return Value::FromObject(std::make_shared<TDialog>()); });

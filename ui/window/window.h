@@ -80,6 +80,24 @@ HostLook SetHostLook(HostLook host);
 // The keyboard flags of the mouse messages (MK_*).
 inline constexpr gui::WParam kMkControl = 0x0008;
 
+// Messages of the window's other conversations: DDE with another program, the asynchronous
+// socket notices (AsyncSelect), the serial ports' notices and the task-bar icon's notices.
+inline constexpr uint32_t kWmCommNotify = 0x0044;
+inline constexpr uint32_t kWmDdeInitiate = 0x03E0;
+inline constexpr uint32_t kWmDdeTerminate = 0x03E1;
+inline constexpr uint32_t kWmDdeAck = 0x03E4;
+inline constexpr uint32_t kWmDdeExecute = 0x03E8;
+inline constexpr uint32_t kWmAsyncSelect = gui::WM_USER + 1041;
+inline constexpr uint32_t kWmTaskBar = gui::WM_USER + 1000;
+inline constexpr uint32_t kWmQueryDragIcon = 0x0037;
+inline constexpr uint32_t kWmQueryNewPalette = 0x030F;
+inline constexpr uint32_t kWmPaletteChanged = 0x0311;
+
+// The record of WM_GETMINMAXINFO (Windows' MINMAXINFO).
+struct MinMaxInfo {
+  gui::Point reserved, max_size, max_position, min_track_size, max_track_size;
+};
+
 class TWindow : public Object, public ControlOwner, public MenuTarget {
  public:
   TWindow();
@@ -147,6 +165,59 @@ class TWindow : public Object, public ControlOwner, public MenuTarget {
   // Releases what the window holds and leaves the window list; the main window posts WM_QUIT.
   virtual bool Destroy();
 
+  // The smaller handlers (window_events.cpp). Each runs its block when one is set:
+  // WM_LBUTTONUP bLButtonUp, WM_MBUTTONUP bMButtonUp, WM_RBUTTONUP bRButtonUp (row, column,
+  // key flags); WM_MOVE updates the coordinates and runs bMoved (row, column) and OnMove.
+  virtual void LButtonUp(int row, int col, gui::WParam keys);
+  virtual void MButtonUp(int row, int col, gui::WParam keys);
+  virtual void RButtonUp(int row, int col, gui::WParam keys);
+  virtual void Moved(int row, int col);
+  // WM_KILLFOCUS: LostFocus, `next` being the window that takes the focus.
+  void KillFocus(gui::Hwnd next);
+  // WM_NCACTIVATE: a frame drawn inactive closes this window's tooltip; the default draws it.
+  void NcActivate(bool active);
+  // Colours are true colours here: no palette to realise (0).
+  gui::LResult PaletteChanged(gui::Hwnd changer);
+  gui::LResult QueryNewPalette();
+  // The icon shown while the minimised window is dragged (0: the default).
+  gui::LResult QueryDragIcon();
+  // WM_TIMER: the kit's timers run through their own procedures, so a WM_TIMER that reaches the
+  // window (a timer set without one) is only answered (0).
+  gui::LResult Timer(uintptr_t id);
+  // The task-bar icon's notice: bTaskBar with wParam and lParam.
+  void TaskBar(gui::WParam w, gui::LParam l);
+  // The colour chooser sets the text colour (`fore`) or the pane colour; the font chooser the
+  // font. False when cancelled.
+  bool SelColor(bool fore = true);
+  bool SelFont();
+  // Size setters by the system's names.
+  void _nWidth(int width);
+  void _nHeight(int height);
+  // Without a body: reached by name, they do nothing.
+  void xRefresh() {}
+  void Inspect() {}
+  void MouseWheel(int, int, gui::WParam) {}
+  void NcPaint() {}
+  // DDE: a program asks to talk (bDdeInit with the client window, the application and topic
+  // atoms); DdeAck accepts it; a command text arrives (bDdeExecute with the client and the
+  // command) and is acknowledged; DdeTerminate answers the end of the talk.
+  gui::LResult DdeInitiate(gui::Hwnd client, gui::LParam l);
+  void DdeAck(gui::Hwnd to, gui::LParam l);
+  gui::LResult DdeExecute(gui::Hwnd client, gui::LParam l);
+  void DdeTerminate(gui::Hwnd client);
+  // A socket's notice (kWmAsyncSelect): bSocket with the socket, the event (low word of lParam)
+  // and the error code (high word).
+  void AsyncSelect(gui::WParam socket, gui::LParam l);
+  // A serial port's notice (kWmCommNotify): bCommNotify with the port and the event flags.
+  void CommNotify(gui::WParam port, gui::LParam l);
+  // WM_GETMINMAXINFO (l: a MinMaxInfo): the sizes of aMinMaxInfo, those that are numbers.
+  void GetMinMaxInfo(gui::LParam l);
+  // Prints the window's picture, `scale` device pixels a screen pixel (kept within the page),
+  // through the host's printing functions _PRINTBEGIN, _PAGEBEGIN, _PAGEEND and _PRINTEND when
+  // the program has them, else on the kit's printer. False when nothing could be printed.
+  bool HardCopy(int scale = 3, bool user = false);
+  static void AddEventMethods(ClassInfo& c);
+
   // Tooltips (one shown at a time, shared by all windows): see the module's comment.
   void CheckToolTip();
   void ShowToolTip(std::optional<int> row = {}, std::optional<int> col = {},
@@ -174,6 +245,9 @@ class TWindow : public Object, public ControlOwner, public MenuTarget {
   bool Load(std::string_view text);
   bool SaveFile(const std::string& path) const;
   bool LoadFile(const std::string& path);
+  // The properties as a table: `file` (a Windows path) made with NAME, TYPE and VALUE, one record
+  // per saved property. False when the table cannot be made or written; the current area stays.
+  bool GenDbf(std::string_view file) const;
   // The form designer's lines of the window and its controls.
   std::string cGenPrg() const;
 
@@ -371,7 +445,19 @@ class TWindow : public Object, public ControlOwner, public MenuTarget {
   bool lFullScreen = false;
   bool lFondo = false;
   std::string cMsgInfo;
+  Value bLButtonUp;
+  // nOldProc: the procedure the window had before ours (0: ours is its class's own).
+  uintptr_t nOldProc = 0;
+  // The paint structure while Paint runs ("" outside): its rectangle as "top,left,bottom,right".
+  std::string cPS;
+  // The files dropped last (DropFiles), an array of names.
+  Value hDrop;
+  // {max width, max height, max left, max top, min track width, min track height, max track
+  // width, max track height}; nil: the system's sizes.
+  Value aMinMaxInfo;
   // Class data.
+  static inline bool lRegistered = false;
+  static inline Value oMItemSelect;
   static inline int nToolTip = 900;
   static inline std::function<void(TWindow&)> bLog;
 
@@ -386,6 +472,7 @@ class TWindow : public Object, public ControlOwner, public MenuTarget {
 
  private:
   std::map<int, std::function<void(int key)>> key_blocks_;
+  uint32_t menu_bar_brush_ = 0;  // the menu bar's background brush (a gdi handle), 0: none
   std::weak_ptr<TControl> ctl_focus_;
 };
 
@@ -452,6 +539,20 @@ Value GETDROPINFO();
 bool ISMENUITEM(const gui::DrawItemStruct& dis);
 // Registers SETDROPINFO, GETDROPINFO, _SETWNDDEFAUL and CHOOSEFONT by name.
 void RegisterWindowRoleFunctions(FunctionTable& table);
+
+// The kit's array persistence: ASAVE(array) a text that AREAD reads back into an equal array
+// (texts, numbers, dates, logicals, nil, nested arrays, and windows through their SaveToText);
+// OREAD(text) the object of a saved window; ATOTEXT(array) the array as source text ("{1, "a",
+// .T.}"). A damaged text reads as an empty array (OREAD: nil).
+std::string ASAVE(const Value& array);
+Value AREAD(std::string_view text);
+Value OREAD(std::string_view text);
+std::string ATOTEXT(const Value& array);
+// VBXTERM: the VBX support library "BIVBX10.DLL" cannot be loaded here; it says so with
+// "Error code: 2 loading BIVBX10.DLL" (MSGALERT) and does nothing else.
+void VBXTERM();
+// Registers ASAVE, AREAD, OREAD, ATOTEXT, VBXTERM and the class function TWINDOW by name.
+void RegisterWindowEventFunctions(FunctionTable& table);
 
 // Registers GETALLWIN, NWINDOWS, REGISTERWINDOWMESSAGE, NRES and READVAR by name.
 void RegisterWindowObjectFunctions(FunctionTable& table);

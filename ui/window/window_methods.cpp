@@ -231,6 +231,7 @@ int TWindow::PropCount() { return static_cast<int>(aProperties().size()); }
 int TWindow::EveCount() { return static_cast<int>(aEvents().size()); }
 
 void TWindow::DropFiles(Value files) {
+  hDrop = files;
   if (bDropFiles.IsBlock()) EvalIf(bDropFiles, {Value(), Value(), std::move(files)});
 }
 

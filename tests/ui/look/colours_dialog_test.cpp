@@ -3,8 +3,10 @@
 // restoring in the classic look keeps the browse look, and the newer-look layout.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/gui/dialog.h"
 #include "platform/gui/message.h"
@@ -13,6 +15,10 @@
 #include "platform/gui/window.h"
 #include "platform/xbase/function_table.h"
 #include "tests/ui/look/appearance_fixture.h"
+#include "ui/kit/get.h"
+#include "ui/kit/menu.h"
+#include "ui/look/sample_browse.h"
+#include "ui/window/mdi_window.h"
 #include "ui/look/dialogs/colours.h"
 #include "ui/window/dialog.h"
 
@@ -28,13 +34,6 @@ class ColoursDialogTest : public AppearanceTablesTest {
     auto parsed = gui::ResourceModule::FromEmbedded(LookDialogs());
     ASSERT_TRUE(parsed.ok()) << parsed.error;
     gui::SetExecutableResources(parsed.module);
-    // The sample browse's class, as the browse layer registers it.
-    if (!gui::IsClassRegistered("TWBrowse")) {
-      gui::WindowClass wc;
-      wc.name = "TWBrowse";
-      wc.proc = gui::DefWindowProc;
-      gui::RegisterClass(wc);
-    }
   }
   void TearDown() override {
     OnNextAppearanceDialog(nullptr);
@@ -47,8 +46,147 @@ class ColoursDialogTest : public AppearanceTablesTest {
     ASSERT_NE(control, 0) << id;
     driver_.Click(control);
   }
+  // Saves the window's picture for a look when XB_LOOK_PNG names a folder.
+  void KeepPng(gui::Hwnd hwnd, const std::string& name) {
+    if (const char* folder = std::getenv("XB_LOOK_PNG")) {
+      EXPECT_EQ(driver_.SavePng(hwnd, std::string(folder) + "/" + name + ".png"), "");
+    }
+  }
   gui::TestDriver driver_;
 };
+
+// Probes of a sample browse: the colour inside a cell of a row (0 the header) at the left edge of
+// column 2, and the grid line between columns 1 and 2 on that row.
+struct SampleProbe {
+  gui::ColorRef cell, grid;
+};
+SampleProbe ProbeSample(gui::TestDriver& driver, gui::Hwnd sample, int row) {
+  const SampleBrowse* shown = SampleBrowseOf(sample);
+  const int height = SampleBrowseRowHeight(sample);
+  const int x = shown != nullptr ? shown->column_width : 0;
+  const int y = row * height + height / 2;
+  return {driver.Pixel(sample, x + 1, y), driver.Pixel(sample, x - 1, y)};
+}
+
+TEST_F(ColoursDialogTest, TheSampleBrowsesShowTheLookBeingEdited) {
+  CARGACOLORES();
+  ASSERT_FALSE(LCLASSIC().logical());
+  std::vector<SampleProbe> colours_rows, look_rows, no_lines, classic;
+  int colours_width = 0, look_width = 0;
+  std::string classic_height;
+  OnNextAppearanceDialog([&](gui::Hwnd colours) {
+    const gui::Hwnd sample = gui::GetDlgItem(colours, 300);
+    ASSERT_NE(SampleBrowseOf(sample), nullptr) << "our sample browse";
+    colours_width = SampleBrowseOf(sample)->column_width;
+    KeepPng(colours, "colours_dialog");
+    for (int row = 0; row <= 3; ++row) colours_rows.push_back(ProbeSample(driver_, sample, row));
+    OnNextAppearanceDialog([&](gui::Hwnd look) {
+      const gui::Hwnd look_sample = gui::GetDlgItem(look, 300);
+      look_width = SampleBrowseOf(look_sample)->column_width;
+      for (int row = 0; row <= 3; ++row) look_rows.push_back(ProbeSample(driver_, look_sample, row));
+      Click(look, 301);  // no lines
+      no_lines.push_back(ProbeSample(driver_, look_sample, 2));
+      Click(look, 301);
+      Click(look, 314);  // classic
+      KeepPng(look, "browse_look_classic");
+      classic.push_back(ProbeSample(driver_, look_sample, 0));
+      classic.push_back(ProbeSample(driver_, look_sample, 2));
+      classic_height = gui::GetWindowText(gui::GetDlgItem(look, 315));
+      Click(look, 501);
+    });
+    Click(colours, 411);
+    Click(colours, 501);
+  });
+  COLORES();
+  EXPECT_EQ(colours_width, 50);
+  EXPECT_EQ(look_width, 100);
+  struct Case {
+    const char* name;
+    const std::vector<SampleProbe>* rows;
+  };
+  for (const Case& c : {Case{"colours dialog", &colours_rows}, Case{"look dialog", &look_rows}}) {
+    ASSERT_EQ(c.rows->size(), 4u) << c.name;
+    const std::vector<SampleProbe>& r = *c.rows;
+    EXPECT_EQ(r[0].cell, static_cast<gui::ColorRef>(kClrHeaderBack)) << c.name << ": header";
+    EXPECT_EQ(r[1].cell, static_cast<gui::ColorRef>(kClrFocusBack)) << c.name << ": current row";
+    EXPECT_EQ(r[2].cell, static_cast<gui::ColorRef>(kClrPaneFlat)) << c.name << ": even row";
+    EXPECT_EQ(r[3].cell, static_cast<gui::ColorRef>(kClrWhite)) << c.name << ": odd row";
+    EXPECT_EQ(r[2].grid, static_cast<gui::ColorRef>(6842472)) << c.name << ": grid line";
+  }
+  ASSERT_EQ(no_lines.size(), 1u);
+  EXPECT_EQ(no_lines[0].grid, static_cast<gui::ColorRef>(kClrPaneFlat)) << "no lines";
+  ASSERT_EQ(classic.size(), 2u);
+  EXPECT_EQ(classic[0].cell, static_cast<gui::ColorRef>(kClrPaneClassic)) << "classic header";
+  EXPECT_EQ(classic[1].grid, 0u) << "classic: black grid lines";
+  EXPECT_EQ(classic_height, "0") << "the classic look has no extra row height";
+}
+
+// The host's main window and menu items, as OWND() and AGETMENU() answer them.
+std::shared_ptr<TMdiFrame> host_main_window;
+std::vector<std::shared_ptr<TMenuItem>> host_menu_items;
+
+TEST_F(ColoursDialogTest, EntrySamplesTakeTheirColoursAndAcceptRecoloursTheDesktop) {
+  CARGACOLORES();
+  {
+    AppearanceTables tables(/*for_dialog=*/true);
+    WorkingCopies().ena2 = Value::Int(0x00FFFF);
+    WorkingCopies().disa2 = Value::Int(0xFF8080);
+    WorkingCopies().desktop = Value::Int(0x008000);
+    SAVECOLORS(tables.colorw());
+  }
+  auto frame = TMdiFrame::New(0, 0, 400, 600, "Principal", 0, nullptr, /*pixel=*/true);
+  ASSERT_NE(frame, nullptr);
+  gui::ShowWindow(frame->hWnd, gui::SW_SHOW);
+  const gui::ColorRef workspace = driver_.Pixel(frame->oWndClient->hWnd, 5, 5);
+  host_main_window = frame;
+  Functions().Register("OWND", [](Args) { return Value::FromObject(host_main_window); });
+  // The host's menu: the option "Colores" is its third item.
+  host_menu_items = {TMenuItem::New("Usuarios"), TMenuItem::New("Empresas"),
+                     TMenuItem::New("Colores")};
+  const std::vector<std::shared_ptr<TMenuItem>>& items = host_menu_items;
+  Functions().Register("LCHKMENU", [](Args args) {
+    if (args.size() > 1) args.at(1) = Value::Int(3);
+    return Value::Logical(true);
+  });
+  Functions().Register("AGETMENU", [](Args) {
+    std::vector<Value> values;
+    for (const auto& item : host_menu_items) values.push_back(Value::FromObject(item));
+    return Value::NewArray(std::move(values));
+  });
+  struct Seen {
+    gui::ColorRef active = 0, inactive = 0;
+    bool checked_while_open = false, inactive_read_only = false;
+    std::string active_text, inactive_text;
+  } seen;
+  OnNextAppearanceDialog([&](gui::Hwnd colours) {
+    const gui::Hwnd active = gui::GetDlgItem(colours, 100);
+    const gui::Hwnd inactive = gui::GetDlgItem(colours, 110);
+    const gui::Rect r = gui::GetClientRect(active);
+    seen.active = driver_.Pixel(active, r.Width() - 3, r.Height() / 2);
+    seen.inactive = driver_.Pixel(inactive, r.Width() - 3, r.Height() / 2);
+    seen.active_text = gui::GetWindowText(active);
+    seen.inactive_text = gui::GetWindowText(inactive);
+    seen.inactive_read_only =
+        (gui::GetWindowLong(inactive, gui::GWL_STYLE) & gui::ES_READONLY) != 0;
+    seen.checked_while_open = items[2]->lChecked;
+    KeepPng(colours, "colours_dialog_samples");
+    Click(colours, 500);
+  });
+  EXPECT_TRUE(COLORES());
+  EXPECT_EQ(seen.active_text, "Campo activo");
+  EXPECT_EQ(seen.inactive_text, "Campo inactivo");
+  EXPECT_EQ(seen.active, 0x00FFFFu) << "the enabled entry back";
+  EXPECT_EQ(seen.inactive, 0xFF8080u) << "the disabled entry back";
+  EXPECT_TRUE(seen.inactive_read_only) << "never editable";
+  EXPECT_TRUE(seen.checked_while_open) << "the option's item is checked while the dialog is open";
+  EXPECT_FALSE(items[2]->lChecked) << "and unchecked once it closed";
+  EXPECT_FALSE(items[0]->lChecked);
+  EXPECT_NE(workspace, 0x008000u);
+  EXPECT_EQ(driver_.Pixel(frame->oWndClient->hWnd, 5, 5), 0x008000u)
+      << "the main window's client area in the desktop colour";
+  host_main_window.reset();
+  host_menu_items.clear();
+}
 
 TEST_F(ColoursDialogTest, WithoutTheReportFontsTableNoDialogOpens) {
   std::filesystem::remove(Path("root/INF/Fonts.dbf"));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -27,7 +28,9 @@ class ComboToolTipTest : public ::testing::Test {
   void TearDown() override { gui::DestroyAllWindows(); }
 
   // A dialog with a drop-down list combo 80 pixels wide holding a short and a long item.
-  void Run(const std::function<void(TDialog&, TComboBoxEx&)>& body) {
+  void Run(const std::function<void(TDialog&, TComboBoxEx&)>& body,
+           std::string long_item =
+               std::string("Acreedores por operaciones de tráfico a largo plazo"_w)) {
     TDialog::Options options;
     options.pixel = true;
     options.width = 300;
@@ -44,7 +47,7 @@ class ComboToolTipTest : public ::testing::Test {
       return chosen;
     }));
     a[3] = Value::NewArray({Value::Text("Caja"),
-                            Value::Text("Acreedores por operaciones de tráfico a largo plazo"_w),
+                            Value::Text(long_item),
                             Value::Text("Bancos")});
     a[4] = Value::Int(80);
     a[5] = Value::Int(100);
@@ -56,6 +59,18 @@ class ComboToolTipTest : public ::testing::Test {
       dialog->End(1);
     };
     dialog->Activate({});
+  }
+
+  // Puts the dialog's left at `left` on the screen, drops the list and rests the mouse on the long
+  // item: the tip shown for it (0 when none).
+  gui::Hwnd HoverLongItemFrom(int left, TDialog& dialog, TComboBoxEx& combo) {
+    gui::SetWindowPos(dialog.hWnd, 0, left, 100, 0, 0,
+                      gui::SWP_NOSIZE | gui::SWP_NOZORDER | gui::SWP_NOACTIVATE);
+    driver_.Click(combo.hWnd);
+    if (combo.oLbx == nullptr) return 0;
+    driver_.MoveTo(combo.oLbx->hWnd, ItemPoint(combo.oLbx->hWnd, 2));
+    const gui::Hwnd tip = combo.oLbx->oToolTip;
+    return tip != 0 && gui::IsWindowVisible(tip) ? tip : 0;
   }
 
   // The middle of item n (1-based) of the dropped list, in the list's client coordinates.
@@ -109,6 +124,68 @@ TEST_F(ComboToolTipTest, LongItemsShowATipThatGoesWhenTheMouseLeaves) {
     EXPECT_EQ(combo.oLbx, first);
     driver_.PressKey(gui::VK_ESCAPE);
   });
+}
+
+TEST_F(ComboToolTipTest, ATipPassingTheScreensRightEdgeEndsTwentyPixelsBeforeIt) {
+  Run([&](TDialog& dialog, TComboBoxEx& combo) {
+    const int screen = gui::GetSystemMetrics(gui::SM_CXSCREEN);
+    const gui::Hwnd tip = HoverLongItemFrom(screen - 150, dialog, combo);
+    ASSERT_NE(tip, 0);
+    const gui::Hwnd list = combo.oLbx->hWnd;
+    const gui::Rect item = GETLBXITEMRECT(list, 2);
+    const gui::Point item_on_screen = gui::ClientToScreen(list, {item.left, item.top});
+    const gui::Rect at = gui::GetWindowRect(tip);
+    EXPECT_FALSE(combo.oLbx->tip_wraps) << "narrower than the screen";
+    EXPECT_GT(item_on_screen.x - 1 + at.Width(), screen) << "where it would have been";
+    EXPECT_EQ(at.right, screen - 20);
+    EXPECT_EQ(at.top, item_on_screen.y - 1) << "only moved left";
+    EXPECT_EQ(at.Height(), item.Height() + 3);
+    if (const char* folder = std::getenv("XB_LOOK_PNG")) {
+      EXPECT_EQ(driver_.SavePng(tip, std::string(folder) + "/combo_tip_edge.png"), "");
+    }
+    // The whole text shows: the tip's last columns are blank from top to bottom.
+    const gui::Rect client = gui::GetClientRect(tip);
+    for (int y = 0; y < client.Height(); ++y) {
+      EXPECT_EQ(driver_.Pixel(tip, client.Width() - 4, y), static_cast<gui::ColorRef>(kTipBack))
+          << "row " << y;
+    }
+    driver_.PressKey(gui::VK_ESCAPE);
+  });
+}
+
+TEST_F(ComboToolTipTest, ATextWiderThanTheScreenIsWrappedInATallerTip) {
+  std::string huge;
+  while (huge.size() < 1200) huge += "Acreedores por operaciones de tráfico "_w;
+  Run(
+      [&](TDialog& dialog, TComboBoxEx& combo) {
+        const int screen = gui::GetSystemMetrics(gui::SM_CXSCREEN);
+        const gui::Hwnd tip = HoverLongItemFrom(screen / 2, dialog, combo);
+        ASSERT_NE(tip, 0);
+        const gui::Hwnd list = combo.oLbx->hWnd;
+        EXPECT_TRUE(combo.oLbx->tip_wraps);
+        const gui::Rect item = GETLBXITEMRECT(list, 2);
+        const gui::Point item_on_screen = gui::ClientToScreen(list, {item.left, item.top});
+        const gui::Rect at = gui::GetWindowRect(tip);
+        EXPECT_EQ(at.left, item_on_screen.x - 1);
+        EXPECT_EQ(at.top, item_on_screen.y - 1);
+        EXPECT_LE(at.right, screen - 10) << "the whole text on the screen";
+        EXPECT_GT(at.Height(), 3 * item.Height()) << "several lines";
+        if (const char* folder = std::getenv("XB_LOOK_PNG")) {
+          EXPECT_EQ(driver_.SavePng(tip, std::string(folder) + "/combo_tip_wrapped.png"), "");
+        }
+        // Text on the last line too: some dark pixel in the tip's lower quarter.
+        const gui::Rect client = gui::GetClientRect(tip);
+        bool ink = false;
+        for (int y = client.Height() * 3 / 4; y < client.Height() && !ink; ++y) {
+          for (int x = 0; x < client.Width() && !ink; ++x) {
+            const gui::ColorRef c = driver_.Pixel(tip, x, y);
+            ink = (c & 0xFF) < 0x80 && ((c >> 8) & 0xFF) < 0x80 && ((c >> 16) & 0xFF) < 0x80;
+          }
+        }
+        EXPECT_TRUE(ink);
+        driver_.PressKey(gui::VK_ESCAPE);
+      },
+      huge);
 }
 
 }  // namespace combo_tooltip

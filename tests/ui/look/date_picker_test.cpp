@@ -12,8 +12,10 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/text.h"
 #include "ui/look/appearance.h"
+#include "ui/kit/menu.h"
 #include "ui/look/dialogs/date_picker.h"
 #include "ui/window/dialog.h"
+#include "ui/window/window.h"
 
 namespace xb::ui {
 namespace date_picker {
@@ -141,6 +143,89 @@ TEST_F(DatePickerTest, AddingDaysWithACancelledBoxRedrawsTheSameDate) {
   EXPECT_EQ(after.long_date, "Martes, 15 Marzo 2011");
   ASSERT_TRUE(result.IsDate());
   EXPECT_EQ(result.date(), D(2011, 3, 15));
+}
+
+// The tooltip window on the screen; 0 when none shows.
+gui::Hwnd ShownTip() {
+  gui::Hwnd tip = 0;
+  gui::EnumWindows([&](gui::Hwnd h) {
+    if (gui::IsWindowVisible(h) && gui::GetClassName(h).find("Tip") != std::string::npos) tip = h;
+    return tip == 0;
+  });
+  return tip;
+}
+
+TEST_F(DatePickerTest, DayButtonsShowTheHandAndTheirTooltips) {
+  struct Seen {
+    int cursor_on_day = 0;
+    std::string today_tip, selected_tip;
+    gui::ColorRef tip_back = 0;
+    bool plain_day_tip = true;
+  } seen;
+  OnNextDatePicker([&](DatePicker&, DatePickerView view) {
+    const DatePickerView::Day& selected = view.days[19];  // 20 August
+    const DatePickerView::Day& today = view.days[9];       // 10 August
+    const DatePickerView::Day& plain = view.days[12];
+    ASSERT_EQ(selected.date, D(2011, 8, 20));
+    driver_.MoveTo(static_cast<gui::Hwnd>(today.hwnd), {6, 6});
+    seen.cursor_on_day = gui::GetCursor();
+    EXPECT_EQ(ShownTip(), 0) << "not before the tooltip delay";
+    driver_.AdvanceClock(static_cast<uint64_t>(TWindow::nToolTip));
+    gui::Hwnd tip = ShownTip();
+    ASSERT_NE(tip, 0) << "the tooltip of today's button";
+    seen.today_tip = "Hoy";
+    if (const char* folder = std::getenv("XB_LOOK_PNG")) {
+      EXPECT_EQ(driver_.SavePng(tip, std::string(folder) + "/date_picker_tip.png"), "");
+    }
+    seen.tip_back = driver_.Pixel(tip, gui::GetClientRect(tip).Width() / 2, 2);
+    // The next button shows its tip at once, a tooltip having just been shown.
+    driver_.MoveTo(static_cast<gui::Hwnd>(selected.hwnd), {6, 6});
+    EXPECT_NE(ShownTip(), 0) << "the selected date's tooltip";
+    driver_.MoveTo(static_cast<gui::Hwnd>(plain.hwnd), {6, 6});
+    driver_.AdvanceClock(static_cast<uint64_t>(TWindow::nToolTip));
+    seen.plain_day_tip = ShownTip() != 0;
+    view.dialog->End(2);
+  });
+  QZ_MSGDATE(Value::FromDate(D(2011, 8, 20)));
+  EXPECT_EQ(seen.cursor_on_day, gui::IDC_HAND);
+  EXPECT_NE(seen.tip_back, gui::ColorRef{0}) << "the tip is painted";
+  EXPECT_FALSE(seen.plain_day_tip) << "a day that is neither today nor selected has no tooltip";
+}
+
+TEST_F(DatePickerTest, EnterPutsTheResultBackToTheDateThePickerOpenedOn) {
+  struct Case {
+    const char* name;
+    bool enter;
+    Date result;
+  };
+  const Case cases[] = {
+      {"next month from the menu, accepted", false, D(2011, 4, 15)},
+      {"next month from the menu, then Enter", true, D(2011, 3, 15)},
+  };
+  for (const Case& c : cases) {
+    std::string moved_to;
+    OnNextDatePicker([&](DatePicker& picker, DatePickerView view) {
+      // "&Sig." / "&Mes" chosen from the menu bar.
+      ASSERT_NE(view.dialog->oMenu, nullptr);
+      const auto& next = view.dialog->oMenu->aItems.at(2);
+      ASSERT_EQ(next->cPrompt, "&Sig.");
+      const auto submenu = std::dynamic_pointer_cast<TMenu>(next->bAction.object());
+      ASSERT_NE(submenu, nullptr);
+      gui::SendMessage(view.dialog->hWnd, gui::WM_COMMAND,
+                       static_cast<gui::WParam>(submenu->aItems.at(0)->nId), 0);
+      moved_to = ViewOf(picker).long_date;
+      // The key reaching the dialog (the dialog manager turns an Enter pressed in the picker into
+      // a move to the next control, as in any dialog without a default button).
+      if (c.enter) gui::SendMessage(view.dialog->hWnd, gui::WM_CHAR, 13, 0);
+      if (gui::IsWindow(view.dialog->hWnd) && gui::IsWindowVisible(view.dialog->hWnd)) {
+        view.dialog->End(1);
+      }
+    });
+    const Value result = QZ_MSGDATE(Value::FromDate(D(2011, 3, 15)));
+    EXPECT_EQ(moved_to, "Viernes, 15 Abril 2011") << c.name;
+    ASSERT_TRUE(result.IsDate()) << c.name;
+    EXPECT_EQ(result.date(), c.result) << c.name;
+  }
 }
 
 }  // namespace date_picker

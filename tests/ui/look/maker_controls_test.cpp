@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gui/color.h"
+#include "platform/gui/dialog.h"
 #include "platform/gui/message.h"
 #include "platform/gui/test_driver.h"
 #include "platform/gui/window.h"
@@ -68,6 +69,17 @@ class MakerControlsTest : public ::testing::Test {
 
   gui::TestDriver driver_;
 };
+
+// A flat or classic strip 280 pixels wide on `owner` with these captions.
+std::shared_ptr<TTabs> StripOf(ControlOwner* owner, std::vector<std::string> prompts,
+                               int option = 1) {
+  TTabs::NewOptions o;
+  o.pixel = true;
+  o.width = 280;
+  o.prompts = std::move(prompts);
+  o.option = option;
+  return TTabs::New(owner, o);
+}
 
 std::shared_ptr<TQZScrllBar> Bar(ControlOwner* owner, bool vertical, int row = 0) {
   std::array<Value, 22> args;
@@ -265,16 +277,61 @@ TEST_F(MakerControlsTest, TabAcceleratorsAndCaptionEdits) {
       });
 }
 
+TEST_F(MakerControlsTest, ThePromptEditorReplacesTheCaptions) {
+  std::shared_ptr<TTabs> tabs;
+  Run([&](TDialog& dialog) { tabs = StripOf(&dialog, {"&Uno", "&Dos"}, 2); },
+      [&](TDialog&) {
+        EXPECT_TRUE(tabs->Inspect("nOption").IsNil()) << "only the captions have an editor";
+        const Value editor = tabs->Inspect("aPrompts");
+        ASSERT_TRUE(editor.IsBlock());
+
+        struct Case {
+          const char* name;
+          const char* typed;  // nullptr: the field is left as shown
+          const char* button;
+          std::vector<std::string> prompts;
+          int option;
+        };
+        const Case cases[] = {
+            {"cancel keeps the captions", "Otra", "&Cancel", {"&Uno", "&Dos"}, 2},
+            {"ok as shown keeps them and selects tab 1", nullptr, "&Ok", {"&Uno", "&Dos"}, 1},
+            {"lines trimmed, blank lines dropped", "  &Alfa \r\n\r\nBeta  \r\n&Gamma\r\n", "&Ok",
+             {"&Alfa", "Beta", "&Gamma"}, 1},
+            {"an empty field keeps the captions", "", "&Ok", {"&Alfa", "Beta", "&Gamma"}, 1},
+        };
+        for (const Case& c : cases) {
+          std::string shown, title;
+          gui::Rect frame;
+          driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
+            title = gui::GetWindowText(dlg);
+            frame = gui::GetWindowRect(dlg);
+            const gui::Hwnd field = gui::GetDlgItem(dlg, kEditPromptsField);
+            shown = gui::GetWindowText(field);
+            if (c.typed != nullptr) gui::SetWindowText(field, c.typed);
+            if (std::string(c.button) == "&Ok") Keep(dlg, "tabs_edit_prompts");
+            driver_.Click(driver_.FindByCaption(dlg, c.button));
+          });
+          const std::vector<std::string> before = tabs->aPrompts;
+          EvalValue(editor);
+          EXPECT_EQ(title, "Edit prompts") << c.name;
+          EXPECT_EQ(frame.Width(), kEditPromptsWidth) << c.name;
+          EXPECT_EQ(frame.Height(), kEditPromptsHeight) << c.name;
+          std::string expected_shown;
+          for (const std::string& p : before) {
+            expected_shown += (expected_shown.empty() ? "" : "\r\n") + p;
+          }
+          EXPECT_EQ(shown, expected_shown) << c.name << ": one caption per line";
+          EXPECT_EQ(tabs->aPrompts, c.prompts) << c.name;
+          EXPECT_EQ(tabs->nOption, c.option) << c.name;
+          EXPECT_EQ(tabs->aSizes.size(), tabs->aPrompts.size()) << c.name << ": laid out again";
+        }
+      });
+}
+
 TEST_F(MakerControlsTest, ClassicTabsDrawTheSelectedTabOnThePane) {
   LCLASSIC(Value::Logical(true));
   std::shared_ptr<TTabs> tabs;
-  Run([&](TDialog& dialog) {
-        TTabs::NewOptions o;
-        o.pixel = true;
-        o.width = 280;
-        o.prompts = {"&Uno", "&Dos"};
-        tabs = TTabs::New(&dialog, o);
-      },
+  Run([&](TDialog& dialog) { tabs = StripOf(&dialog, {"&Uno", "&Dos"}); },
       [&](TDialog& dialog) {
         EXPECT_EQ(tabs->nLineStyle, 1);
         Keep(dialog.hWnd, "tabs_classic");

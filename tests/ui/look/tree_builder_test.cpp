@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <cstdlib>
+
 #include "platform/gui/gdi.h"
+#include "platform/gui/gdi_handles.h"
+#include "platform/gui/png.h"
 #include "platform/xbase/text.h"
 #include "ui/look/tree_builder.h"
 
@@ -92,6 +96,100 @@ TEST_F(TreeBuilderTest, ClosingTheOnlyLevelEmptiesTheBuilder) {
   EXPECT_EQ(TreeBuilderLevel(), 0);
   EXPECT_EQ(root->nCount(), 2);
   EXPECT_EQ(root->GetLast()->cPrompt, "Dos") << "closed or not, the last top node";
+}
+
+// A tree row as a browse paints it: each cell's picture drawn transparently at its top-left, the
+// prompt after the cells.
+void PaintTreeRow(gui::Dc& dc, const TTreeItem& node, int top) {
+  const Value label_value = node.GetLabel(), sizes_value = node.ColSizes();
+  const std::vector<Value>& label = label_value.array()->items;
+  const std::vector<Value>& sizes = sizes_value.array()->items;
+  int x = 0;
+  for (std::size_t i = 0; i + 1 < label.size(); ++i) {
+    if (const gui::BitmapPtr picture =
+            gui::BitmapFrom(static_cast<gui::Hgdi>(label[i].AsNumber(0)))) {
+      gui::DrawBitmapTransparent(dc, *picture, x, top, picture->Pixel(0, 0));
+    }
+    x += static_cast<int>(sizes[i].num());
+  }
+  dc.SetBkMode(gui::kTransparent);
+  gui::TextOut(dc, x + 2, top + 1, label.back().text());
+}
+
+TEST_F(TreeBuilderTest, LabelsCarryTheConnectingLinesOfEveryLevel) {
+  auto root = TREEBEGIN("Abierto", "Cerrado");
+  auto informes = _TREEITEM("Informes");
+  TREEBEGIN();
+  auto diario = _TREEITEM("Diario");
+  auto mayor = _TREEITEM("Mayor");
+  TREEBEGIN();
+  auto hoja = _TREEITEM("Hoja");
+  TREEEND();
+  TREEEND();
+  auto balance = _TREEITEM("Balance");
+  TREEEND();
+  root->Draw("");
+
+  struct Case {
+    const char* name;
+    const TTreeItem* node;
+    std::string cells;
+  };
+  const Case cases[] = {
+      {"a top node followed by another", informes.get(), "T"},
+      {"the last top node", balance.get(), "L"},
+      {"a child whose level goes on", diario.get(), "|T"},
+      {"the last child, its parent's level going on", mayor.get(), "|L"},
+      {"a grandchild under a last child", hoja.get(), "| L"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.node->cDraw, c.cells) << c.name;
+    const Value label_value = c.node->GetLabel();
+    const std::vector<Value>& label = label_value.array()->items;
+    ASSERT_EQ(label.size(), c.cells.size() + 2) << c.name << ": cells, image, prompt";
+    EXPECT_EQ(label.back().text(), c.node->cPrompt) << c.name;
+    for (std::size_t i = 0; i < c.cells.size(); ++i) {
+      EXPECT_EQ(label[i].AsNumber(0) == 0, c.cells[i] == ' ') << c.name << ", cell " << i;
+    }
+    const Value sizes_value = c.node->ColSizes();
+    const std::vector<Value>& sizes = sizes_value.array()->items;
+    ASSERT_EQ(sizes.size(), label.size()) << c.name;
+    for (std::size_t i = 0; i + 1 < sizes.size(); ++i) EXPECT_EQ(sizes[i].num(), 16) << c.name;
+    EXPECT_EQ(sizes.back().num(), 300) << c.name;
+  }
+  EXPECT_EQ(diario->GetLabel().array()->items[0].num(), mayor->GetLabel().array()->items[0].num())
+      << "one picture per kind, shared by the rows";
+  EXPECT_EQ(hoja->GetLabel().array()->items[3].num(), 0) << "a node without images";
+  EXPECT_NE(informes->GetLabel().array()->items[1].num(), 0) << "the default images";
+
+  // The rows painted as a browse shows them: closed, then open.
+  root->OpenAll();
+  const std::vector<TTreeItem*> rows = {informes.get(), diario.get(), mayor.get(), hoja.get(),
+                                        balance.get()};
+  gui::BitmapPtr canvas = gui::CreateBitmap(200, 16 * 5);
+  gui::Dc dc = gui::Dc::CreateCompatible();
+  dc.SelectObject(canvas);
+  gui::FillRect(dc, {0, 0, 200, 80}, *gui::CreateSolidBrush(0xFFFFFF));
+  for (std::size_t r = 0; r < rows.size(); ++r) PaintTreeRow(dc, *rows[r], 16 * static_cast<int>(r));
+  if (const char* folder = std::getenv("XB_LOOK_PNG")) {
+    EXPECT_EQ(gui::WritePngFile(std::string(folder) + "/tree_rows.png", *canvas), "");
+  }
+  const gui::ColorRef line = 0x808080, white = 0xFFFFFF;
+  struct Probe {
+    const char* name;
+    int x, y;
+    gui::ColorRef colour;
+  };
+  const Probe probes[] = {
+      {"the first level's line passes the children's rows", 8, 16 + 2, line},
+      {"and stops under the last top node", 8, 64 + 12, white},
+      {"the open box of Informes: a minus", 8, 8, 0},
+      {"no plus bar in it", 8, 6, white},
+      {"Mayor's level has ended at Hoja's row", 24, 48 + 2, white},
+      {"Hoja's corner joins its own cell", 40, 48 + 8, line},
+      {"the image cell is transparent where no image is", 56, 48 + 8, white},
+  };
+  for (const Probe& p : probes) EXPECT_EQ(canvas->Pixel(p.x, p.y), p.colour) << p.name;
 }
 
 }  // namespace tree_builder

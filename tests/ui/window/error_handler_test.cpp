@@ -14,6 +14,7 @@
 #include "platform/db/index_order.h"
 #include "platform/db/workarea.h"
 #include "platform/os/env.h"
+#include "platform/os/secrets.h"
 #include "platform/xbase/call_stack.h"
 #include "platform/xbase/codeblock.h"
 #include "platform/xbase/object.h"
@@ -184,6 +185,10 @@ TEST_F(ErrorHandlerTest, FatalErrorWritesTheReportShowsTheDialogAndEndsWithCodeO
   const Value params[] = {Value::Text("C:\\DATOS"), Value::NewArray({Value::Int(1)})};
   CallFrame main_frame("MAIN", 12);
   main_frame.SetParams(params);
+  // A local holding a password is listed masked.
+  os::RegisterSecret("clave-de-correo-9");
+  const Value locals[] = {Value::Int(7), Value::Text("usuario:clave-de-correo-9")};
+  main_frame.SetLocals(locals);
   CallFrame step("ACTUALIZA", 40);
   Error e = ArgumentError();
   RaiseError(e);
@@ -244,6 +249,10 @@ TEST_F(ErrorHandlerTest, FatalErrorWritesTheReportShowsTheDialogAndEndsWithCodeO
   EXPECT_EQ(lines[static_cast<size_t>(vars + 5)], " MAIN");
   EXPECT_EQ(lines[static_cast<size_t>(vars + 6)], " Param   1: C \"C:\\DATOS\"");
   EXPECT_EQ(lines[static_cast<size_t>(vars + 7)], " Param   2: A Longitud:    1");
+  EXPECT_EQ(lines[static_cast<size_t>(vars + 8)], " Local   1: N 7");
+  EXPECT_EQ(lines[static_cast<size_t>(vars + 9)],
+            " Local   2: C \"usuario:" + std::string(os::kRedacted) + "\"");
+  EXPECT_EQ(report.find("clave-de-correo-9"), std::string::npos);
   EXPECT_EQ(lines[static_cast<size_t>(index_of("RDDs Enlazados") + 2)], " DBF");
   EXPECT_EQ(lines.back(), W(" Valor máximo : "_w) + lines.back().substr(16));
   EXPECT_NE(report.find(" Stack : 65535 bytes\r\n"), std::string::npos);

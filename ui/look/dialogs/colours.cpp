@@ -1,5 +1,6 @@
 #include "ui/look/dialogs/colours.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "ui/look/appearance_tables.h"
 #include "ui/look/say.h"
 #include "ui/window/dialog.h"
+#include "ui/window/mdi_window.h"
 
 namespace xb::ui {
 
@@ -83,30 +85,57 @@ void Repaint(gui::Hwnd dialog, int id) {
   if (const gui::Hwnd c = gui::GetDlgItem(dialog, id)) gui::InvalidateRect(c, nullptr, true);
 }
 
+// The sample browse (control 300) shows `look`: ui/look's sample when the class is ours.
+void ShowColoursSample(gui::Hwnd dialog, const BrowseLook& look, gui::FontPtr font,
+                       int column_width, bool classic) {
+  SampleBrowse sample;
+  sample.look = look;
+  sample.font = std::move(font);
+  sample.column_width = column_width;
+  sample.classic = classic;
+  ShowSampleBrowse(gui::GetDlgItem(dialog, 300), sample);
+}
+
+// The font of a font description {face, width, height, bold, italic}; nullptr without one.
+gui::FontPtr FontOfDescription(const Value& description) {
+  if (!description.IsArray()) return nullptr;
+  const std::vector<Value>& d = description.array()->items;
+  if (d.empty() || !d[0].IsText()) return nullptr;
+  const int height = d.size() > 2 ? Num(d[2]) : 0;
+  const bool bold = d.size() > 3 && d[3].AsLogical(false);
+  const bool italic = d.size() > 4 && d[4].AsLogical(false);
+  return gui::CreateFont(TrimBlanks(d[0].text()), height, bold ? gui::kFwBold : gui::kFwNormal,
+                         italic);
+}
+
+// The host's item of the menu option at `position` (AGETMENU()[position]); null without one.
+std::shared_ptr<Object> MenuOptionItem(int position) {
+  const Value menu = CallRegisteredOrNil("AGETMENU");
+  if (!menu.IsArray() || position < 1 ||
+      position > static_cast<int>(menu.array()->items.size())) {
+    return nullptr;
+  }
+  const Value& item = menu.array()->items[position - 1];
+  return item.IsObject() ? item.object() : nullptr;
+}
+
+void CheckMenuOption(const std::shared_ptr<Object>& item, bool on) {
+  if (item == nullptr) return;
+  std::vector<Value> args = {Value::Logical(on)};
+  item->Send("SetCheck", Args(std::span<Value>(args)));
+}
+
+// The host's main window (OWND()); null without one.
+std::shared_ptr<TWindow> HostMainWindow() {
+  const Value main = CallRegisteredOrNil("OWND");
+  return main.IsObject() ? std::dynamic_pointer_cast<TWindow>(main.object()) : nullptr;
+}
+
 void RunHook(TDialog& dialog) {
   if (auto hook = std::exchange(PendingColoursHook(), nullptr)) hook(dialog.hWnd);
 }
 
 }  // namespace
-
-BrowseLook LiveBrowseLook() {
-  BrowseLook l;
-  l.line_style = Num(NLINESTYLE(), 5);
-  l.alternate = LALTERCLR().AsLogical(true);
-  l.line_colour = Num(NXCLRLINE());
-  l.header_text = Num(NCLRFHDR());
-  l.header_back = Num(NCLRBHDR());
-  l.focus_text = Num(NCLRFOREFOCUS());
-  l.focus_back = Num(NCLRBACKFOCUS());
-  l.text = Num(NCLRTEXT());
-  l.pane = Num(NCLRPANE());
-  l.odd_text = Num(NCLRTROW1());
-  l.odd_pane = Num(NCLRPROW1());
-  l.even_text = Num(NCLRTROW2());
-  l.even_pane = Num(NCLRPROW2());
-  l.extra_height = Num(NHLINE(), 5);
-  return l;
-}
 
 void LOADBROW(const BrowseLook& l) {
   NLINESTYLE(Value::Int(l.line_style));
@@ -236,13 +265,14 @@ void RESTBROWSE() {
 
 std::string CDIRINFO() { return std::string(framework::CPATHINFORME().AsText()); }
 
-bool CONFIGBRW(BrowseLook* browse) {
+bool CONFIGBRW(BrowseLook* browse, gui::FontPtr font) {
   if (browse == nullptr) return false;
   BrowseLook sample = *browse;
   bool no_lines = Num(NLINESTYLE(), 5) == 0;
   int kind = browse->line_style == 4 ? 1 : 2;
   bool alternate = browse->alternate;
   bool classic = LCLASSIC().AsLogical(false);
+  RegisterSampleBrowseClass();
   TDialog::Options options;
   options.resource = gui::ResourceName(kBrowseLookDialog);
   options.help_id = kHelpId;
@@ -250,6 +280,7 @@ bool CONFIGBRW(BrowseLook* browse) {
   auto dialog = TDialog::New(options);
   TDialog& d = *dialog;
   std::vector<std::shared_ptr<TControl>> keep;
+  const auto show_sample = [&] { ShowColoursSample(d.hWnd, sample, font, 100, classic); };
   auto enable = [&] {
     const gui::Hwnd h = d.hWnd;
     for (int id : {301, 302, 303, 304, 305, 306, 307, 308, 309, 310, 311, 312, 313, 315, 316, 317})
@@ -264,12 +295,12 @@ bool CONFIGBRW(BrowseLook* browse) {
     sample.line_style = no_lines ? 0 : 5;
     NLINESTYLE(Value::Int(sample.line_style));
     enable();
-    Repaint(d.hWnd, 300);
+    show_sample();
   }));
   keep.push_back(CheckBox(d, 309, &alternate, [&] {
     sample.alternate = alternate;
     enable();
-    Repaint(d.hWnd, 300);
+    show_sample();
   }));
   keep.push_back(CheckBox(d, 314, &classic, [&] {
     if (classic) {
@@ -288,18 +319,21 @@ bool CONFIGBRW(BrowseLook* browse) {
       sample.line_style = no_lines ? 0 : 5;
       sample.extra_height = 5;
     }
+    gui::SetDlgItemInt(d.hWnd, 315, sample.extra_height);
     enable();
-    Repaint(d.hWnd, 300);
+    show_sample();
   }));
   keep.push_back(Button(d, 302, [&] {
     kind = 1;
     sample.line_style = 4;
     enable();
+    show_sample();
   }));
   keep.push_back(Button(d, 303, [&] {
     kind = 2;
     sample.line_style = 5;
     enable();
+    show_sample();
   }));
   struct ColourButton {
     int id;
@@ -314,15 +348,19 @@ bool CONFIGBRW(BrowseLook* browse) {
       {311, &sample.odd_pane, &sample.pane}, {312, &sample.even_text, nullptr},
       {313, &sample.even_pane, nullptr}};
   for (const ColourButton& c : colours) {
-    keep.push_back(Button(d, c.id, [&d, c] {
+    keep.push_back(Button(d, c.id, [c, &show_sample] {
       *c.colour = ChooseColour(*c.colour);
       if (c.also != nullptr) *c.also = *c.colour;
-      Repaint(d.hWnd, 300);
+      show_sample();
     }));
   }
   keep.push_back(
       Button(d, 540, [&d] { gui::SendMessage(d.hWnd, gui::WM_KEYDOWN, gui::VK_F1, 0); }));
   keep.push_back(Button(d, 500, [&] {
+    // The extra row height as typed (0 to 40).
+    bool number = false;
+    const int typed = gui::GetDlgItemInt(d.hWnd, 315, &number);
+    if (number) sample.extra_height = std::clamp(typed, 0, 40);
     CHGBROW(sample, browse);
     d.End(1);
   }));
@@ -338,6 +376,7 @@ bool CONFIGBRW(BrowseLook* browse) {
       if (const gui::Hwnd h = gui::GetDlgItem(dlg.hWnd, id)) gui::ShowWindow(h, gui::SW_HIDE);
     }
     enable();
+    show_sample();
     return true;
   };
   d.Activate(activate);
@@ -346,8 +385,16 @@ bool CONFIGBRW(BrowseLook* browse) {
 }
 
 // The colours dialog's accept: the user's row saved (and loaded again), the dialog closed.
+// The main window's client area (an MDI frame's) takes the desktop colour.
 void LGUARDA(TDialog& dialog, const std::string& colorw) {
   SAVECOLORS(colorw);
+  const Value desktop = NCLRDESKTOP();
+  if (auto frame = std::dynamic_pointer_cast<TMdiFrame>(HostMainWindow());
+      frame != nullptr && frame->oWndClient != nullptr && desktop.IsNumber()) {
+    frame->oWndClient->SetColor(frame->oWndClient->nClrText,
+                                static_cast<gui::ColorRef>(desktop.num()));
+    frame->oWndClient->Refresh();
+  }
   dialog.End(1);
 }
 
@@ -359,8 +406,11 @@ void BRWCOLORES(const AppearanceTables& tables) {
   if (!user.IsNil() && colorw->Seek(user, false)) LOADCOLORS(tables.colorw(), tables.fonts());
 
   BrowseLook sample = LiveBrowseLook();
+  RegisterSampleBrowseClass();
+  const std::shared_ptr<TWindow> main_window = HostMainWindow();
   TDialog::Options options;
   options.resource = gui::ResourceName(kColoursDialog);
+  options.owner = main_window.get();
   options.help_id = kHelpId;
   options.font = DialogFont();
   auto dialog = TDialog::New(options);
@@ -379,9 +429,38 @@ void BRWCOLORES(const AppearanceTables& tables) {
     keep.push_back(s);
     return s;
   };
-  auto refresh_samples = [&] { REFRESHCOLORS(d.hWnd); };
-  say(90, "Textos informativos", colour(w.say, 0));
-  say(96, "Listados ( color y fuente )", colour(w.say, 0));
+  const auto sys = [](int index) { return static_cast<int>(gui::GetSysColor(index)); };
+  // The entry samples: an active field and one that is never editable.
+  std::string active_text = "Campo activo", inactive_text = "Campo inactivo";
+  auto entry = [&](int id, std::string* text, bool read_only) {
+    auto get = std::make_shared<TGet>();
+    std::array<Value, 20> a;
+    a[0] = Value::Int(id);
+    a[1] = Value::FromBlock(MakeNativeBlock([text](Args args) {
+      if (args.size() > 0 && args[0].IsText()) *text = std::string(args[0].text());
+      return Value::Text(*text);
+    }));
+    a[2] = Value::FromObject(d.shared_from_this());
+    a[14] = Value::Logical(read_only);
+    get->ReDefine(Args(std::span<Value>(a)));
+    keep.push_back(get);
+    return get;
+  };
+  const auto active = entry(100, &active_text, false);
+  const auto inactive = entry(110, &inactive_text, true);
+  std::vector<std::shared_ptr<TSay>> label_samples;
+  // The samples take the working colours (the system's while unset) and are repainted.
+  auto refresh_samples = [&] {
+    active->SetColor(colour(w.ena1, sys(gui::kColorWindowText)), colour(w.ena2, kClrWhite));
+    inactive->SetColor(colour(w.disa1, sys(gui::kColorGrayText)),
+                       colour(w.disa2, sys(gui::kColorBtnFace)));
+    for (const auto& label : label_samples) {
+      label->nClrText = Value::Int(colour(w.say, sys(gui::kColorWindowText)));
+    }
+    REFRESHCOLORS(d.hWnd);
+  };
+  label_samples.push_back(say(90, "Textos informativos", colour(w.say, 0)));
+  label_samples.push_back(say(96, "Listados ( color y fuente )", colour(w.say, 0)));
   const int report_labels[] = {91, 92, 93, 94};
   const char* titles[] = {"Títulos de columnas", "Líneas de listado", "Subtotales de listado",
                           "Totales de listado"};
@@ -389,6 +468,11 @@ void BRWCOLORES(const AppearanceTables& tables) {
   for (int i = 0; i < 4; ++i)
     report.push_back(say(report_labels[i], Cp1252FromUtf8(titles[i]), {}));
   auto font_label = say(95, CFONTTITLE(w.user_font), colour(w.say, 0));
+  label_samples.push_back(font_label);
+  const auto show_sample = [&] {
+    ShowColoursSample(d.hWnd, sample, FontOfDescription(w.user_font), 50,
+                      LCLASSIC().AsLogical(false));
+  };
   Value (*fonts[])(const Value&) = {NFONTTITULO, NFONTLINEA, NFONTSTOTAL, NFONTTOTAL};
   Value (*report_colours[])(const Value&) = {NCLRTITULO, NCLRLINEA, NCLRSTOTAL, NCLRTOTAL};
 
@@ -414,17 +498,19 @@ void BRWCOLORES(const AppearanceTables& tables) {
     }));
   }
   keep.push_back(Button(d, 410, [&] {
-    if (CLR_CHOOSEFONT()) REFRESHFONT(font_label.get());
+    if (!CLR_CHOOSEFONT()) return;
+    REFRESHFONT(font_label.get());
+    show_sample();
   }));
   keep.push_back(Button(d, 411, [&] {
-    if (CONFIGBRW(&sample)) LOADBROW(sample);
-    Repaint(d.hWnd, 300);
+    if (CONFIGBRW(&sample, FontOfDescription(w.user_font))) LOADBROW(sample);
+    show_sample();
   }));
   keep.push_back(Button(d, 510, [&] {
     RESTCOLORS();
     sample = LiveBrowseLook();
     refresh_samples();
-    Repaint(d.hWnd, 300);
+    show_sample();
   }));
   keep.push_back(Button(d, 511, [&] {
     RESTFONT();
@@ -434,7 +520,7 @@ void BRWCOLORES(const AppearanceTables& tables) {
     sample.line_style = 5;
     sample.line_colour = 6842472;
     NLINESTYLE(Value::Int(5));
-    Repaint(d.hWnd, 300);
+    show_sample();
   }));
   keep.push_back(
       Button(d, 540, [&d] { gui::SendMessage(d.hWnd, gui::WM_KEYDOWN, gui::VK_F1, 0); }));
@@ -446,11 +532,8 @@ void BRWCOLORES(const AppearanceTables& tables) {
   activate.centered = true;
   activate.init = [&](TDialog& dlg) {
     WSETFONTS(report);
-    if (const gui::Hwnd h = gui::GetDlgItem(dlg.hWnd, 100)) gui::SetWindowText(h, "Campo activo");
-    if (const gui::Hwnd h = gui::GetDlgItem(dlg.hWnd, 110)) {
-      gui::SetWindowText(h, "Campo inactivo");
-      gui::EnableWindow(h, false);
-    }
+    refresh_samples();
+    show_sample();
     HIDEFROMLOOK07(dlg.hWnd);
     return true;
   };
@@ -459,8 +542,13 @@ void BRWCOLORES(const AppearanceTables& tables) {
 
 bool COLORES() {
   CallRegisteredOrNil("DICTREINDEX", {Value::Text(CDIRINFO()), Value::Logical(false)});
-  if (const FunctionInfo* check = Functions().Find("LCHKMENU"); check != nullptr) {
-    if (!CallRegisteredOrNil("LCHKMENU", {Value::Text("Colores")}).AsLogical(true)) return true;
+  int option_position = 0;
+  if (const FunctionInfo* check = Functions().Find("LCHKMENU");
+      check != nullptr && check->fn != nullptr) {
+    // LCHKMENU(cName, @nPos): the option's position in the host's menu comes back in nPos.
+    std::vector<Value> args = {Value::Text("Colores"), Value::Int(0)};
+    if (!check->fn(Args(std::span<Value>(args))).AsLogical(true)) return true;
+    option_position = Num(args[1]);
   }
   if (Functions().Find("LFREEMENU") != nullptr && !CallRegisteredOrNil("LFREEMENU").AsLogical(true)) {
     return true;
@@ -468,7 +556,14 @@ bool COLORES() {
   {
     AppearanceTables tables(/*for_dialog=*/true);
     if (!tables.ok()) return true;
+    const std::shared_ptr<Object> item = MenuOptionItem(option_position);
+    CheckMenuOption(item, true);
     BRWCOLORES(tables);
+    CheckMenuOption(item, false);
+  }
+  if (auto frame = std::dynamic_pointer_cast<TMdiFrame>(HostMainWindow());
+      frame != nullptr && frame->oWndClient != nullptr) {
+    frame->oWndClient->Refresh();
   }
   CARGACOLORES();
   return true;

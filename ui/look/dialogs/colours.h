@@ -4,8 +4,9 @@
 // settings of ui/look/appearance_tables.h; accepting the colours dialog saves them (SAVECOLORS),
 // and the settings are loaded again after it (CARGACOLORES), so nothing unsaved survives.
 //
-// The sample browse (control 300 of both templates) is the window layer's browse class
-// "TWBrowse"; the dialogs keep its look as a BrowseLook and hand it to the control.
+// The sample browse (control 300 of both templates) is a window of the class "TWBrowse": the
+// browse layer's when it has registered it, else ui/look's sample browse (sample_browse.h), which
+// the dialogs show their look on.
 #pragma once
 
 #include <functional>
@@ -13,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/font.h"
 #include "platform/gui/window.h"
 #include "platform/xbase/value.h"
+#include "ui/look/sample_browse.h"
 
 namespace xb {
 class FunctionTable;
@@ -22,20 +25,7 @@ class FunctionTable;
 
 namespace xb::ui {
 
-// What the dialogs set of a browse's look.
-struct BrowseLook {
-  int line_style = 5;
-  bool alternate = true;
-  int line_colour = 6842472;
-  int header_text = 0, header_back = 13292503;
-  int focus_text = 16777215, focus_back = 8750724;
-  int text = 0, pane = 15396845;
-  int odd_text = 0, odd_pane = 16777215, even_text = 0, even_pane = 15396845;
-  int extra_height = 5;
-};
-
-// The live settings' browse look, and LOADBROW: a look into the live settings.
-BrowseLook LiveBrowseLook();
+// LOADBROW: a look into the live settings.
 void LOADBROW(const BrowseLook& look);
 // CHGBROW: the sample's look onto a browse's (its own text and pane become the even-row colours).
 void CHGBROW(const BrowseLook& sample, BrowseLook* browse);
@@ -70,10 +60,13 @@ class AppearanceTables;
 // BRWCOLORES(tables): the colours dialog itself, on the tables COLORES opened; accept (LGUARDA)
 // saves with SAVECOLORS.
 void BRWCOLORES(const AppearanceTables& tables);
-// COLORES(): the menu option; returns true. Shows nothing when the tables do not open.
+// COLORES(): the menu option; returns true. Shows nothing when the tables do not open. While the
+// dialog is open the option's menu item (LCHKMENU's position in the host's AGETMENU()) is checked.
+// Accepting recolours the host's main window's client area (OWND()) with NCLRDESKTOP().
 bool COLORES();
-// CONFIGBRW(oBrw): the browse-look dialog on a browse's look; true when accepted.
-bool CONFIGBRW(BrowseLook* browse);
+// CONFIGBRW(oBrw): the browse-look dialog on a browse's look, its sample in the browse's font
+// (nullptr: the dialog's); true when accepted.
+bool CONFIGBRW(BrowseLook* browse, gui::FontPtr font = nullptr);
 
 // Runs `hook` once the next colours or browse-look dialog is open (tests).
 void OnNextAppearanceDialog(std::function<void(gui::Hwnd dialog)> hook);

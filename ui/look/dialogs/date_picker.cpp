@@ -12,6 +12,7 @@
 #include "platform/gui/gdi.h"
 #include "platform/gui/message.h"
 #include "platform/gui/window.h"
+#include "platform/kit/brush.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/codeblock.h"
 #include "platform/xbase/context.h"
@@ -268,6 +269,7 @@ Value QZ_MSGDATE(const Value& date, const Value& title_arg, TGet* get) {
   const std::string title =
       title_arg.IsText() ? std::string(title_arg.text()) : std::string("Seleccione una fecha");
   picker.font = kit::TFont::New(framework::CFONTNAME(), 0, -8);
+  const std::shared_ptr<kit::TCursor> hand = kit::TCursor::New("HAND");
 
   TDialog::Options options;
   options.title = title;
@@ -288,6 +290,7 @@ Value QZ_MSGDATE(const Value& date, const Value& title_arg, TGet* get) {
       button->nBottom = button->nTop + kRowStep - 2;
       button->nRight = button->nLeft + 12 * kUnit - 1;
       button->oFont = picker.font;
+      button->oCursor = hand;
       DayButton* self = button.get();
       button->on_click = [&picker, self] {
         picker.result = self->date;
