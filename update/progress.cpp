@@ -14,17 +14,23 @@ int UpdateMeter::Percent() const {
   return static_cast<int>(percent < 0 ? 0 : percent > 100 ? 100 : percent);
 }
 
-void UpdateMeter::SetValue(int64_t value) {
+bool UpdateMeter::SetValue(int64_t value) {
   value_ = value;
   // The kit meter repaints and yields to the message loop only from 1% of its total on; below
   // that a set is silent, which is why a step with few records never lets the dialog breathe.
-  if (value_ * 100 >= total_) {
-    Refresh();
-    DispatchPendingMessages();
+  if (value_ * 100 < total_) return false;
+  if (Percent() == painted_percent_ && total_ == painted_total_ && caption_ == painted_caption_) {
+    return false;
   }
+  Refresh();
+  DispatchPendingMessages();
+  return true;
 }
 
 void UpdateMeter::Refresh() {
+  painted_percent_ = Percent();
+  painted_total_ = total_;
+  painted_caption_ = caption_;
   if (display_ != nullptr) display_->Paint(*this);
 }
 
@@ -32,6 +38,9 @@ void UpdateMeter::Reset() {
   value_ = 0;
   total_ = 0;
   caption_.clear();
+  painted_percent_ = -1;
+  painted_total_ = 0;
+  painted_caption_.clear();
 }
 
 void DispatchPendingMessages() { framework::ProcessPendingMessages(); }

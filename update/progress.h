@@ -4,8 +4,11 @@
 // display, or a recorder in tests).
 //
 // The meters behave as the GUI kit's meter does: setting a value that is at least 1% of the total
-// repaints the meter and then dispatches the pending window messages, on every such set; a smaller
-// value is only stored. Refresh() repaints without dispatching. The dispatch goes through the
+// repaints the meter and then dispatches the pending window messages; a smaller value is only
+// stored. A set that would show what the last repaint showed (the same percentage, caption and
+// total) is only stored too: a pass that moves the meter once a record then repaints and lets the
+// dialog breathe about a hundred times, not once a record. Refresh() repaints without
+// dispatching. The dispatch goes through the
 // framework's pending-messages hook (ProcessPendingMessages in framework/data/locks.h). Totals
 // and captions are shown at the next repaint.
 //
@@ -47,17 +50,21 @@ class UpdateMeter {
   int Percent() const;
 
   void SetTotal(int64_t total) { total_ = total; }
-  // Stores `value`; when it is at least 1% of the total, repaints and dispatches pending
-  // messages.
-  void SetValue(int64_t value);
+  // Stores `value`; when it is at least 1% of the total and changes what the meter shows,
+  // repaints and dispatches pending messages. Returns whether it repainted.
+  bool SetValue(int64_t value);
   // SetValue(value() + by).
   void Advance(int64_t by = 1) { SetValue(value_ + by); }
   void SetCaption(std::string_view caption) { caption_ = std::string(caption); }
   // Repaints the meter on its display (nothing when none is bound).
   void Refresh();
 
-  // Binds the meter to `display` (borrowed; it must outlive the binding); nullptr unbinds.
-  void SetDisplay(MeterDisplay* display) { display_ = display; }
+  // Binds the meter to `display` (borrowed; it must outlive the binding); nullptr unbinds. The
+  // next set from 1% on repaints on it.
+  void SetDisplay(MeterDisplay* display) {
+    display_ = display;
+    painted_percent_ = -1;
+  }
   MeterDisplay* display() const { return display_; }
 
   // Value 0, total 0, empty caption; the display stays bound.
@@ -69,6 +76,10 @@ class UpdateMeter {
   int64_t value_ = 0;
   int64_t total_ = 0;
   MeterDisplay* display_ = nullptr;
+  // What the last repaint showed; painted_percent_ -1 before the first one.
+  int painted_percent_ = -1;
+  int64_t painted_total_ = 0;
+  std::string painted_caption_;
 };
 
 // Dispatches the pending window messages of the running modal loop, through the framework's

@@ -80,8 +80,7 @@ bool WholeTableReadable(std::string_view file, std::string_view driver) {
 
 void SetFirstMeterStage(int value) {
   UpdateMeter& meter = FirstMeter();
-  meter.SetValue(value);
-  if (value * 100 < meter.total()) meter.Refresh();
+  if (!meter.SetValue(value)) meter.Refresh();
 }
 
 namespace {

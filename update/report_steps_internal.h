@@ -44,7 +44,7 @@ std::string TableFile(std::string_view file);
 bool WholeTableReadable(std::string_view file, std::string_view driver);
 
 // Sets the first meter to `value` and repaints it (the meter itself repaints from 1% of its
-// total on; below that it is repainted here).
+// total on when what it shows changes; otherwise it is repainted here).
 void SetFirstMeterStage(int value);
 
 }  // namespace xb::update

@@ -113,7 +113,7 @@ TEST(ProductIdentity, ConstantTextsByName) {
 
 // ---- The meters. ----
 
-TEST(Meter, RepaintsAndDispatchesFromOnePercentOfItsTotal) {
+TEST(Meter, RepaintsAndDispatchesFromOnePercentOfItsTotalWhenTheShownMeterChanges) {
   UpdateMeter meter("PROCESO PARCIAL");
   RecordingMeterDisplay display;
   meter.SetDisplay(&display);
@@ -124,14 +124,40 @@ TEST(Meter, RepaintsAndDispatchesFromOnePercentOfItsTotal) {
   EXPECT_TRUE(display.frames.empty());
   EXPECT_EQ(pumps.count, 0);
   meter.SetValue(10);  // 1%
-  meter.Advance();
+  EXPECT_EQ(display.frames.size(), 1u);
+  EXPECT_EQ(pumps.count, 1);
+  for (int i = 0; i < 9; ++i) meter.Advance();  // 1.9%: still 1% shown, stored only
+  EXPECT_EQ(meter.value(), 19);
+  EXPECT_EQ(display.frames.size(), 1u);
+  EXPECT_EQ(pumps.count, 1);
+  meter.Advance();  // 2%
   EXPECT_EQ(display.frames.size(), 2u);
   EXPECT_EQ(pumps.count, 2);
+  EXPECT_EQ(display.frames.back().value, 20);
+  meter.SetCaption("Otra tabla");  // the same percentage under a new caption is shown
+  meter.Advance();
+  ASSERT_EQ(display.frames.size(), 3u);
+  EXPECT_EQ(display.frames.back().caption, "Otra tabla");
+  EXPECT_EQ(pumps.count, 3);
+  meter.SetTotal(500);  // a new total, 4%
+  meter.Advance();
+  EXPECT_EQ(display.frames.size(), 4u);
   meter.Refresh();  // repaints, dispatches nothing
-  EXPECT_EQ(display.frames.size(), 3u);
-  EXPECT_EQ(pumps.count, 2);
-  EXPECT_EQ(display.frames.back().value, 11);
-  EXPECT_EQ(meter.Percent(), 1);
+  EXPECT_EQ(display.frames.size(), 5u);
+  EXPECT_EQ(pumps.count, 4);
+  EXPECT_EQ(display.frames.back().value, 22);
+  EXPECT_EQ(meter.Percent(), 4);
+
+  // A display bound anew and a meter reset start from nothing shown.
+  RecordingMeterDisplay other;
+  meter.SetDisplay(&other);
+  meter.Advance();
+  EXPECT_EQ(other.frames.size(), 1u);
+  meter.Reset();
+  meter.SetTotal(500);
+  meter.SetValue(23);
+  EXPECT_EQ(other.frames.size(), 2u);
+  EXPECT_EQ(pumps.count, 6);
 }
 
 TEST(Meter, TerminalDisplayWritesChangedLines) {

@@ -13,8 +13,10 @@
 #include "platform/xbase/text.h"
 #include "platform/xbase/codeblock.h"
 #include "platform/os/files.h"
+#include "platform/os/paths.h"
 #include "platform/xbase/value_helpers.h"
 #include "platform/gui/dialog.h"
+#include "platform/gui/bmp.h"
 #include "platform/gui/gdi_handles.h"
 #include "platform/gui/menu.h"
 
@@ -1226,6 +1228,7 @@ std::string TWindow::cGenPrg() const {
 bool TWindow::SetBlackLook(bool on, bool force) {
   if (on == Flags().black_look && !force) return false;
   Flags().black_look = on;
+  if (oMenu && oMenu->hMenu != 0) RESETMENUMETRICS(oMenu->hMenu);
   if (on) {
     SetMenuBarInfo(3487029, 32);
   } else {
@@ -1243,15 +1246,44 @@ int TWindow::SetMenuBarInfo(gui::ColorRef colour, std::optional<int> height) {
   if (height) nMenuBarHeight = *height;
   // The bar (not its pop-ups) is filled with a brush of the colour; the previous one goes.
   if (oMenu->hMenu != 0) {
-    gui::MenuInfo info;
-    info.fMask = gui::MIM_BACKGROUND;
-    info.hbrBack = gui::HandleOf(gui::CreateSolidBrush(colour));
-    gui::SetMenuInfo(oMenu->hMenu, info);
-    if (menu_bar_brush_ != 0) gui::DeleteObject(menu_bar_brush_);
-    menu_bar_brush_ = info.hbrBack;
+    const uint32_t brush = SETCOLORMENUBAR(hWnd, oMenu->hMenu, colour, false);
+    if (menu_bar_brush_ != 0 && menu_bar_brush_ != brush) gui::DeleteObject(menu_bar_brush_);
+    menu_bar_brush_ = brush;
+  } else if (hWnd != 0) {
+    gui::DrawMenuBar(hWnd);
   }
-  if (hWnd != 0) gui::DrawMenuBar(hWnd);
   return 0;
+}
+
+uint32_t SETCOLORMENUBAR(gui::Hwnd window, gui::Hmenu menu, gui::ColorRef colour, bool submenus,
+                         std::string_view bitmap_file) {
+  gui::BrushPtr brush;
+  if (!bitmap_file.empty()) {
+    if (auto path = os::ResolvePath(bitmap_file); path.ok()) {
+      if (const gui::ImageResult picture = gui::ReadBmpFile(path.value()); picture.ok()) {
+        brush = gui::CreatePatternBrush(*picture.bitmap);
+      }
+    }
+  }
+  if (brush == nullptr) brush = gui::CreateSolidBrush(colour);
+  gui::MenuInfo info;
+  info.fMask = gui::MIM_BACKGROUND | (submenus ? gui::MIM_APPLYTOSUBMENUS : 0);
+  info.hbrBack = gui::HandleOf(brush);
+  if (!gui::SetMenuInfo(menu, info)) {
+    gui::DeleteObject(info.hbrBack);
+    return 0;
+  }
+  if (window != 0) gui::DrawMenuBar(window);
+  return info.hbrBack;
+}
+
+void RESETMENUMETRICS(gui::Hmenu menu) {
+  for (int position = gui::GetMenuItemCount(menu) - 1; position >= 0; --position) {
+    gui::MenuItemInfo item;
+    item.fMask = gui::MIIM_BITMAP;
+    const auto at = static_cast<uint32_t>(position);
+    if (gui::GetMenuItemInfo(menu, at, true, &item)) gui::SetMenuItemInfo(menu, at, true, item);
+  }
 }
 
 namespace {
@@ -1432,6 +1464,16 @@ void RegisterWindowObjectFunctions(FunctionTable& table) {
   table.Register("REGISTERCLASS", [](Args args) -> Value {
     if (!args[0].IsText()) return Value::Logical(false);
     return Value::Logical(REGISTERCLASS(args[0].text(), static_cast<uint32_t>(args[1].AsNumber(0))));
+  });
+  table.Register("SETCOLORMENUBAR", [](Args args) -> Value {
+    return Value::Int(SETCOLORMENUBAR(static_cast<gui::Hwnd>(args[0].AsNumber(0)),
+                                      static_cast<gui::Hmenu>(args[1].AsNumber(0)),
+                                      static_cast<gui::ColorRef>(args[2].AsNumber(0)),
+                                      args[3].AsLogical(false), args[4].AsText()));
+  });
+  table.Register("RESETMENUMETRICS", [](Args args) -> Value {
+    RESETMENUMETRICS(static_cast<gui::Hmenu>(args[0].AsNumber(0)));
+    return Value();
   });
   table.Register("LBLACKLOOK", [](Args) -> Value { return Value::Logical(LBLACKLOOK()); });
   table.Register("_SETLOOK", [](Args args) -> Value {

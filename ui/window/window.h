@@ -511,6 +511,14 @@ bool LBLACKLOOK();
 int SETLOOK(int look);
 // Whether a window activation is in progress.
 bool ActivationInProgress();
+// SETCOLORMENUBAR: fills `menu` (and its pop-ups with `submenus`) with a pattern brush of the
+// bitmap file when it can be read, else a solid brush of `colour`, and redraws the window's menu
+// bar. The brush's handle (the caller may delete it once the menu has another), 0 for no menu.
+uint32_t SETCOLORMENUBAR(gui::Hwnd window, gui::Hmenu menu, gui::ColorRef colour, bool submenus,
+                         std::string_view bitmap_file = {});
+// RESETMENUMETRICS: writes every item's bitmap back, last to first, so that the items are
+// measured again.
+void RESETMENUMETRICS(gui::Hmenu menu);
 // LDIRECTMODE: gets, and sets when given, the direct-mode flag (nothing reads it).
 bool LDIRECTMODE(std::optional<bool> value = {});
 // WNDPARENTS: whether the parent chains of the two windows share a window.

@@ -38,6 +38,16 @@ TEST(NumberFormatTest, Str) {
       {"negative that rounds to zero", N(-0.001), N(6), N(2), "  0.00"},
       {"zero width is the default width", N(5), N(0), {}, "         5"},
       {"big integer", N(123456789012.0), N(15), {}, "   123456789012"},
+      {"rounding carries into a new digit", N(999.995), N(8), N(2), " 1000.00"},
+      {"half at the 15th digit", N(123456.785), N(10), N(2), " 123456.79"},
+      {"just below half", N(0.0049999999), N(5), N(2), " 0.00"},
+      {"half of the last place", N(0.005), N(5), N(2), " 0.01"},
+      {"every digit past the last place", N(1.5e-20), N(5), N(2), " 0.00"},
+      {"small fraction, many places", N(0.000123456), N(12), N(9), " 0.000123456"},
+      {"leading zeros of the fraction", N(-12.0625), N(9), N(4), " -12.0625"},
+      {"fraction too precise for 18 digits", N(4503599627370495.5), N(22), N(3),
+       "  4503599627370500.000"},
+      {"many places", N(1.25), N(22), N(20), "1.25000000000000000000"},
   };
   for (const Row& r : rows) {
     const Value s = Call("STR", {r.n, r.width, r.decimals});

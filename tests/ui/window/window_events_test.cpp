@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/db/workarea.h"
+#include "platform/gui/bmp.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/message.h"
@@ -304,6 +306,29 @@ TEST_F(WindowEventsTest, DarkLookColoursTheMenuBar) {
   w->SetMenuBarInfo(gui::Rgb(0, 0, 128));
   EXPECT_EQ(bar_pixel(), gui::Rgb(0, 0, 128));
   EXPECT_EQ(w->nMenuBarColor, gui::Rgb(0, 0, 128));
+
+  // By name, with a picture: the bar is tiled with it; an unreadable picture gives the colour.
+  gui::Bitmap tile(4, 4, gui::Rgb(0, 128, 0));
+  const std::vector<std::uint8_t> bmp = gui::EncodeBmp(tile);
+  const std::string picture = ::testing::TempDir() + "/menu_tile.bmp";
+  {
+    std::ofstream out(picture, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+  }
+  const FunctionInfo* set_colour = Functions().Find("SETCOLORMENUBAR");
+  ASSERT_NE(set_colour, nullptr);
+  auto by_name = [&](const std::string& file) {
+    std::vector<Value> args = {Value::Int(w->hWnd), Value::Int(bar->hMenu),
+                               Value::Int(gui::Rgb(128, 0, 0)), Value::Logical(false),
+                               Value::Text(file)};
+    return set_colour->fn(Args(std::span<Value>(args)));
+  };
+  EXPECT_NE(by_name(picture).AsNumber(0), 0);
+  EXPECT_EQ(bar_pixel(), gui::Rgb(0, 128, 0));
+  by_name(::testing::TempDir() + "/no_such_tile.bmp");
+  EXPECT_EQ(bar_pixel(), gui::Rgb(128, 0, 0));
+  std::vector<Value> no_menu = {Value::Int(w->hWnd), Value::Int(0), Value::Int(0)};
+  EXPECT_EQ(set_colour->fn(Args(std::span<Value>(no_menu))).AsNumber(-1), 0);
 }
 
 TEST_F(WindowEventsTest, ModelessDialogsWithControlsStopAtTheKitsLimit) {
