@@ -33,16 +33,15 @@ int HeightOf(std::initializer_list<const Node*> children) {
   return h + 1;
 }
 
-int HeightOf(const std::vector<NodePtr>& children) {
+int HeightOf(const std::vector<Node*>& children) {
   int h = 0;
-  for (const auto& c : children) {
+  for (const Node* c : children) {
     if (c != nullptr) h = std::max(h, c->height);
   }
   return h + 1;
 }
 
-template <class T>
-NodePtr Finish(std::unique_ptr<T> node, int height) {
+Node* Finish(Node* node, int height) {
   node->height = height;
   return node;
 }
@@ -52,10 +51,10 @@ NodePtr Finish(std::unique_ptr<T> node, int height) {
 // nil.
 class ArgBuffer {
  public:
-  ArgBuffer(Ctx& ctx, const std::vector<NodePtr>& args) : n_(args.size()) {
+  ArgBuffer(Ctx& ctx, const std::vector<Node*>& args) : n_(args.size()) {
     if (n_ > kSmall) {
       big_.reserve(n_);
-      for (const auto& a : args) big_.push_back(a != nullptr ? a->Eval(ctx) : Value());
+      for (Node* a : args) big_.push_back(a != nullptr ? a->Eval(ctx) : Value());
       data_ = big_.data();
       return;
     }
@@ -63,7 +62,7 @@ class ArgBuffer {
     // A BREAK out of an argument leaves the constructor: the values built so far are destroyed
     // here, since the destructor will not run.
     try {
-      for (const auto& a : args) {
+      for (Node* a : args) {
         new (data_ + built_) Value(a != nullptr ? a->Eval(ctx) : Value());
         ++built_;
       }
@@ -94,30 +93,47 @@ class ArgBuffer {
 
 // -- field lookup
 
+// The field index of one name in the last `kAreas` areas it was looked up in, the latest first.
+template <int kAreas>
 class FieldCache {
  public:
   // The index of field `name` in `area` of `host`, -1 when there is none.
-  int Index(FieldHost* host, int area, const std::string& name) {
+  int Index(FieldHost* host, int area, std::string_view name) {
     const unsigned stamp = host->FieldStamp(area);
-    if (host != host_ || area != area_ || stamp != stamp_) {
-      host_ = host;
-      area_ = area;
-      stamp_ = stamp;
-      index_ = host->FieldIndex(area, name);
-    }
-    return index_;
+    const Slot& last = slots_[0];
+    if (last.host == host && last.area == area && last.stamp == stamp) return last.index;
+    return Refresh(host, area, stamp, name);
   }
 
  private:
-  FieldHost* host_ = nullptr;
-  int area_ = -1;
-  unsigned stamp_ = 0;
-  int index_ = -1;
+  struct Slot {
+    FieldHost* host = nullptr;
+    int area = -1;
+    unsigned stamp = 0;
+    int index = -1;
+  };
+
+  // Brings the area's slot to the front, looking the name up again unless the slot is current;
+  // an area not kept takes the place of the one asked about longest ago.
+  [[gnu::noinline]] int Refresh(FieldHost* host, int area, unsigned stamp,
+                                std::string_view name) {
+    int i = 0;
+    while (i < kAreas - 1 && !(slots_[i].host == host && slots_[i].area == area)) ++i;
+    Slot slot = slots_[i];
+    for (; i > 0; --i) slots_[i] = slots_[i - 1];
+    if (slot.host != host || slot.area != area || slot.stamp != stamp) {
+      slot = Slot{host, area, stamp, host->FieldIndex(area, name)};
+    }
+    slots_[0] = slot;
+    return slot.index;
+  }
+
+  Slot slots_[kAreas];
 };
 
 class MemvarCache {
  public:
-  Value* Find(const std::string& name) {
+  Value* Find(std::string_view name) {
     MemvarTable& t = Memvars();
     if (t.generation() != generation_) {
       generation_ = t.generation();
@@ -131,8 +147,8 @@ class MemvarCache {
   Value* value_ = nullptr;
 };
 
-Value NoVariable(const std::string& name) {
-  return RaiseBase(kGenNoVar, 1003, "Variable does not exist", name);
+Value NoVariable(std::string_view name) {
+  return RaiseBase(kGenNoVar, 1003, "Variable does not exist", std::string(name));
 }
 
 Value NoAlias(const std::string& alias) {
@@ -140,8 +156,8 @@ Value NoAlias(const std::string& alias) {
 }
 
 // Lists what every node of `nodes` reads (an omitted argument reads nothing).
-bool AllRead(const std::vector<NodePtr>& nodes, ExpressionReads& reads) {
-  for (const auto& n : nodes) {
+bool AllRead(const std::vector<Node*>& nodes, ExpressionReads& reads) {
+  for (const Node* n : nodes) {
     if (n != nullptr && !n->ListReads(reads)) return false;
   }
   return true;
@@ -184,9 +200,11 @@ class ParamNode final : public Node {
   int index_;
 };
 
+// The parser makes one for each name of a compile and shares it among the name's uses: its caches
+// are answers for the name, whichever use asks.
 class NameNode final : public Node {
  public:
-  explicit NameNode(std::string name) : name_(std::move(name)) {}
+  explicit NameNode(std::string_view name) : name_(name) {}
   bool ListReads(ExpressionReads& reads) const override {
     reads.names.push_back(ToUpper(name_));
     return true;
@@ -224,14 +242,15 @@ class NameNode final : public Node {
   }
 
  private:
-  std::string name_;
-  FieldCache fields_;
+  std::string_view name_;  // in the arena
+  // A shared node may be read in several areas ("Diario->( SUBCTA ) = Mayor->( SUBCTA )").
+  FieldCache<4> fields_;
   MemvarCache memvar_;
 };
 
 class FieldNode final : public Node {
  public:
-  explicit FieldNode(std::string name) : name_(std::move(name)) {}
+  explicit FieldNode(std::string_view name) : name_(name) {}
   bool ListReads(ExpressionReads& reads) const override {
     reads.names.push_back(ToUpper(name_));
     return true;
@@ -262,13 +281,13 @@ class FieldNode final : public Node {
     return area > 0 ? fields_.Index(host, area, name_) : -1;
   }
 
-  std::string name_;
-  FieldCache fields_;
+  std::string_view name_;  // in the arena
+  FieldCache<1> fields_;
 };
 
 class MemvarNode final : public Node {
  public:
-  explicit MemvarNode(std::string name) : name_(std::move(name)) {}
+  explicit MemvarNode(std::string_view name) : name_(name) {}
   Value Eval(Ctx&) override {
     if (Value* v = memvar_.Find(name_)) return *v;
     return NoVariable(name_);
@@ -283,7 +302,7 @@ class MemvarNode final : public Node {
   }
 
  private:
-  std::string name_;
+  std::string_view name_;  // in the arena
   MemvarCache memvar_;
 };
 
@@ -292,7 +311,7 @@ class MemvarNode final : public Node {
 class AliasRef {
  public:
   explicit AliasRef(std::string name) : name_(std::move(name)) {}
-  explicit AliasRef(NodePtr source) : source_(std::move(source)) {}
+  explicit AliasRef(Node* source) : source_(source) {}
 
   // The area, or 0 after raising "Alias does not exist", with the handler's answer in `failed`.
   int Area(Ctx& ctx, FieldHost* host, Value& failed) {
@@ -324,7 +343,7 @@ class AliasRef {
 
  private:
   std::string name_;
-  NodePtr source_;
+  Node* source_ = nullptr;
 };
 
 class AliasFieldNode final : public Node {
@@ -358,7 +377,7 @@ class AliasFieldNode final : public Node {
  private:
   AliasRef alias_;
   std::string name_;
-  FieldCache fields_;
+  FieldCache<1> fields_;
 };
 
 // Selects an area for as long as it lives, then the area that was current before.
@@ -376,7 +395,7 @@ class AreaSelection {
 
 class AliasExprNode final : public Node {
  public:
-  AliasExprNode(AliasRef alias, NodePtr inner) : alias_(std::move(alias)), inner_(std::move(inner)) {}
+  AliasExprNode(AliasRef alias, Node* inner) : alias_(std::move(alias)), inner_(inner) {}
   Value Eval(Ctx& ctx) override {
     FieldHost* host = CurrentFieldHost();
     Value failed;
@@ -388,14 +407,14 @@ class AliasExprNode final : public Node {
 
  private:
   AliasRef alias_;
-  NodePtr inner_;
+  Node* inner_;
 };
 
 // -- macros
 
 class MacroNode final : public Node {
  public:
-  MacroNode(NodePtr text, std::string suffix) : text_(std::move(text)), suffix_(std::move(suffix)) {}
+  MacroNode(Node* text, std::string suffix) : text_(text), suffix_(std::move(suffix)) {}
 
   Value Eval(Ctx& ctx) override {
     DepthGuard guard;
@@ -444,7 +463,7 @@ class MacroNode final : public Node {
     return cached_;
   }
 
-  NodePtr text_;
+  Node* text_;
   std::string suffix_;
   ExpressionRef cached_;
 };
@@ -453,7 +472,7 @@ class MacroNode final : public Node {
 
 class UnaryNode final : public Node {
  public:
-  UnaryNode(UnaryOp op, NodePtr operand) : op_(op), operand_(std::move(operand)) {}
+  UnaryNode(UnaryOp op, Node* operand) : op_(op), operand_(operand) {}
   bool ListReads(ExpressionReads& reads) const override { return operand_->ListReads(reads); }
   Value Eval(Ctx& ctx) override {
     Value v = operand_->Eval(ctx);
@@ -473,7 +492,7 @@ class UnaryNode final : public Node {
 
  private:
   UnaryOp op_;
-  NodePtr operand_;
+  Node* operand_;
 };
 
 Value ApplyBinary(BinaryOp op, const Value& a, const Value& b) {
@@ -500,8 +519,8 @@ Value ApplyBinary(BinaryOp op, const Value& a, const Value& b) {
 
 class BinaryNode final : public Node {
  public:
-  BinaryNode(BinaryOp op, NodePtr left, NodePtr right)
-      : op_(op), left_(std::move(left)), right_(std::move(right)) {}
+  BinaryNode(BinaryOp op, Node* left, Node* right)
+      : op_(op), left_(left), right_(right) {}
   bool ListReads(ExpressionReads& reads) const override {
     return left_->ListReads(reads) && right_->ListReads(reads);
   }
@@ -513,8 +532,8 @@ class BinaryNode final : public Node {
 
  private:
   BinaryOp op_;
-  NodePtr left_;
-  NodePtr right_;
+  Node* left_;
+  Node* right_;
 };
 
 // A chain of "+": index keys are chains of text concatenations, so the running text is extended
@@ -522,7 +541,7 @@ class BinaryNode final : public Node {
 // binary operator would.
 class AddChainNode final : public Node {
  public:
-  explicit AddChainNode(std::vector<NodePtr> terms) : terms_(std::move(terms)) {}
+  explicit AddChainNode(std::vector<Node*> terms) : terms_(std::move(terms)) {}
   bool ListReads(ExpressionReads& reads) const override { return AllRead(terms_, reads); }
   Value Eval(Ctx& ctx) override {
     Value sum = terms_[0]->Eval(ctx);
@@ -549,13 +568,13 @@ class AddChainNode final : public Node {
   }
 
  private:
-  std::vector<NodePtr> terms_;  // two or more
+  std::vector<Node*> terms_;  // two or more
 };
 
 // A chain of .AND. or of .OR., evaluated from the left until the result is known.
 class LogicChainNode final : public Node {
  public:
-  LogicChainNode(bool is_and, std::vector<NodePtr> terms)
+  LogicChainNode(bool is_and, std::vector<Node*> terms)
       : is_and_(is_and), terms_(std::move(terms)) {}
   bool ListReads(ExpressionReads& reads) const override { return AllRead(terms_, reads); }
   Value Eval(Ctx& ctx) override {
@@ -573,13 +592,13 @@ class LogicChainNode final : public Node {
 
  private:
   bool is_and_;
-  std::vector<NodePtr> terms_;  // two or more
+  std::vector<Node*> terms_;  // two or more
 };
 
 class AssignNode final : public Node {
  public:
-  AssignNode(NodePtr target, NodePtr value, const BinaryOp* compound)
-      : target_(std::move(target)), value_(std::move(value)),
+  AssignNode(Node* target, Node* value, const BinaryOp* compound)
+      : target_(target), value_(value),
         has_compound_(compound != nullptr), compound_(compound ? *compound : BinaryOp::kAdd) {}
   Value Eval(Ctx& ctx) override {
     Value v = value_->Eval(ctx);
@@ -589,16 +608,16 @@ class AssignNode final : public Node {
   }
 
  private:
-  NodePtr target_;
-  NodePtr value_;
+  Node* target_;
+  Node* value_;
   bool has_compound_;
   BinaryOp compound_;
 };
 
 class IncDecNode final : public Node {
  public:
-  IncDecNode(NodePtr target, bool increment, bool prefix)
-      : target_(std::move(target)), increment_(increment), prefix_(prefix) {}
+  IncDecNode(Node* target, bool increment, bool prefix)
+      : target_(target), increment_(increment), prefix_(prefix) {}
   Value Eval(Ctx& ctx) override {
     Value old = target_->Eval(ctx);
     const Value one = Value::Num(1);
@@ -608,14 +627,14 @@ class IncDecNode final : public Node {
   }
 
  private:
-  NodePtr target_;
+  Node* target_;
   bool increment_;
   bool prefix_;
 };
 
 class ListNode final : public Node {
  public:
-  explicit ListNode(std::vector<NodePtr> items) : items_(std::move(items)) {}
+  explicit ListNode(std::vector<Node*> items) : items_(std::move(items)) {}
   bool ListReads(ExpressionReads& reads) const override { return AllRead(items_, reads); }
   Value Eval(Ctx& ctx) override {
     for (std::size_t i = 0; i + 1 < items_.size(); ++i) items_[i]->Eval(ctx);
@@ -625,12 +644,12 @@ class ListNode final : public Node {
   void Assign(Ctx& ctx, const Value& value) override { items_[0]->Assign(ctx, value); }
 
  private:
-  std::vector<NodePtr> items_;  // never empty
+  std::vector<Node*> items_;  // never empty
 };
 
 class IifNode final : public Node {
  public:
-  IifNode(NodePtr c, NodePtr a, NodePtr b) : c_(std::move(c)), a_(std::move(a)), b_(std::move(b)) {}
+  IifNode(Node* c, Node* a, Node* b) : c_(c), a_(a), b_(b) {}
   bool ListReads(ExpressionReads& reads) const override {
     return c_->ListReads(reads) && (a_ == nullptr || a_->ListReads(reads)) &&
            (b_ == nullptr || b_->ListReads(reads));
@@ -640,17 +659,19 @@ class IifNode final : public Node {
     if (!c.IsLogical()) {
       c = RaiseBase(kGenArg, 1066, "Argument error", "conditional", {c}, true);
     }
-    Node* branch = c.IsLogical() && c.logical() ? a_.get() : b_.get();
+    Node* branch = c.IsLogical() && c.logical() ? a_ : b_;
     return branch != nullptr ? branch->Eval(ctx) : Value();
   }
 
  private:
-  NodePtr c_, a_, b_;
+  Node* c_;
+  Node* a_;  // nullptr: nil
+  Node* b_;
 };
 
 class ArrayNode final : public Node {
  public:
-  explicit ArrayNode(std::vector<NodePtr> items) : items_(std::move(items)) {}
+  explicit ArrayNode(std::vector<Node*> items) : items_(std::move(items)) {}
   Value Eval(Ctx& ctx) override {
     std::vector<Value> values;
     values.reserve(items_.size());
@@ -659,12 +680,12 @@ class ArrayNode final : public Node {
   }
 
  private:
-  std::vector<NodePtr> items_;
+  std::vector<Node*> items_;
 };
 
 class IndexNode final : public Node {
  public:
-  IndexNode(NodePtr array, NodePtr index) : array_(std::move(array)), index_(std::move(index)) {}
+  IndexNode(Node* array, Node* index) : array_(array), index_(index) {}
   Value Eval(Ctx& ctx) override {
     Value a = array_->Eval(ctx);
     Value i = index_->Eval(ctx);
@@ -699,13 +720,13 @@ class IndexNode final : public Node {
     return &items[static_cast<std::size_t>(n) - 1];
   }
 
-  NodePtr array_;
-  NodePtr index_;
+  Node* array_;
+  Node* index_;
 };
 
 class CallNode final : public Node {
  public:
-  CallNode(std::string name, const FunctionInfo* info, std::vector<NodePtr> args)
+  CallNode(std::string name, const FunctionInfo* info, std::vector<Node*> args)
       : name_(std::move(name)), info_(info), args_(std::move(args)) {}
   bool ListReads(ExpressionReads& reads) const override {
     reads.functions.push_back(ToUpper(name_));
@@ -728,13 +749,13 @@ class CallNode final : public Node {
  private:
   std::string name_;
   const FunctionInfo* info_;
-  std::vector<NodePtr> args_;
+  std::vector<Node*> args_;
 };
 
 class SendNode final : public Node {
  public:
-  SendNode(NodePtr object, std::string message, std::vector<NodePtr> args)
-      : object_(std::move(object)), message_(std::move(message)), args_(std::move(args)),
+  SendNode(Node* object, std::string message, std::vector<Node*> args)
+      : object_(object), message_(std::move(message)), args_(std::move(args)),
         setter_("_" + message_) {}
   Value Eval(Ctx& ctx) override {
     Value target = object_->Eval(ctx);
@@ -760,24 +781,28 @@ class SendNode final : public Node {
   }
 
  private:
-  NodePtr object_;
+  Node* object_;
   std::string message_;
-  std::vector<NodePtr> args_;
+  std::vector<Node*> args_;
   std::string setter_;
 };
 
 class BlockNode final : public Node {
  public:
-  explicit BlockNode(std::shared_ptr<const BlockCode> code) : code_(std::move(code)) {}
+  BlockNode(NodeArena& arena, const BlockCode* code) : arena_(&arena), code_(code) {}
   bool IsBlockLiteral() const override { return true; }
   Value Eval(Ctx& ctx) override {
     std::shared_ptr<Env> captured;
     if (ctx.env_owner != nullptr) captured = *ctx.env_owner;
-    return Value::FromBlock(std::make_shared<CompiledBlock>(code_, std::move(captured)));
+    // The block may outlive the expression that made it: it keeps the arena of its code.
+    return Value::FromBlock(std::make_shared<CompiledBlock>(arena_->Share(code_),
+                                                            std::move(captured)));
   }
 
  private:
-  std::shared_ptr<const BlockCode> code_;
+  // The arena this node and its code live in (a node running is one whose arena is held).
+  NodeArena* arena_;
+  const BlockCode* code_;
 };
 
 }  // namespace
@@ -847,54 +872,60 @@ void SetCallBudget(uint64_t calls) {
   counts.calls = 0;
 }
 
-NodePtr MakeConst(Value value) { return std::make_unique<ConstNode>(std::move(value)); }
+Node* MakeConst(NodeArena& arena, Value value) { return arena.Make<ConstNode>(std::move(value)); }
 
-NodePtr MakeParam(int depth, int index) {
-  return std::make_unique<ParamNode>(depth, index);
+Node* MakeParam(NodeArena& arena, int depth, int index) {
+  return arena.Make<ParamNode>(depth, index);
 }
 
-NodePtr MakeName(std::string name) { return std::make_unique<NameNode>(std::move(name)); }
-NodePtr MakeField(std::string name) { return std::make_unique<FieldNode>(std::move(name)); }
-NodePtr MakeMemvar(std::string name) { return std::make_unique<MemvarNode>(std::move(name)); }
-
-NodePtr MakeAliasField(std::string alias, std::string name) {
-  return std::make_unique<AliasFieldNode>(AliasRef(std::move(alias)), std::move(name));
+Node* MakeName(NodeArena& arena, std::string_view name) {
+  return arena.Make<NameNode>(arena.Copy(name));
+}
+Node* MakeField(NodeArena& arena, std::string_view name) {
+  return arena.Make<FieldNode>(arena.Copy(name));
+}
+Node* MakeMemvar(NodeArena& arena, std::string_view name) {
+  return arena.Make<MemvarNode>(arena.Copy(name));
 }
 
-NodePtr MakeAliasExpr(std::string alias, NodePtr inner) {
-  const int h = HeightOf({inner.get()});
-  return Finish(std::make_unique<AliasExprNode>(AliasRef(std::move(alias)), std::move(inner)), h);
+Node* MakeAliasField(NodeArena& arena, std::string alias, std::string name) {
+  return arena.Make<AliasFieldNode>(AliasRef(std::move(alias)), std::move(name));
 }
 
-NodePtr MakeAliasField(NodePtr alias, std::string name) {
-  const int h = HeightOf({alias.get()});
-  return Finish(std::make_unique<AliasFieldNode>(AliasRef(std::move(alias)), std::move(name)), h);
+Node* MakeAliasExpr(NodeArena& arena, std::string alias, Node* inner) {
+  const int h = HeightOf({inner});
+  return Finish(arena.Make<AliasExprNode>(AliasRef(std::move(alias)), inner), h);
 }
 
-NodePtr MakeAliasExpr(NodePtr alias, NodePtr inner) {
-  const int h = HeightOf({alias.get(), inner.get()});
-  return Finish(std::make_unique<AliasExprNode>(AliasRef(std::move(alias)), std::move(inner)), h);
+Node* MakeAliasField(NodeArena& arena, Node* alias, std::string name) {
+  const int h = HeightOf({alias});
+  return Finish(arena.Make<AliasFieldNode>(AliasRef(std::move(alias)), std::move(name)), h);
 }
 
-NodePtr MakeMacro(NodePtr text, std::string suffix) {
-  const int h = HeightOf({text.get()});
-  return Finish(std::make_unique<MacroNode>(std::move(text), std::move(suffix)), h);
+Node* MakeAliasExpr(NodeArena& arena, Node* alias, Node* inner) {
+  const int h = HeightOf({alias, inner});
+  return Finish(arena.Make<AliasExprNode>(AliasRef(std::move(alias)), inner), h);
 }
 
-NodePtr MakeUnary(UnaryOp op, NodePtr operand) {
-  const int h = HeightOf({operand.get()});
-  return Finish(std::make_unique<UnaryNode>(op, std::move(operand)), h);
+Node* MakeMacro(NodeArena& arena, Node* text, std::string suffix) {
+  const int h = HeightOf({text});
+  return Finish(arena.Make<MacroNode>(text, std::move(suffix)), h);
 }
 
-NodePtr MakeBinary(BinaryOp op, NodePtr left, NodePtr right) {
+Node* MakeUnary(NodeArena& arena, UnaryOp op, Node* operand) {
+  const int h = HeightOf({operand});
+  return Finish(arena.Make<UnaryNode>(op, operand), h);
+}
+
+Node* MakeBinary(NodeArena& arena, BinaryOp op, Node* left, Node* right) {
   if (op == BinaryOp::kAdd || op == BinaryOp::kAnd || op == BinaryOp::kOr) {
-    std::vector<NodePtr> terms;
-    terms.push_back(std::move(left));
-    terms.push_back(std::move(right));
-    return MakeChain(op, std::move(terms));
+    std::vector<Node*> terms;
+    terms.push_back(left);
+    terms.push_back(right);
+    return MakeChain(arena, op, std::move(terms));
   }
-  const int h = HeightOf({left.get(), right.get()});
-  return Finish(std::make_unique<BinaryNode>(op, std::move(left), std::move(right)), h);
+  const int h = HeightOf({left, right});
+  return Finish(arena.Make<BinaryNode>(op, left, right), h);
 }
 
 bool FoldAdd(Node& sum, Node& term) {
@@ -914,57 +945,57 @@ bool FoldAdd(Node& sum, Node& term) {
   return true;
 }
 
-NodePtr MakeChain(BinaryOp op, std::vector<NodePtr> terms) {
+Node* MakeChain(NodeArena& arena, BinaryOp op, std::vector<Node*> terms) {
   const int h = HeightOf(terms);
-  if (op == BinaryOp::kAdd) return Finish(std::make_unique<AddChainNode>(std::move(terms)), h);
-  return Finish(std::make_unique<LogicChainNode>(op == BinaryOp::kAnd, std::move(terms)), h);
+  if (op == BinaryOp::kAdd) return Finish(arena.Make<AddChainNode>(std::move(terms)), h);
+  return Finish(arena.Make<LogicChainNode>(op == BinaryOp::kAnd, std::move(terms)), h);
 }
 
-NodePtr MakeAssign(NodePtr target, NodePtr value, const BinaryOp* compound) {
-  const int h = HeightOf({target.get(), value.get()});
-  return Finish(std::make_unique<AssignNode>(std::move(target), std::move(value), compound), h);
+Node* MakeAssign(NodeArena& arena, Node* target, Node* value, const BinaryOp* compound) {
+  const int h = HeightOf({target, value});
+  return Finish(arena.Make<AssignNode>(target, value, compound), h);
 }
 
-NodePtr MakeIncDec(NodePtr target, bool increment, bool prefix) {
-  const int h = HeightOf({target.get()});
-  return Finish(std::make_unique<IncDecNode>(std::move(target), increment, prefix), h);
+Node* MakeIncDec(NodeArena& arena, Node* target, bool increment, bool prefix) {
+  const int h = HeightOf({target});
+  return Finish(arena.Make<IncDecNode>(target, increment, prefix), h);
 }
 
-NodePtr MakeList(std::vector<NodePtr> items) {
+Node* MakeList(NodeArena& arena, std::vector<Node*> items) {
   const int h = HeightOf(items);
-  return Finish(std::make_unique<ListNode>(std::move(items)), h);
+  return Finish(arena.Make<ListNode>(std::move(items)), h);
 }
 
-NodePtr MakeIif(NodePtr c, NodePtr a, NodePtr b) {
-  const int h = HeightOf({c.get(), a.get(), b.get()});
-  return Finish(std::make_unique<IifNode>(std::move(c), std::move(a), std::move(b)), h);
+Node* MakeIif(NodeArena& arena, Node* c, Node* a, Node* b) {
+  const int h = HeightOf({c, a, b});
+  return Finish(arena.Make<IifNode>(c, a, b), h);
 }
 
-NodePtr MakeArray(std::vector<NodePtr> items) {
+Node* MakeArray(NodeArena& arena, std::vector<Node*> items) {
   const int h = HeightOf(items);
-  return Finish(std::make_unique<ArrayNode>(std::move(items)), h);
+  return Finish(arena.Make<ArrayNode>(std::move(items)), h);
 }
 
-NodePtr MakeIndex(NodePtr array, NodePtr index) {
-  const int h = HeightOf({array.get(), index.get()});
-  return Finish(std::make_unique<IndexNode>(std::move(array), std::move(index)), h);
+Node* MakeIndex(NodeArena& arena, Node* array, Node* index) {
+  const int h = HeightOf({array, index});
+  return Finish(arena.Make<IndexNode>(array, index), h);
 }
 
-NodePtr MakeCall(std::string name, const FunctionInfo* info, std::vector<NodePtr> args) {
+Node* MakeCall(NodeArena& arena, std::string name, const FunctionInfo* info,
+               std::vector<Node*> args) {
   const int h = HeightOf(args);
-  return Finish(std::make_unique<CallNode>(std::move(name), info, std::move(args)), h);
+  return Finish(arena.Make<CallNode>(std::move(name), info, std::move(args)), h);
 }
 
-NodePtr MakeSend(NodePtr object, std::string message, std::vector<NodePtr> args) {
-  const int h = std::max(HeightOf(args), HeightOf({object.get()}));
-  return Finish(std::make_unique<SendNode>(std::move(object), std::move(message), std::move(args)),
-                h);
+Node* MakeSend(NodeArena& arena, Node* object, std::string message, std::vector<Node*> args) {
+  const int h = std::max(HeightOf(args), HeightOf({object}));
+  return Finish(arena.Make<SendNode>(object, std::move(message), std::move(args)), h);
 }
 
-NodePtr MakeBlock(std::shared_ptr<const BlockCode> code) {
+Node* MakeBlock(NodeArena& arena, const BlockCode* code) {
   int h = 1;
-  for (const auto& n : code->body) h = std::max(h, n->height + 1);
-  return Finish(std::make_unique<BlockNode>(std::move(code)), h);
+  for (const Node* n : code->body) h = std::max(h, n->height + 1);
+  return Finish(arena.Make<BlockNode>(arena, code), h);
 }
 
 }  // namespace xb::expr

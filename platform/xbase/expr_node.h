@@ -5,16 +5,22 @@
 // (to their function-table entry), operators (to a node class each). What is resolved on first
 // use and cached: the field index of a name, keyed by field host, area and the area's FieldStamp;
 // the memvar a name denotes, keyed by the memvar table's generation; a macro's compiled text.
+//
+// Every node of one compile lives in that compile's NodeArena (node_arena.h): a node borrows its
+// children, and whatever keeps a node past the compile (an Expression, a block's code) holds the
+// arena through a shared pointer. A bare name is one node per compile, shared by its uses.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/xbase/field_host.h"
 #include "platform/xbase/function_table.h"
+#include "platform/xbase/node_arena.h"
 #include "platform/xbase/value.h"
 
 namespace xb::expr {
@@ -34,9 +40,10 @@ struct Ctx {
   const std::shared_ptr<Env>* env_owner = nullptr;
 };
 
+// Made only in a NodeArena, which destroys it; a node class that owns nothing needs no destructor
+// to run.
 class Node {
  public:
-  virtual ~Node() = default;
   virtual Value Eval(Ctx& ctx) = 0;
   // Whether the node may stand left of ":=" (a variable, field, element, data or macro).
   virtual bool Assignable() const { return false; }
@@ -52,21 +59,30 @@ class Node {
   virtual bool ListReads(ExpressionReads&) const { return false; }
 
   int height = 1;  // of the subtree; bounded by the compiler so evaluation cannot run deep
+
+ protected:
+  ~Node() = default;
 };
 
-using NodePtr = std::unique_ptr<Node>;
-
-// The code of a block literal, shared by every block value made from it.
+// The code of a block literal, shared by every block value made from it. It lives in the arena of
+// the compile that made it; a block value keeps that arena.
 struct BlockCode {
   int param_count = 0;
   // The body makes blocks of its own, which may keep the parameters: they go on the heap.
   bool makes_blocks = false;
-  std::vector<NodePtr> body;
+  std::vector<Node*> body;
   std::string source;
+};
+
+// A compiled text: its root, and the arena that holds every node of it.
+struct Tree {
+  std::shared_ptr<NodeArena> arena;
+  Node* root = nullptr;
 };
 
 class CompiledBlock final : public CodeBlock {
  public:
+  // `code` keeps the arena that holds it (NodeArena::Share).
   CompiledBlock(std::shared_ptr<const BlockCode> code, std::shared_ptr<Env> captured)
       : code_(std::move(code)), captured_(std::move(captured)) {}
   Value Eval(std::vector<Value> args) override;
@@ -110,23 +126,26 @@ enum class BinaryOp : uint8_t {
   kAnd, kOr,
 };
 
-// Node factories. Names are upper case. Each sets the node's height.
-NodePtr MakeConst(Value value);
-NodePtr MakeParam(int depth, int index);  // parameter `index` of the block `depth` levels out
-NodePtr MakeName(std::string name);         // a field of the current area, else a memvar
-NodePtr MakeField(std::string name);        // FIELD->name
-NodePtr MakeMemvar(std::string name);       // M->name, MEMVAR->name
-NodePtr MakeAliasField(std::string alias, std::string name);
-NodePtr MakeAliasExpr(std::string alias, NodePtr inner);
+// Node factories: each makes its node in `arena` and sets its height. Names are upper case.
+Node* MakeConst(NodeArena& arena, Value value);
+// Parameter `index` of the block `depth` levels out.
+Node* MakeParam(NodeArena& arena, int depth, int index);
+// A field of the current area, else a memvar. The node keeps its caches for the name, so one
+// node may serve every use of the name in the compile.
+Node* MakeName(NodeArena& arena, std::string_view name);
+Node* MakeField(NodeArena& arena, std::string_view name);   // FIELD->name
+Node* MakeMemvar(NodeArena& arena, std::string_view name);  // M->name, MEMVAR->name
+Node* MakeAliasField(NodeArena& arena, std::string alias, std::string name);
+Node* MakeAliasExpr(NodeArena& arena, std::string alias, Node* inner);
 // The same with the alias given at run time by `alias`: a text (the alias) or a number (the area).
-NodePtr MakeAliasField(NodePtr alias, std::string name);
-NodePtr MakeAliasExpr(NodePtr alias, NodePtr inner);
-NodePtr MakeMacro(NodePtr text, std::string suffix);
-NodePtr MakeUnary(UnaryOp op, NodePtr operand);
-NodePtr MakeBinary(BinaryOp op, NodePtr left, NodePtr right);
+Node* MakeAliasField(NodeArena& arena, Node* alias, std::string name);
+Node* MakeAliasExpr(NodeArena& arena, Node* alias, Node* inner);
+Node* MakeMacro(NodeArena& arena, Node* text, std::string suffix);
+Node* MakeUnary(NodeArena& arena, UnaryOp op, Node* operand);
+Node* MakeBinary(NodeArena& arena, BinaryOp op, Node* left, Node* right);
 // t1 op t2 op ... for the operators that may chain without nesting: "+", .AND. and .OR.
 // (a filter may join hundreds of conditions). REQUIRES: two or more terms.
-NodePtr MakeChain(BinaryOp op, std::vector<NodePtr> terms);
+Node* MakeChain(NodeArena& arena, BinaryOp op, std::vector<Node*> terms);
 // Adds the constant `term` into the constant `sum` as "+" gives it at run time, when both are
 // numbers or both texts and the sum stays within the text and memory limits; otherwise changes
 // nothing and returns false, and the addition is left to run time (with its error, if any).
@@ -135,15 +154,17 @@ inline bool Chains(BinaryOp op) {
   return op == BinaryOp::kAdd || op == BinaryOp::kAnd || op == BinaryOp::kOr;
 }
 // target := value; with `compound`, target := target <op> value.
-NodePtr MakeAssign(NodePtr target, NodePtr value, const BinaryOp* compound);
-NodePtr MakeIncDec(NodePtr target, bool increment, bool prefix);
-NodePtr MakeList(std::vector<NodePtr> items);
-NodePtr MakeIif(NodePtr condition, NodePtr if_true, NodePtr if_false);
-NodePtr MakeArray(std::vector<NodePtr> items);
-NodePtr MakeIndex(NodePtr array, NodePtr index);
+Node* MakeAssign(NodeArena& arena, Node* target, Node* value, const BinaryOp* compound);
+Node* MakeIncDec(NodeArena& arena, Node* target, bool increment, bool prefix);
+Node* MakeList(NodeArena& arena, std::vector<Node*> items);
+Node* MakeIif(NodeArena& arena, Node* condition, Node* if_true, Node* if_false);
+Node* MakeArray(NodeArena& arena, std::vector<Node*> items);
+Node* MakeIndex(NodeArena& arena, Node* array, Node* index);
 // `info` may be nullptr: the function is then looked up when the call runs.
-NodePtr MakeCall(std::string name, const FunctionInfo* info, std::vector<NodePtr> args);
-NodePtr MakeSend(NodePtr object, std::string message, std::vector<NodePtr> args);
-NodePtr MakeBlock(std::shared_ptr<const BlockCode> code);
+Node* MakeCall(NodeArena& arena, std::string name, const FunctionInfo* info,
+               std::vector<Node*> args);
+Node* MakeSend(NodeArena& arena, Node* object, std::string message, std::vector<Node*> args);
+// REQUIRES: `code` was made in `arena`.
+Node* MakeBlock(NodeArena& arena, const BlockCode* code);
 
 }  // namespace xb::expr

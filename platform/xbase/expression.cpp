@@ -73,7 +73,7 @@ Value FnType(Args args) {
 
 }  // namespace
 
-Expression::Expression(std::string source, std::unique_ptr<Node> root)
+Expression::Expression(std::string source, std::shared_ptr<Node> root)
     : source_(std::move(source)), root_(std::move(root)) {}
 
 Expression::~Expression() = default;
@@ -98,9 +98,10 @@ void Expression::Assign(const Value& value) {
 
 CompileResult Compile(std::string_view text, CompileOptions options) {
   CompileResult result;
-  NodePtr root = Parse(text, options, result.error);
-  if (root != nullptr) {
-    result.expression = std::make_shared<Expression>(std::string(text), std::move(root));
+  Tree tree = Parse(text, options, result.error);
+  if (tree.root != nullptr) {
+    result.expression =
+        std::make_shared<Expression>(std::string(text), tree.arena->Share(tree.root));
   }
   return result;
 }
@@ -119,20 +120,20 @@ Value Evaluate(std::string_view text) {
 
 BlockRef CompileBlock(std::string_view text) {
   Error error;
-  NodePtr root = Parse(text, CompileOptions{}, error);
-  if (root == nullptr) {
+  Tree tree = Parse(text, CompileOptions{}, error);
+  if (tree.root == nullptr) {
     RaiseCompileError(std::move(error));
     return nullptr;
   }
-  if (LooksLikeBlock(text) && root->IsBlockLiteral()) {
+  if (LooksLikeBlock(text) && tree.root->IsBlockLiteral()) {
     Ctx ctx;
-    Value block = root->Eval(ctx);
+    Value block = tree.root->Eval(ctx);
     return block.block();
   }
-  auto code = std::make_shared<BlockCode>();
-  code->body.push_back(std::move(root));
+  BlockCode* code = tree.arena->Make<BlockCode>();
+  code->body.push_back(tree.root);
   code->source = "{|| " + std::string(TrimWhiteSpace(text)) + " }";
-  return std::make_shared<CompiledBlock>(std::move(code), nullptr);
+  return std::make_shared<CompiledBlock>(tree.arena->Share<const BlockCode>(code), nullptr);
 }
 
 std::string TypeOfText(std::string_view text) {
@@ -140,15 +141,15 @@ std::string TypeOfText(std::string_view text) {
   DepthGuard guard;
   if (!guard.ok()) return "U";
   Error error;
-  if (Parse(text, CompileOptions{}, error) == nullptr) return "UE";
-  NodePtr root = Parse(text, CompileOptions{.restricted = true}, error);
-  if (root == nullptr) return "UI";
+  if (Parse(text, CompileOptions{}, error).root == nullptr) return "UE";
+  const Tree tree = Parse(text, CompileOptions{.restricted = true}, error);
+  if (tree.root == nullptr) return "UI";
   ErrorHandler previous =
       SetErrorHandler([](Error&) -> ErrorAnswer { throw TypeFailure{}; });
   std::string letter;
   try {
     Ctx ctx;
-    letter = std::string(1, root->Eval(ctx).TypeLetter());
+    letter = std::string(1, tree.root->Eval(ctx).TypeLetter());
   } catch (const TypeFailure&) {
     letter = "U";
   } catch (...) {

@@ -74,7 +74,8 @@ struct CompileOptions {
 
 class Expression {
  public:
-  Expression(std::string source, std::unique_ptr<Node> root);
+  // `root` shares the ownership of the arena that holds the tree (NodeArena::Share).
+  Expression(std::string source, std::shared_ptr<Node> root);
   ~Expression();
   Expression(const Expression&) = delete;
   Expression& operator=(const Expression&) = delete;
@@ -95,7 +96,7 @@ class Expression {
 
  private:
   std::string source_;
-  std::unique_ptr<Node> root_;
+  std::shared_ptr<Node> root_;
 };
 
 using ExpressionRef = std::shared_ptr<Expression>;

@@ -170,7 +170,7 @@ bool Lexer::Next(Token& t, uint32_t& error_pos, std::string& error) {
   } else {
     const Punct* match = nullptr;
     for (const auto& p : kPuncts) {
-      if (s.substr(i, p.text.size()) == p.text) {
+      if (p.text[0] == c && s.substr(i, p.text.size()) == p.text) {
         match = &p;
         break;
       }

@@ -1,6 +1,7 @@
 #include "platform/xbase/parser.h"
 
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -73,15 +74,15 @@ struct Failure {
 class Parser {
  public:
   // Reads the first token; may throw Failure.
-  Parser(std::string_view text, const CompileOptions& options)
-      : text_(text), options_(options), lexer_(text) {
+  Parser(std::string_view text, const CompileOptions& options, NodeArena& arena)
+      : text_(text), options_(options), arena_(arena), lexer_(text) {
     Advance();
   }
 
   // all := list <end>
-  NodePtr ParseAll() {
+  Node* ParseAll() {
     if (Peek().kind == Tok::kEnd) Fail("empty expression", Peek());
-    NodePtr n = ParseList();
+    Node* n = ParseList();
     if (Peek().kind != Tok::kEnd) Fail("unexpected " + Describe(Peek()), Peek());
     return n;
   }
@@ -135,25 +136,25 @@ class Parser {
       Fail(std::string(what) + " is not allowed in a key or filter expression", at);
     }
   }
-  NodePtr Check(NodePtr n, const Token& at) {
+  Node* Check(Node* n, const Token& at) {
     if (n->height > kMaxHeight) Fail("expression nested too deeply", at);
     return n;
   }
 
   // list := expr { ',' expr }
-  NodePtr ParseList() {
+  Node* ParseList() {
     const Token at = Peek();
-    std::vector<NodePtr> items;
+    std::vector<Node*> items;
     items.push_back(ParseExpr());
     while (Accept(Tok::kComma)) items.push_back(ParseExpr());
-    if (items.size() == 1) return std::move(items[0]);
-    return Check(MakeList(std::move(items)), at);
+    if (items.size() == 1) return items[0];
+    return Check(MakeList(arena_, std::move(items)), at);
   }
 
   // expr := binary [ ( ':=' | '+=' | '-=' | '*=' | '/=' ) expr ]
-  NodePtr ParseExpr() {
+  Node* ParseExpr() {
     Descend d(*this, Peek());
-    NodePtr left = ParseBinary(kLoosestBinary);
+    Node* left = ParseBinary(kLoosestBinary);
     const Token at = Peek();
     const BinaryOp* compound = nullptr;
     for (const auto& r : kCompoundRules) {
@@ -163,71 +164,75 @@ class Parser {
     RequireFull("assignment", at);
     if (!left->Assignable()) Fail("cannot assign to what stands before " + Describe(at), at);
     Next();
-    NodePtr right = ParseExpr();
-    return Check(MakeAssign(std::move(left), std::move(right), compound), at);
+    Node* right = ParseExpr();
+    return Check(MakeAssign(arena_, left, right, compound), at);
   }
 
   // binary := unary { binop binary }   (binop by kBinaryRules, levels from min_level up)
   // A run of the same chaining operator ("+", .AND., .OR.) becomes one node, so that long
   // filters and keys do not nest. The constants that open a run of "+" are added as they are
   // read: a long macro of literals costs one node, not one per term.
-  NodePtr ParseBinary(int min_level) {
-    NodePtr left = ParseUnary();
+  Node* ParseBinary(int min_level) {
+    Node* left = ParseUnary();
     while (true) {
       const BinaryRule* rule = FindBinaryRule(Peek().kind);
       if (rule == nullptr || rule->level < min_level) return left;
       const Token at = Next();
-      NodePtr right = ParseBinary(rule->level + 1);
+      Node* right = ParseBinary(rule->level + 1);
       if (!Chains(rule->op)) {
-        left = Check(MakeBinary(rule->op, std::move(left), std::move(right)), at);
+        left = Check(MakeBinary(arena_, rule->op, left, right), at);
         continue;
       }
-      std::vector<NodePtr> terms;
-      terms.push_back(std::move(left));
+      std::vector<Node*> terms;
+      terms.push_back(left);
       bool folding = rule->op == BinaryOp::kAdd;  // while every term so far is in terms[0]
       while (true) {
         folding = folding && FoldAdd(*terms[0], *right);
-        if (!folding) terms.push_back(std::move(right));
+        if (folding) {
+          arena_.Unmake(right);
+        } else {
+          terms.push_back(right);
+        }
         if (Peek().kind != rule->token) break;
         Next();
         right = ParseBinary(rule->level + 1);
       }
-      left = terms.size() == 1 ? std::move(terms[0])
-                               : Check(MakeChain(rule->op, std::move(terms)), at);
+      left = terms.size() == 1 ? terms[0]
+                               : Check(MakeChain(arena_, rule->op, std::move(terms)), at);
     }
   }
 
   // unary := ( '.NOT.' | '!' ) binary(relational) | ( '-' | '+' ) unary
   //        | ( '++' | '--' ) unary | postfix
-  NodePtr ParseUnary() {
+  Node* ParseUnary() {
     const Token at = Peek();
     Descend d(*this, at);
     if (Accept(Tok::kNot)) {
-      return Check(MakeUnary(UnaryOp::kNot, ParseBinary(kRelationalLevel)), at);
+      return Check(MakeUnary(arena_, UnaryOp::kNot, ParseBinary(kRelationalLevel)), at);
     }
     if (Accept(Tok::kMinus)) {
-      NodePtr operand = ParseUnary();
-      return Check(MakeUnary(UnaryOp::kNegate, std::move(operand)), at);
+      Node* operand = ParseUnary();
+      return Check(MakeUnary(arena_, UnaryOp::kNegate, operand), at);
     }
-    if (Accept(Tok::kPlus)) return Check(MakeUnary(UnaryOp::kPlus, ParseUnary()), at);
+    if (Accept(Tok::kPlus)) return Check(MakeUnary(arena_, UnaryOp::kPlus, ParseUnary()), at);
     if (at.kind == Tok::kInc || at.kind == Tok::kDec) {
       RequireFull(at.kind == Tok::kInc ? "'++'" : "'--'", at);
       const bool increment = Next().kind == Tok::kInc;
-      NodePtr target = ParseUnary();
+      Node* target = ParseUnary();
       if (!target->Assignable()) Fail("cannot increment or decrement this", at);
-      return Check(MakeIncDec(std::move(target), increment, true), at);
+      return Check(MakeIncDec(arena_, target, increment, true), at);
     }
     return ParsePostfix();
   }
 
   // postfix := primary { '[' expr { ',' expr } ']' | ':' name [ '(' args ')' ] | '++' | '--' }
-  NodePtr ParsePostfix() {
-    NodePtr n = ParsePrimary();
+  Node* ParsePostfix() {
+    Node* n = ParsePrimary();
     while (true) {
       const Token at = Peek();
       if (Accept(Tok::kLBracket)) {
         do {
-          n = Check(MakeIndex(std::move(n), ParseExpr()), at);
+          n = Check(MakeIndex(arena_, n, ParseExpr()), at);
         } while (Accept(Tok::kComma));
         Expect(Tok::kRBracket, "']'");
       } else if (at.kind == Tok::kColon) {
@@ -235,14 +240,14 @@ class Parser {
         Next();
         const Token name = Next();
         if (name.kind != Tok::kIdent) Fail("expected a message name after ':'", name);
-        std::vector<NodePtr> args;
+        std::vector<Node*> args;
         if (Accept(Tok::kLParen)) args = ParseArgs();
-        n = Check(MakeSend(std::move(n), ToUpper(Text(name)), std::move(args)), at);
+        n = Check(MakeSend(arena_, n, ToUpper(Text(name)), std::move(args)), at);
       } else if (at.kind == Tok::kInc || at.kind == Tok::kDec) {
         RequireFull(at.kind == Tok::kInc ? "'++'" : "'--'", at);
         if (!n->Assignable()) Fail("cannot increment or decrement this", at);
         const bool increment = Next().kind == Tok::kInc;
-        n = Check(MakeIncDec(std::move(n), increment, false), at);
+        n = Check(MakeIncDec(arena_, n, increment, false), at);
       } else {
         return n;
       }
@@ -250,8 +255,8 @@ class Parser {
   }
 
   // args := [ [expr] { ',' [expr] } ] ')'     (an argument left out is nil)
-  std::vector<NodePtr> ParseArgs() {
-    std::vector<NodePtr> args;
+  std::vector<Node*> ParseArgs() {
+    std::vector<Node*> args;
     if (Accept(Tok::kRParen)) return args;
     while (true) {
       const Tok k = Peek().kind;
@@ -264,49 +269,49 @@ class Parser {
 
   // primary := number | text | '.T.' | '.F.' | 'NIL' | '(' list ')' [ '->' alias-tail ]
   //          | array | block | '&' name [ '->' alias-tail ] | '&(' list ')' | name-use
-  NodePtr ParsePrimary() {
+  Node* ParsePrimary() {
     const Token t = Next();
     switch (t.kind) {
       case Tok::kNumber:
         // A literal keeps its decimals; a long integer widens as xBase widens it.
-        return MakeConst(t.decimals > 0 ? Value::Num(t.number, 10, t.decimals)
+        return MakeConst(arena_, t.decimals > 0 ? Value::Num(t.number, 10, t.decimals)
                                         : (t.number < 1e15 ? Value::Int(static_cast<int64_t>(t.number))
                                                            : Value::Num(t.number, 20, 0)));
       case Tok::kText:
-        return MakeConst(Value::Text(Text(t)));
+        return MakeConst(arena_, Value::Text(Text(t)));
       case Tok::kTrue:
-        return MakeConst(Value::Logical(true));
+        return MakeConst(arena_, Value::Logical(true));
       case Tok::kFalse:
-        return MakeConst(Value::Logical(false));
+        return MakeConst(arena_, Value::Logical(false));
       case Tok::kLParen: {
-        NodePtr n = ParseList();
+        Node* n = ParseList();
         Expect(Tok::kRParen, "')'");
-        if (Accept(Tok::kArrow)) return ParseAliasTail(t, std::move(n));
+        if (Accept(Tok::kArrow)) return ParseAliasTail(t, n);
         // A parenthesised list stays a node of its own so that "(a) := 1" still assigns.
-        std::vector<NodePtr> one;
-        one.push_back(std::move(n));
-        return Check(MakeList(std::move(one)), t);
+        std::vector<Node*> one;
+        one.push_back(n);
+        return Check(MakeList(arena_, std::move(one)), t);
       }
       case Tok::kLBrace:
         return Peek().kind == Tok::kPipe ? ParseBlock(t) : ParseArray(t);
       case Tok::kMacro: {
         RequireFull("a macro", t);
-        NodePtr source = ResolveName(Text(t));
+        Node* source = ResolveName(ToUpper(Text(t)));
         const std::string_view suffix = MacroSuffix(t, text_);
         if (Accept(Tok::kArrow)) {
           // &cAlias->x: the macro's text is the alias.
           if (!suffix.empty()) {
-            source = MakeBinary(BinaryOp::kAdd, std::move(source), MakeConst(Value::Text(suffix)));
+            source = MakeBinary(arena_, BinaryOp::kAdd, source, MakeConst(arena_, Value::Text(suffix)));
           }
-          return ParseAliasTail(t, std::move(source));
+          return ParseAliasTail(t, source);
         }
-        return Check(MakeMacro(std::move(source), std::string(suffix)), t);
+        return Check(MakeMacro(arena_, source, std::string(suffix)), t);
       }
       case Tok::kMacroParen: {
         RequireFull("a macro", t);
-        NodePtr inner = ParseList();
+        Node* inner = ParseList();
         Expect(Tok::kRParen, "')'");
-        return Check(MakeMacro(std::move(inner), ""), t);
+        return Check(MakeMacro(arena_, inner, ""), t);
       }
       case Tok::kIdent:
         return ParseNameUse(t);
@@ -316,24 +321,24 @@ class Parser {
   }
 
   // array := '{' [ [expr] { ',' [expr] } ] '}'
-  NodePtr ParseArray(const Token& open) {
-    std::vector<NodePtr> items;
+  Node* ParseArray(const Token& open) {
+    std::vector<Node*> items;
     if (!Accept(Tok::kRBrace)) {
       while (true) {
         const Tok k = Peek().kind;
-        items.push_back(k == Tok::kComma || k == Tok::kRBrace ? MakeConst(Value()) : ParseExpr());
+        items.push_back(k == Tok::kComma || k == Tok::kRBrace ? MakeConst(arena_, Value()) : ParseExpr());
         if (Accept(Tok::kComma)) continue;
         Expect(Tok::kRBrace, "',' or '}'");
         break;
       }
     }
-    return Check(MakeArray(std::move(items)), open);
+    return Check(MakeArray(arena_, std::move(items)), open);
   }
 
   // block := '{' '|' [ name { ',' name } ] '|' [ expr { ',' expr } ] '}'
-  NodePtr ParseBlock(const Token& open) {
+  Node* ParseBlock(const Token& open) {
     Expect(Tok::kPipe, "'|'");
-    auto code = std::make_shared<BlockCode>();
+    BlockCode* code = arena_.Make<BlockCode>();
     std::vector<std::string> params;
     if (Peek().kind != Tok::kPipe) {
       do {
@@ -346,9 +351,9 @@ class Parser {
     code->param_count = static_cast<int>(params.size());
     if (!blocks_.empty()) blocks_.back()->makes_blocks = true;
     scopes_.push_back(std::move(params));
-    blocks_.push_back(code.get());
+    blocks_.push_back(code);
     if (Peek().kind == Tok::kRBrace) {
-      code->body.push_back(MakeConst(Value()));
+      code->body.push_back(MakeConst(arena_, Value()));
     } else {
       code->body.push_back(ParseExpr());
       while (Accept(Tok::kComma)) code->body.push_back(ParseExpr());
@@ -358,48 +363,48 @@ class Parser {
     const Token close = Peek();
     Expect(Tok::kRBrace, "',' or '}'");
     code->source = std::string(text_.substr(open.pos, close.end - open.pos));
-    return Check(MakeBlock(std::move(code)), open);
+    return Check(MakeBlock(arena_, code), open);
   }
 
   // name-use := name '(' args        a call; IIF and IF evaluate one branch only
   //           | name '->' ( name | '(' list ')' )
   //           | 'NIL' | name
-  NodePtr ParseNameUse(const Token& t) {
+  Node* ParseNameUse(const Token& t) {
     std::string name = ToUpper(Text(t));
     if (Accept(Tok::kLParen)) return ParseCall(t, std::move(name));
     if (Peek().kind == Tok::kArrow) {
       Next();
-      if (name == "FIELD" || name == "_FIELD") return MakeField(ExpectName());
-      if (name == "M" || name == "MEMVAR") return MakeMemvar(ExpectName());
+      if (name == "FIELD" || name == "_FIELD") return MakeField(arena_, ExpectName());
+      if (name == "M" || name == "MEMVAR") return MakeMemvar(arena_, ExpectName());
       if (Accept(Tok::kLParen)) {
-        NodePtr inner = ParseList();
+        Node* inner = ParseList();
         Expect(Tok::kRParen, "')'");
-        return Check(MakeAliasExpr(std::move(name), std::move(inner)), t);
+        return Check(MakeAliasExpr(arena_, std::move(name), inner), t);
       }
-      return MakeAliasField(std::move(name), ExpectName());
+      return MakeAliasField(arena_, std::move(name), ExpectName());
     }
-    if (name == "NIL") return MakeConst(Value());
-    return ResolveName(Text(t));
+    if (name == "NIL") return MakeConst(arena_, Value());
+    return ResolveName(std::move(name));
   }
 
   // alias-tail := name | '(' list ')'      (after an alias given by a macro or a parenthesis)
-  NodePtr ParseAliasTail(const Token& t, NodePtr alias) {
+  Node* ParseAliasTail(const Token& t, Node* alias) {
     if (Accept(Tok::kLParen)) {
-      NodePtr inner = ParseList();
+      Node* inner = ParseList();
       Expect(Tok::kRParen, "')'");
-      return Check(MakeAliasExpr(std::move(alias), std::move(inner)), t);
+      return Check(MakeAliasExpr(arena_, alias, inner), t);
     }
-    return Check(MakeAliasField(std::move(alias), ExpectName()), t);
+    return Check(MakeAliasField(arena_, alias, ExpectName()), t);
   }
 
-  NodePtr ParseCall(const Token& t, std::string name) {
-    std::vector<NodePtr> args = ParseArgs();
+  Node* ParseCall(const Token& t, std::string name) {
+    std::vector<Node*> args = ParseArgs();
     if (name == "IIF" || name == "IF") {
       if (args.size() < 2 || args.size() > 3 || args[0] == nullptr) {
         Fail(name + " needs a condition and two values", t);
       }
-      NodePtr if_false = args.size() == 3 ? std::move(args[2]) : nullptr;
-      return Check(MakeIif(std::move(args[0]), std::move(args[1]), std::move(if_false)), t);
+      Node* if_false = args.size() == 3 ? args[2] : nullptr;
+      return Check(MakeIif(arena_, args[0], args[1], if_false), t);
     }
     const FunctionInfo* info = Functions().Find(name);
     if (options_.restricted) {
@@ -411,7 +416,7 @@ class Parser {
                       "Function " + name + " is not allowed in a key or filter expression", t.pos};
       }
     }
-    return Check(MakeCall(std::move(name), info, std::move(args)), t);
+    return Check(MakeCall(arena_, std::move(name), info, std::move(args)), t);
   }
 
   std::string ExpectName() {
@@ -420,36 +425,45 @@ class Parser {
     return ToUpper(Text(n));
   }
 
-  // A bare name: a parameter of an enclosing block, else a field or memvar at run time.
-  NodePtr ResolveName(std::string_view written) {
-    std::string name = ToUpper(written);
+  // A bare name: a parameter of an enclosing block, else a field or memvar at run time (one node
+  // per name, shared by its uses).
+  // REQUIRES: `name` is upper case.
+  Node* ResolveName(std::string name) {
     for (std::size_t i = scopes_.size(); i-- > 0;) {
       const auto& scope = scopes_[i];
       for (std::size_t j = 0; j < scope.size(); ++j) {
         if (scope[j] == name) {
-          return MakeParam(static_cast<int>(scopes_.size() - 1 - i), static_cast<int>(j));
+          return MakeParam(arena_, static_cast<int>(scopes_.size() - 1 - i), static_cast<int>(j));
         }
       }
     }
-    return MakeName(std::move(name));
+    auto [it, added] = names_.try_emplace(std::move(name), nullptr);
+    if (added) it->second = MakeName(arena_, it->first);
+    return it->second;
   }
 
   std::string_view text_;
   CompileOptions options_;
+  NodeArena& arena_;
   Lexer lexer_;
   Token current_;
   int depth_ = 0;
   std::vector<std::vector<std::string>> scopes_;  // parameters of the open blocks, innermost last
   std::vector<BlockCode*> blocks_;                // the open blocks, innermost last
+  std::unordered_map<std::string, Node*> names_;  // the name nodes made so far
 };
 
 }  // namespace
 
-NodePtr Parse(std::string_view text, const CompileOptions& options, Error& error) {
+Tree Parse(std::string_view text, const CompileOptions& options, Error& error) {
   Failure failure{kGenSyntax, 1449, "", 0};
   try {
-    Parser parser(text, options);
-    return parser.ParseAll();
+    // Made before the parser and destroyed after it: every node the parser made goes with it,
+    // also when the parse fails half-way.
+    auto arena = std::make_shared<NodeArena>();
+    Parser parser(text, options, *arena);
+    Node* root = parser.ParseAll();
+    return Tree{std::move(arena), root};
   } catch (Failure& f) {
     failure = std::move(f);
   }
@@ -462,7 +476,7 @@ NodePtr Parse(std::string_view text, const CompileOptions& options, Error& error
                       " in \"" + std::string(text) + "\"";
   error.operation = std::string(text);
   error.can_substitute = true;
-  return nullptr;
+  return Tree{};
 }
 
 }  // namespace xb::expr

@@ -11,9 +11,9 @@
 
 namespace xb::expr {
 
-// Parses `text`. Returns the tree, or nullptr with `error` set (GENCODE kGenSyntax, or kGenNoFunc
-// for a function that restricted mode cannot call). Nesting deeper than the evaluator allows is
-// a syntax error, so that no text can exhaust the stack.
-NodePtr Parse(std::string_view text, const CompileOptions& options, Error& error);
+// Parses `text`. Returns the tree, or one whose root is nullptr (and no arena) with `error` set
+// (GENCODE kGenSyntax, or kGenNoFunc for a function that restricted mode cannot call). Nesting
+// deeper than the evaluator allows is a syntax error, so that no text can exhaust the stack.
+Tree Parse(std::string_view text, const CompileOptions& options, Error& error);
 
 }  // namespace xb::expr

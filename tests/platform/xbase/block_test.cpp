@@ -81,6 +81,42 @@ TEST_F(ExpressionTest, NestedBlocksKeepTheOuterParameters) {
             "xyz");
 }
 
+// A block keeps the compiled code it runs, whatever made it and whatever became of that since.
+TEST_F(ExpressionTest, BlocksOutliveTheCompileThatMadeThem) {
+  struct Case {
+    const char* name;
+    BlockRef (*make)();
+  };
+  const Case cases[] = {
+      {"a block literal evaluated once",
+       [] { return Evaluate("{|x| x + cTail}").block(); }},
+      {"a stored action", [] { return CompileBlock("cArg + cTail"); }},
+      {"the inner block of a block that is gone",
+       [] {
+         BlockRef outer = CompileBlock("{|x| {|| x + cTail}}");
+         return outer->Eval({Value::Text("arg")}).block();
+       }},
+      {"a block from a macro whose text changed",
+       [] {
+         Memvars().Public("cMacro", Value::Text("{|x| x + cTail}"));
+         ExpressionRef e = Compile("&cMacro").expression;
+         Value block = e->Eval();
+         Memvars().Set("cMacro", Value::Text("{|x| 'another text'}"));
+         e->Eval();  // compiles the new text in place of the old one
+         return block.block();
+       }},
+  };
+  Memvars().Public("cTail", Value::Text("!"));
+  Memvars().Public("cArg", Value::Text("arg"));
+  for (const Case& c : cases) {
+    BlockRef block = c.make();
+    ASSERT_NE(block, nullptr) << c.name;
+    // Other compiles take the memory anything freed by now left.
+    for (int i = 0; i < 20; ++i) Evaluate("{|a, b| a + b + Str( 1 )}");
+    EXPECT_EQ(CVALTOCHAR(Call(block, {Value::Text("arg")})), "arg!") << c.name;
+  }
+}
+
 BlockRef& HeldAction() {
   static BlockRef action;
   return action;

@@ -124,6 +124,43 @@ TEST_F(KeyExpressionTest, FieldsFollowTheCurrentAreaAndItsTable) {
   EXPECT_EQ(key->Eval().text(), "memvar");
 }
 
+// A name is one node per compile, whatever the areas it is read in: each area keeps its own
+// field, found once.
+TEST_F(ExpressionTest, ANameReadInSeveralAreasFindsEachAreasFieldOnce) {
+  // Six areas, SUBCTA at a different position in each: more areas than a name keeps.
+  std::string text = "SUBCTA";
+  std::string expected = "0";
+  for (int area = 1; area <= 6; ++area) {
+    std::vector<std::pair<std::string, Value>> fields(area - 1, {"OTRO", Value::Num(0)});
+    fields.emplace_back("SUBCTA", Value::Text(std::to_string(area)));
+    host_.Open("A" + std::to_string(area), std::move(fields));
+  }
+  host_.Open("Vacia", {{"OTRO", Value::Num(0)}});
+  Memvars().Public("SUBCTA", Value::Text("0"));  // read where the area has no such field
+  for (int area = 1; area <= 6; ++area) {
+    text += " + A" + std::to_string(area) + "->( SUBCTA )";
+    expected += std::to_string(area);
+  }
+  expected += "0";
+  text += " + SUBCTA";
+  ExpressionRef e = Compile(text).expression;
+  ASSERT_NE(e, nullptr);
+  for (int run = 0; run < 3; ++run) EXPECT_EQ(e->Eval().text(), expected) << text;
+
+  // Two areas read in turn: no further lookups once each has been found.
+  ExpressionRef two = Compile("SUBCTA + A2->( SUBCTA ) + A1->( SUBCTA := 'x', SUBCTA )").expression;
+  ASSERT_NE(two, nullptr);
+  host_.SelectArea(1);
+  EXPECT_EQ(two->Eval().text(), "12x");
+  const int lookups = host_.field_index_calls;
+  EXPECT_EQ(two->Eval().text(), "x2x");
+  EXPECT_EQ(host_.field_index_calls, lookups);
+  // A table reopened in one of them is looked up again.
+  host_.Reopen(2, {{"SUBCTA", Value::Text("y")}});
+  EXPECT_EQ(two->Eval().text(), "xyx");
+  EXPECT_EQ(host_.field_index_calls, lookups + 1);
+}
+
 TEST_F(ExpressionTest, OperatorPrecedenceAndAssociativity) {
   struct Case {
     const char* text;
@@ -276,6 +313,9 @@ TEST_F(ExpressionTest, TextsThatDoNotCompileGiveASyntaxErrorWithItsPosition) {
       {"a b", 3},        {"1 := 2", 3},    {"{|x x| x}", 5},   {"@x", 1},
       {"", 1},           {"a->", 4},       {"o:", 3},          {"IIF( .T. )", 1},
       {".X.", 1},        {"&", 1},         {"{1, 2", 6},       {"a[1", 4},
+      // Fails after making nodes that own memory (texts, lists, a block), all freed with it.
+      {"'a text longer than a short string' + 'and its tail' + Upper( cName ) + "
+       "{|x| {x, nOne}} + F( 1,", 96},
   };
   for (const Case& c : cases) {
     CompileResult r = Compile(c.text);
