@@ -30,6 +30,13 @@ function(xb_library name)
   endif()
   add_library(${name} STATIC ${sources})
   target_link_libraries(${name} PUBLIC xb_options ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
+  # A library's files are compiled eight at a time as one translation unit: most of a file's cost is
+  # the standard library's headers and templates, paid once per group instead of once per file. A
+  # file's own helpers (anonymous namespace, static) therefore carry names no other file of the
+  # library uses, or live in a namespace named for the file; shared helpers live in one place.
+  if(XB_UNITY_LIBRARIES)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
 endfunction()
 
 # xb_command(NAME SOURCE DEPS...): a command-line program put in the build folder's bin/.

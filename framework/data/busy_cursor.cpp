@@ -11,20 +11,20 @@ struct BusyCursorHeld {
   BusyCursorHook hook;
 };
 constinit ContextSlot<BusyCursorHeld> kBusyCursor("wait cursor hook");
-BusyCursorHook& Hook() { return CurrentContext().Get(kBusyCursor).hook; }
+BusyCursorHook& BusyHook() { return CurrentContext().Get(kBusyCursor).hook; }
 
 }  // namespace
 
 BusyCursorHook SetBusyCursorHook(BusyCursorHook hook) {
-  return std::exchange(Hook(), std::move(hook));
+  return std::exchange(BusyHook(), std::move(hook));
 }
 
 void CursorWait() {
-  if (Hook()) Hook()(true);
+  if (BusyHook()) BusyHook()(true);
 }
 
 void CursorArrow() {
-  if (Hook()) Hook()(false);
+  if (BusyHook()) BusyHook()(false);
 }
 
 }  // namespace xb::framework

@@ -16,7 +16,7 @@ void PrintToStderr(MessageBox kind, std::string_view text, std::string_view titl
 }
 
 constinit ContextSlot<MessageBoxHook> kHookSlot("framework message box hook");
-MessageBoxHook& Hook() { return CurrentContext().Get(kHookSlot); }
+MessageBoxHook& MessageHook() { return CurrentContext().Get(kHookSlot); }
 
 }  // namespace
 
@@ -30,12 +30,12 @@ std::string_view MessageBoxName(MessageBox kind) {
 }
 
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
-  return std::exchange(Hook(), std::move(hook));
+  return std::exchange(MessageHook(), std::move(hook));
 }
 
 void ShowMessageBox(MessageBox kind, std::string_view text, std::string_view title) {
-  if (Hook()) {
-    Hook()(kind, text, title);
+  if (MessageHook()) {
+    MessageHook()(kind, text, title);
   } else {
     PrintToStderr(kind, text, title);
   }

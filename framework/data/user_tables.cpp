@@ -22,16 +22,9 @@ void EraseWindowsFile(const std::string& windows_path) {
   if (path.ok()) os::EraseFile(path.value());
 }
 
-// A step of another module, called by name when the program has it.
-Value CallByName(std::string_view name, std::vector<Value> args = {}) {
-  const FunctionInfo* fn = Functions().Find(name);
-  if (fn == nullptr) return Value();
-  return fn->fn(Args(args));
-}
-
 std::string StartFolder() { return std::string(CPATHSTART().AsText()); }
 
-std::string UserCode() { return std::string(TrimBlanks(CallByName("CCODUSER").AsText())); }
+std::string UserCode() { return std::string(TrimBlanks(CallRegisteredOrNil("CCODUSER").AsText())); }
 
 // The macros table: packed and its one tag built anew.
 void ReindexMacros() {
@@ -85,21 +78,21 @@ std::string XDBSETDRIVER(const Value& argument) {
 }
 
 void SDEINDEX() {
-  CallByName("NTXAGENDA");
-  CallByName("CREAPLANNWIN");
+  CallRegisteredOrNil("NTXAGENDA");
+  CallRegisteredOrNil("CREAPLANNWIN");
   ReindexMacros();
-  CallByName("QZW_CREAUSUARIOS", {Value::Logical(false), Value::Logical(true)});
+  CallRegisteredOrNil("QZW_CREAUSUARIOS", {Value::Logical(false), Value::Logical(true)});
   const std::string start = StartFolder();
   const std::string user = UserCode();
-  if (WindowsFileExists(start + "CnfBrw" + user + ".Dbf")) CallByName("NTXCONFBRW");
-  if (WindowsFileExists(start + "GesPrn" + user + ".Dbf")) CallByName("NTXIMPRDBF");
+  if (WindowsFileExists(start + "CnfBrw" + user + ".Dbf")) CallRegisteredOrNil("NTXCONFBRW");
+  if (WindowsFileExists(start + "GesPrn" + user + ".Dbf")) CallRegisteredOrNil("NTXIMPRDBF");
   if (WindowsFileExists(start + "MapaCF" + user + ".Dbf") &&
       WindowsFileExists(start + "MapaCV" + user + ".Dbf")) {
-    CallByName("NTXMAPAS");
+    CallRegisteredOrNil("NTXMAPAS");
   }
   const Value reports = CPATHINFORME();
   if (WindowsFileExists(std::string(reports.AsText()) + "Tablas.dbf")) {
-    CallByName("DICTREINDEX", {reports, Value::Logical(true)});
+    CallRegisteredOrNil("DICTREINDEX", {reports, Value::Logical(true)});
   }
 }
 

@@ -108,16 +108,7 @@ bool Contains(const std::vector<int>& list, int n) {
   return std::find(list.begin(), list.end(), n) != list.end();
 }
 
-// A function of a module above this one (the users' code, the host's declarations), called by
-// name; nil when the program has not registered it.
-Value CallByName(std::string_view name) {
-  const FunctionInfo* fn = Functions().Find(name);
-  if (fn == nullptr) return Value();
-  std::vector<Value> none;
-  return fn->fn(Args(none));
-}
-
-std::string UserCode() { return std::string(TrimBlanks(CallByName("CCODUSUARIO").AsText())); }
+std::string UserCode() { return std::string(TrimBlanks(CallRegisteredOrNil("CCODUSUARIO").AsText())); }
 
 // CHANGEALIAS: the alias for a base name and the number it carries.
 std::pair<std::string, int> CHANGEALIAS(ViewRegistry& r, std::string_view base) {
@@ -638,7 +629,7 @@ bool TMPERASE(std::string_view alias) {
 
 std::vector<std::string> CALLINDEX(std::string_view file) {
   const std::string name = ToUpper(TrimBlanks(file));
-  const Value chain = CallByName("AINDEXCHAIN");
+  const Value chain = CallRegisteredOrNil("AINDEXCHAIN");
   std::vector<std::string> out;
   if (!chain.IsArray() || name.empty()) return out;
   for (const Value& item : chain.array()->items) {

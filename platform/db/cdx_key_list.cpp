@@ -6,6 +6,7 @@
 #include <exception>
 #include <thread>
 
+#include "platform/db/cdx_internal.h"
 #include "platform/os/coding.h"
 #include "platform/os/file.h"
 #include "platform/os/files.h"
@@ -16,8 +17,6 @@ namespace {
 
 // Entries a run file is read by at a time.
 constexpr std::size_t kRunReadBytes = std::size_t{64} << 10;
-
-Status FromOs(const os::Status& s, const std::string& path) { return Status::Os(s.os_code(), path, s.detail()); }
 
 // Permutes n entries of w bytes at `base` into 256 buckets by their byte `depth` (count[b]
 // entries have byte b), in place: each entry is carried round its cycle to its bucket's next
@@ -194,7 +193,7 @@ void KeyList::SpillPast(std::size_t budget, std::string path) {
 void KeyList::SpillRun() {
   auto created = os::CreateFileBeside(spill_beside_);
   if (!created.ok()) {
-    status_ = FromOs(created.status(), spill_beside_);
+    status_ = cdx_internal::FromOs(created.status(), spill_beside_);
     return;
   }
   auto run = std::make_shared<Run>();
@@ -203,7 +202,7 @@ void KeyList::SpillRun() {
   SortAll(entries_, width_);
   os::Status s = run->file->WriteAt(0, entries_.data(), entries_.size());
   if (!s.ok()) {
-    status_ = FromOs(s, spill_beside_);
+    status_ = cdx_internal::FromOs(s, spill_beside_);
     return;
   }
   run->entries = entries_.size() / width_;
@@ -256,7 +255,7 @@ bool KeyList::Reader::Advance(Source& s) {
   s.buffer.resize(n);
   auto r = s.run->file->ReadAt(s.offset, s.buffer.data(), n);
   if (!r.ok() || r.value() != n) {
-    status_ = r.ok() ? Status::Corrupt(s.run->path, "sorted run cut short") : FromOs(r.status(), s.run->path);
+    status_ = r.ok() ? Status::Corrupt(s.run->path, "sorted run cut short") : cdx_internal::FromOs(r.status(), s.run->path);
     return false;
   }
   s.offset += n;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/db/cdx_internal.h"
 #include "platform/os/coding.h"
 #include "platform/os/file.h"
 
@@ -15,8 +16,6 @@ using cdx::Node;
 namespace {
 
 constexpr std::size_t kSinkBytes = std::size_t{1} << 20;
-
-Status FromOs(const os::Status& s, const std::string& path) { return Status::Os(s.os_code(), path, s.detail()); }
 
 }  // namespace
 
@@ -37,13 +36,13 @@ Status PageSink::WriteAt(uint64_t offset, const uint8_t* bytes, std::size_t n) {
     return Status::Ok();
   }
   os::Status s = file_->WriteAt(offset, bytes, n);
-  return s.ok() ? Status::Ok() : FromOs(s, path_);
+  return s.ok() ? Status::Ok() : cdx_internal::FromOs(s, path_);
 }
 
 Status PageSink::Flush() {
   if (used_ == 0) return Status::Ok();
   os::Status s = file_->WriteAt(buffer_start_, buffer_.data(), used_);
-  if (!s.ok()) return FromOs(s, path_);
+  if (!s.ok()) return cdx_internal::FromOs(s, path_);
   buffer_start_ += used_;
   used_ = 0;
   return Status::Ok();

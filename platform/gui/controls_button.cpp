@@ -17,7 +17,7 @@ struct ButtonState : internal::WindowExtra {
   BitmapPtr image;
 };
 
-std::shared_ptr<ButtonState> StateOf(Hwnd hwnd) {
+std::shared_ptr<ButtonState> ButtonStateOf(Hwnd hwnd) {
   auto s = ExtraOf<ButtonState>(hwnd);
   if (!s && IsWindow(hwnd)) {
     s = std::make_shared<ButtonState>();
@@ -60,7 +60,7 @@ std::vector<Hwnd> RadioGroup(Hwnd hwnd) {
 }
 
 void Click(Hwnd hwnd) {
-  auto s = StateOf(hwnd);
+  auto s = ButtonStateOf(hwnd);
   if (!s) return;
   const uint32_t type = TypeOf(hwnd);
   if (type == BS_AUTOCHECKBOX) {
@@ -395,7 +395,7 @@ LResult OnGetImage(const ButtonCall& c) {
 }
 
 LResult ButtonProc(Hwnd hwnd, uint32_t msg, WParam wp, LParam lp) {
-  auto s = StateOf(hwnd);
+  auto s = ButtonStateOf(hwnd);
   if (!s) return DefWindowProc(hwnd, msg, wp, lp);
   const ButtonCall c{hwnd, *s, TypeOf(hwnd), msg, wp, lp};
   switch (msg) {
@@ -430,7 +430,7 @@ LResult ButtonProc(Hwnd hwnd, uint32_t msg, WParam wp, LParam lp) {
 }  // namespace
 
 void SetButtonImage(Hwnd hwnd, BitmapPtr image) {
-  auto s = StateOf(hwnd);
+  auto s = ButtonStateOf(hwnd);
   if (!s) return;
   s->image = std::move(image);
   InvalidateRect(hwnd, nullptr, true);

@@ -36,7 +36,7 @@ struct ComboState : internal::WindowExtra {
 
 uint32_t KindOf(Hwnd hwnd) { return StyleOf(hwnd) & CBS_TYPEMASK; }
 
-std::shared_ptr<ComboState> StateOf(Hwnd hwnd) {
+std::shared_ptr<ComboState> ComboStateOf(Hwnd hwnd) {
   auto s = ExtraOf<ComboState>(hwnd);
   if (!s && IsWindow(hwnd)) {
     s = std::make_shared<ComboState>();
@@ -452,7 +452,7 @@ LResult OnDestroy(const ComboCall& c) {
 }
 
 LResult ComboProc(Hwnd hwnd, uint32_t msg, WParam wp, LParam lp) {
-  auto s = StateOf(hwnd);
+  auto s = ComboStateOf(hwnd);
   if (!s) return DefWindowProc(hwnd, msg, wp, lp);
   const ComboCall c{hwnd, *s, msg, wp, lp};
   if (s->list == 0 && msg != WM_CREATE) return DefWindowProc(hwnd, msg, wp, lp);

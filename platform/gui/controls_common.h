@@ -59,6 +59,23 @@ inline uint32_t StyleOf(Hwnd hwnd) {
   return static_cast<uint32_t>(GetWindowLong(hwnd, GWL_STYLE));
 }
 
+// One message to an edit control (one-line or multi-line), with the mode's state.
+template <typename State>
+struct EditMessage {
+  Hwnd hwnd;
+  State& s;
+  uint32_t style;
+  uint32_t msg;
+  WParam wp;
+  LParam lp;
+};
+// Repaints the whole edit control; the answer to a message that changes only its look.
+template <typename State>
+LResult Redraw(const EditMessage<State>& c) {
+  InvalidateRect(c.hwnd, nullptr, true);
+  return 0;
+}
+
 // The edit control's multi-line mode (controls_edit_multiline.cpp): its procedure, and its
 // selection and modified flag (false for a window that is not a multi-line edit).
 LResult MultiLineEditProc(Hwnd hwnd, uint32_t msg, WParam wp, LParam lp);

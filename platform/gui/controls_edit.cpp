@@ -7,6 +7,8 @@
 #include "platform/xbase/text.h"
 
 namespace xb::gui {
+// The one-line edit; the multi-line mode lives in controls_edit_multiline.cpp.
+namespace line_edit {
 namespace {
 
 using internal::ExtraOf;
@@ -24,7 +26,7 @@ struct EditState : internal::WindowExtra {
   internal::UndoStep undo;
 };
 
-std::shared_ptr<EditState> StateOf(Hwnd hwnd) {
+std::shared_ptr<EditState> EditStateOf(Hwnd hwnd) {
   auto s = ExtraOf<EditState>(hwnd);
   if (!s && IsWindow(hwnd)) {
     s = std::make_shared<EditState>();
@@ -205,19 +207,8 @@ void Paint(Hwnd hwnd, Dc& dc, EditState& s) {
 }
 
 // One message as the edit's handlers see it.
-struct EditCall {
-  Hwnd hwnd;
-  EditState& s;
-  uint32_t style;
-  uint32_t msg;
-  WParam wp;
-  LParam lp;
-};
-
-LResult Redraw(const EditCall& c) {
-  InvalidateRect(c.hwnd, nullptr, true);
-  return 0;
-}
+using EditCall = internal::EditMessage<EditState>;
+using internal::Redraw;
 
 LResult OnPaint(const EditCall& c) {
   PaintStruct ps;
@@ -469,7 +460,7 @@ LResult OnGetLineCount(const EditCall& c) {
 
 LResult EditProc(Hwnd hwnd, uint32_t msg, WParam wp, LParam lp) {
   if (StyleOf(hwnd) & ES_MULTILINE) return internal::MultiLineEditProc(hwnd, msg, wp, lp);
-  auto s = StateOf(hwnd);
+  auto s = EditStateOf(hwnd);
   if (!s) return DefWindowProc(hwnd, msg, wp, lp);
   const EditCall c{hwnd, *s, StyleOf(hwnd), msg, wp, lp};
   switch (msg) {
@@ -508,6 +499,7 @@ LResult EditProc(Hwnd hwnd, uint32_t msg, WParam wp, LParam lp) {
 }
 
 }  // namespace
+}  // namespace line_edit
 
 std::pair<int, int> GetEditSelection(Hwnd hwnd) {
   int anchor = 0;
@@ -516,9 +508,9 @@ std::pair<int, int> GetEditSelection(Hwnd hwnd) {
   if (internal::MultiLineEditSelection(hwnd, &anchor, &caret, &modified)) {
     return {std::min(anchor, caret), std::max(anchor, caret)};
   }
-  auto s = ExtraOf<EditState>(hwnd);
+  auto s = internal::ExtraOf<line_edit::EditState>(hwnd);
   if (!s) return {0, 0};
-  return {SelStart(*s), SelEnd(*s)};
+  return {line_edit::SelStart(*s), line_edit::SelEnd(*s)};
 }
 
 int GetEditCaret(Hwnd hwnd) {
@@ -526,7 +518,7 @@ int GetEditCaret(Hwnd hwnd) {
   int caret = 0;
   bool modified = false;
   if (internal::MultiLineEditSelection(hwnd, &anchor, &caret, &modified)) return caret;
-  auto s = ExtraOf<EditState>(hwnd);
+  auto s = internal::ExtraOf<line_edit::EditState>(hwnd);
   return s ? s->caret : 0;
 }
 
@@ -535,15 +527,15 @@ bool GetEditModified(Hwnd hwnd) {
   int caret = 0;
   bool modified = false;
   if (internal::MultiLineEditSelection(hwnd, &anchor, &caret, &modified)) return modified;
-  auto s = ExtraOf<EditState>(hwnd);
+  auto s = internal::ExtraOf<line_edit::EditState>(hwnd);
   return s && s->modified;
 }
 
 std::string GetEditDisplayText(Hwnd hwnd) {
-  if (StyleOf(hwnd) & ES_MULTILINE) return TextOf(hwnd);
-  auto s = ExtraOf<EditState>(hwnd);
+  if (internal::StyleOf(hwnd) & ES_MULTILINE) return line_edit::TextOf(hwnd);
+  auto s = internal::ExtraOf<line_edit::EditState>(hwnd);
   if (!s) return {};
-  return Shown(*s, TextOf(hwnd));
+  return line_edit::Shown(*s, line_edit::TextOf(hwnd));
 }
 
 namespace internal {
@@ -551,7 +543,7 @@ void RegisterEditClass() {
   WindowClass wc;
   wc.name = kEditClass;
   wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
-  wc.proc = EditProc;
+  wc.proc = line_edit::EditProc;
   wc.cursor = IDC_IBEAM;
   RegisterClass(wc);
 }

@@ -426,19 +426,8 @@ LResult Paint(Hwnd hwnd, MultiState& s) {
 // ---------------------------------------------------------------------------------------------
 // Messages.
 
-struct EditCall {
-  Hwnd hwnd;
-  MultiState& s;
-  uint32_t style;
-  uint32_t msg;
-  WParam wp;
-  LParam lp;
-};
-
-LResult Redraw(const EditCall& c) {
-  InvalidateRect(c.hwnd, nullptr, true);
-  return 0;
-}
+using EditCall = internal::EditMessage<MultiState>;
+using internal::Redraw;
 
 LResult Relayout(const EditCall& c) {
   LayoutAll(c.hwnd, c.s);

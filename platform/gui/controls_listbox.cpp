@@ -38,7 +38,7 @@ struct ListState : internal::WindowExtra {
   ListOwner owner;
 };
 
-std::shared_ptr<ListState> StateOf(Hwnd hwnd) {
+std::shared_ptr<ListState> ListStateOf(Hwnd hwnd) {
   auto s = ExtraOf<ListState>(hwnd);
   if (!s && IsWindow(hwnd)) {
     s = std::make_shared<ListState>();
@@ -489,7 +489,7 @@ LResult Redraw(const ListCall& c) {
 }
 
 LResult ListProc(Hwnd hwnd, uint32_t msg, WParam wp, LParam lp) {
-  auto s = StateOf(hwnd);
+  auto s = ListStateOf(hwnd);
   if (!s) return DefWindowProc(hwnd, msg, wp, lp);
   const ListCall c{hwnd, *s, msg, wp, lp};
   switch (msg) {
@@ -545,7 +545,7 @@ LResult ListProc(Hwnd hwnd, uint32_t msg, WParam wp, LParam lp) {
 namespace internal {
 
 void SetListOwner(Hwnd list, const ListOwner& owner) {
-  if (auto s = StateOf(list)) {
+  if (auto s = ListStateOf(list)) {
     s->owner = owner;
     s->owner_set = true;
     s->item_height = 0;
@@ -558,7 +558,7 @@ int ListItemAt(Hwnd list, Point client) {
 }
 
 int ListItemHeight(Hwnd list) {
-  auto s = StateOf(list);
+  auto s = ListStateOf(list);
   return s ? ItemHeight(list, *s) : 0;
 }
 

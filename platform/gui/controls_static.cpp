@@ -11,7 +11,7 @@ struct StaticState : internal::WindowExtra {
   IconPtr icon;
 };
 
-std::shared_ptr<StaticState> StateOf(Hwnd hwnd) {
+std::shared_ptr<StaticState> StaticStateOf(Hwnd hwnd) {
   auto s = ExtraOf<StaticState>(hwnd);
   if (!s && IsWindow(hwnd)) {
     s = std::make_shared<StaticState>();
@@ -71,7 +71,7 @@ void PaintStatic(Hwnd hwnd, Dc& dc) {
   }
   FillRect(dc, client, *brush);
   if (kind == SS_BITMAP || kind == SS_ICON) {
-    auto state = StateOf(hwnd);
+    auto state = StaticStateOf(hwnd);
     if (!state) return;
     const Size size = state->icon && state->icon->color ? state->icon->color->size()
                       : state->image ? state->image->size() : Size{};
@@ -132,7 +132,7 @@ LResult OnLeftButtonDown(Hwnd hwnd) {
 }
 
 LResult OnGetImage(Hwnd hwnd) {
-  auto s = StateOf(hwnd);
+  auto s = StaticStateOf(hwnd);
   return s && s->image ? reinterpret_cast<LResult>(s->image.get()) : 0;
 }
 
@@ -157,7 +157,7 @@ LResult StaticProc(Hwnd hwnd, uint32_t msg, WParam wp, LParam lp) {
 }  // namespace
 
 void SetStaticImage(Hwnd hwnd, BitmapPtr image) {
-  auto s = StateOf(hwnd);
+  auto s = StaticStateOf(hwnd);
   if (!s) return;
   s->image = std::move(image);
   s->icon = nullptr;
@@ -165,7 +165,7 @@ void SetStaticImage(Hwnd hwnd, BitmapPtr image) {
 }
 
 void SetStaticIconImage(Hwnd hwnd, IconPtr icon) {
-  auto s = StateOf(hwnd);
+  auto s = StaticStateOf(hwnd);
   if (!s) return;
   s->image = nullptr;
   s->icon = std::move(icon);
@@ -173,7 +173,7 @@ void SetStaticIconImage(Hwnd hwnd, IconPtr icon) {
 }
 
 void SetStaticIcon(Hwnd hwnd, int idi) {
-  auto s = StateOf(hwnd);
+  auto s = StaticStateOf(hwnd);
   if (!s) return;
   s->image = nullptr;
   s->icon = LoadStockIcon(idi);

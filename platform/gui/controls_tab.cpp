@@ -34,7 +34,7 @@ struct TabState : internal::WindowExtra {
   bool focused = false;
 };
 
-std::shared_ptr<TabState> StateOf(Hwnd hwnd) {
+std::shared_ptr<TabState> TabStateOf(Hwnd hwnd) {
   auto s = ExtraOf<TabState>(hwnd);
   if (!s && internal::IsClass(hwnd, kTabControlClass)) {
     s = std::make_shared<TabState>();
@@ -389,7 +389,7 @@ LResult SetImages(const TabCall& c) {
 }
 
 LResult TabProc(Hwnd hwnd, uint32_t msg, WParam wp, LParam lp) {
-  auto s = StateOf(hwnd);
+  auto s = TabStateOf(hwnd);
   if (!s) return DefWindowProc(hwnd, msg, wp, lp);
   const TabCall c{hwnd, *s, msg, wp, lp};
   switch (msg) {

@@ -55,7 +55,7 @@ struct TipState : internal::WindowExtra {
   std::string text;  // what the tip shows
 };
 
-std::shared_ptr<TipState> StateOf(Hwnd hwnd) {
+std::shared_ptr<TipState> TipStateOf(Hwnd hwnd) {
   auto s = ExtraOf<TipState>(hwnd);
   if (!s && internal::IsClass(hwnd, kToolTipClass)) {
     s = std::make_shared<TipState>();
@@ -430,7 +430,7 @@ LResult SetColor(const TipCall& c, ColorRef& field) {
 }
 
 LResult TipProc(Hwnd hwnd, uint32_t msg, WParam wp, LParam lp) {
-  auto s = StateOf(hwnd);
+  auto s = TipStateOf(hwnd);
   if (!s) return DefWindowProc(hwnd, msg, wp, lp);
   const TipCall c{hwnd, *s, msg, wp, lp};
   switch (msg) {

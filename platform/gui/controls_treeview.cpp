@@ -70,7 +70,7 @@ struct TreeState : internal::WindowExtra {
   bool rows_dirty = true;
 };
 
-std::shared_ptr<TreeState> StateOf(Hwnd hwnd) {
+std::shared_ptr<TreeState> TreeStateOf(Hwnd hwnd) {
   auto s = ExtraOf<TreeState>(hwnd);
   if (!s && internal::IsClass(hwnd, kTreeViewClass)) {
     s = std::make_shared<TreeState>();
@@ -656,7 +656,7 @@ LResult LabelEditProc(Hwnd tree, const WndProcPtr& old, Hwnd hwnd, uint32_t msg,
     case WM_GETDLGCODE: return CallWindowProc(old, hwnd, msg, wp, lp) | DLGC_WANTALLKEYS;
     case WM_KEYDOWN:
       if (wp == VK_RETURN || wp == VK_ESCAPE) {
-        if (auto s = StateOf(tree)) EndLabelEdit(tree, *s, wp == VK_ESCAPE);
+        if (auto s = TreeStateOf(tree)) EndLabelEdit(tree, *s, wp == VK_ESCAPE);
         return 0;
       }
       break;
@@ -665,7 +665,7 @@ LResult LabelEditProc(Hwnd tree, const WndProcPtr& old, Hwnd hwnd, uint32_t msg,
       break;
     case WM_KILLFOCUS: {
       const LResult r = CallWindowProc(old, hwnd, msg, wp, lp);
-      if (auto s = StateOf(tree); s && s->edit == hwnd) EndLabelEdit(tree, *s, false);
+      if (auto s = TreeStateOf(tree); s && s->edit == hwnd) EndLabelEdit(tree, *s, false);
       return r;
     }
     default: break;
@@ -997,7 +997,7 @@ LResult SetColor(const TreeCall& c, ColorRef& field) {
 }
 
 LResult TreeProc(Hwnd hwnd, uint32_t msg, WParam wp, LParam lp) {
-  auto s = StateOf(hwnd);
+  auto s = TreeStateOf(hwnd);
   if (!s) return DefWindowProc(hwnd, msg, wp, lp);
   const TreeCall c{hwnd, *s, msg, wp, lp};
   switch (msg) {

@@ -22,7 +22,7 @@ struct DialogState : internal::WindowExtra {
   bool modal = false;
 };
 
-std::shared_ptr<DialogState> StateOf(Hwnd hwnd) { return internal::ExtraOf<DialogState>(hwnd); }
+std::shared_ptr<DialogState> DialogStateOf(Hwnd hwnd) { return internal::ExtraOf<DialogState>(hwnd); }
 
 // Messages whose answer is the dialog procedure's return value rather than DWL_MSGRESULT.
 bool ReturnsDirectly(uint32_t msg) {
@@ -37,8 +37,6 @@ LResult DialogClassProc(Hwnd hwnd, uint32_t msg, WParam wp, LParam lp) {
 bool CanTakeFocus(Hwnd h) {
   return IsWindowVisible(h) && IsWindowEnabled(h);
 }
-
-uint32_t StyleOf(Hwnd h) { return static_cast<uint32_t>(GetWindowLong(h, GWL_STYLE)); }
 
 std::vector<Hwnd> Controls(Hwnd dlg) {
   std::vector<Hwnd> out;
@@ -83,7 +81,7 @@ Hwnd ControlForMnemonic(Hwnd dlg, char c) {
   for (size_t k = 0; k < all.size(); ++k) {
     const Hwnd h = all[(start + k) % all.size()];
     if (!CanTakeFocus(h)) continue;
-    if (internal::IsClass(h, kStaticClass) && (StyleOf(h) & SS_NOPREFIX)) continue;
+    if (internal::IsClass(h, kStaticClass) && (internal::StyleOf(h) & SS_NOPREFIX)) continue;
     if (internal::IsClass(h, kEditClass)) continue;
     if (internal::MnemonicOf(GetWindowText(h)) == c) return h;
   }
@@ -113,7 +111,7 @@ bool HandleMnemonic(Hwnd dlg, char c) {
 
 // ---------------------------------------------------------------------------------------------
 
-bool IsDialog(Hwnd hwnd) { return StateOf(hwnd) != nullptr; }
+bool IsDialog(Hwnd hwnd) { return DialogStateOf(hwnd) != nullptr; }
 
 namespace {
 
@@ -178,7 +176,7 @@ LResult OnSetFocus(const DialogCall& c) {
 LResult OnGetDefId(const DialogCall& c) {
   if (c.st != nullptr && c.st->def_id != 0) return MakeLParam(c.st->def_id, DC_HASDEFID);
   for (Hwnd h : Controls(c.dlg)) {
-    if (internal::IsClass(h, kButtonClass) && (StyleOf(h) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+    if (internal::IsClass(h, kButtonClass) && (internal::StyleOf(h) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
       return MakeLParam(GetDlgCtrlID(h), DC_HASDEFID);
     }
   }
@@ -201,7 +199,7 @@ LResult OnNextControl(const DialogCall& c) {
 }  // namespace
 
 LResult DefDlgProc(Hwnd dlg, uint32_t msg, WParam wp, LParam lp) {
-  auto st = StateOf(dlg);
+  auto st = DialogStateOf(dlg);
   if (st && st->proc) {
     if (const std::optional<LResult> answer = AskDialogProc(dlg, *st, msg, wp, lp)) {
       return *answer;
@@ -250,7 +248,7 @@ Hwnd MakeDialogWindow(std::string_view title, uint32_t style, uint32_t ex_style,
   const Hwnd h = CreateWindowEx(ex_style, kDialogClass, title, style & ~WS_VISIBLE, rect.left,
                                 rect.top, rect.Width(), rect.Height(), owner, 0);
   if (h == 0) return 0;
-  if (!StateOf(h)) internal::SetExtra(h, state);
+  if (!DialogStateOf(h)) internal::SetExtra(h, state);
   if (font) SetWindowFont(h, font, false);
   return h;
 }
@@ -259,7 +257,7 @@ Hwnd MakeDialogWindow(std::string_view title, uint32_t style, uint32_t ex_style,
 void InitDialog(Hwnd dlg, LParam init_param) {
   const Hwnd first = FirstFocusable(dlg);
   const LResult r = SendMessage(dlg, WM_INITDIALOG, first, init_param);
-  auto st = StateOf(dlg);
+  auto st = DialogStateOf(dlg);
   if (!st || !IsWindow(dlg)) return;
   if (r != 0) {
     st->saved_focus = FirstFocusable(dlg);
@@ -336,7 +334,7 @@ Hwnd CreateDialogInMemory(std::string_view title, uint32_t style, Rect window_re
 }
 
 intptr_t RunModalDialog(Hwnd dlg) {
-  auto st = StateOf(dlg);
+  auto st = DialogStateOf(dlg);
   if (!st) return -1;
   st->modal = true;
   const Hwnd owner = GetParent(dlg);
@@ -383,7 +381,7 @@ intptr_t DialogBoxParam(const ResourceName& name, Hwnd owner, DlgProc proc, LPar
 }
 
 bool EndDialog(Hwnd dlg, intptr_t result) {
-  auto st = StateOf(dlg);
+  auto st = DialogStateOf(dlg);
   if (!st) return false;
   st->ended = true;
   st->result = result;
@@ -396,7 +394,7 @@ bool EndDialog(Hwnd dlg, intptr_t result) {
 }
 
 bool DialogEnded(Hwnd dlg, intptr_t* result) {
-  auto st = StateOf(dlg);
+  auto st = DialogStateOf(dlg);
   if (!st || !st->ended) return false;
   if (result != nullptr) *result = st->result;
   return true;
@@ -409,7 +407,7 @@ void SetDialogFocus(Hwnd dlg, Hwnd ctl) {
   if (ctl == 0) return;
   SetFocus(ctl);
   if (SendMessage(ctl, WM_GETDLGCODE) & DLGC_HASSETSEL) SendMessage(ctl, EM_SETSEL, 0, -1);
-  if (auto st = StateOf(dlg)) st->saved_focus = ctl;
+  if (auto st = DialogStateOf(dlg)) st->saved_focus = ctl;
 }
 
 Hwnd GetNextDlgTabItem(Hwnd dlg, Hwnd ctl, bool previous) {
@@ -425,7 +423,7 @@ Hwnd GetNextDlgTabItem(Hwnd dlg, Hwnd ctl, bool previous) {
   for (size_t k = 0; k < all.size(); ++k) {
     const Hwnd h = all[(start + k) % all.size()];
     if (h == level && k + 1 < all.size()) continue;
-    if ((StyleOf(h) & WS_TABSTOP) && CanTakeFocus(h)) return h;
+    if ((internal::StyleOf(h) & WS_TABSTOP) && CanTakeFocus(h)) return h;
   }
   return 0;
 }
@@ -435,9 +433,9 @@ Hwnd GetNextDlgGroupItem(Hwnd dlg, Hwnd ctl, bool previous) {
   const auto self = std::find(all.begin(), all.end(), ctl);
   if (self == all.end()) return 0;
   auto first = self;
-  while (first != all.begin() && !(StyleOf(*first) & WS_GROUP)) --first;
+  while (first != all.begin() && !(internal::StyleOf(*first) & WS_GROUP)) --first;
   auto last = self + 1;
-  while (last != all.end() && !(StyleOf(*last) & WS_GROUP)) ++last;
+  while (last != all.end() && !(internal::StyleOf(*last) & WS_GROUP)) ++last;
   std::vector<Hwnd> group(first, last);
   if (previous) std::reverse(group.begin(), group.end());
   const size_t at = static_cast<size_t>(std::find(group.begin(), group.end(), ctl) - group.begin());
@@ -464,7 +462,7 @@ bool ArrowKey(Hwnd dlg, WParam vk) {
   const Hwnd next = GetNextDlgGroupItem(dlg, GetFocus(), prev);
   if (next == 0 || next == GetFocus()) return true;
   SetDialogFocus(dlg, next);
-  const uint32_t type = StyleOf(next) & BS_TYPEMASK;
+  const uint32_t type = internal::StyleOf(next) & BS_TYPEMASK;
   if (internal::IsClass(next, kButtonClass) && type == BS_AUTORADIOBUTTON) {
     SendMessage(next, BM_CLICK);
   }

@@ -38,7 +38,7 @@ struct ClientState : internal::WindowExtra {
   bool scrolling = false;     // the bars are being set (their own WM_SIZE must not recurse)
 };
 
-std::shared_ptr<ClientState> StateOf(Hwnd client) {
+std::shared_ptr<ClientState> ClientStateOf(Hwnd client) {
   return internal::ExtraOf<ClientState>(client);
 }
 
@@ -494,7 +494,7 @@ Hwnd CreateChild(Hwnd client, ClientState& st, const MdiCreateStruct& cs) {
   const Hwnd child = CreateWindowEx(WS_EX_MDICHILD, cs.szClass, cs.szTitle, style & ~WS_VISIBLE,
                                     x, y, cx, cy, client, static_cast<int>(id), &copy);
   if (child == 0) return 0;
-  auto again = StateOf(client);
+  auto again = ClientStateOf(client);
   if (!again) return child;
   again->created.push_back(child);
   again->order.push_back(child);
@@ -578,7 +578,7 @@ LResult OnClientSetFocus(const ClientCall& c) {
 
 LResult ClientProc(Hwnd hwnd, uint32_t msg, WParam wp, LParam lp) {
   if (msg == WM_CREATE) return OnClientCreate(hwnd, lp);
-  const std::shared_ptr<ClientState> st = StateOf(hwnd);
+  const std::shared_ptr<ClientState> st = ClientStateOf(hwnd);
   if (!st) return DefWindowProc(hwnd, msg, wp, lp);
   const ClientCall c{hwnd, *st, wp, lp};
   switch (msg) {
@@ -614,13 +614,13 @@ void EnsureClientClass() {
 
 Hwnd ClientOf(Hwnd child) {
   const Hwnd parent = GetParent(child);
-  return StateOf(parent) ? parent : 0;
+  return ClientStateOf(parent) ? parent : 0;
 }
 
 // The frame's MDI client: its child of that class.
 Hwnd FindClient(Hwnd frame) {
   for (Hwnd h = GetWindow(frame, GW_CHILD); h != 0; h = GetWindow(h, GW_HWNDNEXT)) {
-    if (StateOf(h)) return h;
+    if (ClientStateOf(h)) return h;
   }
   return 0;
 }
@@ -636,7 +636,7 @@ Hwnd MdiClientOfFrame(Hwnd frame) { return FindClient(frame); }
 bool IsActiveMdiChild(Hwnd child) {
   const Hwnd client = ClientOf(child);
   if (client == 0) return false;
-  auto st = StateOf(client);
+  auto st = ClientStateOf(client);
   return st && st->active == child;
 }
 
@@ -660,7 +660,7 @@ Hwnd CreateMDIWindow(std::string_view class_name, std::string_view title, uint32
 }
 
 LResult DefFrameProc(Hwnd frame, Hwnd client, uint32_t msg, WParam w, LParam l) {
-  auto st = client != 0 ? StateOf(client) : nullptr;
+  auto st = client != 0 ? ClientStateOf(client) : nullptr;
   switch (msg) {
     case WM_COMMAND: {
       if (!st) break;
@@ -668,7 +668,7 @@ LResult DefFrameProc(Hwnd frame, Hwnd client, uint32_t msg, WParam w, LParam l) 
       Prune(*st);
       if (id == st->first_id + kMaxListed && st->created.size() > kMaxListed) {
         const Hwnd chosen = ChooseChild(client, *st);
-        auto again = StateOf(client);
+        auto again = ClientStateOf(client);
         if (chosen == 0 || !again) return 0;
         if (IsIconic(chosen)) Restore(client, *again, chosen);
         Activate(client, *again, chosen);
@@ -700,7 +700,7 @@ LResult DefFrameProc(Hwnd frame, Hwnd client, uint32_t msg, WParam w, LParam l) 
 
 LResult DefMDIChildProc(Hwnd child, uint32_t msg, WParam w, LParam l) {
   const Hwnd client = ClientOf(child);
-  auto st = client != 0 ? StateOf(client) : nullptr;
+  auto st = client != 0 ? ClientStateOf(client) : nullptr;
   if (!st) return DefWindowProc(child, msg, w, l);
   switch (msg) {
     case WM_SYSCOMMAND:
@@ -730,7 +730,7 @@ LResult DefMDIChildProc(Hwnd child, uint32_t msg, WParam w, LParam l) {
       break;
     case WM_SETTEXT: {
       const LResult r = DefWindowProc(child, msg, w, l);
-      if (auto again = StateOf(client)) ListChildren(*again);
+      if (auto again = ClientStateOf(client)) ListChildren(*again);
       return r;
     }
     case WM_DESTROY:
@@ -744,7 +744,7 @@ LResult DefMDIChildProc(Hwnd child, uint32_t msg, WParam w, LParam l) {
 bool TranslateMDISysAccel(Hwnd client, const Msg& msg) {
   if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
   if (GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_MENU) < 0) return false;
-  auto st = StateOf(client);
+  auto st = ClientStateOf(client);
   if (!st) return false;
   Prune(*st);
   if (st->active == 0) return false;

@@ -140,6 +140,12 @@ constexpr ControlKind kControlKinds[] = {
 
 constexpr std::uint32_t kChildVisible = 0x50000000;
 
+}  // namespace
+
+// The script's tokens; named (not file-local) because ScriptParser, a friend of ResourceModule,
+// holds them.
+namespace resource_script {
+
 enum class Tok { kEnd, kNumber, kString, kWord, kComma, kBar, kBegin, kEndBlock, kOther };
 
 struct Token {
@@ -253,11 +259,19 @@ class Lexer {
   int line_ = 1;
 };
 
+}  // namespace resource_script
+
+namespace {
+
 std::optional<IconPtr> DecodeIcon(std::string_view bytes, std::string* error);
 
 }  // namespace
 
 class ScriptParser {
+  using Tok = resource_script::Tok;
+  using Token = resource_script::Token;
+  using Lexer = resource_script::Lexer;
+
   // Limits that keep hostile scripts from exhausting the stack or asking for absurd fonts.
   static constexpr int kMaxMenuDepth = 16;
   static constexpr int kMaxFontPoints = 144;

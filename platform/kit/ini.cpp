@@ -24,9 +24,7 @@ bool LogicalFromText(std::string_view text) {
   return t == ".T." || t == "T" || t == "Y" || t == "YES" || t == "S" || t == "SI" || t == "1";
 }
 
-std::string TextArg(const Value& v) { return v.IsText() ? std::string(v.text()) : ""; }
-
-TIni& Self(Object& o) { return static_cast<TIni&>(o); }
+TIni& AsIni(Object& o) { return static_cast<TIni&>(o); }
 
 }  // namespace
 
@@ -72,24 +70,24 @@ const ClassInfo& TIni::Class() const {
           .Bind<&TIni::cIniFile_>("cIniFile")
           .Method("New",
                   [](Object&, Args args) -> Value {
-                    return Value::FromObject(TIni::New(TextArg(args[0])));
+                    return Value::FromObject(TIni::New(args[0].AsText()));
                   })
           .Method("Get",
                   [](Object& self, Args args) -> Value {
-                    return Self(self).Get(TextArg(args[0]), TextArg(args[1]),
+                    return AsIni(self).Get(args[0].AsText(), args[1].AsText(),
                                           args[2].IsNil() ? Value::Text("") : args[2]);
                   })
           .Method("Set",
                   [](Object& self, Args args) -> Value {
                     return Value::Logical(
-                        Self(self).Set(TextArg(args[0]), TextArg(args[1]), args[2]));
+                        AsIni(self).Set(args[0].AsText(), args[1].AsText(), args[2]));
                   })
           .Method("DelEntry",
                   [](Object& self, Args args) -> Value {
-                    return Value::Logical(Self(self).DelEntry(TextArg(args[0]), TextArg(args[1])));
+                    return Value::Logical(AsIni(self).DelEntry(args[0].AsText(), args[1].AsText()));
                   })
           .Method("DelSection", [](Object& self, Args args) -> Value {
-            return Value::Logical(Self(self).DelSection(TextArg(args[0])));
+            return Value::Logical(AsIni(self).DelSection(args[0].AsText()));
           });
   return info;
 }

@@ -52,14 +52,13 @@ os::Result<std::string> SpoolPath(const std::string& port, std::string_view docu
   return os::Status::Error(os::OsError::kFileExists, port, "no free document name");
 }
 
-TPrinter& Self(Object& o) { return static_cast<TPrinter&>(o); }
+TPrinter& AsPrinter(Object& o) { return static_cast<TPrinter&>(o); }
 
 const TFont* FontArg(const Value& v) {
   if (!v.IsObject() || v.object() == nullptr) return nullptr;
   return dynamic_cast<const TFont*>(v.object().get());
 }
 
-std::string TextArg(const Value& v) { return v.IsText() ? std::string(v.text()) : ""; }
 int IntArg(const Value& v, int fallback = 0) {
   return v.IsNumber() ? static_cast<int>(v.AsNumber()) : fallback;
 }
@@ -215,58 +214,58 @@ int TPrinter::GetTextHeight(const TFont* font) const { return FontOr(font).metri
 const ClassInfo& TPrinter::Class() const {
   static const ClassInfo info =
       ClassInfo("TPRINTER")
-          .Data("hDC", [](Object& s) { return Value::Int(Self(s).hDC()); })
-          .Data("lMeta", [](Object& s) { return Value::Logical(Self(s).lMeta()); })
-          .Data("cDocument", [](Object& s) { return Value::Text(Self(s).cDocument()); })
-          .Data("cModel", [](Object& s) { return Value::Text(Self(s).cModel()); })
-          .Data("cFile", [](Object& s) { return Value::Text(Self(s).cFile()); })
-          .Data("nPage", [](Object& s) { return Value::Int(Self(s).nPage()); })
+          .Data("hDC", [](Object& s) { return Value::Int(AsPrinter(s).hDC()); })
+          .Data("lMeta", [](Object& s) { return Value::Logical(AsPrinter(s).lMeta()); })
+          .Data("cDocument", [](Object& s) { return Value::Text(AsPrinter(s).cDocument()); })
+          .Data("cModel", [](Object& s) { return Value::Text(AsPrinter(s).cModel()); })
+          .Data("cFile", [](Object& s) { return Value::Text(AsPrinter(s).cFile()); })
+          .Data("nPage", [](Object& s) { return Value::Int(AsPrinter(s).nPage()); })
           .Method("New",
                   [](Object&, Args a) -> Value {
-                    return Value::FromObject(TPrinter::New(TextArg(a[0]), a[1].AsLogical(false),
-                                                           a[2].AsLogical(false), TextArg(a[6])));
+                    return Value::FromObject(TPrinter::New(a[0].AsText(), a[1].AsLogical(false),
+                                                           a[2].AsLogical(false), a[6].AsText()));
                   })
-          .Method("StartPage", [](Object& s, Args) -> Value { Self(s).StartPage(); return Value(); })
-          .Method("EndPage", [](Object& s, Args) -> Value { Self(s).EndPage(); return Value(); })
-          .Method("End", [](Object& s, Args) -> Value { return Value::Logical(Self(s).End()); })
-          .Method("SetLandscape", [](Object& s, Args) -> Value { Self(s).SetLandscape(); return Value(); })
-          .Method("SetPortrait", [](Object& s, Args) -> Value { Self(s).SetPortrait(); return Value(); })
-          .Method("GetOrientation", [](Object& s, Args) -> Value { return Value::Int(Self(s).nOrientation()); })
-          .Method("nLogPixelX", [](Object& s, Args) -> Value { return Value::Int(Self(s).nLogPixelX()); })
-          .Method("nLogPixelY", [](Object& s, Args) -> Value { return Value::Int(Self(s).nLogPixelY()); })
-          .Method("nHorzRes", [](Object& s, Args) -> Value { return Value::Int(Self(s).nHorzRes()); })
-          .Method("nVertRes", [](Object& s, Args) -> Value { return Value::Int(Self(s).nVertRes()); })
-          .Method("nHorzSize", [](Object& s, Args) -> Value { return Value::Int(Self(s).nHorzSize()); })
-          .Method("nVertSize", [](Object& s, Args) -> Value { return Value::Int(Self(s).nVertSize()); })
-          .Method("SetCopies", [](Object& s, Args a) -> Value { Self(s).SetCopies(IntArg(a[0], 1)); return Value(); })
+          .Method("StartPage", [](Object& s, Args) -> Value { AsPrinter(s).StartPage(); return Value(); })
+          .Method("EndPage", [](Object& s, Args) -> Value { AsPrinter(s).EndPage(); return Value(); })
+          .Method("End", [](Object& s, Args) -> Value { return Value::Logical(AsPrinter(s).End()); })
+          .Method("SetLandscape", [](Object& s, Args) -> Value { AsPrinter(s).SetLandscape(); return Value(); })
+          .Method("SetPortrait", [](Object& s, Args) -> Value { AsPrinter(s).SetPortrait(); return Value(); })
+          .Method("GetOrientation", [](Object& s, Args) -> Value { return Value::Int(AsPrinter(s).nOrientation()); })
+          .Method("nLogPixelX", [](Object& s, Args) -> Value { return Value::Int(AsPrinter(s).nLogPixelX()); })
+          .Method("nLogPixelY", [](Object& s, Args) -> Value { return Value::Int(AsPrinter(s).nLogPixelY()); })
+          .Method("nHorzRes", [](Object& s, Args) -> Value { return Value::Int(AsPrinter(s).nHorzRes()); })
+          .Method("nVertRes", [](Object& s, Args) -> Value { return Value::Int(AsPrinter(s).nVertRes()); })
+          .Method("nHorzSize", [](Object& s, Args) -> Value { return Value::Int(AsPrinter(s).nHorzSize()); })
+          .Method("nVertSize", [](Object& s, Args) -> Value { return Value::Int(AsPrinter(s).nVertSize()); })
+          .Method("SetCopies", [](Object& s, Args a) -> Value { AsPrinter(s).SetCopies(IntArg(a[0], 1)); return Value(); })
           .Method("Say",
                   [](Object& s, Args a) -> Value {
-                    Self(s).Say(IntArg(a[0]), IntArg(a[1]), TextArg(a[2]), FontArg(a[3]),
+                    AsPrinter(s).Say(IntArg(a[0]), IntArg(a[1]), a[2].AsText(), FontArg(a[3]),
                                 static_cast<gui::ColorRef>(IntArg(a[5])), IntArg(a[6], 1), IntArg(a[7]));
                     return Value();
                   })
           .Method("CmSay",
                   [](Object& s, Args a) -> Value {
-                    Self(s).CmSay(a[0].AsNumber(), a[1].AsNumber(), TextArg(a[2]), FontArg(a[3]),
+                    AsPrinter(s).CmSay(a[0].AsNumber(), a[1].AsNumber(), a[2].AsText(), FontArg(a[3]),
                                   static_cast<gui::ColorRef>(IntArg(a[5])), IntArg(a[6], 1), IntArg(a[7]));
                     return Value();
                   })
           .Method("Line",
                   [](Object& s, Args a) -> Value {
-                    Self(s).Line(IntArg(a[0]), IntArg(a[1]), IntArg(a[2]), IntArg(a[3]));
+                    AsPrinter(s).Line(IntArg(a[0]), IntArg(a[1]), IntArg(a[2]), IntArg(a[3]));
                     return Value();
                   })
           .Method("Box",
                   [](Object& s, Args a) -> Value {
-                    Self(s).Box(IntArg(a[0]), IntArg(a[1]), IntArg(a[2]), IntArg(a[3]));
+                    AsPrinter(s).Box(IntArg(a[0]), IntArg(a[1]), IntArg(a[2]), IntArg(a[3]));
                     return Value();
                   })
           .Method("GetTextWidth",
                   [](Object& s, Args a) -> Value {
-                    return Value::Int(Self(s).GetTextWidth(TextArg(a[0]), FontArg(a[1])));
+                    return Value::Int(AsPrinter(s).GetTextWidth(a[0].AsText(), FontArg(a[1])));
                   })
           .Method("GetTextHeight", [](Object& s, Args a) -> Value {
-            return Value::Int(Self(s).GetTextHeight(FontArg(a[1])));
+            return Value::Int(AsPrinter(s).GetTextHeight(FontArg(a[1])));
           });
   return info;
 }

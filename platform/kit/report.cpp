@@ -115,13 +115,6 @@ class TextFileOutput final : public ReportOutput {
 
 bool IsBlock(const Value& v) { return v.IsBlock(); }
 
-// Calls a registered runtime function by name; nullopt when there is none.
-std::optional<Value> CallByName(std::string_view name, std::vector<Value> args) {
-  const FunctionInfo* f = Functions().Find(name);
-  if (f == nullptr) return std::nullopt;
-  return f->fn(Args(args));
-}
-
 bool Truthy(const Value& v) { return v.IsLogical() && v.logical(); }
 
 // Evaluates a block the report holds; an empty slot (NIL) does nothing.
@@ -447,14 +440,14 @@ bool TReport::Play() {
   Run(bInit, self);
   auto more = [&]() -> bool {
     if (!bWhile.IsNil()) return Truthy(Run(bWhile, self));
-    std::optional<Value> eof = CallByName("EOF", {});
+    std::optional<Value> eof = CallIfRegistered("EOF", {});
     return eof.has_value() && eof->IsLogical() && !eof->logical();
   };
   while (!lBreak && more()) {
     if (bFor.IsNil() || Truthy(Run(bFor, self))) PrintRecord();
     if (!bSkip.IsNil()) {
       Run(bSkip, self);
-    } else if (!CallByName("DBSKIP", {Value::Int(1)}).has_value()) {
+    } else if (!CallIfRegistered("DBSKIP", {Value::Int(1)}).has_value()) {
       break;  // nothing can move to the next record
     }
   }

@@ -71,6 +71,12 @@ std::string Utf8FromCp1252(std::string_view cp1252) {
 char Cp1252Upper(char c) { return static_cast<char>(kCase.upper[static_cast<unsigned char>(c)]); }
 char Cp1252Lower(char c) { return static_cast<char>(kCase.lower[static_cast<unsigned char>(c)]); }
 
+std::string Cp1252UpperText(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = Cp1252Upper(c);
+  return out;
+}
+
 bool Cp1252EqualsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {

@@ -62,6 +62,8 @@ std::string Utf8FromCp1252(std::string_view cp1252);
 // ÿ→Ÿ, š→Š, œ→Œ, ž→Ž). ß and µ have no single-byte upper case and stay.
 char Cp1252Upper(char c);
 char Cp1252Lower(char c);
+// A whole Windows-1252 text in upper case (as Cp1252Upper).
+std::string Cp1252UpperText(std::string_view s);
 
 // Whether two Windows-1252 texts are equal without regard to case (as above).
 bool Cp1252EqualsIgnoreCase(std::string_view a, std::string_view b);

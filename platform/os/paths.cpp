@@ -226,16 +226,6 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
   return out + std::string(name);
 }
 
-namespace {
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = Cp1252Upper(c);
-  return out;
-}
-
-}  // namespace
-
 // Iterative with one back-track point, so a long name with many '*' costs no recursion.
 bool GlobMatch(std::string_view pattern, std::string_view text) {
   size_t p = 0, t = 0, star = std::string_view::npos, mark = 0;
@@ -258,8 +248,8 @@ bool GlobMatch(std::string_view pattern, std::string_view text) {
 }
 
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
-  const std::string p = Upper(pattern);
-  const std::string n = Upper(name);
+  const std::string p = Cp1252UpperText(pattern);
+  const std::string n = Cp1252UpperText(name);
   const bool name_has_dot = n.find('.') != std::string::npos;
   if (p.size() >= 2 && p.ends_with(".*") && !name_has_dot) {
     return GlobMatch(std::string_view(p).substr(0, p.size() - 2), n);

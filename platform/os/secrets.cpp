@@ -1,10 +1,11 @@
 #include "platform/os/secrets.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
+
+#include "platform/os/cp1252.h"
 
 extern char** environ;
 
@@ -20,12 +21,6 @@ std::vector<std::string>& Registered() {
   return values;
 }
 
-std::string Upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
-
 }  // namespace
 
 void RegisterSecret(std::string_view value) {
@@ -36,7 +31,7 @@ void RegisterSecret(std::string_view value) {
 }
 
 bool LooksSecretName(std::string_view name) {
-  const std::string upper = Upper(name);
+  const std::string upper = Cp1252UpperText(name);
   // The shell's working folders, not passwords.
   if (upper == "PWD" || upper == "OLDPWD") return false;
   for (std::string_view word : {"PASSWORD", "PASSWD", "PWD", "SECRET", "TOKEN", "KEY", "CREDENTIAL",

@@ -10,6 +10,13 @@ BlockRef MakeNativeBlock(std::function<Value(Args)> fn) {
   return std::make_shared<NativeBlock>(std::move(fn));
 }
 
+Value ActionBlock(std::function<void()> action) {
+  return Value::FromBlock(MakeNativeBlock([action = std::move(action)](Args) {
+    action();
+    return Value();
+  }));
+}
+
 Value EvalValue(const Value& block, std::vector<Value> args) {
   if (block.IsBlock() && block.block() != nullptr) return block.block()->Eval(std::move(args));
   Error e;

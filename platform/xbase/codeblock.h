@@ -27,6 +27,10 @@ class NativeBlock final : public CodeBlock {
 
 BlockRef MakeNativeBlock(std::function<Value(Args)> fn);
 
+// A block that runs `action`, ignoring its arguments, and yields nil: a menu item's or a
+// button's action written in C++.
+Value ActionBlock(std::function<void()> action);
+
 // EVAL(): evaluates `block` with `args`. A value that is not a block raises "No exported method"
 // (kGenNoMethod, SUBCODE 1004, OPERATION "EVAL") and yields the handler's substitute or nil.
 Value EvalValue(const Value& block, std::vector<Value> args = {});

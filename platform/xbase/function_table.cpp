@@ -42,4 +42,14 @@ std::vector<std::string> FunctionTable::Names() const {
 
 FunctionTable& Functions() { return CurrentContext().functions; }
 
+std::optional<Value> CallIfRegistered(std::string_view name, std::vector<Value> args) {
+  const FunctionInfo* function = Functions().Find(name);
+  if (function == nullptr || function->fn == nullptr) return std::nullopt;
+  return function->fn(Args(std::span<Value>(args)));
+}
+
+Value CallRegisteredOrNil(std::string_view name, std::vector<Value> args) {
+  return CallIfRegistered(name, std::move(args)).value_or(Value());
+}
+
 }  // namespace xb

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,5 +57,12 @@ class FunctionTable {
 
 // The current context's table (context.h).
 FunctionTable& Functions();
+
+// Calls the function registered as `name` in the current table with `args`: how a module calls
+// one above it (or one a host program may supply) without depending on it. nullopt when no such
+// function is registered.
+std::optional<Value> CallIfRegistered(std::string_view name, std::vector<Value> args = {});
+// As CallIfRegistered, with nil in place of a missing function.
+Value CallRegisteredOrNil(std::string_view name, std::vector<Value> args = {});
 
 }  // namespace xb

@@ -585,7 +585,7 @@ void TBitmap::HScroll(int code, int pos) {
 
 namespace {
 
-TBitmap& Self(Object& self) { return static_cast<TBitmap&>(self); }
+TBitmap& AsBitmap(Object& self) { return static_cast<TBitmap&>(self); }
 
 Value InspectBlock(TBitmap& control, const Value& filter) {
   std::weak_ptr<Object> weak = control.shared_from_this();
@@ -621,7 +621,7 @@ const ClassInfo& TBitmap::Class() const {
           .Bind<&TBitmap::nHStep>("nHStep")
           .Data("hBitmap",
                 [](Object& self) {
-                  return Value::Int(static_cast<int64_t>(gui::HandleOf(Self(self).hBitmap)));
+                  return Value::Int(static_cast<int64_t>(gui::HandleOf(AsBitmap(self).hBitmap)));
                 })
           .Data("hPalette", [](Object&) { return Value::Int(0); })
           .Data("hBmpPal", [](Object&) { return Value::Int(0); })
@@ -640,12 +640,12 @@ const ClassInfo& TBitmap::Class() const {
                 })
           .Method("New",
                   [](Object& self, Args args) -> Value {
-                    Self(self).New(args);
+                    AsBitmap(self).New(args);
                     return Value::FromObject(self.shared_from_this());
                   })
           .Method("ReDefine",
                   [](Object& self, Args args) -> Value {
-                    Self(self).ReDefine(args);
+                    AsBitmap(self).ReDefine(args);
                     return Value::FromObject(self.shared_from_this());
                   })
           .Method("Define",
@@ -656,7 +656,7 @@ const ClassInfo& TBitmap::Class() const {
                   })
           .Method("RegBmp",
                   [](Object& self, Args args) -> Value {
-                    return Value::Int(static_cast<int64_t>(gui::HandleOf(Self(self).RegBmp(args[0]))));
+                    return Value::Int(static_cast<int64_t>(gui::HandleOf(AsBitmap(self).RegBmp(args[0]))));
                   })
           .Method("DelBmp",
                   [](Object&, Args args) -> Value {
@@ -667,111 +667,111 @@ const ClassInfo& TBitmap::Class() const {
                   })
           .Method("LoadImage",
                   [](Object& self, Args args) -> Value {
-                    TBitmap& b = Self(self);
+                    TBitmap& b = AsBitmap(self);
                     const Value resource = args.size() > 0 && !args[0].IsNil() ? args[0] : b.cResName;
                     const std::string file = args.size() > 1 && args[1].IsText() ? args[1].text() : b.cBmpFile;
                     return Value::Logical(b.LoadImage(resource, file));
                   })
           .Method("ReLoad",
                   [](Object& self, Args args) -> Value {
-                    return Value::Logical(Self(self).ReLoad(args[0], TextArg(args[1])));
+                    return Value::Logical(AsBitmap(self).ReLoad(args[0], TextArg(args[1])));
                   })
           .Method("SetBMP",
                   [](Object& self, Args args) -> Value {
-                    return Value::Logical(Self(self).SetBMP(args[0]));
+                    return Value::Logical(AsBitmap(self).SetBMP(args[0]));
                   })
           .Method("LoadBMP",
                   [](Object& self, Args args) -> Value {
-                    return Value::Logical(Self(self).LoadBMP(TextArg(args[0])));
+                    return Value::Logical(AsBitmap(self).LoadBMP(TextArg(args[0])));
                   })
           .Method("CopyToClipboard",
                   [](Object& self, Args) -> Value {
-                    Self(self).CopyToClipboard();
+                    AsBitmap(self).CopyToClipboard();
                     return {};
                   })
           .Method("LoadFromClipboard",
                   [](Object& self, Args) -> Value {
-                    Self(self).LoadFromClipboard();
+                    AsBitmap(self).LoadFromClipboard();
                     return {};
                   })
           .Method("Zoom",
                   [](Object& self, Args args) -> Value {
-                    TBitmap& b = Self(self);
+                    TBitmap& b = AsBitmap(self);
                     return Value::Int(args[0].IsNumber() ? b.Zoom(static_cast<int>(args[0].num()))
                                                          : b.nZoom);
                   })
-          .Method("nWidth", [](Object& self, Args) { return Value::Int(Self(self).nImageWidth()); })
-          .Method("nHeight", [](Object& self, Args) { return Value::Int(Self(self).nImageHeight()); })
-          .Method("nXExtra", [](Object& self, Args) { return Value::Int(Self(self).nXExtra()); })
-          .Method("nYExtra", [](Object& self, Args) { return Value::Int(Self(self).nYExtra()); })
+          .Method("nWidth", [](Object& self, Args) { return Value::Int(AsBitmap(self).nImageWidth()); })
+          .Method("nHeight", [](Object& self, Args) { return Value::Int(AsBitmap(self).nImageHeight()); })
+          .Method("nXExtra", [](Object& self, Args) { return Value::Int(AsBitmap(self).nXExtra()); })
+          .Method("nYExtra", [](Object& self, Args) { return Value::Int(AsBitmap(self).nYExtra()); })
           .Method("Center",
                   [](Object& self, Args) -> Value {
-                    Self(self).Center();
+                    AsBitmap(self).Center();
                     return {};
                   })
           .Method("Display",
                   [](Object& self, Args) -> Value {
-                    Self(self).Display();
+                    AsBitmap(self).Display();
                     return {};
                   })
           .Method("ScrollAdjust",
                   [](Object& self, Args) -> Value {
-                    Self(self).ScrollAdjust();
+                    AsBitmap(self).ScrollAdjust();
                     return {};
                   })
           .Method("ScrollUp",
                   [](Object& self, Args) -> Value {
-                    Self(self).ScrollUp();
+                    AsBitmap(self).ScrollUp();
                     return {};
                   })
           .Method("ScrollDown",
                   [](Object& self, Args) -> Value {
-                    Self(self).ScrollDown();
+                    AsBitmap(self).ScrollDown();
                     return {};
                   })
           .Method("ScrollLeft",
                   [](Object& self, Args) -> Value {
-                    Self(self).ScrollLeft();
+                    AsBitmap(self).ScrollLeft();
                     return {};
                   })
           .Method("ScrollRight",
                   [](Object& self, Args) -> Value {
-                    Self(self).ScrollRight();
+                    AsBitmap(self).ScrollRight();
                     return {};
                   })
           .Method("PageUp",
                   [](Object& self, Args) -> Value {
-                    Self(self).PageUp();
+                    AsBitmap(self).PageUp();
                     return {};
                   })
           .Method("PageDown",
                   [](Object& self, Args) -> Value {
-                    Self(self).PageDown();
+                    AsBitmap(self).PageDown();
                     return {};
                   })
           .Method("PageLeft",
                   [](Object& self, Args) -> Value {
-                    Self(self).PageLeft();
+                    AsBitmap(self).PageLeft();
                     return {};
                   })
           .Method("PageRight",
                   [](Object& self, Args) -> Value {
-                    Self(self).PageRight();
+                    AsBitmap(self).PageRight();
                     return {};
                   })
           .Method("AdjControls",
                   [](Object& self, Args) -> Value {
-                    Self(self).AdjControls();
+                    AsBitmap(self).AdjControls();
                     return {};
                   })
           .Method("VScroll",
                   [](Object& self, Args args) -> Value {
-                    Self(self).VScroll(Num(args[0], 0), Num(args[1], 0));
+                    AsBitmap(self).VScroll(Num(args[0], 0), Num(args[1], 0));
                     return Value::Int(0);
                   })
           .Method("HScroll",
                   [](Object& self, Args args) -> Value {
-                    Self(self).HScroll(Num(args[0], 0), Num(args[1], 0));
+                    AsBitmap(self).HScroll(Num(args[0], 0), Num(args[1], 0));
                     return Value::Int(0);
                   })
           .Method("Command",
@@ -788,15 +788,15 @@ const ClassInfo& TBitmap::Class() const {
           .Method("Inspect",
                   [](Object& self, Args args) -> Value {
                     if (!args[0].IsText() || ToUpper(args[0].text()) != "CBMPFILE") return {};
-                    return InspectBlock(Self(self), args[1]);
+                    return InspectBlock(AsBitmap(self), args[1]);
                   })
           .Method("End",
                   [](Object& self, Args) -> Value {
-                    Self(self).End();
+                    AsBitmap(self).End();
                     return {};
                   })
           .Method("Destroy", [](Object& self, Args) -> Value {
-            Self(self).Destroy();
+            AsBitmap(self).Destroy();
             return {};
           });
   return info;

@@ -35,12 +35,6 @@ std::vector<std::string> Prompts(const Value& v, std::vector<std::string> fallba
   return out;
 }
 
-Value CallByName(std::string_view name, std::vector<Value> args) {
-  const FunctionInfo* fn = Functions().Find(name);
-  if (fn == nullptr || fn->fn == nullptr) return Value();
-  return fn->fn(Args(std::span<Value>(args)));
-}
-
 // A page: a dialog living in the folder's client area, made from an in-memory or a named
 // template turned into a child dialog.
 class FolderPage : public TDialog {
@@ -395,7 +389,7 @@ void TFolder::Update() {
 }
 
 void TFolder::BmpCopy(int top, int left, int width, int height) {
-  const Value fondo = CallByName("HFONDO", {});
+  const Value fondo = CallRegisteredOrNil("HFONDO", {});
   const gui::BitmapPtr picture = gui::BitmapFrom(static_cast<gui::Hgdi>(fondo.AsNumber(0)));
   if (picture == nullptr || width < 1 || height < 1) return;
   hTabBmp = gui::CreateBitmap(width, height);

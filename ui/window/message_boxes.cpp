@@ -36,16 +36,9 @@ constexpr BoxType kBoxTypes[] = {
     {gui::IDI_HAND, 48}, {gui::IDI_QUESTION, 32}, {gui::IDI_EXCLAMATION, 64},
     {gui::IDI_ASTERISK, 0}};
 
-// Calls a runtime function by name; nil when it is not registered.
-Value CallByName(std::string_view name, std::vector<Value> args) {
-  const FunctionInfo* fn = Functions().Find(name);
-  if (fn == nullptr || fn->fn == nullptr) return Value();
-  return fn->fn(Args(std::span<Value>(args)));
-}
-
 // The touch-screen setting belongs to the users folder above this one; it is read by name so
 // that the message boxes do not depend on it (false until that folder registers it).
-bool TouchScreen() { return CallByName("LISTACTIL", {}).AsLogical(false); }
+bool TouchScreen() { return CallRegisteredOrNil("LISTACTIL", {}).AsLogical(false); }
 
 // The lines FILLDLG measures: as many as the text has when wrapped at 254 characters, each taken
 // from the text wrapped at 79 characters (MLCOUNT and MEMOLINE of the runtime). A program that has
@@ -65,10 +58,10 @@ std::vector<std::string> MeasuredLines(std::string_view text) {
     return lines;
   }
   const Value t = Value::Text(text);
-  const int count = static_cast<int>(CallByName("MLCOUNT", {t, Value::Int(254)}).AsNumber(0));
+  const int count = static_cast<int>(CallRegisteredOrNil("MLCOUNT", {t, Value::Int(254)}).AsNumber(0));
   for (int i = 1; i <= count; ++i) {
     lines.push_back(
-        std::string(TrimBlanks(CallByName("MEMOLINE", {t, Value::Int(79), Value::Int(i)}).AsText())));
+        std::string(TrimBlanks(CallRegisteredOrNil("MEMOLINE", {t, Value::Int(79), Value::Int(i)}).AsText())));
   }
   return lines;
 }

@@ -1,7 +1,5 @@
 #include "framework/data/dialogs/by_name.h"
 
-#include <span>
-
 #include "framework/data/startup.h"
 #include "platform/kit/font.h"
 #include "platform/xbase/function_table.h"
@@ -9,20 +7,15 @@
 
 namespace xb::framework {
 
-std::optional<Value> CallByName(std::string_view name, std::vector<Value> args) {
-  const FunctionInfo* function = Functions().Find(name);
-  if (function == nullptr || function->fn == nullptr) return std::nullopt;
-  return function->fn(Args(std::span<Value>(args)));
-}
-
 std::shared_ptr<ui::TWindow> MainWindow() {
-  const std::optional<Value> main = CallByName("OWND");
+  const std::optional<Value> main = CallIfRegistered("OWND");
   if (!main || !main->IsObject()) return nullptr;
   return std::dynamic_pointer_cast<ui::TWindow>(main->object());
 }
 
-std::shared_ptr<kit::TFont> DialogFont() {
-  return kit::TFont::New(CFONTNAME(), NFONTVSIZE(), NFONTHSIZE());
+std::shared_ptr<kit::TFont> DialogFont(bool bold_smaller) {
+  const int height = NFONTHSIZE() - (bold_smaller ? 2 : 0);
+  return kit::TFont::New(CFONTNAME(), NFONTVSIZE(), height, bold_smaller);
 }
 
 }  // namespace xb::framework

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/gui/color.h"
 #include "platform/xbase/value.h"
 
 namespace xb::kit {
@@ -19,13 +20,14 @@ class TWindow;
 
 namespace xb::framework {
 
-// The result of the function registered as `name`, nullopt when none is.
-std::optional<Value> CallByName(std::string_view name, std::vector<Value> args = {});
-
 // The main window (OWND), nullptr when the program has none.
 std::shared_ptr<ui::TWindow> MainWindow();
 
-// The framework's dialog font: CFONTNAME at NFONTVSIZE x NFONTHSIZE.
-std::shared_ptr<kit::TFont> DialogFont();
+// The framework's dialog font: CFONTNAME at NFONTVSIZE x NFONTHSIZE; with `bold_smaller`, bold
+// and two units lower.
+std::shared_ptr<kit::TFont> DialogFont(bool bold_smaller = false);
+
+// The dark blue of the dialogs' explanatory texts.
+constexpr gui::ColorRef kDarkBlue = gui::Rgb(0, 0, 128);
 
 }  // namespace xb::framework

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/data/busy_cursor.h"
+#include "framework/data/dialogs/by_name.h"
 #include "framework/data/integrity_check.h"
 #include "framework/data/startup.h"
 #include "platform/db/db_errors.h"
@@ -34,12 +35,6 @@ constexpr int kIntegrityWarning = 20200;
 constexpr int kDeleteHelpId = 999100000;
 
 constexpr gui::ColorRef kDarkRed = gui::Rgb(128, 0, 0);
-constexpr gui::ColorRef kDarkBlue = gui::Rgb(0, 0, 128);
-
-std::shared_ptr<kit::TFont> DialogFont(bool bold_smaller = false) {
-  const int height = NFONTHSIZE() - (bold_smaller ? 2 : 0);
-  return kit::TFont::New(CFONTNAME(), NFONTVSIZE(), height, bold_smaller);
-}
 
 std::shared_ptr<ui::TDialog> TemplateDialog(int id, int help_id = 0) {
   ui::TDialog::Options options;

@@ -32,8 +32,7 @@ namespace xb::framework {
 namespace {
 
 constexpr int kDialogId = 20007;
-constexpr int kHelpTopic = 999000002;
-constexpr int kDarkBlue = 8388608;
+constexpr int kSelfCheckHelpTopic = 999000002;
 constexpr int kLabelIds[13] = {101, 102, 103, 104, 111, 112, 113, 114, 121, 122, 123, 124, 125};
 constexpr int kDrivesCombo = 201;
 constexpr int kEnvironmentCombo = 202;
@@ -226,7 +225,7 @@ void LAUTOGRABA(std::string_view text, bool bold, std::string_view alias) {
 }
 
 void IMPRIMIRCONF(const SelfCheckFacts& facts, const Value& dialog) {
-  const Value code = CallByName("CCODUSER").value_or(Value::Text(""));
+  const Value code = CallIfRegistered("CCODUSER").value_or(Value::Text(""));
   const std::string user(TrimBlanks(code.AsText()));
   if (user.find_first_of("\\/:") != std::string::npos || user.find("..") != std::string::npos) {
     return;
@@ -240,7 +239,7 @@ void IMPRIMIRCONF(const SelfCheckFacts& facts, const Value& dialog) {
   for (const SelfCheckLine& line : SelfCheckReportLines(facts)) {
     LAUTOGRABA(line.text, line.bold, "Autochk");
   }
-  const std::optional<Value> chooser = CallByName(
+  const std::optional<Value> chooser = CallIfRegistered(
       "TI_SELDESTINO", {Value::Text("Autochequeo"), Value::Text("Autochequeo"),
                         Value::Text("Autochequeo"), Value::Text(" Autochequeo")});
   if (chooser && chooser->IsObject() && chooser->object() != nullptr) {
@@ -264,11 +263,11 @@ void IMPRIMIRCONF(const SelfCheckFacts& facts, const Value& dialog) {
 }
 
 Value AUTOCHECK() {
-  if (const auto allowed = CallByName("LCHKMENU", {Value::Text("Autoch")});
+  if (const auto allowed = CallIfRegistered("LCHKMENU", {Value::Text("Autoch")});
       allowed && allowed->IsLogical() && !allowed->logical()) {
     return Value::Logical(false);
   }
-  if (const auto access = CallByName("CACCESOMENU", {Value::Text("Autoch")});
+  if (const auto access = CallIfRegistered("CACCESOMENU", {Value::Text("Autoch")});
       access && access->IsText() && TrimBlanks(access->text()) == "0") {
     return Value::Logical(false);
   }
@@ -281,7 +280,7 @@ Value AUTOCHECK() {
   const std::shared_ptr<ui::TWindow> main_window = MainWindow();
   options.owner = main_window.get();
   options.font = DialogFont();
-  options.help_id = kHelpTopic;
+  options.help_id = kSelfCheckHelpTopic;
   auto dialog = ui::TDialog::New(options);
   ui::TDialog* dlg = dialog.get();
   const Value owner = Value::FromObject(dialog);
@@ -289,10 +288,10 @@ Value AUTOCHECK() {
   for (int i = 0; i < 13; ++i) {
     const std::string text = facts.values[static_cast<std::size_t>(i)];
     ui::TSay::ReDefine(kLabelIds[i], [text] { return Value::Text(text); }, dlg, std::nullopt,
-                       static_cast<gui::ColorRef>(kDarkBlue));
+                       kDarkBlue);
   }
-  const Value enabled_text = CallByName("NCLRENA1").value_or(Value());
-  const Value enabled_back = CallByName("NCLRENA2").value_or(Value());
+  const Value enabled_text = CallIfRegistered("NCLRENA1").value_or(Value());
+  const Value enabled_back = CallIfRegistered("NCLRENA2").value_or(Value());
   auto combo = [&](int id, const std::vector<std::string>& items, Value initial) {
     auto cell = std::make_shared<Value>(std::move(initial));
     std::vector<Value> list;

@@ -22,8 +22,7 @@
 namespace xb::framework {
 namespace {
 
-constexpr int kHelpTopic = 999001001;
-constexpr int kDarkBlue = 8388608;
+constexpr int kWorkingDateHelpTopic = 999001001;
 
 std::shared_ptr<ui::TMsgBar> MessageBarOf(ui::TWindow* window) {
   return window == nullptr ? nullptr : window->oMsgBar;
@@ -51,7 +50,7 @@ Value Block(std::function<Value(Args)> fn) { return Value::FromBlock(MakeNativeB
 }  // namespace
 
 Value DGETDATE(ui::TWindow* owner) {
-  if (const auto access = CallByName("CACCESOMENU", {Value::Text("dGetDate")});
+  if (const auto access = CallIfRegistered("CACCESOMENU", {Value::Text("dGetDate")});
       access && access->IsText() && TrimBlanks(access->text()) == "0") {
     return Value::Logical(false);
   }
@@ -73,7 +72,7 @@ Value DGETDATE(ui::TWindow* owner) {
                   gui::WS_SYSMENU;
   options.owner = owner;
   options.font = DialogFont();
-  options.help_id = kHelpTopic;
+  options.help_id = kWorkingDateHelpTopic;
   auto dialog = ui::TDialog::New(options);
   ui::TDialog* dlg = dialog.get();
   const Value self = Value::FromObject(dialog);
@@ -84,7 +83,7 @@ Value DGETDATE(ui::TWindow* owner) {
   label.pixel = true;
   label.width = 70;
   label.height = 16;
-  label.text = static_cast<gui::ColorRef>(kDarkBlue);
+  label.text = kDarkBlue;
   label.get = [] { return Value::Text("Nueva fecha"); };
 
   auto field = std::make_shared<ui::TGet>();
@@ -122,7 +121,7 @@ Value DGETDATE(ui::TWindow* owner) {
   };
   // The calendar picker lives with the date controls; it is asked by name.
   auto calendar = button(8, 166, 22, "...", Block([edit, field](Args) {
-                           const auto picked = CallByName(
+                           const auto picked = CallIfRegistered(
                                "QZ_MSGDATE", {*edit, Value::Text("Seleccione fecha"),
                                               Value::FromObject(field)});
                            if (picked && picked->IsDate()) field->SetValue(*picked);

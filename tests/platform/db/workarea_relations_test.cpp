@@ -47,20 +47,20 @@ TEST_F(WorkAreaRelations, ChildrenFollowEveryMoveOfTheirParent) {
   ASSERT_TRUE(parent.SetRelation(indexed.number(), NumKey(), "NUM"));
   ASSERT_TRUE(parent.SetRelation(plain.number(), NumKey(), "NUM"));
 
-  struct Step {
+  struct ParentMove {
     const char* name;
     std::function<void()> move;
     uint32_t indexed_recno, plain_recno;
     bool children_eof;
   };
-  const Step steps[] = {
+  const ParentMove steps[] = {
       {"goto 2", [&] { parent.GoTo(2); }, 4, 2, false},
       {"skip", [&] { parent.Skip(1); }, 3, 3, false},
       {"bottom", [&] { parent.GoBottom(); }, 1, 5, false},
       {"past the end", [&] { parent.Skip(1); }, 6, 6, true},
       {"top", [&] { parent.GoTop(); }, 5, 1, false},
   };
-  for (const Step& s : steps) {
+  for (const ParentMove& s : steps) {
     s.move();
     EXPECT_EQ(indexed.RecNo(), s.indexed_recno) << s.name;
     EXPECT_EQ(plain.RecNo(), s.plain_recno) << s.name;

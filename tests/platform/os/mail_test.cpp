@@ -89,7 +89,9 @@ TEST_F(MailTest, AddressesThatCouldAddHeadersOrRecipientsAreRefused) {
   for (const Case& c : cases) {
     MailAddress a;
     EXPECT_EQ(ParseMailAddress(c.text, &a), c.accepted) << c.name;
-    if (c.accepted) EXPECT_EQ(a.address, c.address) << c.name;
+    if (c.accepted) {
+      EXPECT_EQ(a.address, c.address) << c.name;
+    }
     MailMessage m = ReportMail();
     m.to = {c.text};
     EXPECT_EQ(ComposeMail(m, kMoment, "x").ok(), c.accepted) << c.name;

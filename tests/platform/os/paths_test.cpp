@@ -210,6 +210,8 @@ TEST(Cp1252Test, EveryByteSurvivesTheTripThroughUtf8) {
   EXPECT_EQ(Cp1252FromUtf8("\xC0\xAF"), "?");                       // overlong '/'
   EXPECT_TRUE(Cp1252EqualsIgnoreCase("A\xF1O \x9A\xFF", "a\xD1o \x8A\x9F"));
   EXPECT_FALSE(Cp1252EqualsIgnoreCase("\xDF", "SS"));
+  EXPECT_EQ(Cp1252UpperText("a\xF1o \x9A\xFF \xDF 1z"), "A\xD1O \x8A\x9F \xDF 1Z");
+  EXPECT_EQ(Cp1252UpperText(""), "");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Code blocks compiled from text and written in C++, and memvars.
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -143,6 +144,24 @@ TEST_F(ExpressionTest, NativeBlocksAndEval) {
   EXPECT_TRUE(Eval("Eval( 5 )").IsNil());
   ASSERT_EQ(errors.errors.size(), 1u);
   EXPECT_EQ(errors.errors[0].gencode, kGenNoMethod);
+}
+
+TEST_F(ExpressionTest, CallsByNameAndActionBlocks) {
+  EXPECT_FALSE(CallIfRegistered("NOSUCHSTEP").has_value());
+  EXPECT_TRUE(CallRegisteredOrNil("NOSUCHSTEP", {Value::Num(1)}).IsNil());
+  Functions().Register("EMPTYSTEP", nullptr);  // a name registered without a body is missing
+  EXPECT_FALSE(CallIfRegistered("EMPTYSTEP").has_value());
+  EXPECT_TRUE(CallRegisteredOrNil("EMPTYSTEP").IsNil());
+  Functions().Register("ADDUP", [](Args a) { return Value::Num(a[0].AsNumber() + a[1].AsNumber()); });
+  const std::optional<Value> sum = CallIfRegistered("AddUp", {Value::Num(2), Value::Num(3)});
+  ASSERT_TRUE(sum.has_value());
+  EXPECT_EQ(sum->num(), 5);
+  EXPECT_EQ(CallRegisteredOrNil("addup", {Value::Num(1), Value::Num(1)}).num(), 2);
+
+  int runs = 0;
+  const Value action = ActionBlock([&runs] { ++runs; });
+  EXPECT_TRUE(EvalValue(action, {Value::Num(9)}).IsNil());
+  EXPECT_EQ(runs, 1);
 }
 
 TEST_F(ExpressionTest, RunawayRecursionIsAnErrorNotACrash) {

@@ -441,10 +441,10 @@ TEST_F(MenuStripTest, TheHelpSubmenusAboutItemShowsTheAboutBoxWithItsTwoTexts) {
   const auto named_help = named->aItems[0]->SubMenu();
   // Shown as a window: its title and texts, closed by Enter.
   std::string shown_title;
-  driver_.WhenWindowOpens([&](gui::Hwnd box) {
+  driver_.WhenWindowOpens([&](gui::Hwnd about_box) {
     driver_.Pump();
-    shown_title = gui::GetWindowText(box);
-    driver_.SavePng(box, ::testing::TempDir() + "/kit_about_box.png");
+    shown_title = gui::GetWindowText(about_box);
+    driver_.SavePng(about_box, ::testing::TempDir() + "/kit_about_box.png");
     driver_.PressKey(gui::VK_RETURN);
   });
   named_help->Command(named_help->aItems.back()->nId);

@@ -37,10 +37,10 @@ TEST_F(AppearanceTablesTest, LoginWithoutARowCreatesOneWithTheNewRowValues) {
   };
   const Case cases[] = {
       {"desktop", NCLRDESKTOP, 12632256},
-      {"enabled text", NCLRENA1, gui::GetSysColor(gui::kColorWindowText)},
+      {"enabled text", NCLRENA1, static_cast<double>(gui::GetSysColor(gui::kColorWindowText))},
       {"enabled back", NCLRENA2, 16777215},
-      {"disabled text", NCLRDISA1, gui::GetSysColor(gui::kColorGrayText)},
-      {"disabled back", NCLRDISA2, gui::GetSysColor(gui::kColorBtnFace)},
+      {"disabled text", NCLRDISA1, static_cast<double>(gui::GetSysColor(gui::kColorGrayText))},
+      {"disabled back", NCLRDISA2, static_cast<double>(gui::GetSysColor(gui::kColorBtnFace))},
       {"title font", NFONTTITULO, 1},
       {"title colour (font 1's)", NCLRTITULO, 0},
       {"line colour", NXCLRLINE, 6842472},
@@ -194,10 +194,14 @@ TEST_F(AppearanceTablesTest, SelectFontAppendsArialToAnEmptyTable) {
              {"NCOLOR", 'N', 10, 0}},
             {});
   db::WorkArea& area = Open("C:\\root\\INF\\NEW\\Fonts.dbf", "MAKING", /*exclusive=*/true);
-  ASSERT_TRUE(db::IndexOn(area, {.tag = "NFONT", .key = "NFONT"}).ok());
-  ASSERT_TRUE(
-      db::IndexOn(area, {.tag = "CFACENAME", .key = "UPPER(PADR(CFACENAME,25))+STR(NCOLOR,10)"})
-          .ok());
+  db::IndexOnSpec by_number;
+  by_number.tag = "NFONT";
+  by_number.key = "NFONT";
+  ASSERT_TRUE(db::IndexOn(area, by_number).ok());
+  db::IndexOnSpec by_face;
+  by_face.tag = "CFACENAME";
+  by_face.key = "UPPER(PADR(CFACENAME,25))+STR(NCOLOR,10)";
+  ASSERT_TRUE(db::IndexOn(area, by_face).ok());
   db::Areas().CloseCurrent();
   framework::CPATHINFORME(Value::Text("C:\\root\\INF\\NEW\\"));
   AppearanceTables tables(/*for_dialog=*/true);

@@ -101,7 +101,9 @@ TEST_F(DatePickerTest, WithoutADateTodaysMonthShowsAndCancelGivesNothingBack) {
   EXPECT_EQ(seen.days[41].colour, kDayOtherMonth) << "the trailing days in grey";
   EXPECT_EQ(seen.days[20].colour, kDayOfMonth);
   for (const auto& day : seen.days) {
-    if (day.date != D(2011, 8, 10)) EXPECT_FALSE(day.pressed);
+    if (day.date != D(2011, 8, 10)) {
+      EXPECT_FALSE(day.pressed);
+    }
   }
 }
 

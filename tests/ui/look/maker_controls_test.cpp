@@ -198,8 +198,9 @@ TEST_F(MakerControlsTest, FlatTabsScrollWithTheArrowsUntilTheLastTabShows) {
         // The selected tab in the focus colour, the next one in the header colour.
         EXPECT_EQ(driver_.Pixel(tabs->hWnd, 8, 4), static_cast<gui::ColorRef>(kClrFocusBack));
         const int second = 5 + tabs->aSizes[0] + 10 + 3;
-        if (second + 2 * tabs->nMargen < tabs->nWidth())
+        if (second + 2 * tabs->nMargen < tabs->nWidth()) {
           EXPECT_EQ(driver_.Pixel(tabs->hWnd, second, 4), static_cast<gui::ColorRef>(kClrHeaderBack));
+        }
 
         auto right = [&] { gui::SendMessage(tabs->hWnd, gui::WM_HSCROLL, gui::SB_LINEDOWN, arrows); };
         auto left = [&] { gui::SendMessage(tabs->hWnd, gui::WM_HSCROLL, gui::SB_LINEUP, arrows); };

@@ -309,10 +309,10 @@ TEST_F(WindowEventsTest, DarkLookColoursTheMenuBar) {
   }
   const FunctionInfo* set_colour = Functions().Find("SETCOLORMENUBAR");
   ASSERT_NE(set_colour, nullptr);
-  auto by_name = [&](const std::string& file) {
+  auto by_name = [&](const std::string& picture_file) {
     std::vector<Value> args = {Value::Int(w->hWnd), Value::Int(bar->hMenu),
                                Value::Int(gui::Rgb(128, 0, 0)), Value::Logical(false),
-                               Value::Text(file)};
+                               Value::Text(picture_file)};
     return set_colour->fn(Args(std::span<Value>(args)));
   };
   EXPECT_NE(by_name(picture).AsNumber(0), 0);

@@ -35,23 +35,9 @@ constexpr int kColoursDialog = 20010;
 constexpr int kBrowseLookDialog = 20011;
 constexpr int kHelpId = 999000005;
 
-std::function<void(gui::Hwnd)>& PendingHook() {
+std::function<void(gui::Hwnd)>& PendingColoursHook() {
   static std::function<void(gui::Hwnd)> hook;
   return hook;
-}
-
-Value Block(std::function<void()> fn) {
-  return Value::FromBlock(MakeNativeBlock([fn = std::move(fn)](Args) {
-    fn();
-    return Value();
-  }));
-}
-
-// A host function by name, when the hosting program registered one.
-Value CallHost(std::string_view name, std::vector<Value> args = {}) {
-  const FunctionInfo* f = Functions().Find(name);
-  if (f == nullptr || f->fn == nullptr) return Value();
-  return f->fn(Args(std::span<Value>(args)));
 }
 
 int Num(const Value& v, int fallback = 0) {
@@ -66,7 +52,7 @@ std::shared_ptr<TButton> Button(TDialog& dialog, int id, std::function<void()> a
   auto button = std::make_shared<TButton>();
   std::array<Value, 10> a;
   a[0] = Value::Int(id);
-  a[1] = Block(std::move(action));
+  a[1] = ActionBlock(std::move(action));
   a[2] = Value::FromObject(dialog.shared_from_this());
   button->ReDefine(Args(std::span<Value>(a)));
   return button;
@@ -82,7 +68,7 @@ std::shared_ptr<TCheckBox> CheckBox(TDialog& dialog, int id, bool* flag,
     return Value::Logical(*flag);
   }));
   a[2] = Value::FromObject(dialog.shared_from_this());
-  a[4] = Block(std::move(change));
+  a[4] = ActionBlock(std::move(change));
   box->ReDefine(Args(std::span<Value>(a)));
   return box;
 }
@@ -124,7 +110,7 @@ gui::FontPtr FontOfDescription(const Value& description) {
 
 // The host's item of the menu option at `position` (AGETMENU()[position]); null without one.
 std::shared_ptr<Object> MenuOptionItem(int position) {
-  const Value menu = CallHost("AGETMENU");
+  const Value menu = CallRegisteredOrNil("AGETMENU");
   if (!menu.IsArray() || position < 1 ||
       position > static_cast<int>(menu.array()->items.size())) {
     return nullptr;
@@ -141,12 +127,12 @@ void CheckMenuOption(const std::shared_ptr<Object>& item, bool on) {
 
 // The host's main window (OWND()); null without one.
 std::shared_ptr<TWindow> HostMainWindow() {
-  const Value main = CallHost("OWND");
+  const Value main = CallRegisteredOrNil("OWND");
   return main.IsObject() ? std::dynamic_pointer_cast<TWindow>(main.object()) : nullptr;
 }
 
 void RunHook(TDialog& dialog) {
-  if (auto hook = std::exchange(PendingHook(), nullptr)) hook(dialog.hWnd);
+  if (auto hook = std::exchange(PendingColoursHook(), nullptr)) hook(dialog.hWnd);
 }
 
 }  // namespace
@@ -207,7 +193,7 @@ void RESTFONT() {
 }
 
 void HIDEFROMLOOK07(gui::Hwnd dialog) {
-  if (!CallHost("LLOOK07").AsLogical(false)) return;
+  if (!CallRegisteredOrNil("LLOOK07").AsLogical(false)) return;
   // A child's text matches a list when some entry begins with it (an empty text matches all).
   auto matches = [](const std::string& text, std::initializer_list<std::string_view> list) {
     for (std::string_view entry : list) {
@@ -555,7 +541,7 @@ void BRWCOLORES(const AppearanceTables& tables) {
 }
 
 bool COLORES() {
-  CallHost("DICTREINDEX", {Value::Text(CDIRINFO()), Value::Logical(false)});
+  CallRegisteredOrNil("DICTREINDEX", {Value::Text(CDIRINFO()), Value::Logical(false)});
   int option_position = 0;
   if (const FunctionInfo* check = Functions().Find("LCHKMENU");
       check != nullptr && check->fn != nullptr) {
@@ -564,7 +550,7 @@ bool COLORES() {
     if (!check->fn(Args(std::span<Value>(args))).AsLogical(true)) return true;
     option_position = Num(args[1]);
   }
-  if (Functions().Find("LFREEMENU") != nullptr && !CallHost("LFREEMENU").AsLogical(true)) {
+  if (Functions().Find("LFREEMENU") != nullptr && !CallRegisteredOrNil("LFREEMENU").AsLogical(true)) {
     return true;
   }
   {
@@ -584,7 +570,7 @@ bool COLORES() {
 }
 
 void OnNextAppearanceDialog(std::function<void(gui::Hwnd)> hook) {
-  PendingHook() = std::move(hook);
+  PendingColoursHook() = std::move(hook);
 }
 
 void RegisterColoursFunctions(FunctionTable& table) {

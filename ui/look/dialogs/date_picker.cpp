@@ -74,6 +74,11 @@ std::string DayCaption(Date d) {
   return text;
 }
 
+}  // namespace
+
+// Named (not file-local) because DatePicker, declared in the header, holds them.
+namespace date_picker_grid {
+
 // A day of the grid: a flat button drawn raised, or sunken while pressed, with its day number in
 // the colour of the rule.
 class DayButton : public TControl {
@@ -102,20 +107,19 @@ class DayButton : public TControl {
   std::function<void()> on_click;
 };
 
+}  // namespace date_picker_grid
+
+namespace {
+
+using date_picker_grid::DayButton;
+
 void RegisterDayButtonClass() {
   TControl::RegisterKitClass(kDayButtonClass);
 }
 
-DatePickerHook& PendingHook() {
+DatePickerHook& PendingPickerHook() {
   static DatePickerHook hook;
   return hook;
-}
-
-Value Block(std::function<void()> fn) {
-  return Value::FromBlock(MakeNativeBlock([fn = std::move(fn)](Args) {
-    fn();
-    return Value();
-  }));
 }
 
 }  // namespace
@@ -236,7 +240,7 @@ std::shared_ptr<TMenu> BUILDMENU(DatePicker& picker, const std::function<void(Da
   TDialog* dialog = picker.dialog.get();
   auto bar = TMenu::New(false, dialog);
   auto move = [&picker, set_date](int mode) {
-    return Block([&picker, set_date, mode] { MOVECALENDAR(picker, mode, set_date); });
+    return ActionBlock([&picker, set_date, mode] { MOVECALENDAR(picker, mode, set_date); });
   };
   auto submenu = [&](std::string_view prompt, std::string_view first, int first_mode,
                      std::string_view second, int second_mode) {
@@ -245,7 +249,7 @@ std::shared_ptr<TMenu> BUILDMENU(DatePicker& picker, const std::function<void(Da
     menu->Add(TMenuItem::New(second, {}, false, true, move(second_mode)));
     bar->Add(TMenuItem::NewPopup(prompt, menu), true);
   };
-  bar->Add(TMenuItem::New("&Hoy", {}, false, true, Block([dialog, set_date] {
+  bar->Add(TMenuItem::New("&Hoy", {}, false, true, ActionBlock([dialog, set_date] {
                             if (set_date) set_date(Today());
                             dialog->End(1);
                           })),
@@ -253,7 +257,7 @@ std::shared_ptr<TMenu> BUILDMENU(DatePicker& picker, const std::function<void(Da
   submenu("An&t.", "&Mes", 1, "&Año"_w, 3);
   submenu("&Sig.", "&Mes", 2, "&Año"_w, 4);
   submenu("+/-", "&Sumar días"_w, 5, "&Restar días"_w, 6);
-  bar->Add(TMenuItem::New("&Aceptar", {}, false, true, Block([dialog] { dialog->End(1); })), true);
+  bar->Add(TMenuItem::New("&Aceptar", {}, false, true, ActionBlock([dialog] { dialog->End(1); })), true);
   return bar;
 }
 
@@ -303,7 +307,7 @@ Value QZ_MSGDATE(const Value& date, const Value& title_arg, TGet* get) {
 
   const auto set_date = [&picker](Date d) { picker.result = d; };
   dialog.bStart = [&picker] {
-    if (DatePickerHook hook = std::exchange(PendingHook(), nullptr)) hook(picker, ViewOf(picker));
+    if (DatePickerHook hook = std::exchange(PendingPickerHook(), nullptr)) hook(picker, ViewOf(picker));
   };
   TDialog::ActivateOptions activate;
   activate.centered = true;
@@ -394,7 +398,7 @@ bool MSGGET(std::string_view title, std::string_view prompt, Value* value) {
   b[2] = Value::Text("&A");
   b[3] = Value::FromObject(dialog);
   TDialog* d = dialog.get();
-  b[4] = Block([d] { d->End(1); });
+  b[4] = ActionBlock([d] { d->End(1); });
   b[5] = Value::Int(15 * kUnit);
   b[6] = Value::Int(10 * kUnit);
   b[9] = Value::Logical(true);   // default button
@@ -403,7 +407,7 @@ bool MSGGET(std::string_view title, std::string_view prompt, Value* value) {
 
   TDialog::ActivateOptions activate;
   activate.centered = true;
-  activate.init = [&](TDialog& d) {
+  activate.init = [&](TDialog& shown) {
     TSay::NewOptions label;
     label.row = 2 * kUnit;
     label.col = 5 * kUnit;
@@ -412,7 +416,7 @@ bool MSGGET(std::string_view title, std::string_view prompt, Value* value) {
     label.pixel = true;
     const std::string prompt_text(prompt);
     label.get = [prompt_text] { return Value::Text(prompt_text); };
-    TSay::New(&d, label);
+    TSay::New(&shown, label);
 
     return true;
   };
@@ -422,7 +426,7 @@ bool MSGGET(std::string_view title, std::string_view prompt, Value* value) {
   return true;
 }
 
-void OnNextDatePicker(DatePickerHook hook) { PendingHook() = std::move(hook); }
+void OnNextDatePicker(DatePickerHook hook) { PendingPickerHook() = std::move(hook); }
 
 DatePickerView ViewOf(DatePicker& picker) {
   DatePickerView view;
