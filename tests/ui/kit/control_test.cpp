@@ -8,6 +8,7 @@
 #include "platform/gui/gdi_handles.h"
 #include "platform/gui/test_driver.h"
 #include "platform/gui/window.h"
+#include "tests/ui/kit/bare_owner.h"
 #include "ui/kit/control.h"
 
 namespace xb::ui {
@@ -16,19 +17,7 @@ namespace {
 constexpr const char* kProbeClass = "TKitProbe";
 constexpr const char* kProbeHostClass = "TKitProbeHost";
 
-class ProbeOwner : public ControlOwner {
- public:
-  gui::Hwnd OwnerHwnd() const override { return hwnd; }
-  std::string_view OwnerClassName() const override { return "TWINDOW"; }
-  gui::ColorRef OwnerClrText() const override { return 0; }
-  gui::ColorRef OwnerClrPane() const override { return gui::kWhite; }
-  gui::BrushPtr OwnerBrush() const override { return nullptr; }
-  std::shared_ptr<kit::TFont> OwnerFont() const override { return nullptr; }
-  void DefControl(std::shared_ptr<TControl> control) override { kept = std::move(control); }
-  void AddControl(std::shared_ptr<TControl> control) override { kept = std::move(control); }
-  gui::Hwnd hwnd = 0;
-  std::shared_ptr<TControl> kept;
-};
+using ProbeOwner = test::BareOwner;
 
 // A kit control that paints itself green through the device context the kit code would use.
 class TProbe : public TControl {

@@ -10,6 +10,7 @@
 #include "platform/gui/message.h"
 #include "platform/gui/test_driver.h"
 #include "platform/gui/window.h"
+#include "tests/ui/kit/bare_owner.h"
 #include "ui/kit/meter.h"
 
 namespace xb::ui {
@@ -19,18 +20,9 @@ constexpr int kMeterId = 120;
 constexpr uint32_t kProbeMessage = gui::WM_USER + 7;
 
 // A bare owner: the meter only needs someone to keep it.
-class Owner : public ControlOwner {
+class Owner : public test::BareOwner {
  public:
-  gui::Hwnd OwnerHwnd() const override { return hwnd; }
-  std::string_view OwnerClassName() const override { return "TDIALOG"; }
-  gui::ColorRef OwnerClrText() const override { return 0; }
-  gui::ColorRef OwnerClrPane() const override { return gui::kWhite; }
-  gui::BrushPtr OwnerBrush() const override { return nullptr; }
-  std::shared_ptr<kit::TFont> OwnerFont() const override { return nullptr; }
-  void DefControl(std::shared_ptr<TControl> control) override { kept = std::move(control); }
-  void AddControl(std::shared_ptr<TControl> control) override { kept = std::move(control); }
-  gui::Hwnd hwnd = 0;
-  std::shared_ptr<TControl> kept;
+  Owner() : BareOwner("TDIALOG") {}
 };
 
 class MeterTest : public ::testing::Test {

@@ -6,27 +6,17 @@
 #include <string>
 
 #include "platform/gui/color.h"
+#include "tests/ui/kit/bare_owner.h"
 #include "ui/look/appearance.h"
 #include "ui/look/say.h"
 
 namespace xb::ui {
 namespace {
 
-class FakeOwner : public ControlOwner {
+class FakeOwner : public test::BareOwner {
  public:
-  explicit FakeOwner(std::string name) : name_(std::move(name)) {}
-  gui::Hwnd OwnerHwnd() const override { return 0; }
-  std::string_view OwnerClassName() const override { return name_; }
-  gui::ColorRef OwnerClrText() const override { return gui::Rgb(1, 2, 3); }
-  gui::ColorRef OwnerClrPane() const override { return gui::Rgb(40, 50, 60); }
-  gui::BrushPtr OwnerBrush() const override { return nullptr; }
-  std::shared_ptr<kit::TFont> OwnerFont() const override { return nullptr; }
-  void DefControl(std::shared_ptr<TControl> control) override { kept = std::move(control); }
-  void AddControl(std::shared_ptr<TControl> control) override { kept = std::move(control); }
-  std::shared_ptr<TControl> kept;
-
- private:
-  std::string name_;
+  explicit FakeOwner(std::string name)
+      : BareOwner(std::move(name), gui::Rgb(1, 2, 3), gui::Rgb(40, 50, 60)) {}
 };
 
 Value Colour(std::optional<gui::ColorRef> c) { return c ? Value::Int(*c) : Value(); }
