@@ -83,6 +83,34 @@ TControl::~TControl() {
   if (hWnd != 0 && old_proc_ != nullptr && gui::IsWindow(hWnd)) gui::SetWindowProc(hWnd, *old_proc_);
 }
 
+namespace {
+
+// The kit's event methods by name, as the window's messages call them; each reaches the control's
+// own override. Mouse: row, column, key flags; keys: key, flags; focus and initiation: the other
+// window's handle.
+template <bool (TControl::*Handler)(int, int, gui::WParam)>
+Value MouseEventByName(Object& self, Args a) {
+  return Value::Logical((static_cast<TControl&>(self).*Handler)(
+      NumArg(a[0], 0), NumArg(a[1], 0), static_cast<gui::WParam>(NumArg(a[2], 0))));
+}
+template <bool (TControl::*Handler)(int, gui::LParam)>
+Value KeyEventByName(Object& self, Args a) {
+  return Value::Logical((static_cast<TControl&>(self).*Handler)(
+      NumArg(a[0], 0), static_cast<gui::LParam>(NumArg(a[1], 0))));
+}
+template <void (TControl::*Handler)(gui::Hwnd)>
+Value HandleEventByName(Object& self, Args a) {
+  (static_cast<TControl&>(self).*Handler)(static_cast<gui::Hwnd>(NumArg(a[0], 0)));
+  return {};
+}
+template <void (TControl::*Handler)()>
+Value PlainEventByName(Object& self, Args) {
+  (static_cast<TControl&>(self).*Handler)();
+  return {};
+}
+
+}  // namespace
+
 const ClassInfo& TControl::ControlClass() {
   static const ClassInfo info =
       ClassInfo("TCONTROL")
@@ -173,60 +201,23 @@ const ClassInfo& TControl::ControlClass() {
                     static_cast<TControl&>(self).SetFocus();
                     return {};
                   })
-          // The kit's event methods by name, as the window's messages call them: mouse
-          // (row, column, key flags), keys (key, flags), focus (the other window's handle).
-          .Method("LButtonDown", [](Object& self, Args a) -> Value {
-            return Value::Logical(static_cast<TControl&>(self).LButtonDown(
-                NumArg(a[0], 0), NumArg(a[1], 0), static_cast<gui::WParam>(NumArg(a[2], 0))));
-          })
-          .Method("LButtonUp", [](Object& self, Args a) -> Value {
-            return Value::Logical(static_cast<TControl&>(self).LButtonUp(
-                NumArg(a[0], 0), NumArg(a[1], 0), static_cast<gui::WParam>(NumArg(a[2], 0))));
-          })
-          .Method("RButtonDown", [](Object& self, Args a) -> Value {
-            return Value::Logical(static_cast<TControl&>(self).RButtonDown(
-                NumArg(a[0], 0), NumArg(a[1], 0), static_cast<gui::WParam>(NumArg(a[2], 0))));
-          })
-          .Method("MouseMove", [](Object& self, Args a) -> Value {
-            return Value::Logical(static_cast<TControl&>(self).MouseMove(
-                NumArg(a[0], 0), NumArg(a[1], 0), static_cast<gui::WParam>(NumArg(a[2], 0))));
-          })
-          .Method("KeyDown", [](Object& self, Args a) -> Value {
-            return Value::Logical(static_cast<TControl&>(self).KeyDown(
-                NumArg(a[0], 0), static_cast<gui::LParam>(NumArg(a[1], 0))));
-          })
-          .Method("KeyChar", [](Object& self, Args a) -> Value {
-            return Value::Logical(static_cast<TControl&>(self).KeyChar(
-                NumArg(a[0], 0), static_cast<gui::LParam>(NumArg(a[1], 0))));
-          })
-          .Method("GotFocus", [](Object& self, Args a) -> Value {
-            static_cast<TControl&>(self).GotFocus(static_cast<gui::Hwnd>(NumArg(a[0], 0)));
-            return {};
-          })
-          .Method("LostFocus", [](Object& self, Args a) -> Value {
-            static_cast<TControl&>(self).LostFocus(static_cast<gui::Hwnd>(NumArg(a[0], 0)));
-            return {};
-          })
-          .Method("Change", [](Object& self, Args) -> Value {
-            static_cast<TControl&>(self).Change();
-            return {};
-          })
-          .Method("CloseUp", [](Object& self, Args) -> Value {
-            static_cast<TControl&>(self).CloseUp();
-            return {};
-          })
+          // The kit's event methods by name.
+          .Method("LButtonDown", MouseEventByName<&TControl::LButtonDown>)
+          .Method("LButtonUp", MouseEventByName<&TControl::LButtonUp>)
+          .Method("RButtonDown", MouseEventByName<&TControl::RButtonDown>)
+          .Method("MouseMove", MouseEventByName<&TControl::MouseMove>)
+          .Method("KeyDown", KeyEventByName<&TControl::KeyDown>)
+          .Method("KeyChar", KeyEventByName<&TControl::KeyChar>)
+          .Method("GotFocus", HandleEventByName<&TControl::GotFocus>)
+          .Method("LostFocus", HandleEventByName<&TControl::LostFocus>)
+          .Method("Change", PlainEventByName<&TControl::Change>)
+          .Method("CloseUp", PlainEventByName<&TControl::CloseUp>)
           .Method("ReSize", [](Object& self, Args a) -> Value {
             static_cast<TControl&>(self).ReSize(NumArg(a[1], 0), NumArg(a[2], 0));
             return {};
           })
-          .Method("Initiate", [](Object& self, Args a) -> Value {
-            static_cast<TControl&>(self).Initiate(static_cast<gui::Hwnd>(NumArg(a[0], 0)));
-            return {};
-          })
-          .Method("End", [](Object& self, Args) -> Value {
-            static_cast<TControl&>(self).End();
-            return {};
-          })
+          .Method("Initiate", HandleEventByName<&TControl::Initiate>)
+          .Method("End", PlainEventByName<&TControl::End>)
           // Paint(hDC): draws on a numbered device context (the one hDC names while painting).
           .Method("Paint", [](Object& self, Args a) -> Value {
             if (gui::Dc* dc = gui::DcFrom(static_cast<gui::Hgdi>(NumArg(a[0], 0)))) {

@@ -323,30 +323,20 @@ bool TWindow::HardCopy(int scale, bool user) {
 }
 
 void TWindow::AddEventMethods(ClassInfo& c) {
-  c.Data("bLButtonUp", [](Object& s) { return static_cast<TWindow&>(s).bLButtonUp; },
-         [](Object& s, const Value& v) { static_cast<TWindow&>(s).bLButtonUp = v; })
-      .Data("bMButtonUp", [](Object& s) { return static_cast<TWindow&>(s).bMButtonUp; },
-            [](Object& s, const Value& v) { static_cast<TWindow&>(s).bMButtonUp = v; })
-      .Data("bRButtonUp", [](Object& s) { return static_cast<TWindow&>(s).bRButtonUp; },
-            [](Object& s, const Value& v) { static_cast<TWindow&>(s).bRButtonUp = v; })
-      .Data("bMoved", [](Object& s) { return static_cast<TWindow&>(s).bMoved; },
-            [](Object& s, const Value& v) { static_cast<TWindow&>(s).bMoved = v; })
-      .Data("bTaskBar", [](Object& s) { return static_cast<TWindow&>(s).bTaskBar; },
-            [](Object& s, const Value& v) { static_cast<TWindow&>(s).bTaskBar = v; })
-      .Data("bSocket", [](Object& s) { return static_cast<TWindow&>(s).bSocket; },
-            [](Object& s, const Value& v) { static_cast<TWindow&>(s).bSocket = v; })
-      .Data("bCommNotify", [](Object& s) { return static_cast<TWindow&>(s).bCommNotify; },
-            [](Object& s, const Value& v) { static_cast<TWindow&>(s).bCommNotify = v; })
-      .Data("bDdeInit", [](Object& s) { return static_cast<TWindow&>(s).bDdeInit; },
-            [](Object& s, const Value& v) { static_cast<TWindow&>(s).bDdeInit = v; })
-      .Data("bDdeExecute", [](Object& s) { return static_cast<TWindow&>(s).bDdeExecute; },
-            [](Object& s, const Value& v) { static_cast<TWindow&>(s).bDdeExecute = v; })
+  c.Bind<&TWindow::bLButtonUp>("bLButtonUp")
+      .Bind<&TWindow::bMButtonUp>("bMButtonUp")
+      .Bind<&TWindow::bRButtonUp>("bRButtonUp")
+      .Bind<&TWindow::bMoved>("bMoved")
+      .Bind<&TWindow::bTaskBar>("bTaskBar")
+      .Bind<&TWindow::bSocket>("bSocket")
+      .Bind<&TWindow::bCommNotify>("bCommNotify")
+      .Bind<&TWindow::bDdeInit>("bDdeInit")
+      .Bind<&TWindow::bDdeExecute>("bDdeExecute")
       .Data("nOldProc",
             [](Object& s) { return Value::Int(static_cast<int64_t>(static_cast<TWindow&>(s).nOldProc)); })
       .Bind<&TWindow::cPS>("cPS")
       .Data("hDrop", [](Object& s) { return static_cast<TWindow&>(s).hDrop; })
-      .Data("aMinMaxInfo", [](Object& s) { return static_cast<TWindow&>(s).aMinMaxInfo; },
-            [](Object& s, const Value& v) { static_cast<TWindow&>(s).aMinMaxInfo = v; })
+      .Bind<&TWindow::aMinMaxInfo>("aMinMaxInfo")
       .Data("oCtlFocus",
             [](Object& s) {
               TControl* control = static_cast<TWindow&>(s).LastFocusedControl();
