@@ -143,27 +143,20 @@ Value ActKeysFn(Args args) {
   return {};
 }
 
-// The main window (OWND of the program's framework, when it has one), else the kit's default
-// window.
-gui::Hwnd MainWindowHwnd() {
-  if (const FunctionInfo* main = Functions().Find("OWND"); main != nullptr && main->fn != nullptr) {
-    const Value window = main->fn(Args({}));
-    if (window.IsObject()) {
-      if (auto* owner = dynamic_cast<ControlOwner*>(window.object().get())) return owner->OwnerHwnd();
-    }
-  }
-  ControlOwner* owner = DefaultControlOwner();
+// The window of a control owner object; 0 for anything else.
+gui::Hwnd OwnerHwndOf(const Value& value) {
+  auto* owner = value.IsObject() ? dynamic_cast<ControlOwner*>(value.object().get()) : nullptr;
   return owner != nullptr ? owner->OwnerHwnd() : 0;
 }
 
+// POPUPMENU(nRow, nCol, oWnd, oBarOrButtons, cLetters): without a window, the program's main
+// window (OWND), else the kit's default window.
 Value PopupMenuFn(Args args) {
-  gui::Hwnd window = 0;
-  if (args[2].IsObject()) {
-    if (auto* owner = dynamic_cast<ControlOwner*>(args[2].object().get())) {
-      window = owner->OwnerHwnd();
-    }
+  gui::Hwnd window = OwnerHwndOf(args[2]);
+  if (window == 0) window = OwnerHwndOf(CallRegisteredOrNil("OWND"));
+  if (window == 0) {
+    if (ControlOwner* owner = DefaultControlOwner()) window = owner->OwnerHwnd();
   }
-  if (window == 0) window = MainWindowHwnd();
   POPUPMENU(static_cast<int>(args[0].AsNumber(0)), static_cast<int>(args[1].AsNumber(0)), window,
             args[3], TextArg(args[4]));
   return {};
