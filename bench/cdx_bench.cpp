@@ -4,8 +4,11 @@
 // over a table of 1,000,000 records on disk (open, read every record, compute the key, sort, write
 // the pages, replace the file) for a character, a numeric, a date and a compound key, and REINDEX
 // of the four tags together, each beside std::sort of the same keys in memory, with user and
-// system time, page faults and peak memory. `cdx-bench keys` runs the first part only,
-// `cdx-bench table` the second.
+// system time, page faults and peak memory. Last, REINDEX of a due-date table shaped like the
+// update's (100,000 records of 184 bytes, dates rising in record order, tags "DTOS(FECHA)+COD",
+// "COD+DTOS(FECHA)" and "DOCUMENTO"), fastest of five, beside std::sort of the three tags' keys.
+// `cdx-bench keys` runs the first part only, `cdx-bench table` the second, `cdx-bench due` the
+// third.
 // Exits 1 when a build takes longer than its sort (REINDEX: than the four sorts together) or the
 // seeks take longer than 0.5 s.
 #include <sys/resource.h>
@@ -247,6 +250,15 @@ constexpr KeyKind kKinds[] = {
     {"STR( N, 10 ) + DTOS( D )", "ND", "STR( N, 10 ) + DTOS( D )"},
 };
 
+void SetUp() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  using namespace xb;
+  using namespace xb::db;
+  SetUpProgramOrExit("cdx-bench", {RuntimeModule(), expr::ExpressionModule(), TableEngineModule()});
+}
+
 // INDEX ON for each kind of key into an index file of its own, then REINDEX of the structural
 // index holding the four tags; each beside std::sort of the same keys in memory.
 bool RunTable(const std::string& folder) {
@@ -258,7 +270,7 @@ bool RunTable(const std::string& folder) {
     std::fprintf(stderr, "cannot write the table\n");
     return false;
   }
-  SetUpProgramOrExit("cdx-bench", {RuntimeModule(), expr::ExpressionModule(), TableEngineModule()});
+  SetUp();
   UseOptions options;
   options.new_area = true;
   if (!Areas().Use(path, options)) return false;
@@ -321,6 +333,109 @@ bool RunTable(const std::string& folder) {
   return ok;
 }
 
+// ---- REINDEX of a due-date table ----
+
+// A due-date table of `records` records of 184 bytes: FECHA D, COD C(12), DOCUMENTO C(10) and
+// REST C(153). The dates rise with the record number (a few records a day, one in twenty a few
+// days early or late), codes come from a few hundred accounts, documents are mostly numbered in
+// order; a few dates are blank.
+bool WriteDueTable(const std::string& path, uint32_t records) {
+  using namespace xb;
+  using namespace xb::db;
+  auto table = DbfTable::Create(
+      path, {{"FECHA", 'D', 8, 0}, {"COD", 'C', 12, 0}, {"DOCUMENTO", 'C', 10, 0}, {"REST", 'C', 153, 0}});
+  if (!table.ok()) return false;
+  std::mt19937 rng(7);
+  std::string record, block;
+  const int64_t first_day = Date::FromYmd(2011, 1, 1).julian();
+  char text[32];
+  for (uint32_t i = 0; i < records; ++i) {
+    record = table.value()->BlankRecord();
+    int64_t day = first_day + i / 40;
+    if (rng() % 20 == 0) day += static_cast<int>(rng() % 7) - 3;
+    const Date date = rng() % 500 == 0 ? Date() : Date::FromJulian(day);
+    (void)table.value()->SetValue(0, Value::FromDate(date), record);
+    std::snprintf(text, sizeof text, "%s%09u", rng() % 2 ? "430" : "400", static_cast<unsigned>(rng() % 300));
+    (void)table.value()->SetValue(1, Value::Text(text), record);
+    std::snprintf(text, sizeof text, "%s-%05u", rng() % 3 ? "A" : "B", static_cast<unsigned>(i / 2 + rng() % 3));
+    (void)table.value()->SetValue(2, Value::Text(text), record);
+    (void)table.value()->SetValue(3, Value::Text("Vencimiento de la factura"), record);
+    block += record;
+    if (block.size() >= (1u << 20)) {
+      if (!table.value()->AppendMany(block).ok()) return false;
+      block.clear();
+    }
+  }
+  if (!block.empty() && !table.value()->AppendMany(block).ok()) return false;
+  return table.value()->Close().ok();
+}
+
+bool RunDue(const std::string& folder) {
+  using namespace xb;
+  using namespace xb::db;
+  constexpr uint32_t kRecords = 100000;
+  constexpr int kRounds = 5;
+  const std::string path = folder + "/venci.dbf";
+  if (!WriteDueTable(path, kRecords)) {
+    std::fprintf(stderr, "cannot write the due-date table\n");
+    return false;
+  }
+  SetUp();
+  UseOptions options;
+  options.new_area = true;
+  if (!Areas().Use(path, options)) return false;
+  WorkArea& area = *Areas().Current();
+  const KeyKind tags[] = {
+      {"", "FECHA", "DTOS(FECHA)+COD"}, {"", "COD", "COD+DTOS(FECHA)"}, {"", "DOCUMENTO", "DOCUMENTO"}};
+  for (const KeyKind& t : tags) {
+    Status s = IndexOn(area, {t.tag, t.expr, "", false, false, ""});
+    if (!s.ok()) {
+      std::fprintf(stderr, "INDEX ON %s: %s\n", t.expr, s.ToString().c_str());
+      return false;
+    }
+  }
+  Figures best;
+  for (int round = 0; round < kRounds; ++round) {
+    Status s;
+    const Figures f = Measure([&] { s = Reindex(area); });
+    if (!s.ok()) {
+      std::fprintf(stderr, "REINDEX: %s\n", s.ToString().c_str());
+      return false;
+    }
+    if (round == 0 || f.wall < best.wall) best = f;
+  }
+  double sorts = kRounds > 0 ? 1e9 : 0;
+  for (int round = 0; round < kRounds; ++round) {
+    double these = 0;
+    for (const KeyKind& t : tags) {
+      CdxOrder* order = nullptr;
+      for (int i = 0; i < area.OrderCount() && order == nullptr; ++i) {
+        auto* o = dynamic_cast<CdxOrder*>(area.OrderAt(i + 1));
+        if (o != nullptr && o->tag()->name() == t.tag) order = o;
+      }
+      std::vector<std::string> keys = order ? KeysInRecordOrder(order->tag(), kRecords) : std::vector<std::string>();
+      if (keys.size() != kRecords) return false;
+      these += SortKeys(std::move(keys)).wall;
+    }
+    sorts = std::min(sorts, these);
+  }
+  std::printf("REINDEX of a due-date table (%u records of 184 bytes; tags DTOS(FECHA)+COD, COD+DTOS(FECHA),"
+              " DOCUMENTO), fastest of %d:\n", kRecords, kRounds);
+  PrintFigures("REINDEX", best);
+  std::printf("    %-13s %6.3f s\n", "3 x std::sort", sorts);
+  std::printf("    REINDEX / the three sorts = %.2f\n", best.wall / sorts);
+  bool ok = true;
+  const std::vector<std::string> problems = CheckIndexes(area);
+  if (!problems.empty()) {
+    std::printf("  FAIL: %s\n", problems.front().c_str());
+    ok = false;
+  }
+  Areas().CloseAll();
+  unlink(path.c_str());
+  unlink((folder + "/venci.cdx").c_str());
+  return ok;
+}
+
 }  // namespace
 
 // With the argument "keys" only the figures of keys held in memory are run, with "table" only
@@ -334,11 +449,12 @@ int main(int argc, char** argv) {
   if (folder == nullptr) folder = mkdtemp(tmp);
   if (folder == nullptr) return 1;
   bool ok = true;
-  if (part != "table") {
+  if (part.empty() || part == "keys") {
     ok = Run("20-character key", 20, RandomName, folder) && ok;
     ok = Run("STR( n, 10 ) + DTOS( d )", 18, StrDtos, folder) && ok;
   }
-  if (part != "keys") ok = RunTable(folder) && ok;
+  if (part.empty() || part == "table") ok = RunTable(folder) && ok;
+  if (part.empty() || part == "due") ok = RunDue(folder) && ok;
   rmdir(folder);
   return ok ? 0 : 1;
 }

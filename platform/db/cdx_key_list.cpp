@@ -18,11 +18,96 @@ namespace {
 // Entries a run file is read by at a time.
 constexpr std::size_t kRunReadBytes = std::size_t{64} << 10;
 
+// Entries are at least 5 bytes (a key byte and the record number) and at most 244. The helpers
+// below move and compare them with a few word loads instead of calls to memcpy/memcmp: a sort
+// moves each entry several times and entries are short.
+
+struct Bytes16 {
+  uint64_t a, b;
+};
+
+// Copies an entry of w bytes; `to` and `from` are different entries.
+inline void CopyEntry(uint8_t* to, const uint8_t* from, std::size_t w) {
+  if (w <= 8) {
+    uint32_t x, y;
+    std::memcpy(&x, from, 4);
+    std::memcpy(&y, from + w - 4, 4);
+    std::memcpy(to, &x, 4);
+    std::memcpy(to + w - 4, &y, 4);
+  } else if (w <= 16) {
+    uint64_t x, y;
+    std::memcpy(&x, from, 8);
+    std::memcpy(&y, from + w - 8, 8);
+    std::memcpy(to, &x, 8);
+    std::memcpy(to + w - 8, &y, 8);
+  } else if (w <= 32) {
+    Bytes16 x, y;
+    std::memcpy(&x, from, 16);
+    std::memcpy(&y, from + w - 16, 16);
+    std::memcpy(to, &x, 16);
+    std::memcpy(to + w - 16, &y, 16);
+  } else {
+    std::memcpy(to, from, w);
+  }
+}
+
+// Compares bytes [depth, w) of two entries as unsigned bytes (<0, 0, >0), eight at a time.
+inline int CompareFrom(const uint8_t* a, const uint8_t* b, std::size_t depth, std::size_t w) {
+  std::size_t i = depth;
+  for (; i + 8 <= w; i += 8) {
+    const uint64_t x = os::DecodeBigEndian64(a + i), y = os::DecodeBigEndian64(b + i);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (i == w) return 0;
+  if (w >= 8) {
+    // The last eight bytes: those before i are equal, so the first difference is at or past i.
+    const uint64_t x = os::DecodeBigEndian64(a + w - 8), y = os::DecodeBigEndian64(b + w - 8);
+    return x == y ? 0 : (x < y ? -1 : 1);
+  }
+  for (; i < w; ++i) {
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  }
+  return 0;
+}
+
+// The first byte from `depth` on at which n entries of w bytes differ (w when they are all
+// equal), found eight bytes at a time in one pass per eight shared bytes. The entries share
+// their bytes before `depth`.
+std::size_t FirstDifference(const uint8_t* base, std::size_t n, std::size_t w, std::size_t depth) {
+  while (depth < w) {
+    // A window of eight bytes: from depth, or the entry's last eight (those before depth agree).
+    std::size_t at = depth;
+    if (at + 8 > w) {
+      if (w < 8) break;
+      at = w - 8;
+    }
+    const uint64_t first = os::DecodeFixed64(base + at);
+    uint64_t diff = 0;
+    for (std::size_t i = 1; i < n; ++i) diff |= os::DecodeFixed64(base + i * w + at) ^ first;
+    // Little-endian loads: the byte at the lowest address is the lowest of the word.
+    if (diff != 0) return at + static_cast<std::size_t>(__builtin_ctzll(diff)) / 8;
+    depth = at + 8;
+  }
+  for (; depth < w; ++depth) {
+    for (std::size_t i = 1; i < n; ++i) {
+      if (base[i * w + depth] != base[depth]) return depth;
+    }
+  }
+  return w;
+}
+
+// Whether n entries are already in order by their bytes from `depth` on.
+bool InOrder(const uint8_t* base, std::size_t n, std::size_t w, std::size_t depth) {
+  for (std::size_t i = 1; i < n; ++i) {
+    if (CompareFrom(base + (i - 1) * w, base + i * w, depth, w) > 0) return false;
+  }
+  return true;
+}
+
 // Permutes n entries of w bytes at `base` into 256 buckets by their byte `depth` (count[b]
 // entries have byte b), in place: each entry is carried round its cycle to its bucket's next
 // slot. `tmp` holds two entries.
-void Partition(uint8_t* base, std::size_t n, std::size_t w, std::size_t depth, const std::size_t* count,
-               uint8_t* tmp) {
+void Partition(uint8_t* base, std::size_t w, std::size_t depth, const std::size_t* count, uint8_t* tmp) {
   std::size_t next[256], end[256];
   std::size_t at = 0;
   for (int b = 0; b < 256; ++b) {
@@ -30,7 +115,6 @@ void Partition(uint8_t* base, std::size_t n, std::size_t w, std::size_t depth, c
     at += count[b];
     end[b] = at;
   }
-  (void)n;
   uint8_t* held = tmp;
   uint8_t* other = tmp + w;
   for (int b = 0; b < 256; ++b) {
@@ -41,56 +125,56 @@ void Partition(uint8_t* base, std::size_t n, std::size_t w, std::size_t depth, c
         ++next[b];
         continue;
       }
-      std::memcpy(held, slot, w);
+      CopyEntry(held, slot, w);
       while (c != b) {
         uint8_t* dest = base + next[c]++ * w;
         const int d = dest[depth];
-        std::memcpy(other, dest, w);
-        std::memcpy(dest, held, w);
+        CopyEntry(other, dest, w);
+        CopyEntry(dest, held, w);
         std::swap(held, other);
         c = d;
       }
-      std::memcpy(slot, held, w);
+      CopyEntry(slot, held, w);
       ++next[b];
     }
   }
 }
 
-// The first byte from `depth` on at which the entries differ (w when they are all equal), with
-// the count of each value of that byte.
+// Finds the byte from `depth` on that first tells n entries apart and counts its values into
+// `count`; returns it (w when the entries are all equal).
 std::size_t Deciding(const uint8_t* base, std::size_t n, std::size_t w, std::size_t depth, std::size_t* count) {
-  for (; depth < w; ++depth) {
-    std::fill(count, count + 256, 0);
-    for (std::size_t i = 0; i < n; ++i) ++count[base[i * w + depth]];
-    if (count[base[depth]] != n) return depth;
-  }
-  return w;
+  depth = FirstDifference(base, n, w, depth);
+  if (depth >= w) return w;
+  std::fill(count, count + 256, 0);
+  for (std::size_t i = 0; i < n; ++i) ++count[base[i * w + depth]];
+  return depth;
 }
 
-// Sorts n entries of w bytes at `base` by their bytes from `depth` on: most significant byte
-// first, each level's buckets permuted in place (no memory is allocated), small buckets by
-// insertion. `tmp` holds two entries.
+// Sorts n entries of w bytes at `base` by their bytes from `depth` on: most significant deciding
+// byte first (bytes all entries share are skipped eight at a time), each level's buckets
+// permuted in place (no memory is allocated); small buckets by insertion, runs already in order
+// left as they are. `tmp` holds two entries.
 void SortEntries(uint8_t* base, std::size_t n, std::size_t w, std::size_t depth, uint8_t* tmp) {
   if (depth >= w || n < 2) return;
   if (n <= 24) {
-    const std::size_t rest = w - depth;
     for (std::size_t i = 1; i < n; ++i) {
       uint8_t* e = base + i * w;
-      if (std::memcmp(e - w + depth, e + depth, rest) <= 0) continue;
-      std::memcpy(tmp, e, w);
+      if (CompareFrom(e - w, e, depth, w) <= 0) continue;
+      CopyEntry(tmp, e, w);
       std::size_t j = i;
       do {
-        std::memcpy(base + j * w, base + (j - 1) * w, w);
+        CopyEntry(base + j * w, base + (j - 1) * w, w);
         --j;
-      } while (j > 0 && std::memcmp(base + (j - 1) * w + depth, tmp + depth, rest) > 0);
-      std::memcpy(base + j * w, tmp, w);
+      } while (j > 0 && CompareFrom(base + (j - 1) * w, tmp, depth, w) > 0);
+      CopyEntry(base + j * w, tmp, w);
     }
     return;
   }
+  if (InOrder(base, n, w, depth)) return;
   std::size_t count[256];
   depth = Deciding(base, n, w, depth, count);
   if (depth >= w) return;
-  Partition(base, n, w, depth, count, tmp);
+  Partition(base, w, depth, count, tmp);
   std::size_t from = 0;
   for (int b = 0; b < 256; ++b) {
     if (count[b] > 1) SortEntries(base + from * w, count[b], w, depth + 1, tmp);
@@ -100,20 +184,19 @@ void SortEntries(uint8_t* base, std::size_t n, std::size_t w, std::size_t depth,
 
 // Sorts the entries; a large list's first deciding byte splits it into buckets that are sorted
 // side by side on a few threads.
-void SortAll(std::vector<uint8_t>& entries, std::size_t w) {
+void SortAll(uint8_t* base, std::size_t n, std::size_t w) {
   constexpr std::size_t kWorthThreads = 200000;
-  const std::size_t n = entries.size() / w;
-  uint8_t* base = entries.data();
   std::vector<uint8_t> tmp(2 * w);
   const unsigned threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
   if (n < kWorthThreads || threads < 2) {
     SortEntries(base, n, w, 0, tmp.data());
     return;
   }
+  if (InOrder(base, n, w, 0)) return;
   std::size_t count[256];
   const std::size_t depth = Deciding(base, n, w, 0, count);
   if (depth >= w) return;
-  Partition(base, n, w, depth, count, tmp.data());
+  Partition(base, w, depth, count, tmp.data());
   struct Bucket {
     uint8_t* at;
     std::size_t n;
@@ -143,16 +226,15 @@ void SortAll(std::vector<uint8_t>& entries, std::size_t w) {
 }
 
 // Drops entries whose key repeats the one before (the lowest record of a key comes first).
-void DropRepeats(std::vector<uint8_t>& entries, std::size_t w, std::size_t k) {
-  uint8_t* base = entries.data();
-  const std::size_t n = entries.size() / w;
+// Returns the entries kept.
+std::size_t DropRepeats(uint8_t* base, std::size_t n, std::size_t w, std::size_t k) {
   std::size_t kept = n == 0 ? 0 : 1;
   for (std::size_t i = 1; i < n; ++i) {
     if (std::memcmp(base + (kept - 1) * w, base + i * w, k) == 0) continue;
     if (kept != i) std::memcpy(base + kept * w, base + i * w, w);
     ++kept;
   }
-  entries.resize(kept * w);
+  return kept;
 }
 
 }  // namespace
@@ -168,13 +250,16 @@ struct KeyList::Run {
   }
 };
 
-void KeyList::Add(const uint8_t* key, uint32_t recno) {
-  if (budget_ > 0 && entries_.size() + width_ > budget_ && status_.ok()) SpillRun();
-  // Appended as bytes (no zero-filling resize first): a build adds one entry per record.
-  uint8_t number[4];
-  os::EncodeBigEndian32(number, recno);
-  entries_.insert(entries_.end(), key, key + key_len_);
-  entries_.insert(entries_.end(), number, number + sizeof number);
+void KeyList::Grow() {
+  if (budget_ > 0 && used_ + width_ > budget_ && status_.ok()) {
+    SpillRun();
+    if (used_ + width_ <= entries_.size()) return;
+  }
+  // Within what Reserve() set aside the buffer grows without moving; past it, by doubling.
+  std::size_t size = std::max({entries_.size() * 2, used_ + width_, width_ * 1024});
+  if (entries_.capacity() >= used_ + width_) size = std::min(size, entries_.capacity());
+  if (budget_ > 0) size = std::min(size, std::max(budget_, used_ + width_));
+  entries_.resize(size);
 }
 
 uint32_t KeyList::recno(std::size_t i) const { return os::DecodeBigEndian32(entries_.data() + i * width_ + key_len_); }
@@ -199,21 +284,21 @@ void KeyList::SpillRun() {
   auto run = std::make_shared<Run>();
   run->file = std::move(created.value().file);
   run->path = std::move(created.value().path);
-  SortAll(entries_, width_);
-  os::Status s = run->file->WriteAt(0, entries_.data(), entries_.size());
+  SortAll(entries_.data(), used_ / width_, width_);
+  os::Status s = run->file->WriteAt(0, entries_.data(), used_);
   if (!s.ok()) {
     status_ = cdx_internal::FromOs(s, spill_beside_);
     return;
   }
-  run->entries = entries_.size() / width_;
+  run->entries = used_ / width_;
   spilled_ += run->entries;
   runs_.push_back(std::move(run));
-  entries_.clear();  // the buffer is reused for the next run
+  used_ = 0;  // the buffer is reused for the next run
 }
 
 void KeyList::Sort(bool unique) {
-  SortAll(entries_, width_);
-  if (unique) DropRepeats(entries_, width_, static_cast<std::size_t>(key_len_));
+  SortAll(entries_.data(), used_ / width_, width_);
+  if (unique) used_ = DropRepeats(entries_.data(), used_ / width_, width_, static_cast<std::size_t>(key_len_)) * width_;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -230,10 +315,10 @@ struct KeyList::Reader::Source {
 
 KeyList::Reader::Reader(const KeyList& list, bool unique) : list_(list), unique_(unique) {
   last_.resize(list.width_);
-  if (!list.entries_.empty()) {
+  if (list.used_ > 0) {
     Source s;
     s.at = list.entries_.data();
-    s.end = s.at + list.entries_.size();
+    s.end = s.at + list.used_;
     sources_.push_back(std::move(s));
   }
   for (const auto& run : list.runs_) {

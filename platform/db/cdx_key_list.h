@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 
 #include "platform/db/cdx_keys.h"
 #include "platform/db/status.h"
+#include "platform/os/coding.h"
 
 namespace xb::db {
 
@@ -34,10 +36,19 @@ class KeyList {
   explicit KeyList(int key_len) : key_len_(key_len), width_(static_cast<std::size_t>(key_len) + 4) {}
   int key_len() const { return key_len_; }
   // Entries held, in memory and in runs (before a UNIQUE list's repeats across runs are dropped).
-  std::size_t size() const { return entries_.size() / width_ + spilled_; }
+  std::size_t size() const { return used_ / width_ + spilled_; }
   // REQUIRES: key.size() == key_len().
   void Add(std::string_view key, uint32_t recno) { Add(reinterpret_cast<const uint8_t*>(key.data()), recno); }
-  void Add(const uint8_t* key, uint32_t recno);
+  void Add(const uint8_t* key, uint32_t recno) { std::memcpy(AddEntry(recno), key, static_cast<std::size_t>(key_len_)); }
+  // Adds an entry for `recno` and returns where its key_len() key bytes go (valid until the next
+  // call): a build writes each key in place.
+  uint8_t* AddEntry(uint32_t recno) {
+    if (used_ + width_ > entries_.size()) Grow();
+    uint8_t* entry = entries_.data() + used_;
+    used_ += width_;
+    os::EncodeBigEndian32(entry + key_len_, recno);
+    return entry;
+  }
   // Sorts by key, then record number [C1]; with `unique` keeps the first record of each key.
   void Sort(bool unique);
   // Entry i of a list that never spilled. REQUIRES: !spilled(), i < size().
@@ -78,11 +89,14 @@ class KeyList {
 
  private:
   struct Run;
+  // Makes room for one more entry, first writing the entries to a run when past the budget.
+  void Grow();
   void SpillRun();
 
   int key_len_;
   std::size_t width_;
-  std::vector<uint8_t> entries_;
+  std::vector<uint8_t> entries_;  // the entries in memory are its first used_ bytes
+  std::size_t used_ = 0;
   std::size_t budget_ = 0;  // 0: never spill
   std::string spill_beside_;
   std::vector<std::shared_ptr<Run>> runs_;
