@@ -152,6 +152,38 @@ TEST_F(IndexUpkeep, RebuildTakesCharacterAndDateKeysFromTheRecords) {
   EXPECT_EQ(walk, (std::vector<int>{2, 3, 4, 5, 7, 6, 8, 1}));
 }
 
+// The bytes of a date field are the DTOS() key as they stand only when they are the digits of a
+// real date; anything else (blanks, zeros, a day past the month's end, the 29th of February of a
+// year that is not leap, a month 13, digits and blanks mixed, other characters) is the empty
+// date's key, as evaluating DTOS() gives.
+TEST_F(IndexUpkeep, RebuildCopiesDateDigitsOnlyWhenTheyAreARealDate) {
+  const std::vector<std::string> dates = {
+      "20110230", "20110228", "20000229", "19000229", "20040229", "21000229", "00000101", "00010101",
+      "99991231", "99991232", "20111301", "20110001", "20110100", "20110131", "20110431", "20110430",
+      "        ", "00000000", "2011 101", " 2011010", "2011010 ", "2011-1-1", "2011010\x01", "\xff" "0110101",
+      "20111231", "12345678", "09990615", "20111131"};
+  TableWith("t.dbf", static_cast<int>(dates.size()));
+  WorkArea& a = Open("t.dbf");
+  std::string record;
+  for (uint32_t r = 1; r <= dates.size(); ++r) {
+    ASSERT_TRUE(a.table().ReadRecord(r, record).ok());
+    record.replace(a.table().Field(2).offset, 8, dates[r - 1]);
+    ASSERT_TRUE(a.table().WriteRecord(r, record).ok());
+  }
+  Index(a, "DAT", "DTOS(DAT)");
+  Index(a, "NAMEDAT", "NAME+DTOS(DAT)");
+  ASSERT_TRUE(Reindex(a).ok());
+  ExpectConsistent(a, "after REINDEX");
+  // The real dates keep their digits, the rest are blank.
+  a.SetOrder(a.OrderByTag("DAT"));
+  std::vector<std::string> keys;
+  for (a.GoTop(); !a.Eof(); a.Skip(1)) keys.push_back(dates[a.RecNo() - 1]);
+  const std::vector<std::string> real = {"00010101", "09990615", "20000229", "20040229", "20110131",
+                                         "20110228", "20110430", "20111231", "99991231"};
+  ASSERT_EQ(keys.size(), dates.size());
+  EXPECT_EQ(std::vector<std::string>(keys.end() - static_cast<std::ptrdiff_t>(real.size()), keys.end()), real);
+}
+
 // Numeric and date keys, and STR() of numeric fields, are taken from the record's bytes too; a
 // numeric field holding blanks, leading zeros, decimals, a minus zero or a number too wide for
 // STR()'s width must give the key evaluating the expression gives.
