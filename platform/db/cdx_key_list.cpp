@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <thread>
 
 #include "platform/db/cdx_internal.h"
@@ -150,46 +151,159 @@ std::size_t Deciding(const uint8_t* base, std::size_t n, std::size_t w, std::siz
   return depth;
 }
 
-// Sorts n entries of w bytes at `base` by their bytes from `depth` on: most significant deciding
-// byte first (bytes all entries share are skipped eight at a time), each level's buckets
-// permuted in place (no memory is allocated); small buckets by insertion, runs already in order
-// left as they are. `tmp` holds two entries.
-void SortEntries(uint8_t* base, std::size_t n, std::size_t w, std::size_t depth, uint8_t* tmp) {
-  if (depth >= w || n < 2) return;
-  if (n <= 24) {
-    for (std::size_t i = 1; i < n; ++i) {
-      uint8_t* e = base + i * w;
-      if (CompareFrom(e - w, e, depth, w) <= 0) continue;
-      CopyEntry(tmp, e, w);
-      std::size_t j = i;
-      do {
-        CopyEntry(base + j * w, base + (j - 1) * w, w);
-        --j;
-      } while (j > 0 && CompareFrom(base + (j - 1) * w, tmp, depth, w) > 0);
-      CopyEntry(base + j * w, tmp, w);
-    }
-    return;
-  }
-  if (InOrder(base, n, w, depth)) return;
-  std::size_t count[256];
-  depth = Deciding(base, n, w, depth, count);
-  if (depth >= w) return;
-  Partition(base, w, depth, count, tmp);
-  std::size_t from = 0;
-  for (int b = 0; b < 256; ++b) {
-    if (count[b] > 1) SortEntries(base + from * w, count[b], w, depth + 1, tmp);
-    from += count[b];
+// Sorts a few entries (n small) by insertion. `tmp` holds one entry.
+void InsertionSort(uint8_t* base, std::size_t n, std::size_t w, uint8_t* tmp) {
+  for (std::size_t i = 1; i < n; ++i) {
+    uint8_t* e = base + i * w;
+    if (CompareFrom(e - w, e, 0, w) <= 0) continue;
+    CopyEntry(tmp, e, w);
+    std::size_t j = i;
+    do {
+      CopyEntry(base + j * w, base + (j - 1) * w, w);
+      --j;
+    } while (j > 0 && CompareFrom(base + (j - 1) * w, tmp, 0, w) > 0);
+    CopyEntry(base + j * w, tmp, w);
   }
 }
 
-// Sorts the entries; a large list's first deciding byte splits it into buckets that are sorted
-// side by side on a few threads.
+// Sorts entries by their ranks: each entry's eight bytes from the current depth as a big-endian
+// number, with its place. The ranks are sorted by the bytes that vary among them (least
+// significant first, each pass a stable scatter into a second array; bytes all share cost
+// nothing), runs of equal ranks take the next eight bytes and are sorted again, short runs by
+// insertion; then the entries are gathered into order once. Besides the entries it takes
+// max(32, w + 4) bytes an entry while it runs.
+struct Rank {
+  uint64_t head;
+  uint64_t at;
+};
+
+class RankSort {
+ public:
+  RankSort(uint8_t* base, std::size_t n, std::size_t w) : base_(base), n_(n), w_(w) {}
+
+  // The entries share their bytes before `depth`.
+  void Run(std::size_t depth) {
+    // One block for the ranks and the scatter's second array; once the ranks are in order, it
+    // holds their places (4 bytes each) and the entries gathered in that order. Not zeroed: every
+    // byte is written before it is read.
+    const std::size_t block_bytes = n_ * std::max<std::size_t>(2 * sizeof(Rank), 4 + w_);
+    auto block = std::make_unique_for_overwrite<uint8_t[]>(block_bytes);
+    auto* ranks = reinterpret_cast<Rank*>(block.get());
+    for (std::size_t i = 0; i < n_; ++i) ranks[i] = {Head(i, depth), i};
+    Sort(ranks, ranks + n_, n_, depth);
+    // Each place goes to 4 bytes at 4 * i, never past the rank it is read from.
+    auto* places = reinterpret_cast<uint32_t*>(block.get());
+    for (std::size_t i = 0; i < n_; ++i) {
+      const auto at = static_cast<uint32_t>(ranks[i].at);
+      std::memcpy(places + i, &at, sizeof at);
+    }
+    // Gathered in order (the reads are independent of one another), then copied back.
+    uint8_t* gathered = block.get() + 4 * n_;
+    for (std::size_t i = 0; i < n_; ++i) CopyEntry(gathered + i * w_, base_ + std::size_t{places[i]} * w_, w_);
+    std::memcpy(base_, gathered, n_ * w_);
+  }
+
+ private:
+  uint64_t Head(uint64_t at, std::size_t depth) const {
+    const uint8_t* e = base_ + at * w_;
+    if (depth + 8 <= w_) return os::DecodeBigEndian64(e + depth);
+    uint8_t bytes[8] = {};
+    std::memcpy(bytes, e + depth, w_ - depth);
+    return os::DecodeBigEndian64(bytes);
+  }
+
+  bool Less(const Rank& a, const Rank& b, std::size_t depth) const {
+    if (a.head != b.head) return a.head < b.head;
+    if (depth + 8 >= w_) return false;
+    return CompareFrom(base_ + a.at * w_, base_ + b.at * w_, depth + 8, w_) < 0;
+  }
+
+  void Sort(Rank* r, Rank* t, std::size_t n, std::size_t depth) {
+    for (;;) {
+      if (n < 2) return;
+      const uint64_t first = r[0].head;
+      uint64_t diff = 0;
+      for (std::size_t i = 1; i < n; ++i) diff |= r[i].head ^ first;
+      if (diff == 0) {
+        depth += 8;
+        if (depth >= w_) return;
+        for (std::size_t i = 0; i < n; ++i) r[i].head = Head(r[i].at, depth);
+        continue;
+      }
+      if (n <= 32) {
+        for (std::size_t i = 1; i < n; ++i) {
+          if (!Less(r[i], r[i - 1], depth)) continue;
+          const Rank held = r[i];
+          std::size_t j = i;
+          do {
+            r[j] = r[j - 1];
+            --j;
+          } while (j > 0 && Less(held, r[j - 1], depth));
+          r[j] = held;
+        }
+        return;
+      }
+      int shifts[8];
+      int passes = 0;
+      for (int shift = 0; shift < 64; shift += 8) {
+        if ((diff >> shift) & 0xFF) shifts[passes++] = shift;
+      }
+      uint32_t count[8][256];
+      for (int p = 0; p < passes; ++p) std::fill(count[p], count[p] + 256, 0);
+      for (std::size_t i = 0; i < n; ++i) {
+        const uint64_t h = r[i].head;
+        for (int p = 0; p < passes; ++p) ++count[p][(h >> shifts[p]) & 0xFF];
+      }
+      Rank* from = r;
+      Rank* to = t;
+      for (int p = 0; p < passes; ++p) {
+        uint32_t next[256];
+        uint32_t at = 0;
+        for (int b = 0; b < 256; ++b) {
+          next[b] = at;
+          at += count[p][b];
+        }
+        const int shift = shifts[p];
+        for (std::size_t i = 0; i < n; ++i) to[next[(from[i].head >> shift) & 0xFF]++] = from[i];
+        std::swap(from, to);
+      }
+      if (from != r) std::memcpy(r, from, n * sizeof(Rank));
+      if (depth + 8 >= w_) return;
+      for (std::size_t i = 0; i < n;) {
+        std::size_t j = i + 1;
+        while (j < n && r[j].head == r[i].head) ++j;
+        if (j - i > 1) {
+          for (std::size_t k = i; k < j; ++k) r[k].head = Head(r[k].at, depth + 8);
+          Sort(r + i, t + i, j - i, depth + 8);
+        }
+        i = j;
+      }
+      return;
+    }
+  }
+
+  uint8_t* base_;
+  std::size_t n_;
+  std::size_t w_;
+};
+
+// Sorts n entries of w bytes that share their bytes before `depth`.
+void SortRange(uint8_t* base, std::size_t n, std::size_t w, std::size_t depth, uint8_t* tmp) {
+  if (n <= 24) {
+    InsertionSort(base, n, w, tmp);
+  } else if (!InOrder(base, n, w, depth)) {
+    RankSort(base, n, w).Run(depth);
+  }
+}
+
+// Sorts the entries; a large list's first deciding byte splits it (in place) into buckets that
+// are sorted side by side on a few threads.
 void SortAll(uint8_t* base, std::size_t n, std::size_t w) {
   constexpr std::size_t kWorthThreads = 200000;
   std::vector<uint8_t> tmp(2 * w);
   const unsigned threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
   if (n < kWorthThreads || threads < 2) {
-    SortEntries(base, n, w, 0, tmp.data());
+    SortRange(base, n, w, 0, tmp.data());
     return;
   }
   if (InOrder(base, n, w, 0)) return;
@@ -209,10 +323,17 @@ void SortAll(uint8_t* base, std::size_t n, std::size_t w) {
   }
   std::sort(buckets.begin(), buckets.end(), [](const Bucket& a, const Bucket& b) { return a.n > b.n; });
   std::atomic<std::size_t> next{0};
+  std::exception_ptr failed;
+  std::mutex failed_lock;
   auto work = [&] {
     std::vector<uint8_t> own(2 * w);
-    for (std::size_t i; (i = next.fetch_add(1)) < buckets.size();) {
-      SortEntries(buckets[i].at, buckets[i].n, w, depth + 1, own.data());
+    try {
+      for (std::size_t i; (i = next.fetch_add(1)) < buckets.size();) {
+        SortRange(buckets[i].at, buckets[i].n, w, depth + 1, own.data());
+      }
+    } catch (...) {
+      std::lock_guard<std::mutex> hold(failed_lock);
+      if (!failed) failed = std::current_exception();
     }
   };
   std::vector<std::thread> helpers;
@@ -223,6 +344,7 @@ void SortAll(uint8_t* base, std::size_t n, std::size_t w) {
   }
   work();
   for (std::thread& h : helpers) h.join();
+  if (failed) std::rethrow_exception(failed);
 }
 
 // Drops entries whose key repeats the one before (the lowest record of a key comes first).
@@ -253,21 +375,27 @@ struct KeyList::Run {
 void KeyList::Grow() {
   if (budget_ > 0 && used_ + width_ > budget_ && status_.ok()) {
     SpillRun();
-    if (used_ + width_ <= entries_.size()) return;
+    if (used_ + width_ <= capacity_) return;
   }
-  // Within what Reserve() set aside the buffer grows without moving; past it, by doubling.
-  std::size_t size = std::max({entries_.size() * 2, used_ + width_, width_ * 1024});
-  if (entries_.capacity() >= used_ + width_) size = std::min(size, entries_.capacity());
-  if (budget_ > 0) size = std::min(size, std::max(budget_, used_ + width_));
-  entries_.resize(size);
+  std::size_t size = std::max({capacity_ * 2, used_ + width_, width_ * 1024});
+  // Not past the budget, unless a run could not be written: then the entries stay in memory.
+  if (budget_ > 0 && status_.ok()) size = std::min(size, std::max(budget_, used_ + width_));
+  Reallocate(size);
 }
 
-uint32_t KeyList::recno(std::size_t i) const { return os::DecodeBigEndian32(entries_.data() + i * width_ + key_len_); }
+void KeyList::Reallocate(std::size_t capacity) {
+  auto bigger = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+  if (used_ > 0) std::memcpy(bigger.get(), entries_.get(), used_);
+  entries_ = std::move(bigger);
+  capacity_ = capacity;
+}
+
+uint32_t KeyList::recno(std::size_t i) const { return os::DecodeBigEndian32(entries_.get() + i * width_ + key_len_); }
 
 void KeyList::Reserve(std::size_t n) {
   std::size_t bytes = n * width_;
   if (budget_ > 0) bytes = std::min(bytes, budget_);
-  entries_.reserve(bytes);
+  if (bytes > capacity_) Reallocate(bytes);
 }
 
 void KeyList::SpillPast(std::size_t budget, std::string path) {
@@ -284,8 +412,8 @@ void KeyList::SpillRun() {
   auto run = std::make_shared<Run>();
   run->file = std::move(created.value().file);
   run->path = std::move(created.value().path);
-  SortAll(entries_.data(), used_ / width_, width_);
-  os::Status s = run->file->WriteAt(0, entries_.data(), used_);
+  SortAll(entries_.get(), used_ / width_, width_);
+  os::Status s = run->file->WriteAt(0, entries_.get(), used_);
   if (!s.ok()) {
     status_ = cdx_internal::FromOs(s, spill_beside_);
     return;
@@ -297,8 +425,8 @@ void KeyList::SpillRun() {
 }
 
 void KeyList::Sort(bool unique) {
-  SortAll(entries_.data(), used_ / width_, width_);
-  if (unique) used_ = DropRepeats(entries_.data(), used_ / width_, width_, static_cast<std::size_t>(key_len_)) * width_;
+  SortAll(entries_.get(), used_ / width_, width_);
+  if (unique) used_ = DropRepeats(entries_.get(), used_ / width_, width_, static_cast<std::size_t>(key_len_)) * width_;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -317,7 +445,7 @@ KeyList::Reader::Reader(const KeyList& list, bool unique) : list_(list), unique_
   last_.resize(list.width_);
   if (list.used_ > 0) {
     Source s;
-    s.at = list.entries_.data();
+    s.at = list.entries_.get();
     s.end = s.at + list.used_;
     sources_.push_back(std::move(s));
   }

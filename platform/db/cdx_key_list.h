@@ -43,8 +43,8 @@ class KeyList {
   // Adds an entry for `recno` and returns where its key_len() key bytes go (valid until the next
   // call): a build writes each key in place.
   uint8_t* AddEntry(uint32_t recno) {
-    if (used_ + width_ > entries_.size()) Grow();
-    uint8_t* entry = entries_.data() + used_;
+    if (used_ + width_ > capacity_) Grow();
+    uint8_t* entry = entries_.get() + used_;
     used_ += width_;
     os::EncodeBigEndian32(entry + key_len_, recno);
     return entry;
@@ -53,7 +53,7 @@ class KeyList {
   void Sort(bool unique);
   // Entry i of a list that never spilled. REQUIRES: !spilled(), i < size().
   std::string_view key(std::size_t i) const {
-    return {reinterpret_cast<const char*>(entries_.data()) + i * width_, static_cast<size_t>(key_len_)};
+    return {reinterpret_cast<const char*>(entries_.get()) + i * width_, static_cast<size_t>(key_len_)};
   }
   uint32_t recno(std::size_t i) const;
   void Reserve(std::size_t n);
@@ -91,11 +91,15 @@ class KeyList {
   struct Run;
   // Makes room for one more entry, first writing the entries to a run when past the budget.
   void Grow();
+  // Moves the entries to a buffer of `capacity` bytes (not zeroed: every entry is written whole).
+  void Reallocate(std::size_t capacity);
   void SpillRun();
 
   int key_len_;
   std::size_t width_;
-  std::vector<uint8_t> entries_;  // the entries in memory are its first used_ bytes
+  // The entries in memory: the first used_ of capacity_ bytes.
+  std::unique_ptr<uint8_t[]> entries_;
+  std::size_t capacity_ = 0;
   std::size_t used_ = 0;
   std::size_t budget_ = 0;  // 0: never spill
   std::string spill_beside_;

@@ -15,14 +15,20 @@ using cdx::Node;
 
 namespace {
 
+// The buffer grows from the first to the second as pages come (a small index takes little), then
+// is written each time it is full.
+constexpr std::size_t kFirstSinkBytes = std::size_t{16} << 10;
 constexpr std::size_t kSinkBytes = std::size_t{1} << 20;
 
 }  // namespace
 
 PageSink::PageSink(os::File* file, std::string path, uint64_t start)
-    : file_(file), path_(std::move(path)), buffer_(kSinkBytes), buffer_start_(start) {}
+    : file_(file), path_(std::move(path)), buffer_start_(start) {}
 
 Result<uint8_t*> PageSink::Append(std::size_t n) {
+  if (used_ + n > buffer_.size() && buffer_.size() < kSinkBytes) {
+    buffer_.resize(std::min(kSinkBytes, std::max({buffer_.size() * 2, used_ + n, kFirstSinkBytes})));
+  }
   if (used_ + n > buffer_.size()) XB_DB_RETURN_IF_ERROR(Flush());
   uint8_t* room = buffer_.data() + used_;
   std::memset(room, 0, n);
