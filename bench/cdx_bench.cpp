@@ -212,22 +212,17 @@ Figures SortKeys(std::vector<std::string> keys) {
   return Measure([&] { std::sort(keys.begin(), keys.end()); });
 }
 
-// A table of `records` records: N N(10), D D, NAME C(20), written with one bulk append.
-bool WriteTable(const std::string& path, uint32_t records) {
-  using namespace xb;
-  using namespace xb::db;
-  auto table = DbfTable::Create(path, {{"N", 'N', 10, 0}, {"D", 'D', 8, 0}, {"NAME", 'C', 20, 0}});
+// Writes a table of `records` records with `fields`, each filled by fill(table, i, record) from
+// a blank record and appended in blocks of about 1 MiB.
+template <typename Fill>
+bool WriteRecords(const std::string& path, const std::vector<xb::db::FieldSpec>& fields, uint32_t records,
+                  Fill&& fill) {
+  auto table = xb::db::DbfTable::Create(path, fields);
   if (!table.ok()) return false;
-  std::mt19937 rng(5);
   std::string record, block;
   for (uint32_t i = 0; i < records; ++i) {
     record = table.value()->BlankRecord();
-    (void)table.value()->SetValue(0, Value::Int(static_cast<int>(rng() % 2000000) - 1000000), record);
-    (void)table.value()->SetValue(1, Value::FromDate(Date::FromYmd(1990 + static_cast<int>(rng() % 40),
-                                                                     1 + static_cast<int>(rng() % 12),
-                                                                     1 + static_cast<int>(rng() % 28))),
-                                  record);
-    (void)table.value()->SetValue(2, Value::Text(RandomName(rng)), record);
+    fill(*table.value(), i, record);
     block += record;
     if (block.size() >= (1u << 20)) {
       if (!table.value()->AppendMany(block).ok()) return false;
@@ -236,6 +231,22 @@ bool WriteTable(const std::string& path, uint32_t records) {
   }
   if (!block.empty() && !table.value()->AppendMany(block).ok()) return false;
   return table.value()->Close().ok();
+}
+
+// A table of `records` records: N N(10), D D, NAME C(20).
+bool WriteTable(const std::string& path, uint32_t records) {
+  using namespace xb;
+  using namespace xb::db;
+  std::mt19937 rng(5);
+  return WriteRecords(path, {{"N", 'N', 10, 0}, {"D", 'D', 8, 0}, {"NAME", 'C', 20, 0}}, records,
+                      [&](DbfTable& table, uint32_t, std::string& record) {
+                        (void)table.SetValue(0, Value::Int(static_cast<int>(rng() % 2000000) - 1000000), record);
+                        (void)table.SetValue(1, Value::FromDate(Date::FromYmd(1990 + static_cast<int>(rng() % 40),
+                                                                              1 + static_cast<int>(rng() % 12),
+                                                                              1 + static_cast<int>(rng() % 28))),
+                                             record);
+                        (void)table.SetValue(2, Value::Text(RandomName(rng)), record);
+                      });
 }
 
 struct KeyKind {
@@ -250,13 +261,34 @@ constexpr KeyKind kKinds[] = {
     {"STR( N, 10 ) + DTOS( D )", "ND", "STR( N, 10 ) + DTOS( D )"},
 };
 
-void SetUp() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+// Opens the table at `path`, when it was `written`, in a new work area (the program set up on the
+// first call).
+xb::db::WorkArea* OpenWritten(const std::string& path, bool written) {
   using namespace xb;
   using namespace xb::db;
-  SetUpProgramOrExit("cdx-bench", {RuntimeModule(), expr::ExpressionModule(), TableEngineModule()});
+  if (!written) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    return nullptr;
+  }
+  static bool set_up = false;
+  if (!set_up) {
+    set_up = true;
+    SetUpProgramOrExit("cdx-bench", {RuntimeModule(), expr::ExpressionModule(), TableEngineModule()});
+  }
+  UseOptions options;
+  options.new_area = true;
+  return Areas().Use(path, options) ? Areas().Current() : nullptr;
+}
+
+// Checks every tag of `area` against its records, closes the tables and removes the table at
+// `path` with its structural index. False when a tag is wrong.
+bool CheckAndClose(xb::db::WorkArea& area, const std::string& path) {
+  const std::vector<std::string> problems = xb::db::CheckIndexes(area);
+  if (!problems.empty()) std::printf("  FAIL: %s\n", problems.front().c_str());
+  xb::db::Areas().CloseAll();
+  unlink(path.c_str());
+  unlink((path.substr(0, path.size() - 4) + ".cdx").c_str());
+  return problems.empty();
 }
 
 // INDEX ON for each kind of key into an index file of its own, then REINDEX of the structural
@@ -266,15 +298,9 @@ bool RunTable(const std::string& folder) {
   using namespace xb::db;
   constexpr uint32_t kRecords = 1000000;
   const std::string path = folder + "/big.dbf";
-  if (!WriteTable(path, kRecords)) {
-    std::fprintf(stderr, "cannot write the table\n");
-    return false;
-  }
-  SetUp();
-  UseOptions options;
-  options.new_area = true;
-  if (!Areas().Use(path, options)) return false;
-  WorkArea& area = *Areas().Current();
+  WorkArea* opened = OpenWritten(path, WriteTable(path, kRecords));
+  if (opened == nullptr) return false;
+  WorkArea& area = *opened;
   std::printf("INDEX ON over a table of %u records on disk (%s), then std::sort of the same keys in memory:\n",
               kRecords, folder.c_str());
   bool ok = true;
@@ -321,14 +347,7 @@ bool RunTable(const std::string& folder) {
     std::printf("  FAIL: REINDEX took longer than the four sorts together\n");
     ok = false;
   }
-  const std::vector<std::string> problems = CheckIndexes(area);
-  if (!problems.empty()) {
-    std::printf("  FAIL: %s\n", problems.front().c_str());
-    ok = false;
-  }
-  Areas().CloseAll();
-  unlink(path.c_str());
-  unlink((folder + "/big.cdx").c_str());
+  ok = CheckAndClose(area, path) && ok;
   for (const KeyKind& kind : kKinds) unlink((folder + "/" + kind.tag + ".cdx").c_str());
   return ok;
 }
@@ -342,32 +361,22 @@ bool RunTable(const std::string& folder) {
 bool WriteDueTable(const std::string& path, uint32_t records) {
   using namespace xb;
   using namespace xb::db;
-  auto table = DbfTable::Create(
-      path, {{"FECHA", 'D', 8, 0}, {"COD", 'C', 12, 0}, {"DOCUMENTO", 'C', 10, 0}, {"REST", 'C', 153, 0}});
-  if (!table.ok()) return false;
   std::mt19937 rng(7);
-  std::string record, block;
   const int64_t first_day = Date::FromYmd(2011, 1, 1).julian();
-  char text[32];
-  for (uint32_t i = 0; i < records; ++i) {
-    record = table.value()->BlankRecord();
-    int64_t day = first_day + i / 40;
-    if (rng() % 20 == 0) day += static_cast<int>(rng() % 7) - 3;
-    const Date date = rng() % 500 == 0 ? Date() : Date::FromJulian(day);
-    (void)table.value()->SetValue(0, Value::FromDate(date), record);
-    std::snprintf(text, sizeof text, "%s%09u", rng() % 2 ? "430" : "400", static_cast<unsigned>(rng() % 300));
-    (void)table.value()->SetValue(1, Value::Text(text), record);
-    std::snprintf(text, sizeof text, "%s-%05u", rng() % 3 ? "A" : "B", static_cast<unsigned>(i / 2 + rng() % 3));
-    (void)table.value()->SetValue(2, Value::Text(text), record);
-    (void)table.value()->SetValue(3, Value::Text("Vencimiento de la factura"), record);
-    block += record;
-    if (block.size() >= (1u << 20)) {
-      if (!table.value()->AppendMany(block).ok()) return false;
-      block.clear();
-    }
-  }
-  if (!block.empty() && !table.value()->AppendMany(block).ok()) return false;
-  return table.value()->Close().ok();
+  return WriteRecords(
+      path, {{"FECHA", 'D', 8, 0}, {"COD", 'C', 12, 0}, {"DOCUMENTO", 'C', 10, 0}, {"REST", 'C', 153, 0}}, records,
+      [&](DbfTable& table, uint32_t i, std::string& record) {
+        int64_t day = first_day + i / 40;
+        if (rng() % 20 == 0) day += static_cast<int>(rng() % 7) - 3;
+        const Date date = rng() % 500 == 0 ? Date() : Date::FromJulian(day);
+        (void)table.SetValue(0, Value::FromDate(date), record);
+        char text[32];
+        std::snprintf(text, sizeof text, "%s%09u", rng() % 2 ? "430" : "400", static_cast<unsigned>(rng() % 300));
+        (void)table.SetValue(1, Value::Text(text), record);
+        std::snprintf(text, sizeof text, "%s-%05u", rng() % 3 ? "A" : "B", static_cast<unsigned>(i / 2 + rng() % 3));
+        (void)table.SetValue(2, Value::Text(text), record);
+        (void)table.SetValue(3, Value::Text("Vencimiento de la factura"), record);
+      });
 }
 
 bool RunDue(const std::string& folder) {
@@ -376,15 +385,9 @@ bool RunDue(const std::string& folder) {
   constexpr uint32_t kRecords = 100000;
   constexpr int kRounds = 5;
   const std::string path = folder + "/venci.dbf";
-  if (!WriteDueTable(path, kRecords)) {
-    std::fprintf(stderr, "cannot write the due-date table\n");
-    return false;
-  }
-  SetUp();
-  UseOptions options;
-  options.new_area = true;
-  if (!Areas().Use(path, options)) return false;
-  WorkArea& area = *Areas().Current();
+  WorkArea* opened = OpenWritten(path, WriteDueTable(path, kRecords));
+  if (opened == nullptr) return false;
+  WorkArea& area = *opened;
   const KeyKind tags[] = {
       {"", "FECHA", "DTOS(FECHA)+COD"}, {"", "COD", "COD+DTOS(FECHA)"}, {"", "DOCUMENTO", "DOCUMENTO"}};
   for (const KeyKind& t : tags) {
@@ -424,16 +427,7 @@ bool RunDue(const std::string& folder) {
   PrintFigures("REINDEX", best);
   std::printf("    %-13s %6.3f s\n", "3 x std::sort", sorts);
   std::printf("    REINDEX / the three sorts = %.2f\n", best.wall / sorts);
-  bool ok = true;
-  const std::vector<std::string> problems = CheckIndexes(area);
-  if (!problems.empty()) {
-    std::printf("  FAIL: %s\n", problems.front().c_str());
-    ok = false;
-  }
-  Areas().CloseAll();
-  unlink(path.c_str());
-  unlink((folder + "/venci.cdx").c_str());
-  return ok;
+  return CheckAndClose(area, path);
 }
 
 }  // namespace

@@ -27,26 +27,24 @@ struct Bytes16 {
   uint64_t a, b;
 };
 
+// Copies w bytes (sizeof(T) <= w <= 2 * sizeof(T)) as two words of type T that may overlap.
+template <typename T>
+inline void CopyEnds(uint8_t* to, const uint8_t* from, std::size_t w) {
+  T head, tail;
+  std::memcpy(&head, from, sizeof head);
+  std::memcpy(&tail, from + w - sizeof tail, sizeof tail);
+  std::memcpy(to, &head, sizeof head);
+  std::memcpy(to + w - sizeof tail, &tail, sizeof tail);
+}
+
 // Copies an entry of w bytes; `to` and `from` are different entries.
 inline void CopyEntry(uint8_t* to, const uint8_t* from, std::size_t w) {
   if (w <= 8) {
-    uint32_t x, y;
-    std::memcpy(&x, from, 4);
-    std::memcpy(&y, from + w - 4, 4);
-    std::memcpy(to, &x, 4);
-    std::memcpy(to + w - 4, &y, 4);
+    CopyEnds<uint32_t>(to, from, w);
   } else if (w <= 16) {
-    uint64_t x, y;
-    std::memcpy(&x, from, 8);
-    std::memcpy(&y, from + w - 8, 8);
-    std::memcpy(to, &x, 8);
-    std::memcpy(to + w - 8, &y, 8);
+    CopyEnds<uint64_t>(to, from, w);
   } else if (w <= 32) {
-    Bytes16 x, y;
-    std::memcpy(&x, from, 16);
-    std::memcpy(&y, from + w - 16, 16);
-    std::memcpy(to, &x, 16);
-    std::memcpy(to + w - 16, &y, 16);
+    CopyEnds<Bytes16>(to, from, w);
   } else {
     std::memcpy(to, from, w);
   }
@@ -181,12 +179,15 @@ class RankSort {
  public:
   RankSort(uint8_t* base, std::size_t n, std::size_t w) : base_(base), n_(n), w_(w) {}
 
+  // Bytes an entry of w bytes takes while it is sorted, besides the entry itself.
+  static std::size_t RoomPerEntry(std::size_t w) { return std::max<std::size_t>(2 * sizeof(Rank), 4 + w); }
+
   // The entries share their bytes before `depth`.
   void Run(std::size_t depth) {
     // One block for the ranks and the scatter's second array; once the ranks are in order, it
     // holds their places (4 bytes each) and the entries gathered in that order. Not zeroed: every
     // byte is written before it is read.
-    const std::size_t block_bytes = n_ * std::max<std::size_t>(2 * sizeof(Rank), 4 + w_);
+    const std::size_t block_bytes = n_ * RoomPerEntry(w_);
     auto block = std::make_unique_for_overwrite<uint8_t[]>(block_bytes);
     auto* ranks = reinterpret_cast<Rank*>(block.get());
     for (std::size_t i = 0; i < n_; ++i) ranks[i] = {Head(i, depth), i};
@@ -399,7 +400,9 @@ void KeyList::Reserve(std::size_t n) {
 }
 
 void KeyList::SpillPast(std::size_t budget, std::string path) {
-  budget_ = std::max(budget, width_ * 1024);
+  // The budget holds the entries and the room RankSort takes besides them.
+  const std::size_t per_entry = width_ + RankSort::RoomPerEntry(width_);
+  budget_ = std::max(budget / per_entry, std::size_t{1024}) * width_;
   spill_beside_ = std::move(path);
 }
 

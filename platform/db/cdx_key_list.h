@@ -58,7 +58,8 @@ class KeyList {
   uint32_t recno(std::size_t i) const;
   void Reserve(std::size_t n);
 
-  // Past `budget` bytes of entries in memory, sorted runs go to files created beside `path`
+  // When the entries in memory and the room sorting them takes would pass `budget` bytes, sorted
+  // runs go to files created beside `path`
   // (removed when the list goes). A failure to write one is kept in status() and the entries
   // stay in memory.
   void SpillPast(std::size_t budget, std::string path);

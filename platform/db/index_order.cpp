@@ -334,11 +334,12 @@ Status AddRawKeys(DbfTable& table, const std::vector<std::optional<std::vector<K
   return Status::Ok();
 }
 
-// Memory the keys of one rebuild may take before sorted runs go to disk (KeyList::SpillPast).
-// Enough for the three tags of 20-byte keys of a table of about 100,000 records to be sorted in
-// memory; small enough that a process rebuilding the indexes of ever larger tables keeps about
-// the same peak (a run costs one write and one read of its keys, a few milliseconds per million keys).
-constexpr std::size_t kBuildBudget = std::size_t{8} << 20;
+// Memory the keys of one rebuild and the room to sort them may take before sorted runs go to disk
+// (KeyList::SpillPast): enough for the three tags of 20-byte keys of a table of about 75,000
+// records to be sorted in memory; small enough that a process rebuilding the indexes of ever
+// larger tables keeps about the same peak (a run costs one write and one read of its keys, a few
+// milliseconds per million keys).
+constexpr std::size_t kBuildBudget = std::size_t{12} << 20;
 
 // Rewrites `bag` with `plans` [I3]: one pass over the records computes every key to recompute.
 Status RewriteBag(WorkArea& area, IndexBag& bag, std::vector<TagPlan>& plans) {

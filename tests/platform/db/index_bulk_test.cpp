@@ -34,6 +34,15 @@ class IndexUpkeep : public IndexFixture {
     Index(a, "LIVE", "NUM", ".NOT. DELETED()");
     Index(a, "FLAG", "FLAG");
   }
+  // Writes bytes[r - 1] over field `field` of record r as they stand, whatever they hold.
+  void WriteRawField(WorkArea& a, int field, const std::vector<std::string>& bytes) {
+    std::string record;
+    for (uint32_t r = 1; r <= bytes.size(); ++r) {
+      ASSERT_TRUE(a.table().ReadRecord(r, record).ok());
+      record.replace(a.table().Field(field).offset, a.table().Field(field).width, bytes[r - 1]);
+      ASSERT_TRUE(a.table().WriteRecord(r, record).ok());
+    }
+  }
 };
 
 TEST_F(IndexUpkeep, WritesThatLeaveKeyFieldsAloneKeepEveryTagRight) {
@@ -133,12 +142,7 @@ TEST_F(IndexUpkeep, RebuildTakesCharacterAndDateKeysFromTheRecords) {
   WorkArea& a = Open("t.dbf");
   const std::vector<std::string> dates = {"20110105", "        ", "20101340", "2010 1 1",
                                           "00000000", "19991231", "2011010A", "20000229"};
-  std::string record;
-  for (uint32_t r = 1; r <= dates.size(); ++r) {
-    ASSERT_TRUE(a.table().ReadRecord(r, record).ok());
-    record.replace(a.table().Field(2).offset, 8, dates[r - 1]);
-    ASSERT_TRUE(a.table().WriteRecord(r, record).ok());
-  }
+  WriteRawField(a, 2, dates);
   Index(a, "DATNAME", "DTOS( DAT ) + NAME");
   Index(a, "NAMEDAT", "name+dtos(dat)");
   Index(a, "WITHFOR", "DTOS(DAT)", "NUM > 3");
@@ -164,12 +168,7 @@ TEST_F(IndexUpkeep, RebuildCopiesDateDigitsOnlyWhenTheyAreARealDate) {
       "20111231", "12345678", "09990615", "20111131"};
   TableWith("t.dbf", static_cast<int>(dates.size()));
   WorkArea& a = Open("t.dbf");
-  std::string record;
-  for (uint32_t r = 1; r <= dates.size(); ++r) {
-    ASSERT_TRUE(a.table().ReadRecord(r, record).ok());
-    record.replace(a.table().Field(2).offset, 8, dates[r - 1]);
-    ASSERT_TRUE(a.table().WriteRecord(r, record).ok());
-  }
+  WriteRawField(a, 2, dates);
   Index(a, "DAT", "DTOS(DAT)");
   Index(a, "NAMEDAT", "NAME+DTOS(DAT)");
   ASSERT_TRUE(Reindex(a).ok());
