@@ -1,6 +1,9 @@
 // Table-file throughput: APPEND of 1,000,000 records of 20 fields, a full scan reading two fields
 // (exclusive and shared), and PACK; beside each, the time plain file I/O takes for the same
-// bytes. The scan is meant to cost no more than 3x the plain read.
+// bytes. The scan is meant to cost no more than 3x the plain read. Then a REPLACE ALL pass shaped
+// like the update's due-date correction over as many records of a table of due dates (read two
+// N(16,2), add them, write the sum to a third and a blank to a C(1)), in nanoseconds per record
+// beside the plain read of the same file.
 //
 //   dbf-bench [records] [folder]        (defaults: 1000000, a fresh folder under /tmp)
 #include <fcntl.h>
@@ -17,6 +20,7 @@
 #include "platform/db/dbf_table.h"
 #include "platform/db/workarea.h"
 #include "platform/xbase/expression.h"
+#include "platform/xbase/ops.h"
 #include "platform/xbase/program.h"
 
 namespace {
@@ -69,6 +73,35 @@ double PlainRead(const std::string& path) {
   volatile int64_t sink = sum;
   (void)sink;
   return Seconds(start);
+}
+
+// A table of due dates as the update corrects them: the three amounts, the charge mark and the
+// rest of a realistic record around them.
+std::vector<xb::db::FieldSpec> DueDateFields() {
+  return {{"CODIGO", 'C', 12},         {"FECHA", 'D'},      {"IMPGASTO", 'N', 16, 2},
+          {"EURO", 'N', 16, 2},        {"IMPGASTVEN", 'N', 16, 2}, {"CCARGO", 'C', 1},
+          {"CONCEPTO", 'C', 30},       {"PAGADO", 'L'}};
+}
+
+// Creates the due-date table `path` with `n` records; false when it cannot be written.
+bool WriteDueDates(const std::string& path, uint32_t n) {
+  auto created = xb::db::DbfTable::Create(path, DueDateFields());
+  if (!created.ok()) return false;
+  auto& t = *created;
+  std::string rec = t->BlankRecord();
+  std::string block;
+  for (uint32_t r = 1; r <= n; ++r) {
+    t->SetValue(0, xb::Value::Text("V" + std::to_string(r)), rec);
+    t->SetValue(2, xb::Value::Num((r % 100000) * 1.25 - 30000, 13, 2), rec);
+    t->SetValue(3, xb::Value::Num((r % 977) * 0.01, 13, 2), rec);
+    t->SetValue(5, xb::Value::Text("C"), rec);
+    block += rec;
+    if (block.size() >= (1u << 20) || r == n) {
+      if (!t->AppendMany(block).ok()) return false;
+      block.clear();
+    }
+  }
+  return t->Close().ok();
 }
 
 void Report(const char* what, uint32_t records, double secs, double plain_secs) {
@@ -159,6 +192,33 @@ int main(int argc, char** argv) {
     start = Clock::now();
     if (!(*t)->Pack().ok()) return 1;
     Report("PACK", n, Seconds(start), plain_secs);
+  }
+
+  // REPLACE ALL of the due dates, the best of three passes over fresh copies of the table.
+  {
+    const std::string due = folder + "/due.dbf";
+    if (!WriteDueDates(due, n)) return 1;
+    double plain_secs = 1e9;
+    double secs = 1e9;
+    for (int run = 0; run < 3; ++run) {
+      const std::string copy = folder + "/due_pass.dbf";
+      std::filesystem::copy_file(due, copy, std::filesystem::copy_options::overwrite_existing);
+      plain_secs = std::min(plain_secs, PlainRead(copy));
+      if (!xb::db::Areas().Use(copy, {.new_area = true, .driver = "", .alias = "", .shared = false})) return 1;
+      xb::db::WorkArea& area = *xb::db::Areas().Current();
+      const int impgasto = area.FieldIndex("IMPGASTO"), euro = area.FieldIndex("EURO");
+      const int impgastven = area.FieldIndex("IMPGASTVEN"), ccargo = area.FieldIndex("CCARGO");
+      start = Clock::now();
+      const bool ok = area.ReplaceAll([&] {
+        area.PutField(impgastven, xb::Add(area.GetField(impgasto), area.GetField(euro)));
+        area.PutField(ccargo, xb::Value::Text(""));
+      });
+      secs = std::min(secs, Seconds(start));
+      xb::db::Areas().CloseCurrent();
+      if (!ok) return 1;
+    }
+    std::printf("%-28s %10.0f ns/record  %8.3f s   plain read of the same bytes %6.0f ns/record\n",
+                "REPLACE ALL, due dates", secs * 1e9 / n, secs, plain_secs * 1e9 / n);
   }
   if (argc <= 2) std::filesystem::remove_all(folder);
   return 0;

@@ -29,13 +29,20 @@ double dbf_internal::ParseNumber(std::string_view s) {
     neg = s[i] == '-';
     ++i;
   }
-  double v = 0;
-  bool any = false;
+  // The first 15 digits in an integer: every value of v * 10 + digit below 10^15 is exact in a
+  // double too, so the sum is the same as when it is added up in doubles all the way.
+  const size_t first = i;
+  uint64_t whole = 0;
+  while (i < s.size() && i - first < 15 && s[i] >= '0' && s[i] <= '9') {
+    whole = whole * 10 + static_cast<uint64_t>(s[i] - '0');
+    ++i;
+  }
+  double v = static_cast<double>(whole);
   while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
     v = v * 10 + (s[i] - '0');
     ++i;
-    any = true;
   }
+  bool any = i > first;
   if (i < s.size() && (s[i] == '.' || s[i] == ',')) {
     ++i;
     double scale = 1;
@@ -118,11 +125,9 @@ Status PutNumber(const FieldWrite& w) {
     std::memset(w.bytes, ' ', f.width);
     return Status::Ok();
   }
-  const std::string s = StrOf(w.value.num(), f.width, f.decimals);
-  if (s.size() != f.width || s.find('*') != std::string::npos) {  // [T9]
+  if (!WriteStr(w.value.num(), f.width, f.decimals, w.bytes)) {  // [T9]: nothing written
     return w.WidthError(" N(" + std::to_string(f.width) + "," + std::to_string(f.decimals) + ")");
   }
-  std::memcpy(w.bytes, s.data(), f.width);
   return Status::Ok();
 }
 
@@ -134,7 +139,12 @@ Status PutDate(const FieldWrite& w) {
   }
   int y, m, d;
   w.value.date().ToYmd(y, m, d);
-  char buf[16];
+  if (y >= 0 && y <= 9999) {
+    const int digits[8] = {y / 1000, y / 100 % 10, y / 10 % 10, y % 10, m / 10, m % 10, d / 10, d % 10};
+    for (int i = 0; i < 8; ++i) w.bytes[i] = static_cast<char>('0' + digits[i]);
+    return Status::Ok();
+  }
+  char buf[16];  // a day beyond the calendar's years, as printf spells it
   std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
   std::memcpy(w.bytes, buf, 8);
   return Status::Ok();
@@ -237,6 +247,11 @@ Result<Value> DbfTable::GetValue(int index, std::string_view record) {
   const FieldDesc& f = fields_[index];
   if (f.IsMemo() && !IsNull(f, record)) return ReadMemoValue(f, record.substr(f.offset, f.width));
   return DecodeValue(f, record);
+}
+
+Value DbfTable::PlainValue(int index, std::string_view record) const {
+  XB_DCHECK(index >= 0 && index < FieldCount() && record.size() == record_length_);
+  return DecodeValue(fields_[index], record);
 }
 
 bool DbfTable::IsNull(const FieldDesc& f, std::string_view record) const {

@@ -217,6 +217,8 @@ class DbfTable {
   // read from the memo file, I/B/Y numbers, T a text YYYYMMDDhhmmss, a NULL field nil. Fails with
   // kCorrupt only for a memo pointer that is damaged [T1].
   Result<Value> GetValue(int index, std::string_view record);
+  // GetValue of a field that is not a memo field, which cannot fail (a memo field gives nil).
+  Value PlainValue(int index, std::string_view record) const;
   // Puts `value` into field `index` of `record` [T9]. A memo value is written to the memo file at
   // once (in place when it fits, else appended) and the record gets the new pointer; the record
   // itself is written by WriteRecord/AppendRecord. Nil stores blank (NULL in a nullable field).

@@ -359,6 +359,7 @@ void WorkArea::ClearFilter() {
 Value WorkArea::GetField(int index) {
   XB_DCHECK(index >= 0 && index < FieldCount());
   const std::string& source = reading_stored_ ? stored_ : record_;
+  if (!table_->Field(index).IsMemo()) return table_->PlainValue(index, source);
   Result<Value> value = table_->GetValue(index, source);
   if (!value.ok()) {
     RaiseStatus(kGenRead, value.status().ok() ? Status() : value.status(), "FIELDGET");

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/xbase/date_format.h"
 #include "platform/xbase/sets.h"
@@ -96,6 +97,55 @@ bool FixedDigitsByInteger(double v, int decimals, std::string& out) {
   }
   out.assign(text, end);
   return true;
+}
+
+// |v| = `a` (finite, >= 0) in units of its `decimals`-th place (0..15) as FixedDigits rounds
+// it, worked out in one double product when that product settles it: FixedDigits rounds the
+// 15-significant-digit decimal D nearest `a`, and D differs from `a` by at most 0.5e-14 of `a`,
+// so D x 10^decimals and a x 10^decimals (rounding error 1.1e-16 of it) round alike unless the
+// product lies within 1e-14 of itself of a half. False (nothing decided) near a half and from
+// 10^15 units on, where the integer and text ways do it.
+bool FastUnits(double a, int decimals, uint64_t& units) {
+  const double x = a * static_cast<double>(kPowersOfTen[decimals]);
+  if (!(x < 1e15)) return false;
+  const double whole = std::floor(x);
+  const double fraction = x - whole;
+  if (std::fabs(fraction - 0.5) <= x * 1e-14) return false;
+  units = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+  return true;
+}
+
+// Writes FixedDigits' text of `units` of the `decimals`-th place so that it ends at `end`;
+// returns where it begins (at most 17 + decimals bytes before `end`).
+char* PutUnits(uint64_t units, int decimals, char* end) {
+  char* p = end;
+  for (int i = 0; i < decimals; ++i) {
+    *--p = static_cast<char>('0' + units % 10);
+    units /= 10;
+  }
+  if (decimals > 0) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + units % 10);
+    units /= 10;
+  } while (units != 0);
+  return p;
+}
+
+// STR(v, width, decimals) into out[0, width) by FastUnits: 1 written, 0 the text is asterisks
+// (nothing written), -1 not decided (the number is near a half or too large).
+int FastStr(double v, int width, int decimals, char* out) {
+  if (!std::isfinite(v)) return 0;
+  if (decimals > 15) return -1;
+  uint64_t units = 0;
+  if (!FastUnits(std::fabs(v), decimals, units)) return -1;
+  char text[40];
+  char* begin = PutUnits(units, decimals, text + sizeof text);
+  if (v < 0 && units != 0) *--begin = '-';  // a figure that rounds to zero has no sign
+  const int length = static_cast<int>(text + sizeof text - begin);
+  if (length > width) return 0;
+  std::memset(out, ' ', static_cast<std::size_t>(width - length));
+  std::memcpy(out + width - length, begin, static_cast<std::size_t>(length));
+  return 1;
 }
 
 bool AllZero(std::string_view s) {
@@ -286,6 +336,11 @@ std::string FixedDigits(double v, int decimals) {
   if (!std::isfinite(v)) return {};
   if (decimals < 0) decimals = 0;
   if (decimals > 30) decimals = 30;
+  if (uint64_t units = 0; decimals <= 15 && FastUnits(std::fabs(v), decimals, units)) {
+    char text[40];
+    char* end = text + sizeof text;
+    return std::string(PutUnits(units, decimals, end), end);
+  }
   // Whole numbers (keys, counters, record numbers) are exact in a 64-bit integer: no rounding to
   // do, and no printf on the way; index keys call this once per record.
   if (v == std::trunc(v) && std::fabs(v) < 1e15) {
@@ -326,9 +381,10 @@ std::string FixedDigits(double v, int decimals) {
   return int_part + "." + number.substr(number.size() - d);
 }
 
-std::string StrOf(double v, int width, int decimals) {
-  if (width < 1) return {};
-  if (decimals < 0) decimals = 0;
+namespace {
+
+// StrOf by the integer and text ways. REQUIRES: width >= 1, decimals >= 0.
+std::string SlowStr(double v, int width, int decimals) {
   std::string digits = FixedDigits(v, decimals);
   if (digits.empty()) return std::string(static_cast<std::size_t>(width), '*');
   if (v < 0 && !AllZero(digits)) digits.insert(digits.begin(), '-');
@@ -337,6 +393,32 @@ std::string StrOf(double v, int width, int decimals) {
   }
   return std::string(static_cast<std::size_t>(width) - digits.size(), ' ') + digits;
 }
+
+}  // namespace
+
+std::string StrOf(double v, int width, int decimals) {
+  if (width < 1) return {};
+  if (decimals < 0) decimals = 0;
+  if (width <= 64) {
+    char text[64];
+    const int fast = FastStr(v, width, decimals, text);
+    if (fast == 1) return std::string(text, static_cast<std::size_t>(width));
+    if (fast == 0) return std::string(static_cast<std::size_t>(width), '*');
+  }
+  return SlowStr(v, width, decimals);
+}
+
+bool WriteStr(double v, int width, int decimals, char* out) {
+  if (width < 1) return false;
+  if (decimals < 0) decimals = 0;
+  const int fast = FastStr(v, width, decimals, out);
+  if (fast >= 0) return fast == 1;
+  const std::string text = SlowStr(v, width, decimals);
+  if (text.find('*') != std::string::npos) return false;
+  std::memcpy(out, text.data(), text.size());
+  return true;
+}
+
 
 std::string StrOf(const Number& n) {
   const int decimals = n.decimals > 0 ? n.decimals : 0;

@@ -24,6 +24,11 @@ std::string FixedDigits(double v, int decimals);
 // does not fit or the value is not finite. An empty text for a width below 1.
 std::string StrOf(double v, int width, int decimals);
 
+// STR(v, width, decimals) written into `out` (`width` bytes) without building a string: the text
+// StrOf gives. Returns false, leaving `out` as it was, when that text is asterisks (the number
+// does not fit `width` or is not finite) or `width` is below 1. Numeric fields are written so.
+bool WriteStr(double v, int width, int decimals, char* out);
+
 // STR(n) with no width: the number's own width and decimals
 // (n.width + (n.decimals > 0 ? n.decimals + 1 : 0) characters).
 std::string StrOf(const Number& n);

@@ -3,7 +3,9 @@
 // touching the record.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/os/coding.h"
@@ -144,6 +146,95 @@ TEST(DbfValues, WhatDoesNotFitIsRefusedAndTheRecordStaysAsItWas) {
   // -9.99 still fits N(5,2).
   EXPECT_TRUE(table.SetValue(0, Value::Num(-9.99, 2, 2), rec).ok());
   EXPECT_EQ(table.FieldBytes(0, rec), "-9.99");
+}
+
+TEST(DbfValues, EachValueIsWrittenAsTheseBytes) {
+  ScratchDir dir;
+  auto t = DbfTable::Create(dir.File("b.dbf"), {{"AMT", 'N', 16, 2}, {"ONE", 'N', 1, 0},
+                                                {"SMALL", 'N', 5, 2},  {"WIDE", 'N', 20, 4},
+                                                {"RATE", 'F', 10, 4},  {"DDATE", 'D'},
+                                                {"OK", 'L'},           {"MARK", 'C', 1}});
+  ASSERT_TRUE(t.ok());
+  DbfTable& table = **t;
+  struct Row {
+    const char* name;
+    int field;
+    Value value;
+    const char* bytes;  // nullptr: refused with kDataWidth, the record left as it was
+  } rows[] = {
+      {"amount", 0, Value::Num(1234.5, 10, 1), "         1234.50"},
+      {"negative amount", 0, Value::Num(-98765.43, 10, 2), "       -98765.43"},
+      {"negative zero", 0, Value::Num(-0.0, 10, 2), "            0.00"},
+      {"rounds to zero", 0, Value::Num(-0.004, 10, 3), "            0.00"},
+      {"half away from zero", 0, Value::Num(-0.005, 10, 3), "           -0.01"},
+      {"binary below a half", 0, Value::Num(2.675, 10, 3), "            2.68"},
+      {"sum of amounts", 0, Value::Num(0.1 + 0.2, 10, 1), "            0.30"},
+      {"widest that fits", 0, Value::Num(9999999999999.99, 20, 2), "9999999999999.99"},
+      {"one digit too wide", 0, Value::Num(99999999999999.9, 20, 1), nullptr},
+      {"too wide after rounding", 0, Value::Num(9999999999999.996, 20, 3), nullptr},
+      {"sign too wide", 0, Value::Num(-9999999999999.99, 20, 2), nullptr},
+      {"not a number", 0, Value::Num(std::nan(""), 10, 0), nullptr},
+      {"blank", 0, Value(), "                "},
+      {"one digit", 1, Value::Num(7.4, 1, 0), "7"},
+      {"one digit, rounded up", 1, Value::Num(9.5, 1, 0), nullptr},
+      {"one digit, negative", 1, Value::Num(-1, 1, 0), nullptr},
+      {"small", 2, Value::Num(-9.99, 2, 2), "-9.99"},
+      {"small, too wide", 2, Value::Num(-10, 2, 0), nullptr},
+      {"15 significant digits", 3, Value::Num(123456789012345.6789, 20, 4), "123456789012346.0000"},
+      {"float", 4, Value::Num(-3.14159, 5, 5), "   -3.1416"},
+      {"date", 5, Value::FromDate(Date::FromYmd(2011, 1, 31)), "20110131"},
+      {"first day", 5, Value::FromDate(Date::FromYmd(1, 1, 1)), "00010101"},
+      {"last day", 5, Value::FromDate(Date::FromYmd(9999, 12, 31)), "99991231"},
+      {"empty date", 5, Value::FromDate(Date()), "        "},
+      {"true", 6, Value::Logical(true), "T"},
+      {"false", 6, Value::Logical(false), "F"},
+      {"blank logical", 6, Value(), " "},
+      {"empty text", 7, Value::Text(""), " "},
+      {"text cut", 7, Value::Text("XY"), "X"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string rec(table.record_length(), '~');
+    const Status st = table.SetValue(r.field, r.value, rec);
+    if (r.bytes == nullptr) {
+      EXPECT_EQ(st.code(), StatusCode::kDataWidth);
+      EXPECT_EQ(rec, std::string(table.record_length(), '~'));
+      continue;
+    }
+    ASSERT_TRUE(st.ok()) << st.ToString();
+    EXPECT_EQ(table.FieldBytes(r.field, rec), r.bytes);
+    std::string others = rec;
+    others.replace(table.Field(r.field).offset, table.Field(r.field).width, table.Field(r.field).width, '~');
+    EXPECT_EQ(others, std::string(table.record_length(), '~')) << "a byte outside the field";
+  }
+}
+
+TEST(DbfValues, NumbersReadAsTheirDigitsAddUp) {
+  // Digits beyond what a double holds exactly round as adding them up digit by digit does.
+  const auto digit_by_digit = [](std::string_view digits) {
+    double v = 0;
+    for (char c : digits) v = v * 10 + (c - '0');
+    return v;
+  };
+  struct Row {
+    const char* bytes;
+    double want;
+  } rows[] = {
+      {"         1234.50", 1234.5},
+      {"         -987.65", -987.65},
+      {"   +12", 12},
+      {"999999999999999", 999999999999999.0},
+      {"9999999999999999", digit_by_digit("9999999999999999")},
+      {"12345678901234567890", digit_by_digit("12345678901234567890")},
+      {" -98765432109876543.2", -(digit_by_digit("98765432109876543") + 0.2)},
+      {"0.123456789012345678", 123456789012345678.0 / 1e18},
+      {"  12,5", 12.5},
+      {"    .5", 0.5},
+      {"      ", 0},
+      {"  -   ", 0},
+      {"1 2", 1},
+  };
+  for (const Row& r : rows) EXPECT_EQ(FieldNumber(r.bytes), r.want) << r.bytes;
 }
 
 TEST(DbfValues, LooseBytesReadAsXbaseDoes) {

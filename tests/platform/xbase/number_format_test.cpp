@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
 #include "platform/xbase/ops.h"
 #include "platform/xbase/sets.h"
 #include "platform/xbase/text.h"
@@ -58,6 +65,125 @@ TEST(NumberFormatTest, Str) {
 
 TEST(NumberFormatTest, StrOfNonFiniteIsAsterisks) {
   EXPECT_EQ(StrOf(1.0 / 0.0, 4, 0), "****");
+}
+
+// STR(v, width, decimals) worked out in decimal text: the 15 significant digits printf gives for
+// |v|, rounded half up at the last wanted place. Every way StrOf takes must give this text.
+std::string DecimalStr(double v, int width, int decimals) {
+  if (!std::isfinite(v)) return std::string(static_cast<size_t>(width), '*');
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
+  const char* e = std::strchr(buf, 'e');
+  const std::string digits = std::string(1, buf[0]) + std::string(buf + 2, static_cast<size_t>(e - buf - 2));
+  const int point = std::atoi(e + 1) + 1;  // digits before the decimal point
+  std::string whole = "0", fraction;
+  if (point <= 0) {
+    fraction = std::string(static_cast<size_t>(-point), '0') + digits;
+  } else if (point >= static_cast<int>(digits.size())) {
+    whole = digits + std::string(static_cast<size_t>(point) - digits.size(), '0');
+  } else {
+    whole = digits.substr(0, static_cast<size_t>(point));
+    fraction = digits.substr(static_cast<size_t>(point));
+  }
+  fraction.resize(std::max(fraction.size(), static_cast<size_t>(decimals) + 1), '0');
+  std::string number = whole + fraction.substr(0, static_cast<size_t>(decimals));
+  if (fraction[static_cast<size_t>(decimals)] >= '5') {
+    int i = static_cast<int>(number.size()) - 1;
+    while (i >= 0 && number[static_cast<size_t>(i)] == '9') number[static_cast<size_t>(i--)] = '0';
+    if (i < 0) number.insert(number.begin(), '1');
+    else ++number[static_cast<size_t>(i)];
+  }
+  const size_t whole_length = number.size() - static_cast<size_t>(decimals);
+  whole = number.substr(0, whole_length);
+  whole = whole.find_first_not_of('0') == std::string::npos ? "0" : whole.substr(whole.find_first_not_of('0'));
+  std::string text = decimals > 0 ? whole + "." + number.substr(whole_length) : whole;
+  if (v < 0 && text.find_first_not_of("0.") != std::string::npos) text.insert(text.begin(), '-');
+  if (static_cast<int>(text.size()) > width) return std::string(static_cast<size_t>(width), '*');
+  return std::string(static_cast<size_t>(width) - text.size(), ' ') + text;
+}
+
+// StrOf, WriteStr and FixedDigits against the decimal text, for one number.
+void ExpectDecimalStr(double v, int width, int decimals) {
+  const std::string want = DecimalStr(v, width, decimals);
+  ASSERT_EQ(StrOf(v, width, decimals), want) << v << " in " << width << "," << decimals;
+  std::string out(static_cast<size_t>(width), '#');
+  const bool fits = want.find('*') == std::string::npos;
+  ASSERT_EQ(WriteStr(v, width, decimals, out.data()), fits) << v << " in " << width << "," << decimals;
+  ASSERT_EQ(out, fits ? want : std::string(static_cast<size_t>(width), '#'))
+      << "WriteStr " << v << " in " << width << "," << decimals;
+  if (std::isfinite(v)) {
+    const std::string wide = DecimalStr(std::fabs(v), 40, decimals);
+    ASSERT_EQ(FixedDigits(v, decimals), wide.substr(wide.find_first_not_of(' ')))
+        << "FixedDigits " << v << " to " << decimals;
+  }
+}
+
+TEST(NumberFormatTest, StrRoundsTheFifteenDigitDecimalHalfAwayFromZero) {
+  struct Row {
+    const char* name;
+    double v;
+    int width;
+    int decimals;
+  } rows[] = {
+      {"amount", 1234.56, 16, 2},
+      {"negative amount", -98765.43, 16, 2},
+      {"negative zero", -0.0, 16, 2},
+      {"negative that rounds to zero", -0.004, 16, 2},
+      {"negative that rounds away from zero", -0.005, 16, 2},
+      {"binary just below a half", 2.675, 16, 2},
+      {"binary just above a half", 1.115, 16, 2},
+      {"exact half", 0.125, 8, 2},
+      {"exact half, no decimals", 2.5, 4, 0},
+      {"half at the 15th digit", 123456.785, 10, 2},
+      {"sum of two amounts", 0.1 + 0.2, 16, 2},
+      {"carry into a new digit", 99999.995, 9, 2},
+      {"carry that no longer fits", 99999.995, 8, 2},
+      {"exactly the width", 9999999999999.99, 16, 2},
+      {"one digit too wide", 99999999999999.9, 16, 2},
+      {"sign takes the last place", -9999999999999.99, 17, 2},
+      {"sign does not fit", -9999999999999.99, 16, 2},
+      {"width one", 7, 1, 0},
+      {"width one, negative", -7, 1, 0},
+      {"15 digits of units", 999999999999.999, 20, 3},
+      {"beyond 15 digits of units", 123456789012345.67, 20, 2},
+      {"beyond 18 digits", 1e19, 20, 0},
+      {"whole number with decimals", 42, 10, 4},
+      {"many decimals", 1.0 / 3, 20, 15},
+      {"more than 15 decimals", 1.0 / 3, 22, 18},
+      {"tiny", 1e-300, 16, 2},
+      {"tiny negative", -1e-300, 16, 2},
+      {"infinite", HUGE_VAL, 16, 2},
+      {"not a number", std::nan(""), 16, 2},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ExpectDecimalStr(r.v, r.width, r.decimals);
+  }
+}
+
+TEST(NumberFormatTest, StrAgreesWithTheDecimalTextOverAmountsAndRandomNumbers) {
+  // Amounts of cents and their halves, as the update sums and writes them.
+  for (int64_t k = -300000; k <= 300000; k += 7) {
+    ExpectDecimalStr(static_cast<double>(k) / 100, 16, 2);
+    ExpectDecimalStr(static_cast<double>(k) * 0.005, 16, 2);
+    ExpectDecimalStr(static_cast<double>(k) / 1000 + 12345.0, 16, 2);
+    ExpectDecimalStr(static_cast<double>(k) / 100 + static_cast<double>(k % 977) / 100, 16, 2);
+  }
+  std::mt19937_64 random(20261217);
+  std::uniform_real_distribution<double> mantissa(-10, 10);
+  std::uniform_int_distribution<int> exponent(-12, 18), places(0, 17);
+  for (int i = 0; i < 200000; ++i) {
+    const double v = mantissa(random) * std::pow(10.0, exponent(random));
+    const int decimals = places(random);
+    ExpectDecimalStr(v, 20, decimals);
+    ExpectDecimalStr(v, 10, decimals < 8 ? decimals : 8);
+  }
+}
+
+TEST(NumberFormatTest, WriteStrRefusesAWidthBelowOne) {
+  char out[2] = {'#', '#'};
+  EXPECT_FALSE(WriteStr(5, 0, 0, out));
+  EXPECT_EQ(out[0], '#');
 }
 
 TEST(NumberFormatTest, Round) {
