@@ -2,6 +2,7 @@
 // the 340 mark and the auxiliary mark of the VAT entries of 2011 (ACTDIARIOR03) and the cash
 // accounting marks (ACTDIARIOR04).
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/data/message_hook.h"
@@ -17,6 +18,9 @@ namespace xb::update {
 namespace {
 
 constexpr std::string_view kNewline = "\n\r";
+
+// The most accounts whose VAT type ACTDIARIOR03 keeps at once.
+constexpr std::size_t kKeptVatTypes = 4096;
 
 bool BeginsWith(const Value& field, const std::string& prefix) {
   return field.IsText() && field.text().compare(0, prefix.size(), prefix) == 0;
@@ -128,6 +132,7 @@ void ACTDIARIOR03(std::string_view empresa_alias) {
   enum { kFecha, kSubcta, kTeridnif, kTernif, kTipoope, kL340, kAuxiliar };
   const FieldsOf entry(journal,
                        {"FECHA", "SUBCTA", "TERIDNIF", "TERNIF", "TIPOOPE", "L340", "AUXILIAR"});
+  std::unordered_map<std::string, Value> vat_type_of;
   auto revise = [&] {
     const Value account = entry.Get(*diario, kSubcta);
     const bool input_tax = BeginsWith(account, a1);
@@ -135,9 +140,15 @@ void ACTDIARIOR03(std::string_view empresa_alias) {
     if (!input_tax && !output_tax) return;
 
     // A soft seek lands where it lands from any record: no need to go to the first one first.
-    db::WorkArea& accounts_area = subcta->area();
-    accounts_area.Seek(account, /*soft=*/true);
-    const Value tipoiva = subcta->Get("TIPOIVA");
+    // SubCta does not change in this step, and a journal names the same few tax accounts over and
+    // over: the type each one's seek finds is kept.
+    auto known = vat_type_of.find(account.text());
+    if (known == vat_type_of.end()) {
+      if (vat_type_of.size() >= kKeptVatTypes) vat_type_of.clear();
+      subcta->area().Seek(account, /*soft=*/true);
+      known = vat_type_of.emplace(account.text(), subcta->Get("TIPOIVA")).first;
+    }
+    const Value& tipoiva = known->second;
 
     if (input_tax && Is(tipoiva, "J") &&
         ((ExactEqual(entry.Get(*diario, kTeridnif), Value::Int(2)) &&
@@ -159,10 +170,18 @@ void ACTDIARIOR03(std::string_view empresa_alias) {
   // the pass reads the journal in blocks and revises those.
   if (OrderedByDateField(journal, "FECHA")) {
     const int fecha_field = journal.FieldIndex("FECHA");
+    // A character field reads as its bytes: one that begins with neither account is passed over
+    // without reading the entry.
+    const int subcta_field = journal.FieldIndex("SUBCTA");
+    const bool subcta_is_text = subcta_field >= 0 && journal.table().Field(subcta_field).type == 'C';
     ReplaceEachVisibleRecord(journal, [&] {
       // A date is kept as eight digits YYYYMMDD: bytes before "20110101" are an earlier date,
       // an impossible one or none, all of them before the seek's first entry.
       if (journal.FieldBytes(fecha_field) < std::string_view("20110101")) return;
+      if (subcta_is_text) {
+        const std::string_view account_bytes = journal.FieldBytes(subcta_field);
+        if (account_bytes.substr(0, a1.size()) != a1 && account_bytes.substr(0, a2.size()) != a2) return;
+      }
       const Value fecha = entry.Get(*diario, kFecha);
       if (fecha.IsDate() && !(fecha.date() < first_day)) revise();
     });

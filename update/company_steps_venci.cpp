@@ -99,8 +99,25 @@ void ACTVENCIMIENTOSR02(std::string_view empresa_alias) {
     auto venci = StepTable::Open(TemplateFile(), /*exclusive=*/true, 3, "venci");
     if (venci == nullptr) return;
     db::WorkArea& area = venci->area();
-    area.Zap();
-    if (!db::AppendFrom(area, company_file)) {
+    // A template that cannot be emptied would carry the previous company's due dates into this
+    // one's table.
+    if (!area.Zap()) {
+      NoteSkippedWork();
+      return;
+    }
+    // Each due date is corrected as it comes over (IMPGASTVEN = IMPGASTO + EURO, no charged
+    // party), so that each record is written once; the second meter counts them.
+    enum { kImpgasto, kEuro, kImpgastven, kCcargo };
+    const FieldsOf due(area, {"IMPGASTO", "EURO", "IMPGASTVEN", "CCARGO"});
+    StartSecondMeter(code, 0);
+    db::AppendEdit correct;
+    correct.start = [&](uint32_t source_records) { SecondMeter().SetTotal(source_records); };
+    correct.edit = [&] {
+      SecondMeter().Advance(1);
+      due.Put(*venci, kImpgastven, Add(due.Get(*venci, kImpgasto), due.Get(*venci, kEuro)));
+      due.Put(*venci, kCcargo, Value::Text(""));
+    };
+    if (!db::AppendFrom(area, company_file, {}, correct)) {
       // The company's due dates could not all be read. Copying the template over them would lose
       // them: the company's table is kept, and the user is told why as LNETUSE tells it. A company
       // without due dates gets the empty table.
@@ -114,14 +131,9 @@ void ACTVENCIMIENTOSR02(std::string_view empresa_alias) {
         return;
       }
     }
-    StartSecondMeter(code, area.RecCount());
-    enum { kImpgasto, kEuro, kImpgastven, kCcargo };
-    const FieldsOf due(area, {"IMPGASTO", "EURO", "IMPGASTVEN", "CCARGO"});
-    ReplaceEachVisibleRecord(area, [&] {
-      SecondMeter().Advance(1);
-      due.Put(*venci, kImpgastven, Add(due.Get(*venci, kImpgasto), due.Get(*venci, kEuro)));
-      due.Put(*venci, kCcargo, Value::Text(""));
-    });
+    // The meter ends on the records the template holds (the source's deleted ones stay out).
+    SecondMeter().SetTotal(area.RecCount());
+    SecondMeter().SetValue(area.RecCount());
   }
   ReplaceCompanyTable(company_file, "venci");
 }
@@ -136,7 +148,10 @@ void ACTVENCIMIENTOS(std::string_view empresa_alias) {
     auto venci = StepTable::Open(company_file, /*exclusive=*/true, 3, "Venci");
     if (venci == nullptr) return;
     db::WorkArea& target = tenci->area();
-    target.Zap();
+    if (!target.Zap()) {
+      NoteSkippedWork();
+      return;
+    }
     db::WorkArea& source = venci->area();
     StartSecondMeter(code, source.RecCount());
     for (uint32_t recno : VisibleRecords(source)) {

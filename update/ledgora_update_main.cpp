@@ -1,5 +1,6 @@
-// ledgora-update <data root>: the update tool. Brings the data set under the data root (an
-// absolute path, without trailing separator) to release 10 of 2011; progress is shown on stderr.
+// ledgora-update <data root>: the update tool. Brings the data set under the data root (a
+// folder; a relative one is taken from the current folder) to release 10 of 2011; progress is
+// shown on stderr.
 // Exit code 0 when the run ends (also when the company list could not be opened), 1 when a
 // runtime error ended it, 2 when some table could not be opened and the data set was therefore
 // left unstamped (run it again once the table is free).
@@ -7,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +80,20 @@ void WriteRunCounts() {
   std::fclose(out);
 }
 
+// The data root as the tool works with it: absolute, without a trailing separator. A root given
+// relative to the current folder (a Linux path) is made absolute here, since the run changes its
+// current folder; a Windows path ("C:\DATA", "\\server\share") is left as it is.
+std::string AbsoluteRoot(const std::string& root) {
+  const bool windows_path = root.find('\\') != std::string::npos ||
+                            (root.size() >= 2 && root[1] == ':');
+  if (root.empty() || root.front() == '/' || windows_path) return root;
+  std::error_code error;
+  std::string absolute = std::filesystem::absolute(root, error).lexically_normal().string();
+  if (error) return root;
+  while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
+  return absolute;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,7 +126,7 @@ int main(int argc, char** argv) {
   }
 
   const std::vector<std::string> arguments = ProgramArguments(argc, argv);
-  update::MAIN(arguments.empty() ? Value() : Value::Text(Cp1252FromUtf8(arguments.front())));
+  update::MAIN(arguments.empty() ? Value() : Value::Text(Cp1252FromUtf8(AbsoluteRoot(arguments.front()))));
   db::Areas().CloseAll();
   WriteRunCounts();
   // Windows go before the process's static objects, which their destructors still reach.

@@ -49,13 +49,25 @@ class UpdateMeter {
   // The percentage the meter shows: value / total, 0 for a total of 0, capped to 0..100.
   int Percent() const;
 
-  void SetTotal(int64_t total) { total_ = total; }
+  void SetTotal(int64_t total) {
+    total_ = total;
+    ForgetQuietRange();
+  }
   // Stores `value`; when it is at least 1% of the total and changes what the meter shows,
-  // repaints and dispatches pending messages. Returns whether it repainted.
-  bool SetValue(int64_t value);
+  // repaints and dispatches pending messages. Returns whether it repainted. A value within the
+  // percentage last shown, with the same total and caption, only stores it (a step advances its
+  // meter once a record).
+  bool SetValue(int64_t value) {
+    value_ = value;
+    if (value >= quiet_from_ && value < quiet_until_) return false;
+    return Show();
+  }
   // SetValue(value() + by).
   void Advance(int64_t by = 1) { SetValue(value_ + by); }
-  void SetCaption(std::string_view caption) { caption_ = std::string(caption); }
+  void SetCaption(std::string_view caption) {
+    caption_ = std::string(caption);
+    ForgetQuietRange();
+  }
   // Repaints the meter on its display (nothing when none is bound).
   void Refresh();
 
@@ -64,6 +76,7 @@ class UpdateMeter {
   void SetDisplay(MeterDisplay* display) {
     display_ = display;
     painted_percent_ = -1;
+    ForgetQuietRange();
   }
   MeterDisplay* display() const { return display_; }
 
@@ -71,6 +84,14 @@ class UpdateMeter {
   void Reset();
 
  private:
+  // What SetValue does past the quiet range: the 1% rule, the repaint when what the meter shows
+  // changed, and the quiet range of the percentage now shown.
+  bool Show();
+  void ForgetQuietRange() {
+    quiet_from_ = 0;
+    quiet_until_ = 0;
+  }
+
   std::string name_;
   std::string caption_;
   int64_t value_ = 0;
@@ -80,6 +101,9 @@ class UpdateMeter {
   int painted_percent_ = -1;
   int64_t painted_total_ = 0;
   std::string painted_caption_;
+  // Values [quiet_from_, quiet_until_) show what was last painted; empty when unknown.
+  int64_t quiet_from_ = 0;
+  int64_t quiet_until_ = 0;
 };
 
 // Dispatches the pending window messages of the running modal loop, through the framework's

@@ -90,6 +90,11 @@ void PutConverted(DbfTable& table, int index, const Value& value, std::string& r
 
 bool AppendFrom(WorkArea& target, std::string_view source_file,
                 const std::vector<std::string>& fields) {
+  return AppendFrom(target, source_file, fields, AppendEdit{});
+}
+
+bool AppendFrom(WorkArea& target, std::string_view source_file, const std::vector<std::string>& fields,
+                const AppendEdit& each) {
   // Records pending in any area reach the file first, in case one of them is the source.
   for (WorkArea* area : Areas().InUse()) area->FlushRecord();
   const std::string path = TablePath(source_file);
@@ -134,6 +139,7 @@ bool AppendFrom(WorkArea& target, std::string_view source_file,
   bool appended = false;
   auto write_batch = [&]() {
     if (batch.empty()) return true;
+    if (each.edit) target.EditRecordsToAppend(batch, each.edit);
     const bool ok = target.AppendRecords(batch);
     appended = appended || ok;
     batch.clear();
@@ -150,6 +156,7 @@ bool AppendFrom(WorkArea& target, std::string_view source_file,
     return ok;
   };
 
+  if (each.start) each.start(count);
   const std::string blank = dest.BlankRecord();
   std::string src_record, record;
   for (uint32_t r = 1; r <= count; ++r) {
@@ -184,6 +191,10 @@ bool AppendFrom(WorkArea& target, std::string_view source_file,
     DbfTable::SetDeleted(record, deleted);
     if (!bulk) {
       if (!target.AppendRecord(record)) return false;
+      if (each.edit && target.Visible()) {
+        each.edit();
+        if (!target.FlushRecord()) return false;
+      }
       continue;
     }
     batch += record;

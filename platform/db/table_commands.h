@@ -7,6 +7,7 @@
 // kGenCreate, both with the Windows code) and the command returns false.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,18 @@ namespace xb::db {
 // last appended record. Returns whether every record came over.
 bool AppendFrom(WorkArea& target, std::string_view source_file,
                 const std::vector<std::string>& fields = {});
+
+// APPEND FROM with each new record edited before it is written: `edit` runs with `target` on each
+// appended record the area shows, as REPLACE over the appended records would right after the
+// command, and what it puts in the fields is what the record is written with and what the orders
+// are built over (each record is written once). `start`, when given, is told first how many
+// records the source holds.
+struct AppendEdit {
+  std::function<void(uint32_t source_records)> start;
+  std::function<void()> edit;
+};
+bool AppendFrom(WorkArea& target, std::string_view source_file, const std::vector<std::string>& fields,
+                const AppendEdit& each);
 
 // COPY TO `dest_file`: creates the table (replacing one of that name) with the source's structure
 // (only `fields`, in the source's field order, when given) and copies the visible records of

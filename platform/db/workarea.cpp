@@ -615,6 +615,26 @@ bool WorkArea::AppendRecords(std::string_view records) {
   return true;
 }
 
+void WorkArea::EditRecordsToAppend(std::string& records, const std::function<void()>& edit) {
+  FlushRecord();
+  const uint32_t length = table_->record_length();
+  const uint32_t first = table_->RecordCount() + 1;
+  const bool hides = HidesRecords();
+  found_ = bof_ = false;
+  for (std::size_t at = 0, j = 0; at + length <= records.size(); at += length, ++j) {
+    recno_ = first + static_cast<uint32_t>(j);
+    record_.assign(records, at, length);
+    eof_ = false;
+    dirty_ = false;
+    if (hides && !Visible()) continue;
+    edit();
+    XB_DCHECK(recno_ == first + j && !eof_);
+    if (dirty_) std::memcpy(records.data() + at, record_.data(), length);
+  }
+  dirty_ = false;
+  GoPhantom();
+}
+
 bool WorkArea::RebuildOrders() {
   bool ok = true;
   if (!orders_.empty()) {
@@ -639,6 +659,8 @@ bool WorkArea::ReplaceAll(const std::function<void()>& edit) {
   const auto per_read = static_cast<uint32_t>(std::max<std::size_t>(1, kBlockBytes / length));
   std::string block;
   bool ok = true, prepared = false, rebuild = false;
+  // What hides records (SET DELETED, a filter) is looked up once for the pass.
+  const bool hides = HidesRecords();
   found_ = bof_ = false;
   for (uint32_t first = 1; ok && first <= count; first += per_read) {
     const uint32_t n = std::min(per_read, count - first + 1);
@@ -655,7 +677,7 @@ bool WorkArea::ReplaceAll(const std::function<void()>& edit) {
       record_.assign(bytes, length);
       eof_ = false;
       dirty_ = false;
-      if (!Visible()) continue;
+      if (hides && !Visible()) continue;
       edit();
       XB_DCHECK(recno_ == first + j && !eof_);
       if (!dirty_) continue;

@@ -158,6 +158,11 @@ class WorkArea {
   // every order of the area anew from the table. Between the two the orders lack the new
   // records, so callers make them one step (APPEND FROM does). The area stays where it was.
   bool AppendRecords(std::string_view records);
+  // Runs `edit` on each of `records` (whole records, as for AppendRecords) that the area shows,
+  // with the area on it as the record it becomes when appended next (record number RecCount() + 1
+  // + its place), and keeps in `records` what `edit` puts in its fields. Nothing is written; the
+  // area is left past the last record. REQUIRES: the table is open exclusive.
+  void EditRecordsToAppend(std::string& records, const std::function<void()>& edit);
   bool RebuildOrders();
   // REPLACE ALL in a table open exclusive, block by block: every record that SET DELETED and the
   // filter leave visible becomes the current record in turn, in record order (the controlling

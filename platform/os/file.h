@@ -80,6 +80,12 @@ class File {
   void Seek(uint64_t position) { position_ = position; }
   uint64_t Tell() const { return position_; }
 
+  // Writes the whole of `source` (from its first byte to its end) into this file from offset 0,
+  // as ReadAt and WriteAt in turn would. A file of the system's own copies inside the kernel when
+  // both are (no bytes pass through the process); any other file, and a wrapper whatever it wraps,
+  // reads and writes in chunks through its own ReadAt and WriteAt.
+  virtual Status CopyFrom(File& source);
+
   // The file's size in bytes.
   virtual Result<uint64_t> Size() = 0;
   // Cuts or extends (with zero bytes) the file to `size` bytes. Fails with 5 on a read-only handle.

@@ -23,18 +23,6 @@ std::string LinuxNameOf(const std::string& path) {
 }
 
 // Writes `source`'s bytes into `target` from offset 0.
-Status CopyBytes(File& source, File& target) {
-  std::string buffer(kCopyChunk, '\0');
-  uint64_t offset = 0;
-  for (;;) {
-    Result<size_t> got = source.ReadAt(offset, buffer.data(), buffer.size());
-    if (!got.ok()) return got.status();
-    if (*got == 0) return Status::Ok();
-    XB_OS_RETURN_IF_ERROR(target.WriteAt(offset, buffer.data(), *got));
-    offset += *got;
-  }
-}
-
 // Renames the finished temporary file over `target` and makes the name change durable. On a
 // failure the temporary file is erased (when the environment still lets us).
 Status PutInPlace(Env& env, const std::string& temp, const std::string& target) {
@@ -104,7 +92,7 @@ Status CopyFile(const std::string& from, const std::string& to) {
   }
   Result<NewFile> temp = CreateFileBeside(to);
   if (!temp.ok()) return temp.status();
-  Status s = CopyBytes(**source, *temp->file);
+  Status s = temp->file->CopyFrom(**source);
   if (s.ok()) s = temp->file->Sync();
   temp->file->Close();
   (*source)->Close();

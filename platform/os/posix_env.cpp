@@ -241,6 +241,29 @@ class PosixFile final : public File {
     return Status::Ok();
   }
 
+  Status CopyFrom(File& source) override {
+    auto* from = dynamic_cast<PosixFile*>(&source);
+    if (fd_ < 0 || from == nullptr || from->fd_ < 0 || !HasWrite(options_.access) ||
+        from->options_.access == Access::kWrite) {
+      return File::CopyFrom(source);
+    }
+    // copy_file_range moves the bytes inside the kernel. Where it cannot (another file system
+    // kind, an old kernel) nothing has been written yet, and the chunked copy does it all.
+    loff_t in = 0, out = 0;
+    for (;;) {
+      const ssize_t moved = copy_file_range(from->fd_, &in, fd_, &out, std::size_t{1} << 30, 0);
+      if (moved == 0) return Status::Ok();
+      if (moved > 0) continue;
+      if (errno == EINTR) continue;
+      if (out == 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
+        return File::CopyFrom(source);
+      }
+      Status s = Status::FromErrno(errno, "copy", path_);
+      if (s.code() == OsError::kGenFailure) s = Status::Error(OsError::kWriteFault, path_, s.detail());
+      return s;
+    }
+  }
+
   Result<uint64_t> Size() override {
     if (fd_ < 0) return Closed();
     struct stat st;

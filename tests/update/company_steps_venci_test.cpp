@@ -144,6 +144,34 @@ TEST_F(CompanyVenciTest, ReleaseTwoKeepsDueDatesItCannotRead) {
   EXPECT_EQ(Errors(), "");
 }
 
+// A template that cannot be emptied still holds the previous company's due dates: the company's
+// table is kept as it is, and the run counts the work as not done.
+TEST_F(CompanyVenciTest, KeepsDueDatesWhenTheTemplateCannotBeEmptied) {
+  for (void (*step)(std::string_view) : {ACTVENCIMIENTOSR02, ACTVENCIMIENTOS}) {
+    SCOPED_TRACE(step == ACTVENCIMIENTOS ? "release three" : "release two");
+    MakeTable(kVenci, CommonFields(), {DueDate(1), DueDate(2)});
+    MakeTable(kTemplate, With(CommonFields(), {{"IMPGASTVEN", 'N', 12, 2}, {"CCARGO", 'C', 9}}),
+              {DueDate(9)});  // the previous company's
+    update::Run().skipped_work = 0;
+    {
+      os::FaultInjectionEnv faults(os::Env::Default());
+      os::ScopedEnv use(faults);
+      faults.FailNth(os::FaultOp::kWrite, 1, os::OsError::kWriteFault);
+      step("Empresa");
+      db::Areas().CloseAll();
+      ASSERT_TRUE(faults.Fired());
+    }
+    errors_.clear();
+    messages_.shown.clear();
+    const std::vector<Row> rows = Read(kVenci);
+    ASSERT_EQ(rows.size(), 2u);
+    const std::vector<std::string> fields = FieldNames(kVenci);
+    EXPECT_EQ(std::count(fields.begin(), fields.end(), "IMPGASTVEN"), 0);  // not replaced
+    EXPECT_GT(update::Run().skipped_work, 0);
+    OpenCompanyList({{{"COD", T("001")}}});
+  }
+}
+
 TEST_F(CompanyVenciTest, ReleaseTwoWithoutTemplateChangesNothing) {
   MakeTable(kVenci, CommonFields(), {DueDate(1)});
   ACTVENCIMIENTOSR02("Empresa");

@@ -142,6 +142,19 @@ TEST_F(EndToEndTest, CompanyBabeltraIndexAgreesAfterTheCopy) {
   }
 }
 
+// A root named relative to the current folder is the same root: the run changes its current
+// folder, so it works with the absolute path.
+TEST_F(EndToEndTest, ARootRelativeToTheCurrentFolderIsUpdated) {
+  const std::string root = Generate(Edition::kTop, 9, 1, 10);
+  const std::filesystem::path here = std::filesystem::current_path();
+  const std::filesystem::path path(root);
+  std::filesystem::current_path(path.parent_path());
+  const UpdateRun run = RunUpdate(path.filename().string() + "/");
+  std::filesystem::current_path(here);
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(Records(root, VersionTable(Edition::kTop))[0]["FECHA"], "20110801");
+}
+
 TEST_F(EndToEndTest, AnUnknownReleaseIsOnlyStamped) {
   const std::string root = Generate(Edition::kTop, 0, 2, 30);
   const RootSnapshot before = Snapshot(root);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -158,6 +160,33 @@ TEST(Meter, RepaintsAndDispatchesFromOnePercentOfItsTotalWhenTheShownMeterChange
   meter.SetValue(23);
   EXPECT_EQ(other.frames.size(), 2u);
   EXPECT_EQ(pumps.count, 6);
+}
+
+// A step advances its meter once a record: the meter paints the first value of each percentage it
+// shows and nothing else, whatever the total, and a value set back to another percentage is shown.
+TEST(Meter, AdvancedRecordByRecordPaintsEachPercentageOnce) {
+  for (const int64_t total : {int64_t{7}, int64_t{100}, int64_t{1000}, int64_t{12347}}) {
+    SCOPED_TRACE(total);
+    UpdateMeter meter("PROCESO PARCIAL");
+    RecordingMeterDisplay display;
+    meter.SetDisplay(&display);
+    meter.SetTotal(total);
+    std::vector<int64_t> expected;
+    int shown = -1;
+    for (int64_t value = 1; value <= total + 3; ++value) {
+      meter.Advance();
+      const int percent = static_cast<int>(std::min<int64_t>(100, value * 100 / total));
+      if (value * 100 >= total && percent != shown) {
+        expected.push_back(value);
+        shown = percent;
+      }
+    }
+    std::vector<int64_t> painted;
+    for (const RecordingMeterDisplay::Frame& frame : display.frames) painted.push_back(frame.value);
+    EXPECT_EQ(painted, expected);
+    meter.SetValue(total / 2);
+    EXPECT_EQ(display.frames.back().value, total / 2);
+  }
 }
 
 TEST(Meter, TerminalDisplayWritesChangedLines) {

@@ -108,6 +108,61 @@ TEST_F(IndexUpkeep, AppendFromBuildsTheTagsOfTheTarget) {
   EXPECT_TRUE(errors_.empty());
 }
 
+// APPEND FROM with an edit: each appended record the area shows is edited before it is written,
+// the records already there are not, and the tags hold the edited keys, on the bulk path (a
+// table open exclusive) and record by record alike.
+TEST_F(IndexUpkeep, AppendFromEditsEachAppendedRecordBeforeItIsWritten) {
+  TableWith("src.dbf", 600, {5, 17, 300});
+  struct Case {
+    const char* name;
+    bool shared;
+    int already;
+    bool set_deleted;
+  };
+  const Case cases[] = {
+      {"exclusive, empty target", false, 0, false},
+      {"exclusive, SET DELETED ON", false, 0, true},
+      {"exclusive, target larger than the source", false, 900, false},
+      {"shared", true, 10, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sets().deleted = c.set_deleted;
+    TableWith("dst.dbf", c.already);
+    WorkArea& dst = Open("dst.dbf", "DST", c.shared);
+    IndexEveryKind(dst);
+    if (c.shared) { ASSERT_TRUE(dst.FLock()); }
+    uint32_t told = 0;
+    std::vector<uint32_t> edited;
+    AppendEdit each;
+    each.start = [&](uint32_t records) { told = records; };
+    each.edit = [&] {
+      edited.push_back(dst.RecNo());
+      ASSERT_TRUE(dst.PutField(1, Value::Text("E" + std::to_string(dst.RecNo()))));
+    };
+    ASSERT_TRUE(AppendFrom(dst, Path("src.dbf"), {}, each));
+    const uint32_t appended = c.set_deleted ? 597 : 600;
+    EXPECT_EQ(told, 600u);
+    ASSERT_EQ(edited.size(), appended);
+    for (uint32_t i = 0; i < appended; ++i) ASSERT_EQ(edited[i], c.already + 1 + i);
+    EXPECT_EQ(dst.RecNo(), c.already + appended);
+    Sets().deleted = false;
+    std::string record;
+    for (uint32_t r = 1; r <= dst.RecCount(); ++r) {
+      ASSERT_TRUE(dst.table().ReadRecord(r, record).ok());
+      const std::string name = dst.table().GetValue(1, record).value().text();
+      ASSERT_EQ(name.rfind("E" + std::to_string(r), 0) == 0, r > static_cast<uint32_t>(c.already))
+          << "record " << r << ": " << name;
+    }
+    ExpectConsistent(dst, "after APPEND FROM with an edit");
+    Areas().CloseAll();
+    std::filesystem::remove(Path("dst.dbf"));
+    std::filesystem::remove(Path("dst.cdx"));
+    std::filesystem::remove(Path("dst.fpt"));
+  }
+  EXPECT_TRUE(errors_.empty());
+}
+
 // Same-shaped fields come over as their bytes; the others still convert.
 TEST_F(IndexUpkeep, AppendFromCopiesSameShapedFieldsAndConvertsTheRest) {
   TableWith("src.dbf", 3);

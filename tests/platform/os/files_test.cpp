@@ -161,6 +161,20 @@ TEST_F(FilesTest, CopyReplacesTheTargetAndKeepsTheSourceTime) {
   EXPECT_EQ(ReadFile("dst/New.dbf"), "new contents");
 }
 
+// However large or small, a copy holds the source's bytes exactly (the kernel copies between the
+// system's own files; the chunked copy takes over wherever it cannot).
+TEST_F(FilesTest, CopyHoldsTheSourceByteForByte) {
+  std::string large;
+  for (std::size_t i = 0; i < (std::size_t{1} << 20) + 17; ++i) large.push_back(static_cast<char>(i * 131 % 251));
+  for (const std::string& contents : {std::string(), std::string("x"), large}) {
+    SCOPED_TRACE(contents.size());
+    WriteFile("src/a.dbf", contents);
+    WriteFile("dst/a.dbf", std::string(3 << 20, 'o'));
+    ASSERT_TRUE(CopyFile(Path("src/a.dbf"), Path("dst/a.dbf")).ok());
+    EXPECT_TRUE(ReadFile("dst/a.dbf") == contents);
+  }
+}
+
 TEST_F(FilesTest, CopyFailuresLeaveTheTargetAsItWas) {
   WriteFile("src/a.dbf", "new");
   WriteFile("dst/a.dbf", "old");
