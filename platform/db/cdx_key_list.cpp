@@ -484,6 +484,22 @@ bool KeyList::Reader::Advance(Source& s) {
 bool KeyList::Reader::Next(const uint8_t** key, uint32_t* recno) {
   const std::size_t w = list_.width_;
   const auto k = static_cast<std::size_t>(list_.key_len_);
+  if (list_.runs_.empty()) {
+    // Nothing to merge: the entries are handed out where they lie.
+    Source* s = sources_.empty() ? nullptr : &sources_[0];
+    while (s != nullptr && s->at != nullptr) {
+      const uint8_t* entry = s->at;
+      s->at += w;
+      if (s->at == s->end) s->at = nullptr;
+      const bool repeat = unique_ && previous_ != nullptr && std::memcmp(previous_, entry, k) == 0;
+      previous_ = entry;
+      if (repeat) continue;
+      *key = entry;
+      *recno = os::DecodeBigEndian32(entry + k);
+      return true;
+    }
+    return false;
+  }
   for (;;) {
     if (!status_.ok()) return false;
     Source* best = nullptr;

@@ -85,6 +85,7 @@ class KeyList {
     std::vector<Source> sources_;
     std::vector<uint8_t> last_;
     bool have_last_ = false;
+    const uint8_t* previous_ = nullptr;  // the entry before, when the list has no runs
     Status status_;
   };
 
