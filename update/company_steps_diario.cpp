@@ -26,7 +26,10 @@ bool BeginsWith(const Value& field, const std::string& prefix) {
   return field.IsText() && field.text().compare(0, prefix.size(), prefix) == 0;
 }
 
-bool Is(const Value& field, std::string_view text) { return ExactEqual(field, Value::Text(text)); }
+// field == text; a field that is not text compares as the operator does (and may raise its error).
+bool Is(const Value& field, std::string_view text) {
+  return field.IsText() ? field.text() == text : ExactEqual(field, Value::Text(text));
+}
 
 // Whether the controlling order of `area` is keyed on the date field `field` alone.
 bool OrderedByDateField(db::WorkArea& area, std::string_view field) {

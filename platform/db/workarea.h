@@ -286,6 +286,16 @@ class WorkArea {
   bool ScanForLocate();
   // Whether SET DELETED or a filter may hide records of this area.
   bool HidesRecords() const;
+  // What hides records from a pass over the table, looked up once for the pass.
+  struct PassHides {
+    bool deleted = false;  // SET DELETED ON
+    bool filter = false;   // a filter is set
+  };
+  PassHides HidesInPass() const;
+  // Visible() for the record a pass stands on (never the end of the table).
+  bool VisibleInPass(const PassHides& hides) {
+    return !(hides.deleted && DbfTable::IsDeleted(record_)) && (!hides.filter || EvalFilter());
+  }
 
   int number_;
   std::unique_ptr<DbfTable> table_;
