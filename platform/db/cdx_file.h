@@ -154,6 +154,9 @@ class CdxCursor {
   Status GoToKeyNo(uint64_t n);
   // The 1-based key number of the current entry, 0 when off the ends.
   Status KeyNo(uint64_t* n);
+  // The lowest record number of the entries from the current one to the end of the tag (read
+  // from the leaves; the cursor stays); 0 when off the ends.
+  Status LowestRecordToEnd(uint32_t* lowest);
 
   bool valid() const { return valid_; }
   // Valid and the tag unchanged since the cursor was placed (its entry is surely still there).

@@ -644,7 +644,14 @@ bool WorkArea::RebuildOrders() {
   return ok;
 }
 
-bool WorkArea::ReplaceAll(const std::function<void()>& edit) {
+std::optional<uint32_t> WorkArea::LowestRecordFrom(const Value& key) {
+  Order* order = OrderAt(current_order_);
+  if (order == nullptr || !FlushRecord()) return std::nullopt;
+  ScopedCurrent here(number_);
+  return order->LowestRecordFrom(key);
+}
+
+bool WorkArea::ReplaceAll(const std::function<void()>& edit, uint32_t from) {
   SetLastEngineError(kEngineOk);
   if (!FlushRecord() || !RequireExclusive("REPLACE")) return false;
   constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
@@ -655,7 +662,7 @@ bool WorkArea::ReplaceAll(const std::function<void()>& edit) {
   bool ok = true, prepared = false, rebuild = false;
   const PassHides hides = HidesInPass();
   found_ = bof_ = false;
-  for (uint32_t first = 1; ok && first <= count; first += per_read) {
+  for (uint32_t first = std::max<uint32_t>(from, 1); ok && first <= count; first += per_read) {
     const uint32_t n = std::min(per_read, count - first + 1);
     Status st = table_->ReadRecords(first, n, block);
     if (!st.ok()) {
