@@ -269,13 +269,8 @@ Value DbfTable::DecodeValue(const FieldDesc& f, std::string_view record) const {
   if (bit_set(f.null_bit)) return Value();
   std::string_view bytes = record.substr(f.offset, f.width);
   switch (f.type) {
-    case 'C': {
-      // assign() copies through the library's memcpy; the inlined copy of a short text that
-      // the constructor gets is several times slower in a scan.
-      std::string s;
-      s.assign(bytes.data(), bytes.size());
-      return Value::Text(std::move(s));
-    }
+    case 'C':
+      return Value::Text(bytes);
     case 'V':
     case 'Q': {
       if (bit_set(f.varlen_bit)) {

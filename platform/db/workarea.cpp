@@ -290,13 +290,19 @@ bool WorkArea::Seek(const Value& key, bool soft, bool last) {
     return false;
   }
   Order::SeekResult result;
+  uint32_t loaded = 0;  // the record the order found visible last, loaded then
   {
     ScopedCurrent here(number_);
-    result = order->Seek(key, soft, last, [this](uint32_t recno) {
-      return Load(recno) && Visible();
+    result = order->Seek(key, soft, last, [this, &loaded](uint32_t recno) {
+      loaded = 0;
+      if (!Load(recno) || !Visible()) return false;
+      loaded = recno;
+      return true;
     });
   }
-  if (result.recno == 0 || !Load(result.recno)) {
+  // The record found was loaded when the order asked whether it is visible; it is loaded again
+  // only when the order answered with another one.
+  if (result.recno == 0 || (result.recno != loaded && !Load(result.recno))) {
     GoPhantom();
     return false;
   }

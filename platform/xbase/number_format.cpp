@@ -138,13 +138,14 @@ int FastStr(double v, int width, int decimals, char* out) {
   if (decimals > 15) return -1;
   uint64_t units = 0;
   if (!FastUnits(std::fabs(v), decimals, units)) return -1;
-  char text[40];
-  char* begin = PutUnits(units, decimals, text + sizeof text);
-  if (v < 0 && units != 0) *--begin = '-';  // a figure that rounds to zero has no sign
-  const int length = static_cast<int>(text + sizeof text - begin);
+  int digits = 1;
+  while (digits < 16 && units >= static_cast<uint64_t>(kPowersOfTen[digits])) ++digits;
+  const bool minus = v < 0 && units != 0;  // a figure that rounds to zero has no sign
+  const int length = std::max(digits, decimals + 1) + (decimals > 0 ? 1 : 0) + (minus ? 1 : 0);
   if (length > width) return 0;
-  std::memset(out, ' ', static_cast<std::size_t>(width - length));
-  std::memcpy(out + width - length, begin, static_cast<std::size_t>(length));
+  char* begin = PutUnits(units, decimals, out + width);
+  if (minus) *--begin = '-';
+  std::memset(out, ' ', static_cast<std::size_t>(begin - out));
   return 1;
 }
 

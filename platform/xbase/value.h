@@ -78,7 +78,8 @@ class Value {
   static Value Num(double v, int width, int decimals);
   static Value Int(int64_t v);
   static Value Text(std::string s) { return Value(TextData{std::move(s), false}); }
-  static Value Text(std::string_view s) { return Value(TextData{std::string(s), false}); }
+  // The text is copied once, straight into the value (a field read makes one per text field).
+  static Value Text(std::string_view s) { return Value(s, false); }
   static Value Text(const char* s) { return Text(std::string_view(s)); }
   static Value Memo(std::string s) { return Value(TextData{std::move(s), true}); }
   static Value FromDate(Date d) { return Value(d); }
@@ -127,6 +128,11 @@ class Value {
   using Data =
       std::variant<std::monostate, bool, Number, TextData, Date, ArrayRef, BlockRef, ObjectRef>;
 
+  Value(std::string_view s, bool memo) : data_(std::in_place_type<TextData>) {
+    TextData& t = *std::get_if<TextData>(&data_);
+    t.s.assign(s.data(), s.size());
+    t.memo = memo;
+  }
   explicit Value(bool b) : data_(b) {}
   explicit Value(Number n) : data_(n) {}
   explicit Value(TextData t) : data_(std::move(t)) {}
