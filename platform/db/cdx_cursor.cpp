@@ -116,19 +116,7 @@ Status CdxCursor::LowestRecordToEnd(uint32_t* lowest) {
     if (!valid_) return Status::Ok();
   }
   uint32_t low = UINT32_MAX;
-  uint32_t leaf = leaf_;
-  int index = index_;
-  const uint64_t limit = tag_->file().page_limit();
-  for (uint64_t steps = 0; leaf != kNoPage; ++steps) {
-    if (steps > limit) return tag_->CorruptAt(leaf, "leaf chain loops");
-    const uint8_t* block = nullptr;
-    XB_DB_RETURN_IF_ERROR(tag_->GetBlock(leaf, &block));
-    const PageView n(block);
-    if (!n.leaf()) return tag_->CorruptAt(leaf, "sibling of a leaf is not a leaf");
-    for (int i = index; i < n.size(); ++i) low = std::min(low, n.recno(i));
-    leaf = n.right();
-    index = 0;
-  }
+  XB_DB_RETURN_IF_ERROR(tag_->LowestRecordOfLeaves(leaf_, index_, &low));
   *lowest = low == UINT32_MAX ? 0 : low;
   return Status::Ok();
 }

@@ -391,6 +391,13 @@ TEST_F(IndexUpkeep, LowestRecordFromAKeyAndAPassFromThere) {
     ASSERT_TRUE(lowest.has_value());
     EXPECT_EQ(*lowest, expected);
   }
+  // Keys changed since the tag was written are read as they are now.
+  a.SetOrder(a.OrderByTag("DAT"));
+  a.GoTo(5);
+  ASSERT_TRUE(a.PutField(2, Value::FromDate(Date::FromJulian(base.julian() + kRecords + 10))));
+  a.GoTo(1);
+  EXPECT_EQ(a.LowestRecordFrom(Value::FromDate(Date::FromJulian(base.julian() + kRecords))),
+            std::optional<uint32_t>(5));
   a.SetOrder(a.OrderByTag("NAME"));  // "R1", "R10", "R100", ... as text
   EXPECT_EQ(a.LowestRecordFrom(Value::Text("R9")), std::optional<uint32_t>(9));
   EXPECT_EQ(a.LowestRecordFrom(Value::Text("S")), std::optional<uint32_t>(0));
