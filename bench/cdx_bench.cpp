@@ -4,8 +4,11 @@
 // over a table of 1,000,000 records on disk (open, read every record, compute the key, sort, write
 // the pages, replace the file) for a character, a numeric, a date and a compound key, and REINDEX
 // of the four tags together, each beside std::sort of the same keys in memory, with user and
-// system time, page faults and peak memory. `cdx-bench keys` runs the first part only,
-// `cdx-bench table` the second.
+// system time, page faults and peak memory. Last, REINDEX of a due-date table shaped like the
+// update's (100,000 records of 184 bytes, dates rising in record order, tags "DTOS(FECHA)+COD",
+// "COD+DTOS(FECHA)" and "DOCUMENTO"), fastest of five, beside std::sort of the three tags' keys.
+// `cdx-bench keys` runs the first part only, `cdx-bench table` the second, `cdx-bench due` the
+// third.
 // Exits 1 when a build takes longer than its sort (REINDEX: than the four sorts together) or the
 // seeks take longer than 0.5 s.
 #include <sys/resource.h>
@@ -209,22 +212,17 @@ Figures SortKeys(std::vector<std::string> keys) {
   return Measure([&] { std::sort(keys.begin(), keys.end()); });
 }
 
-// A table of `records` records: N N(10), D D, NAME C(20), written with one bulk append.
-bool WriteTable(const std::string& path, uint32_t records) {
-  using namespace xb;
-  using namespace xb::db;
-  auto table = DbfTable::Create(path, {{"N", 'N', 10, 0}, {"D", 'D', 8, 0}, {"NAME", 'C', 20, 0}});
+// Writes a table of `records` records with `fields`, each filled by fill(table, i, record) from
+// a blank record and appended in blocks of about 1 MiB.
+template <typename Fill>
+bool WriteRecords(const std::string& path, const std::vector<xb::db::FieldSpec>& fields, uint32_t records,
+                  Fill&& fill) {
+  auto table = xb::db::DbfTable::Create(path, fields);
   if (!table.ok()) return false;
-  std::mt19937 rng(5);
   std::string record, block;
   for (uint32_t i = 0; i < records; ++i) {
     record = table.value()->BlankRecord();
-    (void)table.value()->SetValue(0, Value::Int(static_cast<int>(rng() % 2000000) - 1000000), record);
-    (void)table.value()->SetValue(1, Value::FromDate(Date::FromYmd(1990 + static_cast<int>(rng() % 40),
-                                                                     1 + static_cast<int>(rng() % 12),
-                                                                     1 + static_cast<int>(rng() % 28))),
-                                  record);
-    (void)table.value()->SetValue(2, Value::Text(RandomName(rng)), record);
+    fill(*table.value(), i, record);
     block += record;
     if (block.size() >= (1u << 20)) {
       if (!table.value()->AppendMany(block).ok()) return false;
@@ -233,6 +231,22 @@ bool WriteTable(const std::string& path, uint32_t records) {
   }
   if (!block.empty() && !table.value()->AppendMany(block).ok()) return false;
   return table.value()->Close().ok();
+}
+
+// A table of `records` records: N N(10), D D, NAME C(20).
+bool WriteTable(const std::string& path, uint32_t records) {
+  using namespace xb;
+  using namespace xb::db;
+  std::mt19937 rng(5);
+  return WriteRecords(path, {{"N", 'N', 10, 0}, {"D", 'D', 8, 0}, {"NAME", 'C', 20, 0}}, records,
+                      [&](DbfTable& table, uint32_t, std::string& record) {
+                        (void)table.SetValue(0, Value::Int(static_cast<int>(rng() % 2000000) - 1000000), record);
+                        (void)table.SetValue(1, Value::FromDate(Date::FromYmd(1990 + static_cast<int>(rng() % 40),
+                                                                              1 + static_cast<int>(rng() % 12),
+                                                                              1 + static_cast<int>(rng() % 28))),
+                                             record);
+                        (void)table.SetValue(2, Value::Text(RandomName(rng)), record);
+                      });
 }
 
 struct KeyKind {
@@ -247,6 +261,36 @@ constexpr KeyKind kKinds[] = {
     {"STR( N, 10 ) + DTOS( D )", "ND", "STR( N, 10 ) + DTOS( D )"},
 };
 
+// Opens the table at `path`, when it was `written`, in a new work area (the program set up on the
+// first call).
+xb::db::WorkArea* OpenWritten(const std::string& path, bool written) {
+  using namespace xb;
+  using namespace xb::db;
+  if (!written) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    return nullptr;
+  }
+  static bool set_up = false;
+  if (!set_up) {
+    set_up = true;
+    SetUpProgramOrExit("cdx-bench", {RuntimeModule(), expr::ExpressionModule(), TableEngineModule()});
+  }
+  UseOptions options;
+  options.new_area = true;
+  return Areas().Use(path, options) ? Areas().Current() : nullptr;
+}
+
+// Checks every tag of `area` against its records, closes the tables and removes the table at
+// `path` with its structural index. False when a tag is wrong.
+bool CheckAndClose(xb::db::WorkArea& area, const std::string& path) {
+  const std::vector<std::string> problems = xb::db::CheckIndexes(area);
+  if (!problems.empty()) std::printf("  FAIL: %s\n", problems.front().c_str());
+  xb::db::Areas().CloseAll();
+  unlink(path.c_str());
+  unlink((path.substr(0, path.size() - 4) + ".cdx").c_str());
+  return problems.empty();
+}
+
 // INDEX ON for each kind of key into an index file of its own, then REINDEX of the structural
 // index holding the four tags; each beside std::sort of the same keys in memory.
 bool RunTable(const std::string& folder) {
@@ -254,15 +298,9 @@ bool RunTable(const std::string& folder) {
   using namespace xb::db;
   constexpr uint32_t kRecords = 1000000;
   const std::string path = folder + "/big.dbf";
-  if (!WriteTable(path, kRecords)) {
-    std::fprintf(stderr, "cannot write the table\n");
-    return false;
-  }
-  SetUpProgramOrExit("cdx-bench", {RuntimeModule(), expr::ExpressionModule(), TableEngineModule()});
-  UseOptions options;
-  options.new_area = true;
-  if (!Areas().Use(path, options)) return false;
-  WorkArea& area = *Areas().Current();
+  WorkArea* opened = OpenWritten(path, WriteTable(path, kRecords));
+  if (opened == nullptr) return false;
+  WorkArea& area = *opened;
   std::printf("INDEX ON over a table of %u records on disk (%s), then std::sort of the same keys in memory:\n",
               kRecords, folder.c_str());
   bool ok = true;
@@ -309,16 +347,87 @@ bool RunTable(const std::string& folder) {
     std::printf("  FAIL: REINDEX took longer than the four sorts together\n");
     ok = false;
   }
-  const std::vector<std::string> problems = CheckIndexes(area);
-  if (!problems.empty()) {
-    std::printf("  FAIL: %s\n", problems.front().c_str());
-    ok = false;
-  }
-  Areas().CloseAll();
-  unlink(path.c_str());
-  unlink((folder + "/big.cdx").c_str());
+  ok = CheckAndClose(area, path) && ok;
   for (const KeyKind& kind : kKinds) unlink((folder + "/" + kind.tag + ".cdx").c_str());
   return ok;
+}
+
+// ---- REINDEX of a due-date table ----
+
+// A due-date table of `records` records of 184 bytes: FECHA D, COD C(12), DOCUMENTO C(10) and
+// REST C(153). The dates rise with the record number (a few records a day, one in twenty a few
+// days early or late), codes come from a few hundred accounts, documents are mostly numbered in
+// order; a few dates are blank.
+bool WriteDueTable(const std::string& path, uint32_t records) {
+  using namespace xb;
+  using namespace xb::db;
+  std::mt19937 rng(7);
+  const int64_t first_day = Date::FromYmd(2011, 1, 1).julian();
+  return WriteRecords(
+      path, {{"FECHA", 'D', 8, 0}, {"COD", 'C', 12, 0}, {"DOCUMENTO", 'C', 10, 0}, {"REST", 'C', 153, 0}}, records,
+      [&](DbfTable& table, uint32_t i, std::string& record) {
+        int64_t day = first_day + i / 40;
+        if (rng() % 20 == 0) day += static_cast<int>(rng() % 7) - 3;
+        const Date date = rng() % 500 == 0 ? Date() : Date::FromJulian(day);
+        (void)table.SetValue(0, Value::FromDate(date), record);
+        char text[32];
+        std::snprintf(text, sizeof text, "%s%09u", rng() % 2 ? "430" : "400", static_cast<unsigned>(rng() % 300));
+        (void)table.SetValue(1, Value::Text(text), record);
+        std::snprintf(text, sizeof text, "%s-%05u", rng() % 3 ? "A" : "B", static_cast<unsigned>(i / 2 + rng() % 3));
+        (void)table.SetValue(2, Value::Text(text), record);
+        (void)table.SetValue(3, Value::Text("Vencimiento de la factura"), record);
+      });
+}
+
+bool RunDue(const std::string& folder) {
+  using namespace xb;
+  using namespace xb::db;
+  constexpr uint32_t kRecords = 100000;
+  constexpr int kRounds = 5;
+  const std::string path = folder + "/venci.dbf";
+  WorkArea* opened = OpenWritten(path, WriteDueTable(path, kRecords));
+  if (opened == nullptr) return false;
+  WorkArea& area = *opened;
+  const KeyKind tags[] = {
+      {"", "FECHA", "DTOS(FECHA)+COD"}, {"", "COD", "COD+DTOS(FECHA)"}, {"", "DOCUMENTO", "DOCUMENTO"}};
+  for (const KeyKind& t : tags) {
+    Status s = IndexOn(area, {t.tag, t.expr, "", false, false, ""});
+    if (!s.ok()) {
+      std::fprintf(stderr, "INDEX ON %s: %s\n", t.expr, s.ToString().c_str());
+      return false;
+    }
+  }
+  Figures best;
+  for (int round = 0; round < kRounds; ++round) {
+    Status s;
+    const Figures f = Measure([&] { s = Reindex(area); });
+    if (!s.ok()) {
+      std::fprintf(stderr, "REINDEX: %s\n", s.ToString().c_str());
+      return false;
+    }
+    if (round == 0 || f.wall < best.wall) best = f;
+  }
+  double sorts = kRounds > 0 ? 1e9 : 0;
+  for (int round = 0; round < kRounds; ++round) {
+    double these = 0;
+    for (const KeyKind& t : tags) {
+      CdxOrder* order = nullptr;
+      for (int i = 0; i < area.OrderCount() && order == nullptr; ++i) {
+        auto* o = dynamic_cast<CdxOrder*>(area.OrderAt(i + 1));
+        if (o != nullptr && o->tag()->name() == t.tag) order = o;
+      }
+      std::vector<std::string> keys = order ? KeysInRecordOrder(order->tag(), kRecords) : std::vector<std::string>();
+      if (keys.size() != kRecords) return false;
+      these += SortKeys(std::move(keys)).wall;
+    }
+    sorts = std::min(sorts, these);
+  }
+  std::printf("REINDEX of a due-date table (%u records of 184 bytes; tags DTOS(FECHA)+COD, COD+DTOS(FECHA),"
+              " DOCUMENTO), fastest of %d:\n", kRecords, kRounds);
+  PrintFigures("REINDEX", best);
+  std::printf("    %-13s %6.3f s\n", "3 x std::sort", sorts);
+  std::printf("    REINDEX / the three sorts = %.2f\n", best.wall / sorts);
+  return CheckAndClose(area, path);
 }
 
 }  // namespace
@@ -334,11 +443,12 @@ int main(int argc, char** argv) {
   if (folder == nullptr) folder = mkdtemp(tmp);
   if (folder == nullptr) return 1;
   bool ok = true;
-  if (part != "table") {
+  if (part.empty() || part == "keys") {
     ok = Run("20-character key", 20, RandomName, folder) && ok;
     ok = Run("STR( n, 10 ) + DTOS( d )", 18, StrDtos, folder) && ok;
   }
-  if (part != "keys") ok = RunTable(folder) && ok;
+  if (part.empty() || part == "table") ok = RunTable(folder) && ok;
+  if (part.empty() || part == "due") ok = RunDue(folder) && ok;
   rmdir(folder);
   return ok ? 0 : 1;
 }

@@ -137,7 +137,15 @@ LeafLayout ChooseLeafLayout(int key_len, uint32_t max_recno) {
 }
 
 int TrailCount(const uint8_t* key, int key_len, uint8_t pad) {
+  // Eight bytes at a time from the end, then byte by byte.
+  const uint64_t pads = 0x0101010101010101ull * pad;
   int n = 0;
+  while (n + 8 <= key_len) {
+    const uint64_t diff = os::DecodeFixed64(key + key_len - n - 8) ^ pads;
+    // Little-endian: the key's last byte is the word's highest.
+    if (diff != 0) return n + __builtin_clzll(diff) / 8;
+    n += 8;
+  }
   while (n < key_len && key[key_len - 1 - n] == pad) ++n;
   return n;
 }
@@ -145,6 +153,11 @@ int TrailCount(const uint8_t* key, int key_len, uint8_t pad) {
 int DupCount(const uint8_t* prev, const uint8_t* key, int key_len, int trail) {
   const int cap = key_len - trail;
   int n = 0;
+  while (n + 8 <= cap) {
+    const uint64_t diff = os::DecodeFixed64(prev + n) ^ os::DecodeFixed64(key + n);
+    if (diff != 0) return n + __builtin_ctzll(diff) / 8;
+    n += 8;
+  }
   while (n < cap && prev[n] == key[n]) ++n;
   return n;
 }
@@ -278,8 +291,25 @@ bool EncodePage(const Node& node, uint8_t pad, uint8_t* page) {
     }
     return true;
   }
+  if (node.size() > kMaxLeafKeys) return false;
+  uint8_t dups[kMaxLeafKeys], trails[kMaxLeafKeys];
+  std::size_t pool_bytes = 0;
   uint32_t max_recno = 0;
-  const std::size_t pool_bytes = PoolBytes(node, pad, 0, node.size(), &max_recno);
+  for (int i = 0; i < node.size(); ++i) {
+    const int trail = TrailCount(node.key(i), k, pad);
+    const int dup = i == 0 ? 0 : DupCount(node.key(i - 1), node.key(i), k, trail);
+    dups[i] = static_cast<uint8_t>(dup);
+    trails[i] = static_cast<uint8_t>(trail);
+    pool_bytes += static_cast<std::size_t>(k - dup - trail);
+    max_recno = std::max(max_recno, node.recnos[i]);
+  }
+  return EncodeLeaf(node, dups, trails, pool_bytes, max_recno, page);
+}
+
+bool EncodeLeaf(const Node& node, const uint8_t* dups, const uint8_t* trails, std::size_t pool_bytes,
+                uint32_t max_recno, uint8_t* page) {
+  const int k = node.key_len;
+  const auto attr = static_cast<uint16_t>((node.root ? kAttrRoot : 0) | kAttrLeaf);
   const LeafLayout l = ChooseLeafLayout(k, max_recno);
   const std::size_t used =
       kLeafHeaderSize + static_cast<std::size_t>(node.size()) * l.entry_bytes + pool_bytes;
@@ -298,18 +328,19 @@ bool EncodePage(const Node& node, uint8_t pad, uint8_t* page) {
   page[22] = static_cast<uint8_t>(l.trail_bits);
   page[23] = static_cast<uint8_t>(l.entry_bytes);
   std::size_t pool = kPageSize;
-  for (int i = 0; i < node.size(); ++i) {
-    const uint8_t* key = node.key(i);
-    const int trail = TrailCount(key, k, pad);
-    const int dup = i == 0 ? 0 : DupCount(node.key(i - 1), key, k, trail);
+  uint8_t* e = page + kLeafHeaderSize;
+  for (int i = 0; i < node.size(); ++i, e += l.entry_bytes) {
+    const int dup = dups[i], trail = trails[i];
     const auto fresh = static_cast<std::size_t>(k - dup - trail);
     pool -= fresh;
-    std::memcpy(page + pool, key + dup, fresh);
+    std::memcpy(page + pool, node.key(i) + dup, fresh);
     const uint64_t v = static_cast<uint64_t>(node.recnos[i]) |
                        (static_cast<uint64_t>(dup) << l.rec_bits) |
                        (static_cast<uint64_t>(trail) << (l.rec_bits + l.dup_bits));
-    uint8_t* e = page + kLeafHeaderSize + static_cast<std::size_t>(i) * l.entry_bytes;
-    for (int b = 0; b < l.entry_bytes; ++b) e[b] = static_cast<uint8_t>(v >> (8 * b));
+    // Little-endian: the entry is the low entry_bytes bytes of v (the page has room past it).
+    uint8_t bytes[8];
+    os::EncodeFixed64(bytes, v);
+    std::memcpy(e, bytes, static_cast<std::size_t>(l.entry_bytes));
   }
   return true;
 }

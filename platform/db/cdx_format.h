@@ -117,5 +117,12 @@ Status DecodePage(const uint8_t* page, int key_len, uint8_t pad, Node* out);
 // Encodes `node` into 512 bytes. Returns false (page untouched) when a leaf does not fit or an
 // interior page holds more than InteriorCapacity entries.
 bool EncodePage(const Node& node, uint8_t pad, uint8_t* page);
+// Encodes a leaf whose keys' counts are known: dups[i] and trails[i] as DupCount and TrailCount
+// give them (dups[0] == 0), `pool_bytes` the sum of their remaining bytes, `max_recno` the largest
+// record number. The same bytes as EncodePage; false (page untouched) when it does not fit.
+bool EncodeLeaf(const Node& node, const uint8_t* dups, const uint8_t* trails, std::size_t pool_bytes,
+                uint32_t max_recno, uint8_t* page);
+// The most keys a leaf can hold (entries of at least 3 bytes).
+inline constexpr int kMaxLeafKeys = static_cast<int>((kPageSize - kLeafHeaderSize) / 3);
 
 }  // namespace xb::db::cdx

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 
 #include "platform/db/cdx_keys.h"
 #include "platform/db/status.h"
+#include "platform/os/coding.h"
 
 namespace xb::db {
 
@@ -34,20 +36,30 @@ class KeyList {
   explicit KeyList(int key_len) : key_len_(key_len), width_(static_cast<std::size_t>(key_len) + 4) {}
   int key_len() const { return key_len_; }
   // Entries held, in memory and in runs (before a UNIQUE list's repeats across runs are dropped).
-  std::size_t size() const { return entries_.size() / width_ + spilled_; }
+  std::size_t size() const { return used_ / width_ + spilled_; }
   // REQUIRES: key.size() == key_len().
   void Add(std::string_view key, uint32_t recno) { Add(reinterpret_cast<const uint8_t*>(key.data()), recno); }
-  void Add(const uint8_t* key, uint32_t recno);
+  void Add(const uint8_t* key, uint32_t recno) { std::memcpy(AddEntry(recno), key, static_cast<std::size_t>(key_len_)); }
+  // Adds an entry for `recno` and returns where its key_len() key bytes go (valid until the next
+  // call): a build writes each key in place.
+  uint8_t* AddEntry(uint32_t recno) {
+    if (used_ + width_ > capacity_) Grow();
+    uint8_t* entry = entries_.get() + used_;
+    used_ += width_;
+    os::EncodeBigEndian32(entry + key_len_, recno);
+    return entry;
+  }
   // Sorts by key, then record number [C1]; with `unique` keeps the first record of each key.
   void Sort(bool unique);
   // Entry i of a list that never spilled. REQUIRES: !spilled(), i < size().
   std::string_view key(std::size_t i) const {
-    return {reinterpret_cast<const char*>(entries_.data()) + i * width_, static_cast<size_t>(key_len_)};
+    return {reinterpret_cast<const char*>(entries_.get()) + i * width_, static_cast<size_t>(key_len_)};
   }
   uint32_t recno(std::size_t i) const;
   void Reserve(std::size_t n);
 
-  // Past `budget` bytes of entries in memory, sorted runs go to files created beside `path`
+  // When the entries in memory and the room sorting them takes would pass `budget` bytes, sorted
+  // runs go to files created beside `path`
   // (removed when the list goes). A failure to write one is kept in status() and the entries
   // stay in memory.
   void SpillPast(std::size_t budget, std::string path);
@@ -78,11 +90,18 @@ class KeyList {
 
  private:
   struct Run;
+  // Makes room for one more entry, first writing the entries to a run when past the budget.
+  void Grow();
+  // Moves the entries to a buffer of `capacity` bytes (not zeroed: every entry is written whole).
+  void Reallocate(std::size_t capacity);
   void SpillRun();
 
   int key_len_;
   std::size_t width_;
-  std::vector<uint8_t> entries_;
+  // The entries in memory: the first used_ of capacity_ bytes.
+  std::unique_ptr<uint8_t[]> entries_;
+  std::size_t capacity_ = 0;
+  std::size_t used_ = 0;
   std::size_t budget_ = 0;  // 0: never spill
   std::string spill_beside_;
   std::vector<std::shared_ptr<Run>> runs_;

@@ -15,14 +15,20 @@ using cdx::Node;
 
 namespace {
 
+// The buffer grows from the first to the second as pages come (a small index takes little), then
+// is written each time it is full.
+constexpr std::size_t kFirstSinkBytes = std::size_t{16} << 10;
 constexpr std::size_t kSinkBytes = std::size_t{1} << 20;
 
 }  // namespace
 
 PageSink::PageSink(os::File* file, std::string path, uint64_t start)
-    : file_(file), path_(std::move(path)), buffer_(kSinkBytes), buffer_start_(start) {}
+    : file_(file), path_(std::move(path)), buffer_start_(start) {}
 
 Result<uint8_t*> PageSink::Append(std::size_t n) {
+  if (used_ + n > buffer_.size() && buffer_.size() < kSinkBytes) {
+    buffer_.resize(std::min(kSinkBytes, std::max({buffer_.size() * 2, used_ + n, kFirstSinkBytes})));
+  }
   if (used_ + n > buffer_.size()) XB_DB_RETURN_IF_ERROR(Flush());
   uint8_t* room = buffer_.data() + used_;
   std::memset(room, 0, n);
@@ -48,35 +54,48 @@ Status PageSink::Flush() {
   return Status::Ok();
 }
 
-TreeBuilder::TreeBuilder(PageSink* sink, int key_len, uint8_t pad)
-    : sink_(sink), key_len_(key_len), pad_(pad), entry_bytes_(cdx::ChooseLeafLayout(key_len, 0).entry_bytes) {
+TreeBuilder::TreeBuilder(PageSink* sink, int key_len, uint8_t pad) : sink_(sink), key_len_(key_len), pad_(pad) {
   leaf_.leaf = true;
   leaf_.key_len = key_len;
+  SetLayout(0);
 }
 
-bool TreeBuilder::Fits(const uint8_t* key, uint32_t recno, std::size_t* fresh, int* entry_bytes) const {
-  const int trail = cdx::TrailCount(key, key_len_, pad_);
+void TreeBuilder::SetLayout(uint32_t max_recno) {
+  const cdx::LeafLayout l = cdx::ChooseLeafLayout(key_len_, max_recno);
+  entry_bytes_ = l.entry_bytes;
+  rec_limit_ = l.rec_bits >= 32 ? 0xFFFFFFFFu : (1u << l.rec_bits) - 1;
+}
+
+bool TreeBuilder::Fits(const uint8_t* key, uint32_t recno, Cost* cost) const {
   const int n = leaf_.size();
-  const int dup = n == 0 ? 0 : cdx::DupCount(leaf_.key(n - 1), key, key_len_, trail);
-  *fresh = static_cast<std::size_t>(key_len_ - dup - trail);
-  *entry_bytes = recno > max_recno_ ? cdx::ChooseLeafLayout(key_len_, recno).entry_bytes : entry_bytes_;
+  cost->trail = cdx::TrailCount(key, key_len_, pad_);
+  cost->dup = n == 0 ? 0 : cdx::DupCount(leaf_.key(n - 1), key, key_len_, cost->trail);
+  cost->fresh = static_cast<std::size_t>(key_len_ - cost->dup - cost->trail);
+  // The layout changes only when the record number needs more bits than the entries hold.
+  cost->entry_bytes =
+      recno > rec_limit_ ? cdx::ChooseLeafLayout(key_len_, std::max(recno, max_recno_)).entry_bytes : entry_bytes_;
   const std::size_t bytes = cdx::kLeafHeaderSize +
-                            static_cast<std::size_t>(n + 1) * static_cast<std::size_t>(*entry_bytes) + pool_ + *fresh;
+                            static_cast<std::size_t>(n + 1) * static_cast<std::size_t>(cost->entry_bytes) + pool_ +
+                            cost->fresh;
   return bytes <= kPageSize;
 }
 
 Status TreeBuilder::Add(const uint8_t* key, uint32_t recno) {
-  std::size_t fresh = 0;
-  int entry_bytes = 0;
-  if (!Fits(key, recno, &fresh, &entry_bytes)) {
+  Cost cost;
+  if (!Fits(key, recno, &cost)) {
     XB_DB_RETURN_IF_ERROR(WriteLeaf(true));
-    Fits(key, recno, &fresh, &entry_bytes);
+    Fits(key, recno, &cost);
   }
+  const int n = leaf_.size();
+  dups_[n] = static_cast<uint8_t>(cost.dup);
+  trails_[n] = static_cast<uint8_t>(cost.trail);
   leaf_.keys.insert(leaf_.keys.end(), key, key + key_len_);
   leaf_.recnos.push_back(recno);
-  pool_ += fresh;
-  max_recno_ = std::max(max_recno_, recno);
-  entry_bytes_ = entry_bytes;
+  pool_ += cost.fresh;
+  if (recno > max_recno_) {
+    max_recno_ = recno;
+    if (recno > rec_limit_) SetLayout(recno);
+  }
   return Status::Ok();
 }
 
@@ -87,7 +106,7 @@ Status TreeBuilder::WriteLeaf(bool more) {
   leaf_.root = !more && prev_leaf_ == kNoPage;
   auto page = sink_->Append(kPageSize);
   if (!page.ok()) return page.status();
-  const bool ok = cdx::EncodePage(leaf_, pad_, page.value());
+  const bool ok = cdx::EncodeLeaf(leaf_, dups_, trails_, pool_, max_recno_, page.value());
   (void)ok;  // fits by construction
   if (!leaf_.root) {
     const int last = leaf_.size() - 1;
@@ -102,7 +121,7 @@ Status TreeBuilder::WriteLeaf(bool more) {
   leaf_.recnos.clear();
   pool_ = 0;
   max_recno_ = 0;
-  entry_bytes_ = cdx::ChooseLeafLayout(key_len_, 0).entry_bytes;
+  SetLayout(0);
   return Status::Ok();
 }
 

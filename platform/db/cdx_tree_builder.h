@@ -50,8 +50,18 @@ class TreeBuilder {
   Status Finish(uint32_t* root);
 
  private:
-  // Whether (key, recno) still fits the open leaf; *fresh and *entry_bytes say what it costs.
-  bool Fits(const uint8_t* key, uint32_t recno, std::size_t* fresh, int* entry_bytes) const;
+  // What adding a key to the open leaf costs: its counts, the bytes it adds to the pool and the
+  // size of every entry of the leaf with it.
+  struct Cost {
+    int dup = 0;
+    int trail = 0;
+    std::size_t fresh = 0;
+    int entry_bytes = 0;
+  };
+  // Whether (key, recno) still fits the open leaf; *cost says what it costs.
+  bool Fits(const uint8_t* key, uint32_t recno, Cost* cost) const;
+  // Sets entry_bytes_ and rec_limit_ for a leaf whose largest record number is `max_recno`.
+  void SetLayout(uint32_t max_recno);
   // Writes the open leaf at the sink's tail; `more` when another leaf follows it.
   Status WriteLeaf(bool more);
   // Writes one level of pages over `entries` (key, record, child each) and leaves there the
@@ -64,7 +74,11 @@ class TreeBuilder {
   cdx::Node leaf_;
   std::size_t pool_ = 0;
   uint32_t max_recno_ = 0;
-  int entry_bytes_;
+  int entry_bytes_ = 0;
+  uint32_t rec_limit_ = 0;  // the largest record number entries of entry_bytes_ hold
+  // The open leaf's counts per key (as DupCount and TrailCount give them).
+  uint8_t dups_[cdx::kMaxLeafKeys];
+  uint8_t trails_[cdx::kMaxLeafKeys];
   uint32_t prev_leaf_ = cdx::kNoPage;
   // Per written page of the level being built upon: its last key, record and offset.
   std::vector<uint8_t> uppers_;

@@ -259,20 +259,35 @@ bool PlainInteger(std::string_view bytes) {
   return true;
 }
 
+// Whether the eight bytes of a date field are the digits of a real date (year 1 to 9999): then
+// DTOS() gives them back unchanged, otherwise the field holds the empty date.
+bool RealDateDigits(const char* p) {
+  int v[8];
+  for (int i = 0; i < 8; ++i) {
+    if (p[i] < '0' || p[i] > '9') return false;
+    v[i] = p[i] - '0';
+  }
+  const int year = v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3];
+  const int month = v[4] * 10 + v[5];
+  const int day = v[6] * 10 + v[7];
+  if (year < 1 || month < 1 || month > 12 || day < 1) return false;
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= (month == 2 && leap ? 29 : kDays[month - 1]);
+}
+
 // Writes the key part of `slice` for `record` at `out` (slice.key_width bytes).
 void PutSlice(const KeySlice& slice, const char* record, char* out) {
   const std::string_view bytes(record + slice.offset, slice.width);
   switch (slice.kind) {
     case KeySlice::kText: std::memcpy(out, bytes.data(), bytes.size()); return;
-    case KeySlice::kDtos: {
-      const Date date = DateFromKey(bytes);
-      if (date.empty()) {
-        std::memset(out, ' ', 8);
+    case KeySlice::kDtos:
+      if (RealDateDigits(bytes.data())) {
+        std::memcpy(out, bytes.data(), 8);
       } else {
-        std::memcpy(out, DateKey(date).data(), 8);
+        std::memset(out, ' ', 8);
       }
       return;
-    }
     case KeySlice::kStr: {
       if (slice.plain_str && PlainInteger(bytes)) {
         std::memcpy(out, bytes.data(), bytes.size());
@@ -295,7 +310,7 @@ constexpr std::size_t kScanBytes = std::size_t{1} << 20;
 // blocks of about 1 MiB into one buffer.
 Status AddRawKeys(DbfTable& table, const std::vector<std::optional<std::vector<KeySlice>>>& recipes,
                   std::vector<TagBuild>& builds) {
-  std::string block, key;
+  std::string block;
   const uint32_t n = table.RecordCount();
   const uint32_t length = table.record_length();
   const auto per_read = static_cast<uint32_t>(std::max<std::size_t>(1, kScanBytes / length));
@@ -305,25 +320,26 @@ Status AddRawKeys(DbfTable& table, const std::vector<std::optional<std::vector<K
     for (std::size_t i = 0; i < recipes.size(); ++i) {
       if (!recipes[i]) continue;
       KeyList& keys = builds[i].keys;
-      key.resize(static_cast<std::size_t>(keys.key_len()));
+      const std::vector<KeySlice>& slices = *recipes[i];
       for (uint32_t j = 0; j < count; ++j) {
         const char* record = block.data() + std::size_t{j} * length;
-        char* out = key.data();
-        for (const KeySlice& slice : *recipes[i]) {
+        char* out = reinterpret_cast<char*>(keys.AddEntry(first + j));
+        for (const KeySlice& slice : slices) {
           PutSlice(slice, record, out);
           out += slice.key_width;
         }
-        keys.Add(key, first + j);
       }
     }
   }
   return Status::Ok();
 }
 
-// Memory the keys of one rebuild may take before sorted runs go to disk (KeyList::SpillPast).
-// Small enough that a process rebuilding the indexes of ever larger tables keeps about the same
-// peak (a run costs one write and one read of its keys, a few milliseconds per million keys).
-constexpr std::size_t kBuildBudget = std::size_t{4} << 20;
+// Memory the keys of one rebuild and the room to sort them may take before sorted runs go to disk
+// (KeyList::SpillPast): enough for the three tags of 20-byte keys of a table of about 75,000
+// records to be sorted in memory; small enough that a process rebuilding the indexes of ever
+// larger tables keeps about the same peak (a run costs one write and one read of its keys, a few
+// milliseconds per million keys).
+constexpr std::size_t kBuildBudget = std::size_t{12} << 20;
 
 // Rewrites `bag` with `plans` [I3]: one pass over the records computes every key to recompute.
 Status RewriteBag(WorkArea& area, IndexBag& bag, std::vector<TagPlan>& plans) {

@@ -9,6 +9,9 @@
 
 #include "platform/db/cdx_format.h"
 #include "platform/db/cdx_keys.h"
+#include "platform/db/cdx_tree_builder.h"
+#include "platform/os/file.h"
+#include "platform/os/files.h"
 #include "tests/platform/db/dbf_table_fixture.h"
 
 namespace xb::db {
@@ -203,6 +206,91 @@ TEST(CdxFormat, PeerDirectoryLeafReencodesToTheSameBytes) {
   uint8_t again[cdx::kPageSize];
   ASSERT_TRUE(cdx::EncodePage(n, ' ', again));
   EXPECT_EQ(Hex(again, cdx::kPageSize), Hex(page, cdx::kPageSize));
+}
+
+// The counts of shared leading bytes and trailing pad bytes, taken eight bytes at a time, agree
+// with counting byte by byte for every key length and every place a difference can fall.
+TEST(CdxFormat, DupAndTrailCountsAgreeWithCountingByteByByte) {
+  std::mt19937 rng(3);
+  const uint8_t alphabet[] = {' ', ' ', ' ', 'A', 0, 0xFF};
+  for (int key_len : {1, 2, 7, 8, 9, 15, 16, 17, 24, 31, 40, 100, 240}) {
+    SCOPED_TRACE(key_len);
+    for (int round = 0; round < 400; ++round) {
+      std::vector<uint8_t> a(key_len), b(key_len);
+      for (auto& c : a) c = alphabet[rng() % sizeof alphabet];
+      // b shares a random lead with a, then differs or not; often it ends in a run of pads.
+      const int shared = static_cast<int>(rng() % (key_len + 1));
+      for (int i = 0; i < key_len; ++i) b[i] = i < shared ? a[i] : alphabet[rng() % sizeof alphabet];
+      if (rng() % 2) std::fill(b.end() - static_cast<int>(rng() % (key_len + 1)), b.end(), ' ');
+      for (uint8_t pad : {uint8_t{' '}, uint8_t{0}}) {
+        int trail = 0;
+        while (trail < key_len && b[key_len - 1 - trail] == pad) ++trail;
+        ASSERT_EQ(cdx::TrailCount(b.data(), key_len, pad), trail);
+        int dup = 0;
+        while (dup < key_len - trail && a[dup] == b[dup]) ++dup;
+        ASSERT_EQ(cdx::DupCount(a.data(), b.data(), key_len, trail), dup);
+      }
+    }
+  }
+}
+
+// A tree built from keys in order fills each leaf until the next key does not fit, whatever the
+// keys share, however many pad bytes they end in and wherever record numbers need wider entries;
+// every leaf holds the bytes encoding its keys gives.
+TEST(CdxFormat, TreeBuilderFillsEachLeafUntilTheNextKeyDoesNotFit) {
+  testing::ScratchDir dir;
+  constexpr int kKeyLen = 20;
+  std::mt19937 rng(9);
+  std::vector<std::pair<std::string, uint32_t>> entries;
+  for (int i = 0; i < 30000; ++i) {
+    // Keys with long shared leads and trailing blanks of every length.
+    std::string key = "CUENTA" + std::to_string(rng() % 40);
+    key += std::string(rng() % 6, static_cast<char>('a' + rng() % 3));
+    // Record numbers mostly small, some past 8, 16 and 24 bits: entries widen within a leaf.
+    const uint32_t shifts[] = {6, 7, 8, 9, 15, 16, 17, 23, 24, 25, 29};
+    const uint32_t recno = 1 + static_cast<uint32_t>(rng() % (1u << shifts[rng() % 11]));
+    entries.emplace_back(EncodeCharacter(key, kKeyLen), recno);
+  }
+  std::sort(entries.begin(), entries.end());
+  entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+
+  auto created = os::CreateFileBeside(dir.File("tree.cdx"));
+  ASSERT_TRUE(created.ok());
+  os::File* file = created.value().file.get();
+  {
+    PageSink sink(file, "tree.cdx");
+    TreeBuilder builder(&sink, kKeyLen, ' ');
+    for (const auto& [key, recno] : entries) {
+      ASSERT_TRUE(builder.Add(reinterpret_cast<const uint8_t*>(key.data()), recno).ok());
+    }
+    uint32_t root = 0;
+    ASSERT_TRUE(builder.Finish(&root).ok());
+    ASSERT_TRUE(sink.Flush().ok());
+  }
+  // The leaves come first, one after another.
+  std::size_t next = 0;  // the entry the next leaf starts with
+  std::vector<uint8_t> page(cdx::kPageSize), again(cdx::kPageSize);
+  for (uint64_t offset = 0;; offset += cdx::kPageSize) {
+    SCOPED_TRACE(offset);
+    auto read = file->ReadAt(offset, page.data(), page.size());
+    ASSERT_TRUE(read.ok() && read.value() == page.size());
+    Node leaf;
+    ASSERT_TRUE(cdx::DecodePage(page.data(), kKeyLen, ' ', &leaf).ok());
+    ASSERT_TRUE(leaf.leaf);
+    for (int i = 0; i < leaf.size(); ++i, ++next) {
+      ASSERT_LT(next, entries.size());
+      ASSERT_EQ(std::string(reinterpret_cast<const char*>(leaf.key(i)), kKeyLen), entries[next].first);
+      ASSERT_EQ(leaf.recnos[i], entries[next].second);
+    }
+    ASSERT_TRUE(cdx::EncodePage(leaf, ' ', again.data()));
+    ASSERT_EQ(again, page);
+    if (leaf.right == cdx::kNoPage) break;
+    ASSERT_LT(next, entries.size());
+    leaf.Insert(leaf.size(), reinterpret_cast<const uint8_t*>(entries[next].first.data()), entries[next].second);
+    ASSERT_GT(cdx::LeafBytes(leaf, ' '), cdx::kPageSize) << "the next key would have fitted";
+  }
+  EXPECT_EQ(next, entries.size());
+  (void)file->Close();
 }
 
 TEST(CdxKeys, EncodingsMatchTheFormat) {

@@ -34,6 +34,15 @@ class IndexUpkeep : public IndexFixture {
     Index(a, "LIVE", "NUM", ".NOT. DELETED()");
     Index(a, "FLAG", "FLAG");
   }
+  // Writes bytes[r - 1] over field `field` of record r as they stand, whatever they hold.
+  void WriteRawField(WorkArea& a, int field, const std::vector<std::string>& bytes) {
+    std::string record;
+    for (uint32_t r = 1; r <= bytes.size(); ++r) {
+      ASSERT_TRUE(a.table().ReadRecord(r, record).ok());
+      record.replace(a.table().Field(field).offset, a.table().Field(field).width, bytes[r - 1]);
+      ASSERT_TRUE(a.table().WriteRecord(r, record).ok());
+    }
+  }
 };
 
 TEST_F(IndexUpkeep, WritesThatLeaveKeyFieldsAloneKeepEveryTagRight) {
@@ -188,12 +197,7 @@ TEST_F(IndexUpkeep, RebuildTakesCharacterAndDateKeysFromTheRecords) {
   WorkArea& a = Open("t.dbf");
   const std::vector<std::string> dates = {"20110105", "        ", "20101340", "2010 1 1",
                                           "00000000", "19991231", "2011010A", "20000229"};
-  std::string record;
-  for (uint32_t r = 1; r <= dates.size(); ++r) {
-    ASSERT_TRUE(a.table().ReadRecord(r, record).ok());
-    record.replace(a.table().Field(2).offset, 8, dates[r - 1]);
-    ASSERT_TRUE(a.table().WriteRecord(r, record).ok());
-  }
+  WriteRawField(a, 2, dates);
   Index(a, "DATNAME", "DTOS( DAT ) + NAME");
   Index(a, "NAMEDAT", "name+dtos(dat)");
   Index(a, "WITHFOR", "DTOS(DAT)", "NUM > 3");
@@ -205,6 +209,33 @@ TEST_F(IndexUpkeep, RebuildTakesCharacterAndDateKeysFromTheRecords) {
   for (a.GoTop(); !a.Eof(); a.Skip(1)) walk.push_back(Num(a));
   // Blank, impossible and malformed dates sort first (blank keys), by name; then real dates.
   EXPECT_EQ(walk, (std::vector<int>{2, 3, 4, 5, 7, 6, 8, 1}));
+}
+
+// The bytes of a date field are the DTOS() key as they stand only when they are the digits of a
+// real date; anything else (blanks, zeros, a day past the month's end, the 29th of February of a
+// year that is not leap, a month 13, digits and blanks mixed, other characters) is the empty
+// date's key, as evaluating DTOS() gives.
+TEST_F(IndexUpkeep, RebuildCopiesDateDigitsOnlyWhenTheyAreARealDate) {
+  const std::vector<std::string> dates = {
+      "20110230", "20110228", "20000229", "19000229", "20040229", "21000229", "00000101", "00010101",
+      "99991231", "99991232", "20111301", "20110001", "20110100", "20110131", "20110431", "20110430",
+      "        ", "00000000", "2011 101", " 2011010", "2011010 ", "2011-1-1", "2011010\x01", "\xff" "0110101",
+      "20111231", "12345678", "09990615", "20111131"};
+  TableWith("t.dbf", static_cast<int>(dates.size()));
+  WorkArea& a = Open("t.dbf");
+  WriteRawField(a, 2, dates);
+  Index(a, "DAT", "DTOS(DAT)");
+  Index(a, "NAMEDAT", "NAME+DTOS(DAT)");
+  ASSERT_TRUE(Reindex(a).ok());
+  ExpectConsistent(a, "after REINDEX");
+  // The real dates keep their digits, the rest are blank.
+  a.SetOrder(a.OrderByTag("DAT"));
+  std::vector<std::string> keys;
+  for (a.GoTop(); !a.Eof(); a.Skip(1)) keys.push_back(dates[a.RecNo() - 1]);
+  const std::vector<std::string> real = {"00010101", "09990615", "20000229", "20040229", "20110131",
+                                         "20110228", "20110430", "20111231", "99991231"};
+  ASSERT_EQ(keys.size(), dates.size());
+  EXPECT_EQ(std::vector<std::string>(keys.end() - static_cast<std::ptrdiff_t>(real.size()), keys.end()), real);
 }
 
 // Numeric and date keys, and STR() of numeric fields, are taken from the record's bytes too; a
