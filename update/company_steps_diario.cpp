@@ -1,6 +1,7 @@
 // The special accounts of a company and the journal corrections that depend on its subaccounts:
 // the 340 mark and the auxiliary mark of the VAT entries of 2011 (ACTDIARIOR03) and the cash
 // accounting marks (ACTDIARIOR04).
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -26,7 +27,10 @@ bool BeginsWith(const Value& field, const std::string& prefix) {
   return field.IsText() && field.text().compare(0, prefix.size(), prefix) == 0;
 }
 
-bool Is(const Value& field, std::string_view text) { return ExactEqual(field, Value::Text(text)); }
+// field == text; a field that is not text compares as the operator does (and may raise its error).
+bool Is(const Value& field, std::string_view text) {
+  return field.IsText() ? field.text() == text : ExactEqual(field, Value::Text(text));
+}
 
 // Whether the controlling order of `area` is keyed on the date field `field` alone.
 bool OrderedByDateField(db::WorkArea& area, std::string_view field) {
@@ -167,8 +171,11 @@ void ACTDIARIOR03(std::string_view empresa_alias) {
     }
   };
   // In an order on the date alone, the entries from the seek on are those dated from then on:
-  // the pass reads the journal in blocks and revises those.
+  // the pass reads the journal in blocks and revises those, from the lowest record among them
+  // (a journal kept in date order has its earlier years before it, and they are not read).
   if (OrderedByDateField(journal, "FECHA")) {
+    const std::optional<uint32_t> lowest = journal.LowestRecordFrom(Value::FromDate(first_day));
+    if (lowest && *lowest == 0) return;  // no entry dated from then on
     const int fecha_field = journal.FieldIndex("FECHA");
     // A character field reads as its bytes: one that begins with neither account is passed over
     // without reading the entry.
@@ -184,7 +191,7 @@ void ACTDIARIOR03(std::string_view empresa_alias) {
       }
       const Value fecha = entry.Get(*diario, kFecha);
       if (fecha.IsDate() && !(fecha.date() < first_day)) revise();
-    });
+    }, lowest.value_or(1));
     return;
   }
   journal.Seek(Value::FromDate(first_day), /*soft=*/true);

@@ -93,7 +93,7 @@ bool FieldsOf::Put(StepTable& table, std::size_t i, const Value& value) const {
   return indexes_[i] < 0 ? table.Put(names_[i], value) : area_->PutField(indexes_[i], value);
 }
 
-void ReplaceEachVisibleRecord(db::WorkArea& area, const std::function<void()>& edit) {
+void ReplaceEachVisibleRecord(db::WorkArea& area, const std::function<void()>& edit, uint32_t from) {
   const db::Order* order = area.OrderAt(area.CurrentOrder());
   const auto* cdx = dynamic_cast<const db::CdxOrder*>(order);
   const bool every_record =
@@ -101,7 +101,7 @@ void ReplaceEachVisibleRecord(db::WorkArea& area, const std::function<void()>& e
       (cdx != nullptr && order->ForExpression().empty() && cdx->Scope(true).IsNil() &&
        cdx->Scope(false).IsNil());
   if (every_record && !area.shared()) {
-    area.ReplaceAll(edit);
+    area.ReplaceAll(edit, from);
     return;
   }
   for (uint32_t recno : VisibleRecords(area)) {

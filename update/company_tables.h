@@ -89,7 +89,8 @@ class FieldsOf {
 // controlling order holds every record (no FOR condition, no scope) the records are visited in
 // record order, a block of them read and written at a time (WorkArea::ReplaceAll); otherwise
 // one by one in the order. The area is left at the end.
-void ReplaceEachVisibleRecord(db::WorkArea& area, const std::function<void()>& edit);
+// With `from`, records before it are known to need no change: the block pass begins there.
+void ReplaceEachVisibleRecord(db::WorkArea& area, const std::function<void()>& edit, uint32_t from = 1);
 
 // COD of the current record of the company list open under `empresa_alias`, as stored (not
 // trimmed). A list that is not open raises "Alias does not exist" and gives "".

@@ -105,6 +105,22 @@ Status CdxCursor::Next() {
   return Load(leaf_, index_ + 1);
 }
 
+Status CdxCursor::LowestRecordToEnd(uint32_t* lowest) {
+  *lowest = 0;
+  CdxReadGuard g(tag_->file());
+  XB_DB_RETURN_IF_ERROR(g.status());
+  if (!valid_) return Status::Ok();
+  if (generation_ != tag_->generation()) {
+    bool exact = false;
+    XB_DB_RETURN_IF_ERROR(Resync(&exact));
+    if (!valid_) return Status::Ok();
+  }
+  uint32_t low = UINT32_MAX;
+  XB_DB_RETURN_IF_ERROR(tag_->LowestRecordOfLeaves(leaf_, index_, &low));
+  *lowest = low == UINT32_MAX ? 0 : low;
+  return Status::Ok();
+}
+
 Status CdxCursor::Prev() {
   CdxReadGuard g(tag_->file());
   XB_DB_RETURN_IF_ERROR(g.status());

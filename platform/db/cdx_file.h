@@ -122,6 +122,10 @@ class CdxTag {
   Status SetLink(uint32_t page, uint32_t cdx::Node::*link, uint32_t to);
   Status LeafIndex();  // rebuilds leaf_offsets_/leaf_prefix_ when stale
   Status LoadNode(uint32_t offset, const cdx::Node** node);  // reads and decodes a page
+  // The lowest record number of the leaves from `leaf` (its entries from `from` on) to the end of
+  // the leaf chain, UINT32_MAX when they hold none. Pages not in the page table are read a run at
+  // a time and only their record numbers decoded; nothing is added to the page table.
+  Status LowestRecordOfLeaves(uint32_t leaf, int from, uint32_t* lowest);
 
   CdxFile* file_;
   std::string name_;
@@ -154,6 +158,9 @@ class CdxCursor {
   Status GoToKeyNo(uint64_t n);
   // The 1-based key number of the current entry, 0 when off the ends.
   Status KeyNo(uint64_t* n);
+  // The lowest record number of the entries from the current one to the end of the tag (read
+  // from the leaves; the cursor stays); 0 when off the ends.
+  Status LowestRecordToEnd(uint32_t* lowest);
 
   bool valid() const { return valid_; }
   // Valid and the tag unchanged since the cursor was placed (its entry is surely still there).
@@ -247,6 +254,9 @@ class CdxFile {
 
   // Internal use by CdxTag.
   Status ReadPage(uint32_t offset, uint8_t* page);
+  // The pages from `offset` on, as ReadPage gives them, up to `max_bytes` and the end of the file
+  // (whole pages, at least the first one).
+  Status ReadPages(uint32_t offset, std::size_t max_bytes, std::vector<uint8_t>* pages);
   Status AllocPage(uint32_t* offset);
   void FreePage(uint32_t offset);
   // The page may be changed through the returned pointer: its search block is dropped.

@@ -272,6 +272,37 @@ Status DecodePage(const uint8_t* page, int key_len, uint8_t pad, Node* out) {
   return Status::Ok();
 }
 
+Status LeafLowestRecord(const uint8_t* page, int from, uint32_t* lowest, uint32_t* right) {
+  const uint16_t attr = os::DecodeFixed16(page);
+  if ((attr & ~(kAttrRoot | kAttrLeaf | 4u)) != 0) {
+    return Corrupt("page attributes " + std::to_string(attr) + " invalid");
+  }
+  if ((attr & kAttrLeaf) == 0) return Corrupt("sibling of a leaf is not a leaf");
+  const int count = os::DecodeFixed16(page + 2);
+  *right = os::DecodeFixed32(page + 8);
+  const uint32_t rec_mask = os::DecodeFixed32(page + 14);
+  const int rec_bits = page[20];
+  const int dup_bits = page[21];
+  const int trail_bits = page[22];
+  const int e_bytes = page[23];
+  if (e_bytes < 1 || e_bytes > 8 || rec_bits + dup_bits + trail_bits > 8 * e_bytes ||
+      rec_bits > 32 || dup_bits > 8 || trail_bits > 8) {
+    return Corrupt("leaf entry layout invalid");
+  }
+  if (kLeafHeaderSize + static_cast<std::size_t>(count) * e_bytes > kPageSize) {
+    return Corrupt("leaf holds " + std::to_string(count) + " keys, more than fit");
+  }
+  uint32_t low = UINT32_MAX;
+  for (int i = std::max(from, 0); i < count; ++i) {
+    const uint8_t* e = page + kLeafHeaderSize + static_cast<std::size_t>(i) * e_bytes;
+    uint64_t v = 0;
+    for (int b = e_bytes - 1; b >= 0; --b) v = (v << 8) | e[b];
+    low = std::min(low, static_cast<uint32_t>(v & rec_mask));
+  }
+  *lowest = low;
+  return Status::Ok();
+}
+
 bool EncodePage(const Node& node, uint8_t pad, uint8_t* page) {
   const int k = node.key_len;
   const auto kk = static_cast<std::size_t>(k);

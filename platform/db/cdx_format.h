@@ -114,6 +114,10 @@ int InteriorCapacity(int key_len);
 // Decodes a tree page of a tag with key length `key_len` whose pad byte is `pad`. Fails on any
 // inconsistency (attributes, counts, bit widths, pool overlapping the entries).
 Status DecodePage(const uint8_t* page, int key_len, uint8_t pad, Node* out);
+// The record numbers of a leaf page without its keys: the lowest of entries [from, count) in
+// *lowest (UINT32_MAX when there are none) and the right sibling in *right. Fails as DecodePage
+// does on the attributes, the count and the entries' layout, and on a page that is not a leaf.
+Status LeafLowestRecord(const uint8_t* page, int from, uint32_t* lowest, uint32_t* right);
 // Encodes `node` into 512 bytes. Returns false (page untouched) when a leaf does not fit or an
 // interior page holds more than InteriorCapacity entries.
 bool EncodePage(const Node& node, uint8_t pad, uint8_t* page);

@@ -31,6 +31,21 @@ Status CdxFile::ReadPage(uint32_t offset, uint8_t* page) {
   return Status::Ok();
 }
 
+Status CdxFile::ReadPages(uint32_t offset, std::size_t max_bytes, std::vector<uint8_t>* pages) {
+  const uint64_t end = std::min<uint64_t>(file_size_, uint64_t{offset} + std::max(max_bytes, kPageSize));
+  const std::size_t bytes = end > offset ? static_cast<std::size_t>((end - offset) / kPageSize * kPageSize) : 0;
+  if (bytes == 0) return Corrupt("", offset, "page cut short by the end of the file");
+  pages->resize(bytes);
+  auto r = file_->ReadAt(offset, pages->data(), bytes);
+  if (!r.ok()) return FromOs(r.status(), path_);
+  if (r.value() < kPageSize) return Corrupt("", offset, "page cut short by the end of the file");
+  pages->resize(r.value() / kPageSize * kPageSize);
+  for (const auto& [at, raw] : dirty_raw_) {
+    if (at >= offset && at - offset < pages->size()) std::memcpy(pages->data() + (at - offset), raw.data(), kPageSize);
+  }
+  return Status::Ok();
+}
+
 // The page table's blocks come from chunks growing from 64 KiB to 2 MiB; the 2 MiB ones are
 // aligned so that the kernel may map each with one huge page. A dropped block goes to the free
 // list of its size and is reused.

@@ -47,6 +47,43 @@ Status CdxTag::LoadNode(uint32_t offset, const Node** node) {
   return Status::Ok();
 }
 
+Status CdxTag::LowestRecordOfLeaves(uint32_t leaf, int from, uint32_t* lowest) {
+  XB_DCHECK(file_->InReadBracket());  // [C5]
+  // A freshly built tag lies leaf after leaf: reading 64 KiB at a time takes most of them at once.
+  constexpr std::size_t kRunBytes = std::size_t{64} << 10;
+  std::vector<uint8_t> run;
+  uint32_t run_at = 0;
+  uint32_t low = UINT32_MAX;
+  const uint64_t limit = file_->page_limit();
+  for (uint64_t steps = 0; leaf != kNoPage; ++steps) {
+    if (steps > limit) return CorruptAt(leaf, "leaf chain loops");
+    if (leaf % kPageSize != 0 || leaf < cdx::kHeaderSize || leaf / kPageSize >= limit) {
+      return CorruptAt(leaf, "page offset outside the file");
+    }
+    uint32_t right = kNoPage;
+    if (const Node* n = file_->FindNode(leaf)) {
+      if (!n->leaf) return CorruptAt(leaf, "sibling of a leaf is not a leaf");
+      for (std::size_t i = static_cast<std::size_t>(std::max(from, 0)); i < n->recnos.size(); ++i) {
+        low = std::min(low, n->recnos[i]);
+      }
+      right = n->right;
+    } else {
+      if (run.empty() || leaf < run_at || leaf - run_at >= run.size()) {
+        XB_DB_RETURN_IF_ERROR(file_->ReadPages(leaf, kRunBytes, &run));
+        run_at = leaf;
+      }
+      uint32_t page_low = UINT32_MAX;
+      Status s = cdx::LeafLowestRecord(run.data() + (leaf - run_at), from, &page_low, &right);
+      if (!s.ok()) return CorruptAt(leaf, s.message());
+      low = std::min(low, page_low);
+    }
+    leaf = right;
+    from = 0;
+  }
+  *lowest = low;
+  return Status::Ok();
+}
+
 Status CdxTag::Insert(std::string_view key, uint32_t recno, bool* inserted) {
   XB_DCHECK(key.size() == static_cast<std::size_t>(key_len()));
   if (inserted) *inserted = false;

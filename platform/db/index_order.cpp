@@ -542,6 +542,18 @@ uint32_t CdxOrder::Answer(const Status& s, const CdxCursor& c) {
   return c.recno();
 }
 
+std::optional<uint32_t> CdxOrder::LowestRecordFrom(const Value& key) {
+  CdxTag* t = tag();
+  if (t == nullptr || descending_ || top_ || bottom_) return std::nullopt;
+  auto search = EncodeSearchKey(key, shape_);
+  if (!search) return std::nullopt;
+  if (shape_.type == KeyType::kCharacter && Sets().exact) *search = EncodeCharacter(*search, shape_.length);
+  CdxCursor c(t);
+  uint32_t lowest = 0;
+  if (!c.SeekPrefix(*search).ok() || !c.LowestRecordToEnd(&lowest).ok()) return std::nullopt;
+  return lowest;
+}
+
 Status CdxOrder::Step(CdxCursor& c, bool forward) {
   return forward != descending_ ? c.Next() : c.Prev();
 }

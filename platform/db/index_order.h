@@ -72,6 +72,7 @@ class CdxOrder : public Order {
   uint32_t Skip(uint32_t recno, int64_t n) override;
   SeekResult Seek(const Value& key, bool soft, bool last, const Visible& visible) override;
   uint32_t KeyNo(uint32_t recno) override;
+  std::optional<uint32_t> LowestRecordFrom(const Value& key) override;
   uint32_t KeyCount() override;
   Status WillWrite() override;
   void TableCloseFailed() override;

@@ -75,6 +75,11 @@ class Order {
   // number of keys. Filters and SET DELETED are not applied (the work area does that).
   virtual uint32_t KeyNo(uint32_t recno) = 0;
   virtual uint32_t KeyCount() = 0;
+  // The lowest record number among the keys from `key`'s place on in ascending order (every key,
+  // whatever its record's visibility): a pass in record order from there meets every record whose
+  // key is `key` or after it. 0 when there is no such key; nullopt when the order cannot tell from
+  // its keys alone (a descending order, a scope, an index it cannot read).
+  virtual std::optional<uint32_t> LowestRecordFrom(const Value& key) { return std::nullopt; }
 
   // What the order's keys are made of, when that is known: the fields they read (indexes into the
   // table's fields) and whether they read the deleted flag. The work area leaves out the calls of

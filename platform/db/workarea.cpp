@@ -619,14 +619,14 @@ void WorkArea::EditRecordsToAppend(std::string& records, const std::function<voi
   FlushRecord();
   const uint32_t length = table_->record_length();
   const uint32_t first = table_->RecordCount() + 1;
-  const bool hides = HidesRecords();
+  const PassHides hides = HidesInPass();
   found_ = bof_ = false;
   for (std::size_t at = 0, j = 0; at + length <= records.size(); at += length, ++j) {
     recno_ = first + static_cast<uint32_t>(j);
     record_.assign(records, at, length);
     eof_ = false;
     dirty_ = false;
-    if (hides && !Visible()) continue;
+    if (!VisibleInPass(hides)) continue;
     edit();
     XB_DCHECK(recno_ == first + j && !eof_);
     if (dirty_) std::memcpy(records.data() + at, record_.data(), length);
@@ -650,7 +650,14 @@ bool WorkArea::RebuildOrders() {
   return ok;
 }
 
-bool WorkArea::ReplaceAll(const std::function<void()>& edit) {
+std::optional<uint32_t> WorkArea::LowestRecordFrom(const Value& key) {
+  Order* order = OrderAt(current_order_);
+  if (order == nullptr || !FlushRecord()) return std::nullopt;
+  ScopedCurrent here(number_);
+  return order->LowestRecordFrom(key);
+}
+
+bool WorkArea::ReplaceAll(const std::function<void()>& edit, uint32_t from) {
   SetLastEngineError(kEngineOk);
   if (!FlushRecord() || !RequireExclusive("REPLACE")) return false;
   constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
@@ -659,10 +666,9 @@ bool WorkArea::ReplaceAll(const std::function<void()>& edit) {
   const auto per_read = static_cast<uint32_t>(std::max<std::size_t>(1, kBlockBytes / length));
   std::string block;
   bool ok = true, prepared = false, rebuild = false;
-  // What hides records (SET DELETED, a filter) is looked up once for the pass.
-  const bool hides = HidesRecords();
+  const PassHides hides = HidesInPass();
   found_ = bof_ = false;
-  for (uint32_t first = 1; ok && first <= count; first += per_read) {
+  for (uint32_t first = std::max<uint32_t>(from, 1); ok && first <= count; first += per_read) {
     const uint32_t n = std::min(per_read, count - first + 1);
     Status st = table_->ReadRecords(first, n, block);
     if (!st.ok()) {
@@ -677,7 +683,7 @@ bool WorkArea::ReplaceAll(const std::function<void()>& edit) {
       record_.assign(bytes, length);
       eof_ = false;
       dirty_ = false;
-      if (hides && !Visible()) continue;
+      if (!VisibleInPass(hides)) continue;
       edit();
       XB_DCHECK(recno_ == first + j && !eof_);
       if (!dirty_) continue;
@@ -789,6 +795,10 @@ void WorkArea::Restore(const Position& p) {
   bof_ = p.bof;
   eof_ = p.eof || recno_ > table_->RecordCount();
   found_ = p.found;
+}
+
+WorkArea::PassHides WorkArea::HidesInPass() const {
+  return {Sets().deleted, filter_block_ != nullptr || filter_expr_ != nullptr};
 }
 
 bool WorkArea::HidesRecords() const {

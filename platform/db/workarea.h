@@ -40,6 +40,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -170,8 +171,12 @@ class WorkArea {
   // records are read about 1 MiB at a time and each block that changed is written back with one
   // write. `edit` must not move the area. Orders whose keys read nothing that changed are left as
   // they are; otherwise every order is built anew once at the end. The area ends on the phantom.
-  // Returns false when a read or write failed (raised) or the table is not exclusive.
-  bool ReplaceAll(const std::function<void()>& edit);
+  // Returns false when a read or write failed (raised) or the table is not exclusive. With `from`
+  // the pass begins at that record (REPLACE REST from it).
+  bool ReplaceAll(const std::function<void()>& edit, uint32_t from = 1);
+  // The lowest record number among the keys of the controlling order from `key`'s place on (see
+  // Order::LowestRecordFrom); nullopt without a controlling order or when it cannot tell.
+  std::optional<uint32_t> LowestRecordFrom(const Value& key);
   // Marks the current record deleted or live (written at once). Nothing on the phantom.
   void Delete();
   void Recall();
@@ -286,6 +291,16 @@ class WorkArea {
   bool ScanForLocate();
   // Whether SET DELETED or a filter may hide records of this area.
   bool HidesRecords() const;
+  // What hides records from a pass over the table, looked up once for the pass.
+  struct PassHides {
+    bool deleted = false;  // SET DELETED ON
+    bool filter = false;   // a filter is set
+  };
+  PassHides HidesInPass() const;
+  // Visible() for the record a pass stands on (never the end of the table).
+  bool VisibleInPass(const PassHides& hides) {
+    return !(hides.deleted && DbfTable::IsDeleted(record_)) && (!hides.filter || EvalFilter());
+  }
 
   int number_;
   std::unique_ptr<DbfTable> table_;

@@ -129,6 +129,38 @@ TEST_F(CompanyDiarioTest, Vat340AndAuxiliaryMarksFrom2011) {
   EXPECT_EQ(db::Areas().Current()->alias(), "EMPRESA");
 }
 
+// A journal kept in date order is read from its first entry of 2011 on; an entry of 2011 among
+// earlier ones, or of 2010 among later ones, is still treated by its own date. A journal without
+// entries of 2011 is left as it is.
+TEST_F(CompanyDiarioTest, OnlyTheEntriesFrom2011AreRevisedWhereverTheyStand) {
+  const std::vector<int> years = {2009, 2010, 2010, 2011, 2010, 2011, 2011, 2010, 2011};
+  for (const bool any_2011 : {true, false}) {
+    SCOPED_TRACE(any_2011 ? "with entries of 2011" : "without");
+    MakeStandardTCta();
+    MakeSubCta({{{"COD", T("4720000004")}, {"TIPOIVA", T("J")}}});
+    std::vector<Row> entries;
+    for (std::size_t i = 0; i < years.size(); ++i) {
+      const int year = any_2011 ? years[i] : std::min(years[i], 2010);
+      entries.push_back({{"FECHA", D(year, 12 - static_cast<int>(i), 3)}, {"SUBCTA", T("4720000004")},
+                         {"TIPOOPE", T("I")}, {"L340", L(true)}, {"AUXILIAR", T("X")}});
+    }
+    MakeDiario(entries);
+
+    ACTDIARIOR03("Empresa");
+
+    const std::vector<Row> after = Read(kDiario);
+    ASSERT_EQ(after.size(), years.size());
+    for (std::size_t i = 0; i < years.size(); ++i) {
+      SCOPED_TRACE(i + 1);
+      const bool revised = any_2011 && years[i] == 2011;
+      EXPECT_EQ(after[i].at("L340").logical(), !revised);
+      EXPECT_EQ(after[i].at("AUXILIAR").text(), revised ? "*" : "X");
+    }
+    EXPECT_EQ(Indexes(kDiario).problems, "");
+    EXPECT_EQ(Errors(), "");
+  }
+}
+
 TEST_F(CompanyDiarioTest, WithoutBothVatAccountsTheJournalIsLeftAndTheUserTold) {
   struct Case {
     const char* name;

@@ -96,6 +96,39 @@ TEST(CdxFormat, RecordNumbersAboveSixteenBitsRoundTrip) {
   EXPECT_EQ(back.recnos, n.recnos);
 }
 
+// A leaf's record numbers read without its keys: the lowest from an entry on, its right sibling,
+// and the page refused as DecodePage refuses it.
+TEST(CdxFormat, LeafRecordNumbersWithoutTheKeys) {
+  Node n = LeafOf(10, {{"A", 70000}, {"A", 16777215}, {"B", 9}, {"C", 12}});
+  n.right = 4096;
+  uint8_t page[cdx::kPageSize];
+  ASSERT_TRUE(cdx::EncodePage(n, ' ', page));
+  const struct {
+    int from;
+    uint32_t lowest;
+  } cases[] = {{0, 9}, {1, 9}, {3, 12}, {4, UINT32_MAX}};
+  for (const auto& c : cases) {
+    uint32_t lowest = 0, right = 0;
+    ASSERT_TRUE(cdx::LeafLowestRecord(page, c.from, &lowest, &right).ok());
+    EXPECT_EQ(lowest, c.lowest) << c.from;
+    EXPECT_EQ(right, 4096u);
+  }
+  for (const auto& [offset, value] : {std::pair<std::size_t, uint8_t>{0, 0x40}, {3, 0x10}, {23, 0}}) {
+    uint8_t damaged[cdx::kPageSize];
+    std::memcpy(damaged, page, sizeof damaged);
+    damaged[offset] = value;
+    uint32_t lowest = 0, right = 0;
+    EXPECT_FALSE(cdx::LeafLowestRecord(damaged, 0, &lowest, &right).ok()) << offset;
+  }
+  Node in;
+  in.leaf = false;
+  in.key_len = 10;
+  in.Insert(0, reinterpret_cast<const uint8_t*>("ABCDEFGHIJ"), 1, 512);
+  ASSERT_TRUE(cdx::EncodePage(in, ' ', page));
+  uint32_t lowest = 0, right = 0;
+  EXPECT_FALSE(cdx::LeafLowestRecord(page, 0, &lowest, &right).ok());
+}
+
 TEST(CdxFormat, NumericKeysCompressTrailingZeroBytes) {
   Node n;
   n.key_len = 8;

@@ -363,6 +363,64 @@ TEST_F(IndexUpkeep, ReplaceAllChangesEveryVisibleRecordAndKeepsTheTagsRight) {
   EXPECT_TRUE(errors_.empty());
 }
 
+// The lowest record among the keys from a key's place on, read from the index's leaves, is that of
+// a walk over the records; REPLACE from it visits the records from it on.
+TEST_F(IndexUpkeep, LowestRecordFromAKeyAndAPassFromThere) {
+  constexpr int kRecords = 3000;  // several leaves
+  TableWith("t.dbf", kRecords);
+  WorkArea& a = Open("t.dbf");
+  const Date base = Date::FromYmd(2010, 1, 1);
+  std::vector<int> day(kRecords + 1);
+  for (int r = 1; r <= kRecords; ++r) {
+    day[r] = r * 7919 % kRecords;  // every day once, out of record order
+    a.GoTo(r);
+    ASSERT_TRUE(a.PutField(2, Value::FromDate(Date::FromJulian(base.julian() + day[r]))));
+  }
+  a.Commit();
+  Index(a, "DAT", "DAT");
+  Index(a, "NAME", "NAME");
+  for (const int from_day : {-5, 0, 1, 1234, kRecords - 1, kRecords}) {
+    SCOPED_TRACE(from_day);
+    uint32_t expected = 0;
+    for (int r = kRecords; r >= 1; --r) {
+      if (day[r] >= from_day) expected = static_cast<uint32_t>(r);
+    }
+    a.SetOrder(a.OrderByTag("DAT"));
+    const std::optional<uint32_t> lowest =
+        a.LowestRecordFrom(Value::FromDate(Date::FromJulian(base.julian() + from_day)));
+    ASSERT_TRUE(lowest.has_value());
+    EXPECT_EQ(*lowest, expected);
+  }
+  // Keys changed since the tag was written are read as they are now.
+  a.SetOrder(a.OrderByTag("DAT"));
+  a.GoTo(5);
+  ASSERT_TRUE(a.PutField(2, Value::FromDate(Date::FromJulian(base.julian() + kRecords + 10))));
+  a.GoTo(1);
+  EXPECT_EQ(a.LowestRecordFrom(Value::FromDate(Date::FromJulian(base.julian() + kRecords))),
+            std::optional<uint32_t>(5));
+  a.SetOrder(a.OrderByTag("NAME"));  // "R1", "R10", "R100", ... as text
+  EXPECT_EQ(a.LowestRecordFrom(Value::Text("R9")), std::optional<uint32_t>(9));
+  EXPECT_EQ(a.LowestRecordFrom(Value::Text("S")), std::optional<uint32_t>(0));
+  // Orders that cannot tell from their keys alone, and no order at all.
+  auto* name_order = dynamic_cast<CdxOrder*>(a.OrderAt(a.CurrentOrder()));
+  ASSERT_NE(name_order, nullptr);
+  name_order->SetScope(true, Value::Text("R5"));
+  EXPECT_EQ(a.LowestRecordFrom(Value::Text("R9")), std::nullopt);
+  name_order->SetScope(true, Value());
+  Index(a, "DOWN", "NAME", "", false, /*descending=*/true);
+  a.SetOrder(a.OrderByTag("DOWN"));
+  EXPECT_EQ(a.LowestRecordFrom(Value::Text("R9")), std::nullopt);
+  a.SetOrder(0);
+  EXPECT_EQ(a.LowestRecordFrom(Value::Text("R9")), std::nullopt);
+
+  std::vector<uint32_t> visited;
+  ASSERT_TRUE(a.ReplaceAll([&] { visited.push_back(a.RecNo()); }, 2990));
+  std::vector<uint32_t> rest(11);
+  for (uint32_t i = 0; i < rest.size(); ++i) rest[i] = 2990 + i;
+  EXPECT_EQ(visited, rest);
+  EXPECT_TRUE(errors_.empty());
+}
+
 // REPLACE ALL needs the table to itself: in shared use it is refused and nothing is written.
 TEST_F(IndexUpkeep, ReplaceAllRefusesASharedTable) {
   TableWith("t.dbf", 5);
