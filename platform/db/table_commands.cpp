@@ -70,6 +70,17 @@ Value ConvertForField(const FieldDesc& field, const Value& value) {
   return value;
 }
 
+// A one-byte logical field without a null flag. Read, it is true for "T", "t", "Y" and "y" and
+// false for any other byte; written, it is "T" or "F": copied from one such field to another, the
+// byte maps straight to the byte.
+bool PlainLogical(const FieldDesc& f) {
+  return f.type == 'L' && f.width == 1 && f.null_bit < 0 && f.varlen_bit < 0;
+}
+
+char LogicalByte(char stored) {
+  return stored == 'T' || stored == 't' || stored == 'Y' || stored == 'y' ? 'T' : 'F';
+}
+
 bool SameShape(const FieldDesc& from, const FieldDesc& to) {
   const bool copied_kind = to.type == 'C' || to.type == 'N' || to.type == 'F' || to.type == 'D';
   return copied_kind && from.type == to.type && from.width == to.width && from.decimals == to.decimals &&
@@ -105,20 +116,24 @@ bool AppendFrom(WorkArea& target, std::string_view source_file, const std::vecto
   // Each target field takes the source field of its name. A field of the same type and shape in
   // both tables (text, number, date) takes the source's bytes as they are: reading and writing it
   // again would give the same bytes for every well-formed value. Such fields lying side by side in
-  // both records are copied as one run of bytes; the others are converted (`converted`: target
-  // field, source field).
+  // both records are copied as one run of bytes; a logical field in both takes "T" or "F" from
+  // the source's byte (`logicals`); the others are converted (`converted`: target field, source
+  // field).
   DbfTable& dest = target.table();
   struct ByteRun {
     uint32_t to, from, width;
   };
   std::vector<ByteRun> runs;
+  std::vector<std::pair<uint32_t, uint32_t>> logicals;  // target offset, source offset
   std::vector<std::pair<int, int>> converted;
   for (int i = 0; i < dest.FieldCount(); ++i) {
     const int from = Listed(fields, dest.Field(i).name) ? source->FieldIndex(dest.Field(i).name) : -1;
     if (from < 0) continue;
     const FieldDesc& s = source->Field(from);
     const FieldDesc& d = dest.Field(i);
-    if (!SameShape(s, d)) {
+    if (PlainLogical(s) && PlainLogical(d)) {
+      logicals.emplace_back(d.offset, s.offset);
+    } else if (!SameShape(s, d)) {
       converted.emplace_back(i, from);
     } else if (!runs.empty() && runs.back().to + runs.back().width == d.offset &&
                runs.back().from + runs.back().width == s.offset) {
@@ -158,13 +173,23 @@ bool AppendFrom(WorkArea& target, std::string_view source_file, const std::vecto
 
   if (each.start) each.start(count);
   const std::string blank = dest.BlankRecord();
-  std::string src_record, record;
+  // The source is read about 1 MiB of records at a time.
+  const uint32_t length = source->record_length();
+  const auto per_read = static_cast<uint32_t>(std::max<std::size_t>(1, kBulkAppendBytes / length));
+  std::string block, record;
+  uint32_t block_first = 0, block_count = 0;
   for (uint32_t r = 1; r <= count; ++r) {
-    Status st = source->ReadRecord(r, src_record);
-    if (!st.ok()) {
-      RaiseTableError(kGenRead, st, target.driver(), "APPEND");
-      return finish(false);
+    if (r >= block_first + block_count) {
+      block_first = r;
+      block_count = std::min(per_read, count - r + 1);
+      Status st = source->ReadRecords(block_first, block_count, block);
+      if (!st.ok()) {
+        RaiseTableError(kGenRead, st, target.driver(), "APPEND");
+        return finish(false);
+      }
     }
+    const std::string_view src_record =
+        std::string_view(block).substr(std::size_t{r - block_first} * length, length);
     const bool deleted = DbfTable::IsDeleted(src_record);
     if (deleted && Sets().deleted) continue;
     if (bulk && converted.empty()) {
@@ -174,12 +199,14 @@ bool AppendFrom(WorkArea& target, std::string_view source_file, const std::vecto
       for (const ByteRun& run : runs) {
         std::memcpy(batch.data() + at + run.to, src_record.data() + run.from, run.width);
       }
+      for (const auto& [to, from] : logicals) batch[at + to] = LogicalByte(src_record[from]);
       batch[at] = deleted ? '*' : ' ';
       if (batch.size() >= kBulkAppendBytes && !write_batch()) return finish(false);
       continue;
     }
     record = blank;
     for (const ByteRun& run : runs) std::memcpy(record.data() + run.to, src_record.data() + run.from, run.width);
+    for (const auto& [to, from] : logicals) record[to] = LogicalByte(src_record[from]);
     for (const auto& [to, from] : converted) {
       Result<Value> value = source->GetValue(from, src_record);
       if (!value.ok()) {

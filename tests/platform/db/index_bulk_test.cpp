@@ -189,6 +189,35 @@ TEST_F(IndexUpkeep, AppendFromCopiesSameShapedFieldsAndConvertsTheRest) {
   EXPECT_EQ(record.substr(1, 7), "   2.00");
 }
 
+// A logical field comes over as the value its byte reads as: "T" for T, t, Y and y, "F" for any
+// other byte (a blank, "?" or a stray digit too), as reading and writing the value would give.
+TEST_F(IndexUpkeep, AppendFromMapsEachLogicalByteAsItsValueReads) {
+  const std::string stored = "TtYyFfNn ?1";
+  TableWith("src.dbf", static_cast<int>(stored.size()));
+  {
+    WorkArea& src = Open("src.dbf", "SRC");
+    const uint32_t at = src.table().Field(3).offset;
+    std::string record;
+    for (uint32_t r = 1; r <= stored.size(); ++r) {
+      ASSERT_TRUE(src.table().ReadRecord(r, record).ok());
+      record[at] = stored[r - 1];
+      ASSERT_TRUE(src.table().WriteRecord(r, record).ok());
+    }
+    Areas().CloseAll();
+  }
+  TableWith("dst.dbf", 0);
+  WorkArea& dst = Open("dst.dbf", "DST");
+  ASSERT_TRUE(AppendFrom(dst, Path("src.dbf")));
+  const uint32_t at = dst.table().Field(3).offset;
+  std::string written, record;
+  for (uint32_t r = 1; r <= stored.size(); ++r) {
+    ASSERT_TRUE(dst.table().ReadRecord(r, record).ok());
+    written += record[at];
+  }
+  EXPECT_EQ(written, "TTTTFFFFFFF");
+  EXPECT_TRUE(errors_.empty());
+}
+
 // Keys of character fields and DTOS() of date fields are taken from the record's bytes by a
 // rebuild; a date field holding something that is not a date must give the empty date's key,
 // as evaluating DTOS() does.
