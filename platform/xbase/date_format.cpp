@@ -1,7 +1,9 @@
 #include "platform/xbase/date_format.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/xbase/sets.h"
@@ -154,17 +156,18 @@ std::string DateKey(Date date) {
 
 Date DateFromKey(std::string_view key) {
   if (key.size() < 8) return Date();
-  int v[3] = {0, 0, 0};
-  const int widths[3] = {4, 2, 2};
-  std::size_t pos = 0;
-  for (int k = 0; k < 3; ++k) {
-    for (int j = 0; j < widths[k]; ++j, ++pos) {
-      const char c = key[pos];
-      if (c < '0' || c > '9') return Date();
-      v[k] = v[k] * 10 + (c - '0');
-    }
+  // Date fields and index keys are read through here, once a record: the eight bytes are
+  // checked to be digits together (each has the high half 3 and a low half of at most 9, which
+  // adding 6 leaves below 16).
+  uint64_t bytes;
+  std::memcpy(&bytes, key.data(), 8);
+  constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull, kZeros = 0x3030303030303030ull;
+  if ((bytes & kHigh) != kZeros || (((bytes - kZeros) + 0x0606060606060606ull) & kHigh) != 0) {
+    return Date();
   }
-  return Date::FromYmd(v[0], v[1], v[2]);
+  const auto digit = [&](int i) { return key[static_cast<std::size_t>(i)] - '0'; };
+  return Date::FromYmd(digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3),
+                       digit(4) * 10 + digit(5), digit(6) * 10 + digit(7));
 }
 
 }  // namespace xb

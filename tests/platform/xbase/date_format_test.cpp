@@ -98,5 +98,30 @@ TEST(DateFormatTest, DtosAndStod) {
   EXPECT_TRUE(Call("STOD", {T("2011")}).date().empty());
 }
 
+TEST(DateFormatTest, EveryDayReadsBackFromItsKeyAndOnlyDigitsMakeOne) {
+  const int32_t first = Ymd(1, 1, 1).julian(), last = Ymd(9999, 12, 31).julian();
+  for (int32_t jd = first; jd <= last; ++jd) {
+    const Date day = Date::FromJulian(jd);
+    const std::string key = DateKey(day);
+    ASSERT_EQ(DateFromKey(key), day) << key;
+    ASSERT_EQ(DateFromKey(key + "235959"), day) << "a longer text: " << key;
+  }
+  // One byte that is not a digit, anywhere, makes no date: bytes just outside '0'..'9', the
+  // digits' low halves under other high halves, blanks, and bytes with the high bit set.
+  const std::string key = "20111231";
+  for (int at = 0; at < 8; ++at) {
+    for (int b : {0x00, 0x20, 0x2F, 0x3A, 0x3F, 0x41, 0x10, 0xB9, 0x70, 0xB0, 0xF9, 0xFF}) {
+      std::string bad = key;
+      bad[static_cast<size_t>(at)] = static_cast<char>(b);
+      EXPECT_TRUE(DateFromKey(bad).empty()) << "byte " << b << " at " << at;
+    }
+  }
+  EXPECT_TRUE(DateFromKey("0000010").empty()) << "seven bytes";
+  EXPECT_TRUE(DateFromKey("00000101").empty()) << "year 0";
+  EXPECT_TRUE(DateFromKey("20111301").empty()) << "month 13";
+  EXPECT_TRUE(DateFromKey("20120230").empty()) << "30 February";
+  EXPECT_EQ(DateFromKey("20120229"), Ymd(2012, 2, 29));
+}
+
 }  // namespace
 }  // namespace xb
