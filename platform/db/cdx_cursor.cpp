@@ -105,16 +105,24 @@ Status CdxCursor::Next() {
   return Load(leaf_, index_ + 1);
 }
 
-Status CdxCursor::LowestRecordToEnd(uint32_t* lowest) {
-  *lowest = 0;
-  CdxReadGuard g(tag_->file());
-  XB_DB_RETURN_IF_ERROR(g.status());
+Status CdxCursor::StillOnEntry(bool* on) {
+  *on = false;
   if (!valid_) return Status::Ok();
   if (generation_ != tag_->generation()) {
     bool exact = false;
     XB_DB_RETURN_IF_ERROR(Resync(&exact));
-    if (!valid_) return Status::Ok();
   }
+  *on = valid_;
+  return Status::Ok();
+}
+
+Status CdxCursor::LowestRecordToEnd(uint32_t* lowest) {
+  *lowest = 0;
+  CdxReadGuard g(tag_->file());
+  XB_DB_RETURN_IF_ERROR(g.status());
+  bool on = false;
+  XB_DB_RETURN_IF_ERROR(StillOnEntry(&on));
+  if (!on) return Status::Ok();
   uint32_t low = UINT32_MAX;
   XB_DB_RETURN_IF_ERROR(tag_->LowestRecordOfLeaves(leaf_, index_, &low));
   *lowest = low == UINT32_MAX ? 0 : low;
@@ -170,12 +178,9 @@ Status CdxCursor::KeyNo(uint64_t* n) {
   CdxReadGuard g(tag_->file());
   XB_DB_RETURN_IF_ERROR(g.status());
   *n = 0;
-  if (!valid_) return Status::Ok();
-  if (generation_ != tag_->generation()) {
-    bool exact = false;
-    XB_DB_RETURN_IF_ERROR(Resync(&exact));
-    if (!valid_) return Status::Ok();
-  }
+  bool on = false;
+  XB_DB_RETURN_IF_ERROR(StillOnEntry(&on));
+  if (!on) return Status::Ok();
   XB_DB_RETURN_IF_ERROR(tag_->LeafIndex());
   const auto it = tag_->leaf_position_.find(leaf_);
   if (it == tag_->leaf_position_.end()) return tag_->CorruptAt(leaf_, "leaf not in the leaf chain");

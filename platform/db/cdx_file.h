@@ -173,6 +173,8 @@ class CdxCursor {
  private:
   Status Load(uint32_t leaf, int index);
   Status Resync(bool* exact);  // [C6]
+  // Whether the cursor is still on an entry, found again first when the tag changed since.
+  Status StillOnEntry(bool* on);
   void SetOffEnd(bool past_end);
 
   CdxTag* tag_;

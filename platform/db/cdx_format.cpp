@@ -194,6 +194,37 @@ int InteriorCapacity(int key_len) {
   return static_cast<int>((kPageSize - kInteriorHeaderSize) / (static_cast<std::size_t>(key_len) + 8));
 }
 
+namespace {
+
+// The entry layout of a leaf holding `count` entries (bytes 14-23 of its header), checked.
+struct StoredLeafLayout {
+  uint32_t rec_mask = 0;
+  uint8_t dup_mask = 0, trail_mask = 0;
+  int rec_bits = 0, dup_bits = 0, trail_bits = 0, e_bytes = 0;
+};
+
+Status ReadLeafLayout(const uint8_t* page, int count, StoredLeafLayout* out) {
+  StoredLeafLayout l;
+  l.rec_mask = os::DecodeFixed32(page + 14);
+  l.dup_mask = page[18];
+  l.trail_mask = page[19];
+  l.rec_bits = page[20];
+  l.dup_bits = page[21];
+  l.trail_bits = page[22];
+  l.e_bytes = page[23];
+  if (l.e_bytes < 1 || l.e_bytes > 8 || l.rec_bits + l.dup_bits + l.trail_bits > 8 * l.e_bytes ||
+      l.rec_bits > 32 || l.dup_bits > 8 || l.trail_bits > 8) {
+    return Corrupt("leaf entry layout invalid");
+  }
+  if (kLeafHeaderSize + static_cast<std::size_t>(count) * l.e_bytes > kPageSize) {
+    return Corrupt("leaf holds " + std::to_string(count) + " keys, more than fit");
+  }
+  *out = l;
+  return Status::Ok();
+}
+
+}  // namespace
+
 Status DecodePage(const uint8_t* page, int key_len, uint8_t pad, Node* out) {
   const uint16_t attr = os::DecodeFixed16(page);
   // Bit 4 marks pages written by a batch build in some engines; it carries no meaning for us.
@@ -228,21 +259,15 @@ Status DecodePage(const uint8_t* page, int key_len, uint8_t pad, Node* out) {
     return Status::Ok();
   }
   n.stored_free = os::DecodeFixed16(page + 12);
-  const uint32_t rec_mask = os::DecodeFixed32(page + 14);
-  const uint8_t dup_mask = page[18];
-  const uint8_t trail_mask = page[19];
-  const int rec_bits = page[20];
-  const int dup_bits = page[21];
-  const int trail_bits = page[22];
-  const int e_bytes = page[23];
-  if (e_bytes < 1 || e_bytes > 8 || rec_bits + dup_bits + trail_bits > 8 * e_bytes ||
-      rec_bits > 32 || dup_bits > 8 || trail_bits > 8) {
-    return Corrupt("leaf entry layout invalid");
-  }
+  StoredLeafLayout layout;
+  XB_DB_RETURN_IF_ERROR(ReadLeafLayout(page, count, &layout));
+  const uint32_t rec_mask = layout.rec_mask;
+  const uint8_t dup_mask = layout.dup_mask;
+  const uint8_t trail_mask = layout.trail_mask;
+  const int rec_bits = layout.rec_bits;
+  const int dup_bits = layout.dup_bits;
+  const int e_bytes = layout.e_bytes;
   const std::size_t entries_end = kLeafHeaderSize + static_cast<std::size_t>(count) * e_bytes;
-  if (entries_end > kPageSize) {
-    return Corrupt("leaf holds " + std::to_string(count) + " keys, more than fit");
-  }
   n.keys.resize(count * k);
   n.recnos.resize(count);
   std::size_t pool = kPageSize;
@@ -280,24 +305,14 @@ Status LeafLowestRecord(const uint8_t* page, int from, uint32_t* lowest, uint32_
   if ((attr & kAttrLeaf) == 0) return Corrupt("sibling of a leaf is not a leaf");
   const int count = os::DecodeFixed16(page + 2);
   *right = os::DecodeFixed32(page + 8);
-  const uint32_t rec_mask = os::DecodeFixed32(page + 14);
-  const int rec_bits = page[20];
-  const int dup_bits = page[21];
-  const int trail_bits = page[22];
-  const int e_bytes = page[23];
-  if (e_bytes < 1 || e_bytes > 8 || rec_bits + dup_bits + trail_bits > 8 * e_bytes ||
-      rec_bits > 32 || dup_bits > 8 || trail_bits > 8) {
-    return Corrupt("leaf entry layout invalid");
-  }
-  if (kLeafHeaderSize + static_cast<std::size_t>(count) * e_bytes > kPageSize) {
-    return Corrupt("leaf holds " + std::to_string(count) + " keys, more than fit");
-  }
+  StoredLeafLayout layout;
+  XB_DB_RETURN_IF_ERROR(ReadLeafLayout(page, count, &layout));
   uint32_t low = UINT32_MAX;
   for (int i = std::max(from, 0); i < count; ++i) {
-    const uint8_t* e = page + kLeafHeaderSize + static_cast<std::size_t>(i) * e_bytes;
+    const uint8_t* e = page + kLeafHeaderSize + static_cast<std::size_t>(i) * layout.e_bytes;
     uint64_t v = 0;
-    for (int b = e_bytes - 1; b >= 0; --b) v = (v << 8) | e[b];
-    low = std::min(low, static_cast<uint32_t>(v & rec_mask));
+    for (int b = layout.e_bytes - 1; b >= 0; --b) v = (v << 8) | e[b];
+    low = std::min(low, static_cast<uint32_t>(v & layout.rec_mask));
   }
   *lowest = low;
   return Status::Ok();

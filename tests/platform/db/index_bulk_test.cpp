@@ -21,6 +21,20 @@
 namespace xb::db::testing {
 namespace {
 
+// APPEND FROM into a target open exclusive (the bulk path) and shared (record by record).
+struct AppendCase {
+  const char* name;
+  bool shared;
+  int already;  // records in the target before the append
+  bool set_deleted;
+};
+constexpr AppendCase kAppendCases[] = {
+    {"exclusive, empty target", false, 0, false},
+    {"exclusive, SET DELETED ON", false, 0, true},
+    {"exclusive, target larger than the source", false, 900, false},
+    {"shared", true, 10, false},
+};
+
 class IndexUpkeep : public IndexFixture {
  protected:
   // Every tag of the standard table that a write can reach: plain and computed keys, a key read
@@ -42,6 +56,15 @@ class IndexUpkeep : public IndexFixture {
       record.replace(a.table().Field(field).offset, a.table().Field(field).width, bytes[r - 1]);
       ASSERT_TRUE(a.table().WriteRecord(r, record).ok());
     }
+  }
+  // The target "dst.dbf" of an APPEND FROM case: `c.already` records and every kind of tag, open
+  // as the case says, with SET DELETED as it says.
+  WorkArea& AppendTarget(const AppendCase& c) {
+    Sets().deleted = c.set_deleted;
+    TableWith("dst.dbf", c.already);
+    WorkArea& dst = Open("dst.dbf", "DST", c.shared);
+    IndexEveryKind(dst);
+    return dst;
   }
 };
 
@@ -82,24 +105,9 @@ TEST_F(IndexUpkeep, WritesThatLeaveKeyFieldsAloneKeepEveryTagRight) {
 
 TEST_F(IndexUpkeep, AppendFromBuildsTheTagsOfTheTarget) {
   TableWith("src.dbf", 600, {5, 17, 300});
-  struct Case {
-    const char* name;
-    bool shared;
-    int already;  // records in the target before the append
-    bool set_deleted;
-  };
-  const Case cases[] = {
-      {"exclusive, empty target", false, 0, false},
-      {"exclusive, SET DELETED ON", false, 0, true},
-      {"exclusive, target larger than the source", false, 900, false},
-      {"shared", true, 10, false},
-  };
-  for (const Case& c : cases) {
+  for (const AppendCase& c : kAppendCases) {
     SCOPED_TRACE(c.name);
-    Sets().deleted = c.set_deleted;
-    TableWith("dst.dbf", c.already);
-    WorkArea& dst = Open("dst.dbf", "DST", c.shared);
-    IndexEveryKind(dst);
+    WorkArea& dst = AppendTarget(c);
     if (c.shared) { ASSERT_TRUE(dst.FLock()); }
     ASSERT_TRUE(AppendFrom(dst, Path("src.dbf")));
     const uint32_t expected = static_cast<uint32_t>(c.already) + (c.set_deleted ? 597 : 600);
@@ -122,24 +130,9 @@ TEST_F(IndexUpkeep, AppendFromBuildsTheTagsOfTheTarget) {
 // table open exclusive) and record by record alike.
 TEST_F(IndexUpkeep, AppendFromEditsEachAppendedRecordBeforeItIsWritten) {
   TableWith("src.dbf", 600, {5, 17, 300});
-  struct Case {
-    const char* name;
-    bool shared;
-    int already;
-    bool set_deleted;
-  };
-  const Case cases[] = {
-      {"exclusive, empty target", false, 0, false},
-      {"exclusive, SET DELETED ON", false, 0, true},
-      {"exclusive, target larger than the source", false, 900, false},
-      {"shared", true, 10, false},
-  };
-  for (const Case& c : cases) {
+  for (const AppendCase& c : kAppendCases) {
     SCOPED_TRACE(c.name);
-    Sets().deleted = c.set_deleted;
-    TableWith("dst.dbf", c.already);
-    WorkArea& dst = Open("dst.dbf", "DST", c.shared);
-    IndexEveryKind(dst);
+    WorkArea& dst = AppendTarget(c);
     if (c.shared) { ASSERT_TRUE(dst.FLock()); }
     uint32_t told = 0;
     std::vector<uint32_t> edited;
@@ -195,14 +188,9 @@ TEST_F(IndexUpkeep, AppendFromMapsEachLogicalByteAsItsValueReads) {
   const std::string stored = "TtYyFfNn ?1";
   TableWith("src.dbf", static_cast<int>(stored.size()));
   {
-    WorkArea& src = Open("src.dbf", "SRC");
-    const uint32_t at = src.table().Field(3).offset;
-    std::string record;
-    for (uint32_t r = 1; r <= stored.size(); ++r) {
-      ASSERT_TRUE(src.table().ReadRecord(r, record).ok());
-      record[at] = stored[r - 1];
-      ASSERT_TRUE(src.table().WriteRecord(r, record).ok());
-    }
+    std::vector<std::string> bytes;
+    for (char c : stored) bytes.emplace_back(1, c);
+    WriteRawField(Open("src.dbf", "SRC"), 3, bytes);
     Areas().CloseAll();
   }
   TableWith("dst.dbf", 0);
