@@ -59,52 +59,12 @@ constexpr int64_t kPowersOfTen[19] = {1,
                                       100000000000000000,
                                       1000000000000000000};
 
-// What FixedDigits gives for |v| (finite) and `decimals` (0..18), worked out in a 64-bit integer
-// rather than in text: the 15 significant digits make one integer, which is shifted to units of
-// the last wanted place and rounded on the first digit dropped. False (nothing written) when the
-// rounded number would not fit 18 digits; the text way then does it. Amounts written to numeric
-// fields take this way, once a field and record.
-bool FixedDigitsByInteger(double v, int decimals, std::string& out) {
-  char buf[40];
-  const auto written =
-      std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific, 14);
-  *written.ptr = '\0';
-  int64_t digits = buf[0] - '0';
-  const char* p = buf + 2;
-  while (*p >= '0' && *p <= '9') digits = digits * 10 + (*p++ - '0');
-  const int exp10 = std::atoi(p + 1);  // p points at 'e'
-  // |v| is digits x 10^(exp10 - 14): in units of the last wanted place, digits x 10^shift.
-  const int shift = exp10 - 14 + decimals;
-  int64_t units = 0;
-  if (shift >= 0) {
-    if (shift > 3) return false;  // digits < 10^15
-    units = digits * kPowersOfTen[shift];
-  } else if (shift >= -18) {
-    const int dropped = -shift;
-    units = digits / kPowersOfTen[dropped];
-    if ((digits / kPowersOfTen[dropped - 1]) % 10 >= 5) ++units;
-  }  // else every significant digit lies past the first dropped place: 0
-  char text[48];
-  char* end = std::to_chars(text, text + 24, units / kPowersOfTen[decimals]).ptr;
-  if (decimals > 0) {
-    *end++ = '.';
-    int64_t fraction = units % kPowersOfTen[decimals];
-    for (int i = decimals - 1; i >= 0; --i) {
-      end[i] = static_cast<char>('0' + fraction % 10);
-      fraction /= 10;
-    }
-    end += decimals;
-  }
-  out.assign(text, end);
-  return true;
-}
-
 // |v| = `a` (finite, >= 0) in units of its `decimals`-th place (0..15) as FixedDigits rounds
 // it, worked out in one double product when that product settles it: FixedDigits rounds the
 // 15-significant-digit decimal D nearest `a`, and D differs from `a` by at most 0.5e-14 of `a`,
 // so D x 10^decimals and a x 10^decimals (rounding error 1.1e-16 of it) round alike unless the
 // product lies within 1e-14 of itself of a half. False (nothing decided) near a half and from
-// 10^15 units on, where the integer and text ways do it.
+// 10^15 units on, where the whole-number and text ways do it.
 bool FastUnits(double a, int decimals, uint64_t& units) {
   const double x = a * static_cast<double>(kPowersOfTen[decimals]);
   if (!(x < 1e15)) return false;
@@ -354,7 +314,6 @@ std::string FixedDigits(double v, int decimals) {
     }
     return out;
   }
-  if (std::string out; decimals <= 18 && FixedDigitsByInteger(v, decimals, out)) return out;
   std::string whole, fraction;
   SignificantDigits(v, whole, fraction);
   const auto d = static_cast<std::size_t>(decimals);
@@ -419,7 +378,6 @@ bool WriteStr(double v, int width, int decimals, char* out) {
   std::memcpy(out, text.data(), text.size());
   return true;
 }
-
 
 std::string StrOf(const Number& n) {
   const int decimals = n.decimals > 0 ? n.decimals : 0;
