@@ -28,7 +28,7 @@ constexpr uint32_t kKitSelect = 2053;
 
 void RaiseCannotCreate(const TDialog& dialog) {
   Error error;
-  error.subsystem = "FiveWin";
+  error.subsystem = kGuiSubsystem;
   error.subcode = 3;
   error.severity = kSevCatastrophic;
   error.description = "Cannot create Dialog Box";
@@ -179,7 +179,8 @@ Value ActivateByName(Object& self, Args args) {
       return !r.IsLogical() || r.logical();
     };
   }
-  o.when = LogicalBlock(args[8]);
+  if (!args[8].IsNil()) dialog.bWhen = args[8];
+  o.when = LogicalBlock(dialog.bWhen);
   o.l_clicked = args[0];
   o.moved = args[1];
   if (args[2].IsBlock()) {
@@ -216,7 +217,8 @@ Value DefineByName(Object& self, Args args) {
 }  // namespace
 
 const ClassInfo& TDialog::DialogClass() {
-  static const ClassInfo info =
+  static const ClassInfo info = [] {
+    ClassInfo c =
       ClassInfo("TDIALOG", &TWindow::WindowClass())
           .Bind<&TDialog::lCentered>("lCentered")
           .Bind<&TDialog::lModal>("lModal")
@@ -304,6 +306,9 @@ const ClassInfo& TDialog::DialogClass() {
             static_cast<TDialog&>(self).Help95();
             return {};
           });
+    AddNamedDialogMethods(c);
+    return c;
+  }();
   return info;
 }
 
@@ -773,6 +778,11 @@ void TDialog::Help(gui::Hwnd hwnd, gui::LParam) {
     }
   }
   ShowHelp(topic);
+}
+
+bool TDialog::ControlHelp(TControl* control) {
+  Help(control != nullptr ? control->hWnd : 0, 0);
+  return true;
 }
 
 gui::Hwnd TDialog::GetItem(int id) const { return hWnd != 0 ? gui::GetDlgItem(hWnd, id) : 0; }
