@@ -272,12 +272,7 @@ TEST_F(MakerControlsTest, TabsKeepLeftOfTheArrowsAndTheRightArrowStopsAtTheLastT
     LCLASSIC(Value::Logical(c.classic));
     std::shared_ptr<TTabs> tabs;
     Run([&](TDialog& dialog) {
-          TTabs::NewOptions o;
-          o.pixel = true;
-          o.row = 10;
-          o.col = 10;
-          o.prompts = {std::string("&Código"_w), "&Nombre", "&Grupo"};
-          tabs = TTabs::New(&dialog, o);
+          tabs = StripOf(&dialog, {std::string("&Código"_w), "&Nombre", "&Grupo"});
         },
         [&](TDialog& dialog) {
           ASSERT_NE(tabs->hWnd, 0);
