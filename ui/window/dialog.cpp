@@ -131,12 +131,6 @@ void TDialog::SetupDefine(const DefineOptions& o) {
 
 namespace {
 
-// A block of an expression as the C++ callbacks the dialog keeps; nil gives none.
-std::function<bool()> LogicalBlock(const Value& block) {
-  if (!block.IsBlock()) return {};
-  return [block] { return EvalValue(block).AsLogical(true); };
-}
-
 int IntArg(const Value& v, int fallback) {
   return v.IsNumber() ? static_cast<int>(v.num()) : fallback;
 }
@@ -170,7 +164,7 @@ Value ActivateByName(Object& self, Args args) {
   auto& dialog = static_cast<TDialog&>(self);
   TDialog::ActivateOptions o;
   o.centered = args[3].AsLogical(false);
-  o.valid = LogicalBlock(args[4]);
+  o.valid = LogicalCallback(args[4]);
   o.modal = args[5].AsLogical(true);
   if (args[6].IsBlock()) {
     const Value block = args[6];
@@ -180,7 +174,7 @@ Value ActivateByName(Object& self, Args args) {
     };
   }
   if (!args[8].IsNil()) dialog.bWhen = args[8];
-  o.when = LogicalBlock(dialog.bWhen);
+  o.when = LogicalCallback(dialog.bWhen);
   o.l_clicked = args[0];
   o.moved = args[1];
   if (args[2].IsBlock()) {

@@ -601,6 +601,10 @@ void VBXTERM();
 // Registers ASAVE, AREAD, OREAD, ATOTEXT, VBXTERM and the class function TWINDOW by name.
 void RegisterWindowEventFunctions(FunctionTable& table);
 
+// A block of an expression as a callback answering its logical result (true when it gives no
+// logical); none for anything that is not a block. (The valid and when blocks set by name.)
+std::function<bool()> LogicalCallback(const Value& block);
+
 // Registers GETALLWIN, NWINDOWS, REGISTERWINDOWMESSAGE, NRES and READVAR by name.
 void RegisterWindowObjectFunctions(FunctionTable& table);
 

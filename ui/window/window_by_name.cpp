@@ -19,17 +19,8 @@
 namespace xb::ui {
 namespace window_by_name {
 
-int Int(const Value& v, int fallback = 0) {
-  return v.IsNumber() ? static_cast<int>(v.num()) : fallback;
-}
-
 TWindow& Win(Object& self) { return static_cast<TWindow&>(self); }
 TDialog& Dlg(Object& self) { return static_cast<TDialog&>(self); }
-
-std::function<bool()> LogicalOf(const Value& block) {
-  if (!block.IsBlock()) return {};
-  return [block] { return EvalValue(block).AsLogical(true); };
-}
 
 // The scroll bar's blocks from Activate's arguments, those given.
 void GiveBlocks(TScrollBar* bar, const std::array<Value, 4>& blocks) {
@@ -45,12 +36,12 @@ void GiveBlocks(TScrollBar* bar, const std::array<Value, 4>& blocks) {
 // lPixel).
 Value NewByName(Object& self, Args a) {
   TWindow::NewOptions o;
-  o.top = Int(a[0], 2);
-  o.left = Int(a[1], 2);
-  o.bottom = Int(a[2], 20);
-  o.right = Int(a[3], 70);
+  o.top = NumArg(a[0], 2);
+  o.left = NumArg(a[1], 2);
+  o.bottom = NumArg(a[2], 20);
+  o.right = NumArg(a[3], 70);
   if (a[4].IsText()) o.title = a[4].text();
-  o.style = static_cast<uint32_t>(Int(a[5], 0));
+  o.style = static_cast<uint32_t>(NumArg(a[5], 0));
   if (a[6].IsObject()) o.menu = std::dynamic_pointer_cast<TMenu>(a[6].object());
   if (a[9].IsObject()) o.owner = dynamic_cast<TWindow*>(a[9].object().get());
   o.vscroll = a[10].AsLogical(false);
@@ -78,14 +69,14 @@ Value ActivateByName(Object& self, Args a) {
     o.vscroll[i] = a[8 + i];
     o.hscroll[i] = a[12 + i];
   }
-  o.valid = LogicalOf(a[16]);
+  o.valid = LogicalCallback(a[16]);
   o.drop_files = a[17];
   Win(self).Activate(o);
   return {};
 }
 
 // A numbered device context (hDC) of an expression; null when the number names none.
-gui::Dc* DcArg(const Value& v) { return gui::DcFrom(static_cast<gui::Hgdi>(Int(v, 0))); }
+gui::Dc* DcArg(const Value& v) { return gui::DcFrom(static_cast<gui::Hgdi>(NumArg(v, 0))); }
 
 // The paint structure of a paint asked for by name: the whole client area.
 gui::PaintStruct ClientPaint(const TWindow& w) {
@@ -137,6 +128,11 @@ void Keep(std::function<Fn>& slot, const Value& block, std::function<Fn> callbac
 }
 
 }  // namespace window_by_name
+
+std::function<bool()> LogicalCallback(const Value& block) {
+  if (!block.IsBlock()) return {};
+  return [block] { return EvalValue(block).AsLogical(true); };
+}
 
 void TWindow::Activate(const ActivateOptions& o) {
   bValid = o.valid;
@@ -235,7 +231,7 @@ void TWindow::AddNamedMethods(ClassInfo& c) {
           })
       .Data(
           "bValid", [](Object&) { return Value(); },
-          [](Object& self, const Value& block) { Win(self).bValid = LogicalOf(block); })
+          [](Object& self, const Value& block) { Win(self).bValid = LogicalCallback(block); })
       .Method("New", NewByName)
       .Method("Activate", ActivateByName)
       .Method("Enable",
@@ -262,28 +258,28 @@ void TWindow::AddNamedMethods(ClassInfo& c) {
       .Method("HandleEvent",
               [](Object& self, Args a) -> Value {
                 return Value::Int(static_cast<int64_t>(Win(self).HandleEvent(
-                    static_cast<uint32_t>(Int(a[0])), static_cast<gui::WParam>(Int(a[1])),
-                    static_cast<gui::LParam>(Int(a[2])))));
+                    static_cast<uint32_t>(NumArg(a[0], 0)), static_cast<gui::WParam>(NumArg(a[1], 0)),
+                    static_cast<gui::LParam>(NumArg(a[2], 0)))));
               })
       .Method("Command",
               [](Object& self, Args a) -> Value {
                 return Value::Int(static_cast<int64_t>(Win(self).Command(
-                    static_cast<gui::WParam>(Int(a[0])), static_cast<gui::LParam>(Int(a[1])))));
+                    static_cast<gui::WParam>(NumArg(a[0], 0)), static_cast<gui::LParam>(NumArg(a[1], 0)))));
               })
       .Method("KeyChar",
               [](Object& self, Args a) -> Value {
                 return Value::Int(static_cast<int64_t>(
-                    Win(self).KeyChar(Int(a[0]), static_cast<gui::LParam>(Int(a[1])))));
+                    Win(self).KeyChar(NumArg(a[0], 0), static_cast<gui::LParam>(NumArg(a[1], 0)))));
               })
       .Method("KeyDown",
               [](Object& self, Args a) -> Value {
                 return Value::Int(static_cast<int64_t>(
-                    Win(self).KeyDown(Int(a[0]), static_cast<gui::LParam>(Int(a[1])))));
+                    Win(self).KeyDown(NumArg(a[0], 0), static_cast<gui::LParam>(NumArg(a[1], 0)))));
               })
       .Method("SysCommand",
               [](Object& self, Args a) -> Value {
                 return Value::Int(static_cast<int64_t>(Win(self).SysCommand(
-                    static_cast<gui::WParam>(Int(a[0])), static_cast<gui::LParam>(Int(a[1])))));
+                    static_cast<gui::WParam>(NumArg(a[0], 0)), static_cast<gui::LParam>(NumArg(a[1], 0)))));
               })
       // Paint(hDC) and EraseBkGnd(hDC) on a numbered device context; nothing without one.
       .Method("Paint",
@@ -321,12 +317,12 @@ void TDialog::AddNamedDialogMethods(ClassInfo& c) {
   using namespace window_by_name;
   c.Method("Close",
            [](Object& self, Args a) -> Value {
-             return Value::Logical(Dlg(self).Close(Int(a[0], gui::IDCANCEL)));
+             return Value::Logical(Dlg(self).Close(NumArg(a[0], gui::IDCANCEL)));
            })
       .Method("Initiate",
               [](Object& self, Args a) -> Value {
                 TDialog& d = Dlg(self);
-                const auto hwnd = static_cast<gui::Hwnd>(Int(a[0], static_cast<int>(d.hWnd)));
+                const auto hwnd = static_cast<gui::Hwnd>(NumArg(a[0], static_cast<int>(d.hWnd)));
                 return Value::Logical(hwnd != 0 && d.Initiate(hwnd));
               })
       .Method("Display",
@@ -337,12 +333,12 @@ void TDialog::AddNamedDialogMethods(ClassInfo& c) {
               })
       .Method("Help",
               [](Object& self, Args a) -> Value {
-                Dlg(self).Help(static_cast<gui::Hwnd>(Int(a[0])), static_cast<gui::LParam>(Int(a[1])));
+                Dlg(self).Help(static_cast<gui::Hwnd>(NumArg(a[0], 0)), static_cast<gui::LParam>(NumArg(a[1], 0)));
                 return {};
               })
       .Method("cToChar",
               [](Object& self, Args a) -> Value {
-                return Value::Text(ScriptOf(Dlg(self).cToChar(static_cast<gui::Hwnd>(Int(a[0])))));
+                return Value::Text(ScriptOf(Dlg(self).cToChar(static_cast<gui::Hwnd>(NumArg(a[0], 0)))));
               })
       .Method("QueryEndSession", [](Object& self, Args) -> Value {
         return Value::Logical(Dlg(self).QueryEndSession());
