@@ -140,6 +140,81 @@ TEST_F(PartialRunTest, AMissingCompanyFolderIsReportedAndTheRunStillStamps) {
   }
 }
 
+// The restore of the previous installation's report definitions stopped by one table it cannot
+// have (held by another program, read-only, or opened by another program that locks it whole):
+// the run ends unstamped and leaves the installed column table the release's, so that once the
+// table is free the next run brings back every definition, as an uninterrupted run does. The
+// previous installation's plain tables are only read: read-only or locked, they are copied all
+// the same and the first run completes.
+TEST_F(PartialRunTest, AStoppedRestoreOfReportDefinitionsIsFinishedByTheNextRun) {
+  enum class HoldKind { kHeld, kReadOnly, kLocked };
+  struct Table {
+    const char* relative;
+    bool only_read;  // the previous installation's table that the restore copies from
+  };
+  const Table tables[] = {
+      {"INF/Informes.dbf", false},          {"INF/Condicio.dbf", false},
+      {"INF/Cnfcolum.dbf", false},          {"INF/Fonts.dbf", false},
+      {"INF/Cabeh.dbf", false},             {"INF/Cabed.dbf", false},
+      {"ANTERIOR/INF/Informes.dbf", true},  {"ANTERIOR/INF/Condicio.dbf", true},
+      {"ANTERIOR/INF/Cnfcolum.dbf", true},  {"ANTERIOR/INF/Fonts.dbf", true},
+      {"ANTERIOR/INF/Cabeh.dbf", false},    {"ANTERIOR/INF/Cabed.dbf", false},
+  };
+  const std::pair<HoldKind, const char*> holds[] = {
+      {HoldKind::kHeld, "held"}, {HoldKind::kReadOnly, "read-only"}, {HoldKind::kLocked, "locked"}};
+  // The hold, released when the returned handle goes.
+  auto apply = [](HoldKind kind, const std::string& path) -> std::shared_ptr<void> {
+    switch (kind) {
+      case HoldKind::kHeld:
+        return std::shared_ptr<os::File>(Hold(fs::path(path).parent_path().string(),
+                                              fs::path(path).filename().string()));
+      case HoldKind::kReadOnly:
+        EXPECT_EQ(chmod(path.c_str(), 0444), 0);
+        return std::shared_ptr<void>(nullptr, [path](void*) { chmod(path.c_str(), 0644); });
+      case HoldKind::kLocked: {
+        db::UseOptions options;
+        options.new_area = true;
+        options.shared = true;
+        options.alias = "LOCKER";
+        EXPECT_TRUE(db::Areas().Use(path, options));
+        EXPECT_TRUE(db::Areas().Current()->FLock());
+        return std::shared_ptr<void>(nullptr, [](void*) { db::Areas().CloseAll(); });
+      }
+    }
+    return nullptr;
+  };
+
+  const std::string source = Generate(Edition::kTop, 1, 1, 5);
+  const std::string whole = CopyOf(source);
+  ASSERT_EQ(RunUpdate(whole).exit_code, 0);
+  const RootSnapshot once = Snapshot(whole);
+  for (const Table& table : tables) {
+    for (const auto& [kind, hold_name] : holds) {
+      SCOPED_TRACE(std::string(table.relative) + " " + hold_name);
+      const std::string root = CopyOf(source);
+      const int first_exit = table.only_read && kind != HoldKind::kHeld ? 0 : 2;
+      {
+        // Every copy's version table names the generated root's previous installation.
+        const bool previous = std::string_view(table.relative).starts_with("ANTERIOR/");
+        const std::shared_ptr<void> hold =
+            apply(kind, (previous ? source : root) + "/" + table.relative);
+        const UpdateRun stopped = RunUpdate(root);
+        ASSERT_EQ(stopped.exit_code, first_exit) << stopped.output;
+      }
+      EXPECT_EQ(Stamped(root, Edition::kTop), first_exit == 0);
+      if (first_exit != 0) {
+        const UpdateRun again = RunUpdate(root);
+        ASSERT_EQ(again.exit_code, 0) << again.output;
+      }
+      for (const auto& changed : Changed(once, Snapshot(root))) {
+        ADD_FAILURE() << changed << " differs from an uninterrupted run";
+      }
+      std::error_code ec;
+      fs::remove_all(root, ec);
+    }
+  }
+}
+
 // Work skipped for any reason of access leaves the data set unstamped: a due-date table that
 // cannot be read, the global company data, a source of the report restore, a copy that fails, a
 // journal record locked elsewhere.
