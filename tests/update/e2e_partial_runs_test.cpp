@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <tuple>
 #include <memory>
@@ -392,6 +393,78 @@ TEST_F(PartialRunTest, ADanglingLinkInACompanyFolderHidesNoTable) {
   EXPECT_EQ(hbabelc, 1);
   EXPECT_EQ(Records(root, "EMP001/HBABELC.dbf").size(), Records(root, "TMP/HBABELC.DBF").size());
   EXPECT_TRUE(IndexProblemsUnder(root).empty());
+}
+
+// Symbolic links in a company folder, met where the tool looks for a table without regard to case:
+// a link to nothing whose name differs only in case from a table the run copies over or opens
+// never takes the table's place, and a table (or its index) that is a link keeps its link while
+// the file it leads to gets the update. Either way every table ends as in a run without links.
+TEST_F(PartialRunTest, LinksInACompanyFolderNeitherHideNorReplaceATable) {
+  struct Case {
+    const char* name;
+    Edition edition;
+    const char* link;               // relative to the root
+    std::vector<const char*> moved;  // tables the link's folder holds instead, linked from their place
+    bool far_device;                 // that folder on another file system
+  };
+  const Case cases[] = {
+      {"a link to nothing beside a table copied over", Edition::kTop, "EMP001/BABELTRA.DBF", {}, false},
+      {"a link to nothing spelt as the tool spells a copied table", Edition::kTop,
+       "EMP001/HBABELC.DBF", {}, false},
+      {"a link to nothing beside a journal the tool opens", Edition::kBasic, "EMP001/DIARIO.DBF", {},
+       false},
+      {"a table copied over and its index", Edition::kTop, "", {"EMP001/Babeltra.dbf",
+       "EMP001/Babeltra.cdx"}, false},
+      {"a table packed, on another file system", Edition::kTop, "",
+       {"EMP001/MovPerC.dbf", "EMP001/MovPerC.cdx"}, true},
+      {"a due-date table rebuilt through the template", Edition::kTop, "",
+       {"EMP001/venci.dbf", "EMP001/venci.cdx"}, true},
+  };
+  std::map<Edition, std::pair<std::string, RootSnapshot>> uninterrupted;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto& [source, once] = uninterrupted[c.edition];
+    if (source.empty()) {
+      source = Generate(c.edition, 1, 1, 10);
+      const std::string whole = CopyOf(source);
+      ASSERT_EQ(RunUpdate(whole).exit_code, 0);
+      once = Snapshot(whole);
+    }
+    const std::string root = CopyOf(source);
+    const std::string far =
+        (c.far_device && fs::exists("/dev/shm") ? std::string("/dev/shm/") : dir_ + "/") +
+        "xb_linked_" + std::to_string(getpid()) + "_" + std::to_string(++n);
+    fs::create_directories(far);
+    if (*c.link != '\0') fs::create_symlink(root + "/nowhere/table.dbf", root + "/" + c.link);
+    for (const char* table : c.moved) {
+      const std::string place = root + "/" + table;
+      const std::string file = far + "/" + fs::path(table).filename().string();
+      fs::copy_file(place, file);
+      fs::remove(place);
+      fs::create_symlink(file, place);
+    }
+    const UpdateRun run = RunUpdate(root);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    if (*c.link != '\0') EXPECT_TRUE(fs::is_symlink(root + "/" + c.link));
+    for (const char* table : c.moved) {
+      EXPECT_TRUE(fs::is_symlink(root + "/" + table)) << table;
+    }
+    std::vector<std::string> far_files;
+    for (const auto& e : fs::directory_iterator(far)) far_files.push_back(e.path().filename());
+    std::sort(far_files.begin(), far_files.end());
+    std::vector<std::string> moved_names;
+    for (const char* table : c.moved) moved_names.push_back(fs::path(table).filename());
+    std::sort(moved_names.begin(), moved_names.end());
+    EXPECT_EQ(far_files, moved_names) << "nothing left beside the linked files";
+    // Every table read where the run without links has it, through the links.
+    for (const auto& [table, dump] : once) {
+      auto now = sample::DumpTable(root + "/" + table);
+      EXPECT_TRUE(now.ok() && *now == dump) << table << " differs from a run without links";
+      EXPECT_TRUE(sample::IndexProblems(root + "/" + table).empty()) << table;
+    }
+    fs::remove_all(far);
+  }
 }
 
 // A company code that is not a plain folder name is refused with a message and never used to
