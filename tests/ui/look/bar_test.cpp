@@ -562,6 +562,25 @@ TEST_F(BarTest, ADropDownItemMayRemoveItsOwnButtonFromTheBar) {
   EXPECT_TRUE(watch.expired()) << "and no longer";
 }
 
+// Buttons put on a bar and refreshed before the bar has painted once (a bar built in a window
+// already shown): the bar's first painting leaves them on top, in both looks.
+TEST_F(BarTest, AButtonRefreshedBeforeItsBarsFirstPaintIsDrawn) {
+  for (const bool classic : {true, false}) {
+    SCOPED_TRACE(classic ? "classic" : "flat");
+    LCLASSIC(Bool(classic));
+    Host& host = MakeHost(classic ? "TWINDOW" : "TMDICHILD", "Botones");
+    driver_.Pump();
+    auto bar = NewBar(host);
+    auto button = AddButton(bar, {.resource = Text("PEQ")});
+    bar->BtnAdjust();  // moves and refreshes every button
+    button->Refresh();
+    const int side = classic ? button->nWidth() : button->nHeight();
+    EXPECT_EQ(driver_.Pixel(button->hWnd, side / 2, button->nHeight() / 2), kPicFore)
+        << "the picture";
+    Save(host.hwnd, classic ? "bar_refreshed_classic" : "bar_refreshed_flat");
+  }
+}
+
 TEST_F(BarTest, ShorteningTheCaption) {
   Host& host = MakeHost("TWINDOW", "Botones");
   auto button = NewButton(host, 0);
