@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -944,55 +945,46 @@ LResult OnChar(const TreeCall& c) {
   return 0;
 }
 
-LResult OnVScroll(const TreeCall& c) {
-  EndLabelEdit(c.hwnd, c.s, false);
-  const int page = PageRows(c.hwnd, c.s);
-  int top = c.s.top;
-  switch (LoWord(c.wp)) {
-    case SB_LINEUP: --top; break;
-    case SB_LINEDOWN: ++top; break;
-    case SB_PAGEUP: top -= page; break;
-    case SB_PAGEDOWN: top += page; break;
-    case SB_TOP: top = 0; break;
-    case SB_BOTTOM: top = static_cast<int>(Rows(c.s).size()); break;
+// Where a scroll notification moves a bar from `pos`: by `step` a line, by `page` a page, to 0
+// or `end`, or to the thumb's 32-bit track position; nothing for other codes.
+std::optional<int> ScrolledTo(Hwnd hwnd, int bar, WParam wp, int pos, int step, int page,
+                              int end) {
+  switch (LoWord(wp)) {
+    case SB_LINEUP: return pos - step;
+    case SB_LINEDOWN: return pos + step;
+    case SB_PAGEUP: return pos - page;
+    case SB_PAGEDOWN: return pos + page;
+    case SB_TOP: return 0;
+    case SB_BOTTOM: return end;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION: {
       ScrollInfo si;
       si.fMask = SIF_TRACKPOS;
-      GetScrollInfo(c.hwnd, SB_VERT, &si);
-      top = si.nTrackPos;
-      break;
+      GetScrollInfo(hwnd, bar, &si);
+      return si.nTrackPos;
     }
-    default: return 0;
+    default: return std::nullopt;
   }
-  ScrollTo(c.hwnd, c.s, top);
+}
+
+LResult OnVScroll(const TreeCall& c) {
+  EndLabelEdit(c.hwnd, c.s, false);
+  const std::optional<int> top = ScrolledTo(c.hwnd, SB_VERT, c.wp, c.s.top, 1,
+                                            PageRows(c.hwnd, c.s),
+                                            static_cast<int>(Rows(c.s).size()));
+  if (top) ScrollTo(c.hwnd, c.s, *top);
   return 0;
 }
 
 LResult OnHScroll(const TreeCall& c) {
   EndLabelEdit(c.hwnd, c.s, false);
-  const int page = std::max(1, GetClientRect(c.hwnd).Width());
-  const int step = std::max(1, FontForWindow(c.hwnd)->metrics().ave_char_width);
-  int left = c.s.left;
-  switch (LoWord(c.wp)) {
-    case SB_LINELEFT: left -= step; break;
-    case SB_LINERIGHT: left += step; break;
-    case SB_PAGELEFT: left -= page; break;
-    case SB_PAGERIGHT: left += page; break;
-    case SB_LEFT: left = 0; break;
-    case SB_RIGHT: left = Widest(c.hwnd, c.s); break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: {
-      ScrollInfo si;
-      si.fMask = SIF_TRACKPOS;
-      GetScrollInfo(c.hwnd, SB_HORZ, &si);
-      left = si.nTrackPos;
-      break;
-    }
-    default: return 0;
-  }
+  const std::optional<int> left = ScrolledTo(
+      c.hwnd, SB_HORZ, c.wp, c.s.left,
+      std::max(1, FontForWindow(c.hwnd)->metrics().ave_char_width),
+      std::max(1, GetClientRect(c.hwnd).Width()), Widest(c.hwnd, c.s));
+  if (!left) return 0;
   const int old = c.s.left;
-  c.s.left = left;
+  c.s.left = *left;
   UpdateScrollBar(c.hwnd, c.s);
   if (c.s.left != old) InvalidateRect(c.hwnd, nullptr, true);
   return 0;
