@@ -69,6 +69,8 @@ class ControlsByNameTest : public ::testing::Test {
     gui::SetExecutableResources(merged.module);
   }
   ~ControlsByNameTest() override {
+    // The objects the expressions kept go before the window system's state they use.
+    Memvars().Clear();
     OnNextDatePicker(nullptr);
     OnNextAppearanceDialog(nullptr);
     gui::DestroyAllWindows();

@@ -37,6 +37,12 @@ class ByNameTest : public WindowLayerTest {
     SetHelpHook([this](TWindow&, int topic) { topics_.push_back(topic); });
   }
 
+  void TearDown() override {
+    // The objects the expressions kept go before the window system's state they use.
+    Memvars().Clear();
+    WindowLayerTest::TearDown();
+  }
+
   // Evaluates expression text as a stored action does; no runtime error may come of it.
   Value Run(std::string_view text) {
     const size_t before = errors_.size();

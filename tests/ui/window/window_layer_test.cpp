@@ -108,6 +108,7 @@ TEST_F(WindowLayerInstallTest, StartUpMakesTheHandCursorThatButtonsShowUnderTheM
   EXPECT_EQ(gui::GetCursor(), gui::LoadCursor(gui::IDC_HAND)) << "over the button";
   driver_.MoveTo(w->hWnd, {200, 40});
   EXPECT_EQ(gui::GetCursor(), gui::LoadCursor(gui::IDC_ARROW)) << "off it";
+  Memvars().Release("OBTN");
 }
 
 }  // namespace
