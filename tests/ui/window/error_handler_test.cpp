@@ -199,9 +199,13 @@ TEST_F(ErrorHandlerTest, FatalErrorWritesTheReportShowsTheDialogAndEndsWithCodeO
   const Value params[] = {Value::Text("C:\\DATOS"), Value::NewArray({Value::Int(1)})};
   CallFrame main_frame("MAIN", 12);
   main_frame.SetParams(params);
-  // A local holding a password is listed masked.
+  // Locals holding a password are listed masked: a registered one, one of the environment
+  // (UTF-8 there, Windows-1252 here) and one inside an address.
   os::RegisterSecret("clave-de-correo-9");
-  const Value locals[] = {Value::Int(7), Value::Text("usuario:clave-de-correo-9")};
+  const os::testing::ScopedEnvironmentVariable secret("XB_REPORT_TEST_PASSWORD", "contraseña-ñ");
+  const Value locals[] = {Value::Int(7), Value::Text("usuario:clave-de-correo-9"),
+                          Value::Text("contrase\xF1" "a-\xF1"),
+                          Value::Text("smtp://ana:clave@correo.test")};
   main_frame.SetLocals(locals);
   CallFrame step("ACTUALIZA", 40);
   Error e = ArgumentError();
@@ -266,6 +270,9 @@ TEST_F(ErrorHandlerTest, FatalErrorWritesTheReportShowsTheDialogAndEndsWithCodeO
   EXPECT_EQ(lines[static_cast<size_t>(vars + 8)], " Local   1: N 7");
   EXPECT_EQ(lines[static_cast<size_t>(vars + 9)],
             " Local   2: C \"usuario:" + std::string(os::kRedacted) + "\"");
+  EXPECT_EQ(lines[static_cast<size_t>(vars + 10)], " Local   3: C \"" + std::string(os::kRedacted) + "\"");
+  EXPECT_EQ(lines[static_cast<size_t>(vars + 11)],
+            " Local   4: C \"smtp://" + std::string(os::kRedacted) + "@correo.test\"");
   EXPECT_EQ(report.find("clave-de-correo-9"), std::string::npos);
   EXPECT_EQ(lines[static_cast<size_t>(index_of("RDDs Enlazados") + 2)], " DBF");
   EXPECT_EQ(lines.back(), W(" Valor máximo : "_w) + lines.back().substr(16));
