@@ -9,6 +9,7 @@
 #include "platform/db/db_errors.h"
 #include "platform/db/index_order.h"
 #include "platform/db/workarea.h"
+#include "platform/os/paths.h"
 #include "platform/xbase/call_stack.h"
 #include "platform/xbase/date_format.h"
 #include "platform/xbase/error.h"
@@ -52,6 +53,19 @@ std::string UnknownReleaseMessage(const VersionRecord& record) {
          std::string(", que no es ninguna de las versiones de 2011 que esta actualización conoce: "
                      "no se ha actualizado nada.\n\rRevise la instalación y vuelva a ejecutar "
                      "la actualización."_w);
+}
+
+// Why a data root whose name holds a character no file name may hold cannot be used; control
+// characters are shown as '?'.
+std::string InvalidRootMessage(std::string_view root) {
+  std::string shown(root);
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20) c = '?';
+  }
+  return std::string("El nombre de la carpeta de datos "_w) + shown +
+         std::string(" tiene caracteres que no puede llevar el nombre de un fichero (< > : \" | ? "
+                     "* o caracteres de control): no se ha actualizado nada.\n\rCambie el nombre "
+                     "de la carpeta y vuelva a ejecutar la actualización."_w);
 }
 
 // Ends a run that changed nothing: the user is told why and the data set stays unstamped.
@@ -146,6 +160,12 @@ void MAIN(const Value& root) {
   const Value probe = Add(root, Value::Text("\\emp\\"));
   if (!probe.IsText()) return;
   const std::string data_root = root.text();
+  // A root whose name no file path may hold would fail every open with "invalid name".
+  if (const os::Result<std::string> global = os::ResolvePath(probe.text());
+      !global.ok() && global.status().code() == os::OsError::kInvalidName) {
+    EndWithoutUpdate(InvalidRootMessage(data_root));
+    return;
+  }
   std::string version_table;
   SetEdition(DetectEdition(data_root, &version_table));
   Run().version_table = version_table;

@@ -59,9 +59,10 @@ Date ReleaseDate(int release);
 // ACTUALIZA(root, root + "\emp\") and which cannot be closed before the run is done; then closes
 // "Empresa".
 // When the company list cannot be opened LNETUSE has shown its message and MAIN returns at once:
-// nothing has been changed. So it does, after saying why, when the version table is there but
-// cannot be read, holds no record, or names no release of 2011 this tool knows (nor a later one);
-// the run then ends with exit code 2 and the data set unstamped. Without a text argument the first path expression raises the
+// nothing has been changed. So it does, after saying why, when the root's name holds a character
+// no file name may hold, or the version table is there but cannot be read, holds no record, or
+// names no release of 2011 this tool knows (nor a later one); the run then ends with exit code 2
+// and the data set unstamped. Without a text argument the first path expression raises the
 // runtime's argument error for "+" (the installed handler ends the program) and MAIN returns
 // before anything is opened.
 void MAIN(const Value& root);
