@@ -56,8 +56,11 @@ WallTime LocalWallTime(int64_t unix_micros) {
 
 std::string TempPathBeside(const std::string& target) {
   static std::atomic<unsigned> counter{0};
-  const std::string folder = LinuxFolderOf(target);
-  return (folder == "/" ? "" : folder) + "/" + LinuxNameOf(target) + std::string(kTempSuffixMark) +
+  // Beside the file a link leads to: the rename that follows must stay in its folder.
+  Result<std::string> final_target = CurrentEnv().FinalPath(target);
+  const std::string& file = final_target.ok() ? *final_target : target;
+  const std::string folder = LinuxFolderOf(file);
+  return (folder == "/" ? "" : folder) + "/" + LinuxNameOf(file) + std::string(kTempSuffixMark) +
          std::to_string(CurrentEnv().ProcessId()) + "_" + std::to_string(++counter);
 }
 
@@ -72,8 +75,11 @@ Result<NewFile> CreateFileBeside(const std::string& target) {
   }
 }
 
-Status CopyFile(const std::string& from, const std::string& to) {
+Status CopyFile(const std::string& from, const std::string& link_or_file) {
   Env& env = CurrentEnv();
+  Result<std::string> final_to = env.FinalPath(link_or_file);
+  if (!final_to.ok()) return final_to.status();
+  const std::string& to = *final_to;
   Result<std::unique_ptr<File>> source =
       env.Open(from, {Access::kRead, Share::kDenyNone, Disposition::kOpenExisting});
   if (!source.ok()) return source.status();
@@ -126,8 +132,11 @@ Status CreateFolders(const std::string& path) {
   return Status::Ok();
 }
 
-Status ReplaceFile(const std::string& new_path, const std::string& target) {
+Status ReplaceFile(const std::string& new_path, const std::string& link_or_file) {
   Env& env = CurrentEnv();
+  Result<std::string> final_target = env.FinalPath(link_or_file);
+  if (!final_target.ok()) return final_target.status();
+  const std::string& target = *final_target;
   {
     Result<std::unique_ptr<File>> file =
         env.Open(new_path, {Access::kReadWrite, Share::kExclusive, Disposition::kOpenExisting});
@@ -138,8 +147,11 @@ Status ReplaceFile(const std::string& new_path, const std::string& target) {
   return env.SyncFolder(LinuxFolderOf(target));
 }
 
-Status WriteFileAtomically(const std::string& path, std::string_view contents) {
+Status WriteFileAtomically(const std::string& link_or_file, std::string_view contents) {
   Env& env = CurrentEnv();
+  Result<std::string> final_path = env.FinalPath(link_or_file);
+  if (!final_path.ok()) return final_path.status();
+  const std::string& path = *final_path;
   if (env.IsOpenElsewhere(path)) {
     return Status::Error(OsError::kSharingViolation, path, "write: the file is open");
   }
