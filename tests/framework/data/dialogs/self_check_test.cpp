@@ -228,13 +228,16 @@ TEST_F(SelfCheck, WithoutAChooserTheFrameworkAsksTheDestinationItself) {
   const SelfCheckFacts facts = GatherSelfCheckFacts(1024, 768, 16);
   std::filesystem::create_directories(root_ + "/SALIDA");
   std::filesystem::create_directories(root_ + "/SPOOL");
-  enum Result { kNothing, kDefaultFile, kTypedFile, kPdf, kPreview, kNoPrinterBox, kNoNameBox };
+  os::FaultInjectionEnv faults(os::CurrentEnv());
+  os::ScopedEnv use(faults);
+  enum Result { kNothing, kDefaultFile, kTypedFile, kPdf, kPreview };
   struct Case {
     const char* name;
     bool printer;             // the machine has one
     const char* preselected;  // the radio checked when the dialog opens
     std::function<void(gui::TestDriver&, gui::Hwnd)> act;
     Result result;
+    std::string box;          // the message shown ("" none)
   };
   auto click = [](const char* caption) {
     return [caption](gui::TestDriver& d, gui::Hwnd dlg) { d.Click(d.FindByCaption(dlg, caption)); };
@@ -254,22 +257,31 @@ TEST_F(SelfCheck, WithoutAChooserTheFrameworkAsksTheDestinationItself) {
     };
   };
   auto key = [](int vk) { return [vk](gui::TestDriver& d, gui::Hwnd) { d.PressKey(vk); }; };
+  // From here the printer's document cannot be put in place (its rename fails).
+  auto printer_fails = [&faults](gui::TestDriver&, gui::Hwnd) { faults.FailNth(os::FaultOp::kRename, 1); };
   const Case cases[] = {
       {"Enter takes the file, first without a printer", false, "&Fichero:", key(gui::VK_RETURN),
-       kDefaultFile},
+       kDefaultFile, ""},
       {"a file typed", false, "&Fichero:",
-       then(type_file("C:\\SALIDA\\AUTOCHEQUEO.TXT"), click("&Aceptar")), kTypedFile},
-      {"the printer", true, "&Pantalla", then(click("&Impresora"), click("&Aceptar")), kPdf},
-      {"the screen, first with a printer", true, "&Pantalla", click("&Aceptar"), kPreview},
+       then(type_file("C:\\SALIDA\\AUTOCHEQUEO.TXT"), click("&Aceptar")), kTypedFile, ""},
+      {"a file that cannot be written", false, "&Fichero:",
+       then(type_file("C:\\NOEXISTE\\AUTOCHEQUEO.TXT"), click("&Aceptar")), kNothing,
+       "No se puede escribir C:\\NOEXISTE\\AUTOCHEQUEO.TXT"},
+      {"the printer", true, "&Pantalla", then(click("&Impresora"), click("&Aceptar")), kPdf, ""},
+      {"the printer failing", true, "&Pantalla",
+       then(printer_fails, then(click("&Impresora"), click("&Aceptar"))), kNothing,
+       "No se ha podido imprimir el autochequeo."},
+      {"the screen, first with a printer", true, "&Pantalla", click("&Aceptar"), kPreview, ""},
       {"the screen without a printer", false, "&Fichero:",
-       then(click("&Pantalla"), click("&Aceptar")), kNoPrinterBox},
-      {"Esc", true, "&Pantalla", key(gui::VK_ESCAPE), kNothing},
+       then(click("&Pantalla"), click("&Aceptar")), kNothing, "No hay impresora instalada."},
+      {"Esc", true, "&Pantalla", key(gui::VK_ESCAPE), kNothing, ""},
       {"a file without a name stays to be named", false, "&Fichero:",
        then(then(type_file(std::string(40, ' ')), click("&Aceptar")), key(gui::VK_ESCAPE)),
-       kNoNameBox},
+       kNothing, "Indique el nombre del fichero."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    faults.Reset();
     kit::SetChosenPrinter(c.printer ? std::optional<kit::PrinterInfo>(
                                           kit::PrinterInfo{"Impresora PDF", "pdf", "C:\\SPOOL"})
                                     : std::nullopt);
@@ -290,7 +302,7 @@ TEST_F(SelfCheck, WithoutAChooserTheFrameworkAsksTheDestinationItself) {
           driver_.Click(driver_.FindByCaption(preview, "Cerrar"));
         });
       }
-      if (c.result == kNoPrinterBox || c.result == kNoNameBox) driver_.AnswerBox(gui::IDOK);
+      if (!c.box.empty()) driver_.AnswerBox(gui::IDOK);
       c.act(driver_, dlg);
     });
     IMPRIMIRCONF(facts);
@@ -312,13 +324,10 @@ TEST_F(SelfCheck, WithoutAChooserTheFrameworkAsksTheDestinationItself) {
           << "the headings are printed in the bold font";
     }
     EXPECT_EQ(preview_title, c.result == kPreview ? "Vista previa - Autochequeo" : "");
-    const std::size_t expected_boxes = c.result == kNoPrinterBox || c.result == kNoNameBox ? 1 : 0;
-    ASSERT_EQ(driver_.boxes().size(), boxes + expected_boxes)
+    ASSERT_EQ(driver_.boxes().size(), boxes + (c.box.empty() ? 0 : 1))
         << (driver_.boxes().empty() ? std::string() : driver_.boxes().back().text);
-    if (expected_boxes == 1) {
-      EXPECT_EQ(driver_.boxes().back().text, c.result == kNoPrinterBox
-                                                 ? "No hay impresora instalada."
-                                                 : "Indique el nombre del fichero.");
+    if (!c.box.empty()) {
+      EXPECT_EQ(driver_.boxes().back().text, c.box);
     }
     EXPECT_EQ(db::Areas().AreaOf("AUTOCHK"), 0);
     EXPECT_FALSE(std::filesystem::exists(root_ + "/AutoC.Dbf")) << "the table is erased";
@@ -326,6 +335,7 @@ TEST_F(SelfCheck, WithoutAChooserTheFrameworkAsksTheDestinationItself) {
     std::filesystem::remove(root_ + "/SALIDA/AUTOCHEQUEO.TXT");
     std::filesystem::remove(root_ + "/SPOOL/Autochequeo.pdf");
   }
+  EXPECT_EQ(FilesInRoot().size(), 2u) << "SALIDA and SPOOL only: no temporary file is left";
 }
 
 TEST_F(SelfCheck, ReportTableThatCannotBeCreatedIsToldAsLnetUseTellsIt) {
