@@ -476,7 +476,14 @@ LResult OnVScroll(const ListCall& c) {
     case SB_TOP: c.s.top = 0; break;
     case SB_BOTTOM: c.s.top = Count(c.s); break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: c.s.top = static_cast<int16_t>(HiWord(c.wp)); break;
+    case SB_THUMBTRACK: {
+      // The notification carries 16 bits; the bar's track position all of them.
+      ScrollInfo si;
+      si.fMask = SIF_TRACKPOS;
+      GetScrollInfo(c.hwnd, SB_VERT, &si);
+      c.s.top = si.nTrackPos;
+      break;
+    }
     default: return 0;
   }
   Changed(c.hwnd, c.s);

@@ -209,6 +209,32 @@ TEST_F(ListComboTest, ListBoxMouseSelectsDoubleClicksAndTheWheelScrolls) {
   EXPECT_EQ(SendMessage(list, LB_GETCURSEL), 7) << "a click below the last whole row: the partial row";
 }
 
+// A list longer than 32767 items: its thumb dragged far down shows the rows it was let go at,
+// though the notification carries 16 bits of the place.
+TEST_F(ListComboTest, ALongListsThumbLandsWhereItIsLetGo) {
+  const Hwnd list = Make(kListBoxClass, WS_VSCROLL, {10, 10, 160, 110}, 5);
+  SendMessage(list, LB_SETITEMHEIGHT, 0, 13);
+  constexpr int kItems = 40000;
+  for (int i = 0; i < kItems; ++i) {
+    const std::string t = "Fila " + std::to_string(i);
+    SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LParam>(t.c_str()));
+  }
+  const int rows = GetClientRect(list).Height() / 13;
+  const int x = GetClientRect(list).right + GetSystemMetrics(SM_CXVSCROLL) / 2;  // on the bar
+  const int arrow = GetSystemMetrics(SM_CYHSCROLL);
+  driver_.PressAt(list, {x, arrow + 2});
+  driver_.MoveTo(list, {x, 900});
+  driver_.ReleaseAt(list, {x, 900});
+  EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX), kItems - rows) << "the thumb at the end";
+  const int shaft = GetClientRect(list).Height() - 2 * arrow;
+  driver_.PressAt(list, {x, arrow + shaft - 3});
+  driver_.MoveTo(list, {x, arrow + shaft * 9 / 10});
+  driver_.ReleaseAt(list, {x, arrow + shaft * 9 / 10});
+  const int top = static_cast<int>(SendMessage(list, LB_GETTOPINDEX));
+  EXPECT_GT(top, 32767) << "past the 16 bits";
+  EXPECT_LT(top, kItems - rows);
+}
+
 TEST_F(ListComboTest, ListBoxDrawsTheSelectionAndAScrollBarOnlyWhileItOverflows) {
   const Hwnd list = Make(kListBoxClass, WS_VSCROLL | WS_BORDER, {10, 10, 160, 110}, 5);
   SendMessage(list, LB_SETITEMHEIGHT, 0, 13);

@@ -543,6 +543,24 @@ TEST_F(TreeViewTest, LongItemsGetAHorizontalBarThatReachesTheirEnds) {
   driver_.ClickAt(tree, {moved.right - 6, moved.top + moved.Height() / 2});
   EXPECT_EQ(Selected(tree), "Balance de sumas y saldos por subcuentas con apertura");
 
+  // Back from the end by the arrow and the page area left of the thumb.
+  const int end = label.right - client.Width();  // the last place of the bar
+  struct Click {
+    const char* name;
+    int x;      // on the bar
+    int place;  // where the bar is afterwards
+  };
+  const Click clicks[] = {
+      {"the left arrow", arrow / 2, end - step},
+      {"the shaft left of the thumb: a page", arrow + 2, std::max(0, end - step - client.Width())},
+  };
+  for (const Click& c : clicks) {
+    driver_.ClickAt(tree, {c.x, bar_y});
+    EXPECT_EQ(GetScrollPos(tree, SB_HORZ), c.place) << c.name;
+    ASSERT_TRUE(TreeView_GetItemRect(tree, wide, &moved, true));
+    EXPECT_EQ(moved.left, label.left - c.place) << c.name;
+  }
+
   SendMessage(tree, TVM_DELETEITEM, 0, wide);
   EXPECT_FALSE(GetWindowLong(tree, GWL_STYLE) & WS_HSCROLL) << "all fits again";
   Rect back;
