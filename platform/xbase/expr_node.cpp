@@ -19,11 +19,10 @@ namespace {
 
 // The work budget (SetWorkBudget). Whether one is set is asked first, so that evaluations
 // without one (every evaluation of the programs) do not weigh their values.
-bool BudgetSet() { return CurrentContext().eval.work_budget != 0; }
+bool BudgetSet(const Ctx& ctx) { return ctx.counts->work_budget != 0; }
 
 // Counts `units` of work against the budget; false (after raising) past it.
-bool WithinBudget(uint64_t units = 1) {
-  EvalCounts& counts = CurrentContext().eval;
+bool WithinBudget(EvalCounts& counts, uint64_t units = 1) {
   if (counts.work_budget == 0) return true;
   counts.work += units;
   if (counts.work <= counts.work_budget) return true;
@@ -475,7 +474,7 @@ class MacroNode final : public Node {
       failed = RaiseBase(kGenArg, 1065, "Argument error", "&", {v}, true);
       return nullptr;
     }
-    if (BudgetSet() && !WithinBudget(WorkOf(v))) return nullptr;
+    if (BudgetSet(ctx) && !WithinBudget(*ctx.counts, WorkOf(v))) return nullptr;
     std::string text = v.text() + suffix_;
     if (cached_ == nullptr || cached_->Source() != text) {
       CompileResult r = Compile(text);
@@ -553,7 +552,7 @@ class BinaryNode final : public Node {
   Value Eval(Ctx& ctx) override {
     Value a = left_->Eval(ctx);
     Value b = right_->Eval(ctx);
-    if (BudgetSet() && !WithinBudget(WorkOf(a) + WorkOf(b))) return Value();
+    if (BudgetSet(ctx) && !WithinBudget(*ctx.counts, WorkOf(a) + WorkOf(b))) return Value();
     return ApplyBinary(op_, a, b);
   }
 
@@ -571,13 +570,13 @@ class AddChainNode final : public Node {
   explicit AddChainNode(std::vector<Node*> terms) : terms_(std::move(terms)) {}
   bool ListReads(ExpressionReads& reads) const override { return AllRead(terms_, reads); }
   Value Eval(Ctx& ctx) override {
-    const bool budget = BudgetSet();
+    const bool budget = BudgetSet(ctx);
     Value sum = terms_[0]->Eval(ctx);
     // Extending a text that others share copies it first.
-    if (budget && !WithinBudget(WorkOf(sum))) return Value();
+    if (budget && !WithinBudget(*ctx.counts, WorkOf(sum))) return Value();
     for (std::size_t i = 1; i < terms_.size(); ++i) {
       Value term = terms_[i]->Eval(ctx);
-      if (budget && !WithinBudget(WorkOf(term))) return Value();
+      if (budget && !WithinBudget(*ctx.counts, WorkOf(term))) return Value();
       if (sum.IsText() && term.IsText()) {
         // A text may not outgrow the runtime's limit, however many terms are joined.
         if (sum.text().size() + term.text().size() > kMaxTextLength) {
@@ -770,14 +769,14 @@ class CallNode final : public Node {
         return RaiseBase(kGenNoFunc, 1001, "Undefined function", name_);
       }
     }
-    if (!WithinBudget()) return Value();
+    if (!WithinBudget(*ctx.counts)) return Value();
     ArgBuffer buffer(ctx, args_);
-    if (BudgetSet() && !WithinBudget(WorkOf(buffer.span()))) return Value();
+    if (BudgetSet(ctx) && !WithinBudget(*ctx.counts, WorkOf(buffer.span()))) return Value();
     CallFrame frame(name_);
     frame.SetParams(buffer.span());
     Value result =
         GuardAllocation(name_.c_str(), [&] { return info_->fn(Args(buffer.span())); });
-    if (BudgetSet() && !WithinBudget(WorkOf(result))) return Value();
+    if (BudgetSet(ctx) && !WithinBudget(*ctx.counts, WorkOf(result))) return Value();
     return result;
   }
 
@@ -793,15 +792,15 @@ class SendNode final : public Node {
       : object_(object), message_(std::move(message)), args_(std::move(args)),
         setter_("_" + message_) {}
   Value Eval(Ctx& ctx) override {
-    if (!WithinBudget()) return Value();
+    if (!WithinBudget(*ctx.counts)) return Value();
     Value target = object_->Eval(ctx);
     ArgBuffer buffer(ctx, args_);
     if (target.IsObject() && target.object() != nullptr) {
-      if (BudgetSet() && !WithinBudget(WorkOf(buffer.span()))) return Value();
+      if (BudgetSet(ctx) && !WithinBudget(*ctx.counts, WorkOf(buffer.span()))) return Value();
       Value result = GuardAllocation(message_.c_str(), [&] {
         return target.object()->SendUpper(message_, Args(buffer.span()));
       });
-      if (BudgetSet() && !WithinBudget(WorkOf(result))) return Value();
+      if (BudgetSet(ctx) && !WithinBudget(*ctx.counts, WorkOf(result))) return Value();
       return result;
     }
     if (target.IsBlock() && target.block() != nullptr && message_ == "EVAL") {
@@ -812,11 +811,11 @@ class SendNode final : public Node {
   }
   bool Assignable() const override { return args_.empty(); }
   void Assign(Ctx& ctx, const Value& value) override {
-    if (!WithinBudget()) return;
+    if (!WithinBudget(*ctx.counts)) return;
     Value target = object_->Eval(ctx);
     Value arg = value;
     if (target.IsObject() && target.object() != nullptr) {
-      if (BudgetSet() && !WithinBudget(WorkOf(arg))) return;
+      if (BudgetSet(ctx) && !WithinBudget(*ctx.counts, WorkOf(arg))) return;
       target.object()->SendUpper(setter_, Args(std::span<Value>(&arg, 1)));
       return;
     }
@@ -886,7 +885,8 @@ Value CompiledBlock::Eval(std::vector<Value> args) {
   if (!guard.ok()) return Value();
   // Every loop of an expression calls a block: asking here bounds what a loop may pile up.
   if (!MemoryAvailable()) return MemoryError("block evaluation");
-  if (!WithinBudget()) return Value();
+  EvalCounts& counts = CurrentContext().eval;
+  if (!WithinBudget(counts)) return Value();
   // The body may release the last reference to this block (an action that rebuilds the menu
   // holding it): the code and the captured parameters are kept alive here until it returns, and
   // nothing of `this` is touched afterwards.
@@ -900,18 +900,18 @@ Value CompiledBlock::Eval(std::vector<Value> args) {
       env->vars = std::move(args);
       env->outer = captured.get();
       env->outer_owner = captured;
-      Ctx ctx{env.get(), &env};
+      Ctx ctx{env.get(), &env, &counts};
       for (const auto& n : code->body) result = n->Eval(ctx);
     } else {
       Env env{std::move(args), captured.get(), nullptr};
-      Ctx ctx{&env, nullptr};
+      Ctx ctx{&env, nullptr, &counts};
       for (const auto& n : code->body) result = n->Eval(ctx);
     }
     return result;
   });
 }
 
-bool ChargeWork(uint64_t units) { return WithinBudget(units); }
+bool ChargeWork(uint64_t units) { return WithinBudget(CurrentContext().eval, units); }
 
 void SetWorkBudget(uint64_t units) {
   EvalCounts& counts = CurrentContext().eval;

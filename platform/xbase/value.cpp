@@ -83,14 +83,15 @@ Value Value::Int(int64_t v) {
   return Value(Number{static_cast<double>(v), static_cast<int16_t>(width), 0});
 }
 
+void Value::ShareText(std::string&& s, bool memo) {
+  data_.emplace<SharedText>(SharedText{std::make_shared<std::string>(std::move(s)), memo});
+}
+
 void Value::AppendText(std::string_view more) {
   if (TextData* t = std::get_if<TextData>(&data_)) {
     // std::string's append copes with `more` inside its own bytes.
     t->s.append(more.data(), more.size());
-    if (t->s.size() >= kSharedTextLength) {
-      data_.emplace<SharedText>(
-          SharedText{std::make_shared<std::string>(std::move(t->s)), t->memo});
-    }
+    if (t->s.size() >= kSharedTextLength) ShareText(std::move(t->s), t->memo);
     return;
   }
   SharedText& shared = std::get<SharedText>(data_);

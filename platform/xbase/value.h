@@ -156,22 +156,27 @@ class Value {
       Type::kNil,   Type::kLogical, Type::kNumber, Type::kText, Type::kDate,
       Type::kArray, Type::kBlock,   Type::kObject, Type::kText};
 
-  Value(std::string_view s, bool memo) {
-    if (s.size() < kSharedTextLength) {
-      TextData& t = data_.emplace<TextData>();
-      t.s.assign(s.data(), s.size());
-      t.memo = memo;
-    } else {
-      data_.emplace<SharedText>(SharedText{std::make_shared<std::string>(s), memo});
+  // A short text is built in place (a field read makes one per text field); a long one goes
+  // out of line.
+  Value(std::string_view s, bool memo) : data_(std::in_place_type<TextData>) {
+    if (s.size() >= kSharedTextLength) {
+      ShareText(std::string(s), memo);
+      return;
     }
+    TextData& t = *std::get_if<TextData>(&data_);
+    t.s.assign(s.data(), s.size());
+    t.memo = memo;
   }
-  Value(std::string&& s, bool memo) {
-    if (s.size() < kSharedTextLength) {
-      data_.emplace<TextData>(TextData{std::move(s), memo});
-    } else {
-      data_.emplace<SharedText>(SharedText{std::make_shared<std::string>(std::move(s)), memo});
+  Value(std::string&& s, bool memo) : data_(std::in_place_type<TextData>) {
+    if (s.size() >= kSharedTextLength) {
+      ShareText(std::move(s), memo);
+      return;
     }
+    TextData& t = *std::get_if<TextData>(&data_);
+    t.s = std::move(s);
+    t.memo = memo;
   }
+  void ShareText(std::string&& s, bool memo);
   explicit Value(bool b) : data_(b) {}
   explicit Value(Number n) : data_(n) {}
   explicit Value(Date d) : data_(d) {}
