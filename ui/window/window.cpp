@@ -657,7 +657,24 @@ void TWindow::SetMenu(std::shared_ptr<TMenu> menu) {
 }
 
 void TWindow::MenuOperation(std::string_view name) {
-  if (name == "End") End();
+  using Operation = void (TWindow::*)();
+  static constexpr std::pair<std::string_view, Operation> kOperations[] = {
+      {"UnDo", &TWindow::UnDo},     {"ReDo", &TWindow::ReDo},
+      {"Cut", &TWindow::Cut},       {"Copy", &TWindow::Copy},
+      {"Paste", &TWindow::Paste},   {"Delete", &TWindow::Delete},
+      {"SelectAll", &TWindow::SelectAll}, {"Find", &TWindow::Find},
+      {"FindNext", &TWindow::FindNext},   {"Replace", &TWindow::Replace},
+      {"Properties", &TWindow::Properties}, {"Print", &TWindow::Print}};
+  if (name == "End") {
+    End();
+    return;
+  }
+  for (const auto& [operation, method] : kOperations) {
+    if (operation == name) {
+      (this->*method)();
+      return;
+    }
+  }
 }
 
 void TWindow::MenuSelect(int id, uint32_t flags, gui::Hmenu menu) {
@@ -843,7 +860,8 @@ gui::LResult TWindow::Notify(gui::WParam w, gui::LParam l) {
 
 gui::LResult TWindow::DrawItem(gui::WParam w, gui::LParam l) {
   const auto& dis = *reinterpret_cast<const gui::DrawItemStruct*>(l);
-  if (dis.CtlType == gui::ODT_MENU || w == 0) {
+  // Only the kind tells a menu item: a control made by New has the id 0 as well.
+  if (dis.CtlType == gui::ODT_MENU) {
     // Menu items: the pop-up menu, the system menu, then the window's menu.
     for (TMenu* m : {oPopup.get(), oSysMenu.get(), oMenu.get()}) {
       if (m == nullptr) continue;
@@ -857,7 +875,9 @@ gui::LResult TWindow::DrawItem(gui::WParam w, gui::LParam l) {
     // Without the host's drawing, the kit draws its own menu items.
     return DrawKitMenuItem(dis) ? 1 : 0;
   }
-  TControl* control = ControlOfId(static_cast<int>(dis.CtlID));
+  // The control by its window first: several controls made by New share the id 0.
+  TControl* control = dis.hwndItem != 0 ? ControlOfHwnd(dis.hwndItem) : nullptr;
+  if (control == nullptr) control = ControlOfId(static_cast<int>(dis.CtlID));
   if (control != nullptr && control->DrawItem(dis)) return 1;
   if (control != nullptr && control->hWnd != 0) {
     return gui::SendMessage(control->hWnd, kKitCommand, w, l);
