@@ -43,17 +43,6 @@ constexpr std::ptrdiff_t kBatch = 256 << 10;
 }
 std::atomic<std::size_t> g_limit{0};
 
-// The address space the process maps now (libraries, stacks, heap), from /proc; 0 when unknown.
-std::size_t AddressSpaceInUse() {
-  std::FILE* f = std::fopen("/proc/self/statm", "r");
-  if (f == nullptr) return 0;
-  unsigned long pages = 0;
-  const bool read = std::fscanf(f, "%lu", &pages) == 1;
-  std::fclose(f);
-  const long page_size = sysconf(_SC_PAGESIZE);
-  return read && page_size > 0 ? pages * static_cast<std::size_t>(page_size) : 0;
-}
-
 std::size_t DefaultLimit() {
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long page_size = sysconf(_SC_PAGESIZE);
@@ -125,6 +114,24 @@ std::terminate_handler g_previous_terminate = nullptr;
 }
 
 }  // namespace
+
+std::size_t AddressSpaceInUse() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (f == nullptr) return 0;
+  unsigned long pages = 0;
+  const bool read = std::fscanf(f, "%lu", &pages) == 1;
+  std::fclose(f);
+  const long page_size = sysconf(_SC_PAGESIZE);
+  return read && page_size > 0 ? pages * static_cast<std::size_t>(page_size) : 0;
+}
+
+bool SanitizerHeap() {
+#ifdef XB_SANITIZER_HEAP
+  return true;
+#else
+  return false;
+#endif
+}
 
 std::size_t HeapInUse() {
 #ifdef XB_SANITIZER_HEAP

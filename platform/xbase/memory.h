@@ -27,6 +27,13 @@ std::size_t HeapInUse();
 std::size_t MemoryLimit();
 void SetMemoryLimit(std::size_t bytes);
 
+// The address space the process maps now (libraries, stacks, heap), from /proc; 0 when unknown.
+std::size_t AddressSpaceInUse();
+
+// Whether the heap is a sanitizer's: it counts HeapInUse() itself, and it reserves terabytes of
+// address space, so that no address-space limit fits it.
+bool SanitizerHeap();
+
 // Whether `more` bytes may still be taken: HeapInUse() + more stays within MemoryLimit().
 bool MemoryAvailable(std::size_t more = 0);
 

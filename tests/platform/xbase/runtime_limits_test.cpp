@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -232,26 +231,6 @@ TEST_F(RuntimeLimitsTest, WorkBudgetWeighsTheDataAsWellAsTheCalls) {
 namespace xb {
 namespace {
 
-// The address space this process maps now, from /proc; 0 when unknown.
-std::size_t AddressSpaceMappedNow() {
-  std::ifstream statm("/proc/self/statm");
-  std::size_t pages = 0;
-  statm >> pages;
-  return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-}
-
-// The sanitizer's heap reserves terabytes of address space: no address-space limit fits it.
-bool SanitizerHeap() {
-#if defined(__SANITIZE_ADDRESS__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  return true;
-#endif
-#endif
-  return false;
-}
-
 using RuntimeLimitsDeathTest = RuntimeLimitsTest;
 
 // In a child process whose address space is what it maps now plus the row's room (as under
@@ -295,7 +274,7 @@ TEST_F(RuntimeLimitsDeathTest, AllocationsUnderAnAddressSpaceLimitEndInMemoryLow
         {
           rlimit limit{};
           getrlimit(RLIMIT_AS, &limit);
-          limit.rlim_cur = AddressSpaceMappedNow() + (r.room_mb << 20);
+          limit.rlim_cur = AddressSpaceInUse() + (r.room_mb << 20);
           if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(9);
           SetMemoryLimit(r.cap_from_limit ? 0 : std::size_t{1} << 40);
           SetErrorHandler([](Error& e) -> ErrorAnswer {

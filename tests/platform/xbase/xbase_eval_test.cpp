@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/xbase/memory.h"
 #include "tests/test_main.h"
 
 extern char** environ;
@@ -145,13 +146,7 @@ TEST_F(XbaseEvalTest, FailuresExitWithTheErrorDescription) {
 // would exhaust it ends in "Memory low" with exit code 1, never in an abort, and a long text
 // filled into many items is one text.
 TEST_F(XbaseEvalTest, MemoryUnderAnAddressSpaceLimit) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's heap takes no address-space limit";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "the sanitizer's heap takes no address-space limit";
-#endif
-#endif
+  if (xb::SanitizerHeap()) GTEST_SKIP() << "the sanitizer's heap takes no address-space limit";
   struct Case {
     const char* name;
     const char* expression;
