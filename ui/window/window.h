@@ -590,7 +590,9 @@ void RegisterWindowRoleFunctions(FunctionTable& table);
 // The kit's array persistence: ASAVE(array) a text that AREAD reads back into an equal array
 // (texts, numbers, dates, logicals, nil, nested arrays, and windows through their SaveToText);
 // OREAD(text) the object of a saved window; ATOTEXT(array) the array as source text ("{1, "a",
-// .T.}"). A damaged text reads as an empty array (OREAD: nil).
+// .T.}"). A damaged text reads as an empty array (OREAD: nil). The class a saved window names
+// is made only when it is TWINDOW or TDIALOG: a text naming anything else reads as nil, and no
+// function of that name is called.
 std::string ASAVE(const Value& array);
 Value AREAD(std::string_view text);
 Value OREAD(std::string_view text);

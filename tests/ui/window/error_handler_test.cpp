@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -18,6 +20,8 @@
 #include "platform/os/secrets.h"
 #include "platform/xbase/call_stack.h"
 #include "platform/xbase/codeblock.h"
+#include "platform/xbase/expression.h"
+#include "platform/xbase/memory.h"
 #include "platform/xbase/object.h"
 #include "platform/xbase/ops.h"
 #include "platform/xbase/text.h"
@@ -458,30 +462,72 @@ TEST_F(ErrorHandlerTest, ReportReplacesAnEarlierOneWhateverItsCase) {
   EXPECT_EQ(first, "Aplicacion\r");
 }
 
+// Each row fails in a child process whose handler is ERRORSYS's: the report is written and the
+// program ends with exit code 1. An allocation that fails under an address-space limit (as
+// under "ulimit -v") is such an error, "Memory low", wherever it fails, never an abort.
 TEST(ErrorHandlerDeathTest, FatalErrorEndsTheProgramWithExitCodeOne) {
   // Forked without re-running the test, so the child writes into the folder made here.
   GTEST_FLAG_SET(death_test_style, "fast");
-  char tmpl[] = "/tmp/xb-errorexit-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string folder = tmpl;
-  EXPECT_EXIT(
-      {
-        if (!os::CurrentEnv().SetCurrentFolder(folder).ok()) std::_Exit(9);
-        ERRORSYS();
-        SetInfoErrNewHook([](const Error&, const std::vector<std::string>&) {});
-        Error e;
-        e.gencode = kGenBound;
-        e.description = "Bound error";
-        RaiseError(e);
-        std::_Exit(7);  // not reached
-      },
-      ::testing::ExitedWithCode(1), "");
-  std::ifstream in(fs::path(folder) / "Error.log", std::ios::binary);
-  const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(report.find("Bound error"), std::string::npos);
-  ASSERT_FALSE(report.empty());
-  EXPECT_EQ(report.back(), '\x1A');
-  fs::remove_all(folder);
+  // Leaves the process `room` bytes of address space beyond what it maps now; the memory cap far
+  // above that, so that the allocation itself fails.
+  auto LimitAddressSpace = [](std::size_t room) {
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = AddressSpaceInUse() + room;
+    if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(9);
+    SetMemoryLimit(std::size_t{1} << 40);
+  };
+  struct Row {
+    const char* name;
+    bool needs_address_space_limit;
+    std::function<void()> fail;
+    std::string description;
+  } rows[] = {
+      {"an error raised", false,
+       [] {
+         Error e;
+         e.gencode = kGenBound;
+         e.description = "Bound error";
+         RaiseError(e);
+       },
+       " Descripción del error: Error BASE/0 Bound error"},
+      {"an allocation failing in a function", true,
+       [&] {
+         LimitAddressSpace(std::size_t{256} << 20);
+         expr::Evaluate("LEN(ASIZE({}, 10000000))");
+       },
+       " Descripción del error: Error BASE/0 Memory low: ASIZE\r\n"},
+      {"an allocation failing where nothing catches it", true,
+       [&] {
+         LimitAddressSpace(std::size_t{256} << 20);
+         [&]() noexcept { std::vector<char> big(std::size_t{1} << 30); }();
+       },
+       " Descripción del error: Error BASE/0 Memory low: memory allocation\r\n"},
+  };
+  for (const Row& r : rows) {
+    if (r.needs_address_space_limit && SanitizerHeap()) continue;
+    char tmpl[] = "/tmp/xb-errorexit-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string folder = tmpl;
+    EXPECT_EXIT(
+        {
+          if (!os::CurrentEnv().SetCurrentFolder(folder).ok()) std::_Exit(9);
+          ERRORSYS();
+          SetInfoErrNewHook([](const Error&, const std::vector<std::string>&) {});
+          r.fail();
+          std::_Exit(7);  // not reached
+        },
+        ::testing::ExitedWithCode(1), "")
+        << r.name;
+    std::ifstream in(fs::path(folder) / "Error.log", std::ios::binary);
+    const std::string report((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+    EXPECT_NE(report.find(Cp1252FromUtf8(r.description)), std::string::npos)
+        << r.name << ":\n" << report.substr(0, 1200);
+    ASSERT_FALSE(report.empty()) << r.name;
+    EXPECT_EQ(report.back(), '\x1A') << r.name;
+    fs::remove_all(folder);
+  }
 }
 
 TEST(ErrorMessageTest, DescribesTheErrorOnOneLine) {
