@@ -83,7 +83,8 @@ void ShowOpenError(std::string_view file, int code, std::string_view failed_file
   const std::string name = TableName(file);
   const std::string folder = ToUpper(os::FolderOf(std::string(TrimBlanks(file))));
   // The table's index or memo file when the failure was theirs, else the table itself.
-  std::string extension = ToLower(os::ExtensionOf(failed_file));
+  const std::string failed = failed_file.empty() ? TableFileOf(file) : std::string(failed_file);
+  std::string extension = ToLower(os::ExtensionOf(failed));
   if (extension != IndexExtension() && extension != ".fpt" && extension != ".dbt") {
     extension = ".dbf";
   }
@@ -110,7 +111,7 @@ void ShowOpenError(std::string_view file, int code, std::string_view failed_file
       MSGSTOP(text, "Atención"_w);
       return;
     case 5:
-      if (IsReadOnlyFile(failed_file.empty() ? TableFileOf(file) : std::string(failed_file))) {
+      if (IsReadOnlyFile(failed)) {
         text = std::string("El fichero "_w) + name + extension +
                std::string(" es de sólo lectura: no se puede modificar."_w) +
                std::string(kNewline) +

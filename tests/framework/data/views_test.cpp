@@ -15,6 +15,7 @@
 #include "framework/data/startup.h"
 #include "framework/data/table_open.h"
 #include "platform/db/index_order.h"
+#include "platform/xbase/expression.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/text.h"
 #include "tests/framework/data/table_fixture.h"
@@ -296,6 +297,34 @@ TEST_F(Views, ATemporaryTableThatCannotBeMadeFailsItsViewWithItsMessage) {
   }
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{"DATA/USUARIOS.DBF", "TMP/LISTA00QZ0.DBF"}));
+}
+
+// By name, as stored expressions call them: a temporary table queued in a folder with a user code
+// that would leave it is refused, one with a plain code is made there and erased at the close.
+TEST_F(Views, TemporaryTablesByName) {
+  MakeCompanies("C:\\DATA\\USUARIOS.DBF", {{"0001", "Ana"}});
+  MakeFolder("LISTAS");
+  const char* open_text =
+      "VIEWBEGIN(), VIEWADD('Usuarios', '', {}, ''), "
+      "VIEWADDTEMP('Lista', '', '1', .F., {'CODIGO'}, 'C:\\LISTAS'), NOPENVIEW()";
+  for (const auto& [code, opens] : {std::pair{"..\\..\\x", false}, std::pair{"07", true}}) {
+    SCOPED_TRACE(code);
+    messages_.shown.clear();
+    UserCodeOfTheCase() = code;
+    ScopedFunction user("CCODUSUARIO", [](Args) { return Value::Text(UserCodeOfTheCase()); });
+    const Value view = expr::Evaluate(open_text);
+    ASSERT_TRUE(view.IsNumber());
+    EXPECT_EQ(view.num() != 0, opens);
+    EXPECT_EQ(messages_.shown.size(), opens ? 0u : 1u);
+    if (!opens) continue;
+    EXPECT_TRUE(Exists("LISTAS/Lista07QZ0.dbf"));
+    EXPECT_TRUE(Exists("LISTAS/Lista07QZ0.cdx"));
+    EXPECT_TRUE(expr::Evaluate("RESTOREVIEW(" + std::to_string(static_cast<int>(view.num())) + ")")
+                    .AsLogical(false));
+    EXPECT_FALSE(Exists("LISTAS/Lista07QZ0.dbf"));
+  }
+  EXPECT_FALSE(Exists("x07QZ0.dbf"));
+  EXPECT_FALSE(Exists("xQZ0.dbf"));
 }
 
 TEST_F(Views, ABorrowedTableIsLentWithoutOpeningAndPutBackAtItsPosition) {
