@@ -279,6 +279,27 @@ TEST_F(ByNameTest, F1ThroughTheLoopShowsTheHelpOfTheFocusedControlOrOfTheDialog)
   }
 }
 
+TEST_F(ByNameTest, F1OnAControlOfAWindowShowsItsHelpOrTheWindows) {
+  struct Case {
+    const char* name;
+    int control_help;
+    int expected;
+  };
+  const Case cases[] = {{"the control's own", 77, 77}, {"the window's", 0, 321}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    topics_.clear();
+    auto w = ShownWindow("Ventana", 300, 120);
+    w->nHelpId = 321;
+    auto button = ButtonOn(Value::FromObject(w));
+    button->nHelpId = c.control_help;
+    gui::SetFocus(button->hWnd);
+    driver_.PressKey(gui::VK_F1);
+    EXPECT_EQ(topics_, std::vector<int>{c.expected});
+    w->End();
+  }
+}
+
 TEST_F(ByNameTest, TheWindowClassesErrorsNameTheGuiSubsystem) {
   struct Case {
     const char* name;
