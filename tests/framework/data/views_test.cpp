@@ -87,6 +87,11 @@ TEST_F(Views, AliasNumbersArePerNameAndComeBackWhenTheirTableCloses) {
   const int c = OpenView({"usuarios"}, &third);
   EXPECT_EQ(third[0], "usuarios1") << "the number comes back, the new argument's letter case";
   EXPECT_EQ(c, a) << "the oldest free view number is taken first";
+  std::vector<std::string> fourth;
+  const int d = OpenView({"Usuarios"}, &fourth);
+  ASSERT_NE(d, 0);
+  EXPECT_EQ(fourth[0], "Usuarios3") << "a number given back is taken once";
+  EXPECT_TRUE(RESTOREVIEW(d));
   EXPECT_TRUE(RESTOREVIEW(b));
   EXPECT_TRUE(RESTOREVIEW(c));
   EXPECT_EQ(_N_FILES(), 0);
