@@ -280,8 +280,12 @@ void ACTINFORMESMASTER() {
   // definitions back. It is replaced last, after the corrections of TC_INF too, so that a run
   // stopped anywhere before is finished whole by the next one: copying, merging and correcting
   // again give the same tables.
+  const int skipped_before = Run().skipped_work;
   RestoreDefinitionsButColumns();
   TC_INF();
+  // A table that could not be brought back (held, read-only, locked, unreadable) waits for the
+  // next run, which finds the column table still the release's only if it is left so.
+  if (Run().skipped_work != skipped_before) return;
   RestoreDefinitionTable("Columnas.dbf");
 }
 

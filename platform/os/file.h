@@ -108,14 +108,16 @@ class File {
   // Replaces the file's contents by the file at `new_path` while this handle keeps the file:
   //   1. `new_path` is synced to the disk;
   //   2. it is locked for this handle as this handle's share demands, before anybody can reach it
-  //      under the target's name;
-  //   3. it is renamed over the target (an atomic step: a crash before it leaves the old file and a
-  //      stray `new_path`, a crash after it the new file);
+  //      under the target's name, and given the old file's mode, owner and group (as far as the
+  //      process may give them);
+  //   3. it is renamed over the target, the file this handle holds (the file a link leads to when
+  //      the handle was opened through one; the link stays) (an atomic step: a crash before it
+  //      leaves the old file and a stray `new_path`, a crash after it the new file);
   //   4. the folder is synced, the old file's handle closed;
   // afterwards this handle reads and writes the new file, its position is 0 and its byte-range
   // locks are gone (take them again). Nobody else can open the target between the steps.
-  // REQUIRES: the handle is open with Share::kExclusive; `new_path` is in the same folder, is not
-  // open elsewhere, and is complete. On failure before step 3 the target is unchanged and
+  // REQUIRES: the handle is open with Share::kExclusive; `new_path` is in the folder of the file
+  // it holds (TempPathBeside(path())), is not open elsewhere, and is complete. On failure before step 3 the target is unchanged and
   // `new_path` is left for the caller to erase.
   virtual Status ReplaceWith(const std::string& new_path) = 0;
 

@@ -1,6 +1,11 @@
 #include "platform/os/files.h"
 
+#include <stdlib.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <ctime>
 
 #include "platform/os/cp1252.h"
@@ -56,8 +61,11 @@ WallTime LocalWallTime(int64_t unix_micros) {
 
 std::string TempPathBeside(const std::string& target) {
   static std::atomic<unsigned> counter{0};
-  const std::string folder = LinuxFolderOf(target);
-  return (folder == "/" ? "" : folder) + "/" + LinuxNameOf(target) + std::string(kTempSuffixMark) +
+  // Beside the file a link leads to: the rename that follows must stay in its folder.
+  Result<std::string> final_target = CurrentEnv().FinalPath(target);
+  const std::string& file = final_target.ok() ? *final_target : target;
+  const std::string folder = LinuxFolderOf(file);
+  return (folder == "/" ? "" : folder) + "/" + LinuxNameOf(file) + std::string(kTempSuffixMark) +
          std::to_string(CurrentEnv().ProcessId()) + "_" + std::to_string(++counter);
 }
 
@@ -72,8 +80,11 @@ Result<NewFile> CreateFileBeside(const std::string& target) {
   }
 }
 
-Status CopyFile(const std::string& from, const std::string& to) {
+Status CopyFile(const std::string& from, const std::string& link_or_file) {
   Env& env = CurrentEnv();
+  Result<std::string> final_to = env.FinalPath(link_or_file);
+  if (!final_to.ok()) return final_to.status();
+  const std::string& to = *final_to;
   Result<std::unique_ptr<File>> source =
       env.Open(from, {Access::kRead, Share::kDenyNone, Disposition::kOpenExisting});
   if (!source.ok()) return source.status();
@@ -126,8 +137,11 @@ Status CreateFolders(const std::string& path) {
   return Status::Ok();
 }
 
-Status ReplaceFile(const std::string& new_path, const std::string& target) {
+Status ReplaceFile(const std::string& new_path, const std::string& link_or_file) {
   Env& env = CurrentEnv();
+  Result<std::string> final_target = env.FinalPath(link_or_file);
+  if (!final_target.ok()) return final_target.status();
+  const std::string& target = *final_target;
   {
     Result<std::unique_ptr<File>> file =
         env.Open(new_path, {Access::kReadWrite, Share::kExclusive, Disposition::kOpenExisting});
@@ -138,8 +152,11 @@ Status ReplaceFile(const std::string& new_path, const std::string& target) {
   return env.SyncFolder(LinuxFolderOf(target));
 }
 
-Status WriteFileAtomically(const std::string& path, std::string_view contents) {
+Status WriteFileAtomically(const std::string& link_or_file, std::string_view contents) {
   Env& env = CurrentEnv();
+  Result<std::string> final_path = env.FinalPath(link_or_file);
+  if (!final_path.ok()) return final_path.status();
+  const std::string& path = *final_path;
   if (env.IsOpenElsewhere(path)) {
     return Status::Error(OsError::kSharingViolation, path, "write: the file is open");
   }
@@ -167,6 +184,60 @@ Result<std::string> ReadWholeFile(const std::string& path) {
     if (*got == 0) return contents;
     contents.append(buffer, 0, *got);
   }
+}
+
+namespace {
+
+// Reads from the start of `path` until the end or until `limit` bytes are held.
+Result<std::string> ReadUpTo(const std::string& path, size_t limit) {
+  Result<std::unique_ptr<File>> file =
+      CurrentEnv().Open(path, {Access::kRead, Share::kDenyNone, Disposition::kOpenExisting});
+  if (!file.ok()) return file.status();
+  std::string contents;
+  std::string buffer(kCopyChunk, '\0');
+  while (contents.size() < limit) {
+    const size_t want = std::min(buffer.size(), limit - contents.size());
+    Result<size_t> got = (*file)->Read(buffer.data(), want);
+    if (!got.ok()) return got.status();
+    if (*got == 0) break;
+    contents.append(buffer, 0, *got);
+  }
+  return contents;
+}
+
+}  // namespace
+
+Result<std::string> ReadWholeFile(const std::string& path, size_t max_bytes) {
+  const size_t limit = max_bytes == std::string::npos ? max_bytes : max_bytes + 1;
+  Result<std::string> contents = ReadUpTo(path, limit);
+  if (contents.ok() && contents->size() > max_bytes) {
+    return Status::Error(OsError::kFileTooLarge, path,
+                         "read: longer than " + std::to_string(max_bytes) + " bytes");
+  }
+  return contents;
+}
+
+Result<std::string> ReadFileHead(const std::string& path, size_t max_bytes) {
+  return ReadUpTo(path, max_bytes);
+}
+
+std::string UserStateFolder(std::string_view program) {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state != nullptr && state[0] == '/') return std::string(state) + "/" + std::string(program);
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') {
+    return std::string(home) + "/.local/state/" + std::string(program);
+  }
+  return {};
+}
+
+Result<std::string> MakePrivateTempFolder(std::string_view prefix) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = (tmp != nullptr && tmp[0] == '/') ? std::string(tmp) : std::string("/tmp");
+  pattern += "/" + std::string(prefix) + "XXXXXX";
+  // mkdtemp makes the folder with mode 0700 under a name nobody held.
+  if (mkdtemp(pattern.data()) == nullptr) return Status::FromErrno(errno, "make folder", pattern);
+  return pattern;
 }
 
 Result<std::vector<FoundFile>> FindFiles(std::string_view windows_pattern) {

@@ -19,12 +19,18 @@ namespace xb::os {
 // shown to the user.
 WallTime LocalWallTime(int64_t unix_micros);
 
+// Whole-file replacements (CopyFile, ReplaceFile, WriteFileAtomically, File::ReplaceWith) keep
+// what the replaced file was: its mode, its owner and group as far as the process may give them
+// (Env::Rename), and, when its name is a symbolic link, the link, whose file (Env::FinalPath)
+// gets the new contents; a link that leads to nothing is not written through (2).
+
 // Copies the file `from` onto `to`, replacing an existing `to` (CopyFile with overwrite). The
 // bytes go to a temporary file in `to`'s folder, which is synced and then renamed over `to`, so a
 // crash or a failure never leaves a half-copied `to`: it is the old file or the complete copy. The
-// copy keeps the source's last-write time. Fails with 2/3 (missing source or target folder), 32
-// (the source held exclusively by another handle, or the target open by any handle: the target
-// stays as it was), 5 (a folder, a read-only target), 112 (disk full); no temporary file is left.
+// copy keeps the source's last-write time. Fails with 2/3 (missing source or target folder, a
+// target that is a link to nothing), 32 (the source held exclusively by another handle, or the
+// target open by any handle: the target stays as it was), 5 (a folder, a read-only target), 112
+// (disk full); no temporary file is left.
 Status CopyFile(const std::string& from, const std::string& to);
 
 // Renames or moves `from` to `to`; fails with 183 when `to` exists, 32 when `from` is open.
@@ -36,8 +42,9 @@ Status EraseFile(const std::string& path);
 // Makes `path` and any missing folders above it; an existing folder is not an error.
 Status CreateFolders(const std::string& path);
 
-// The name, beside `target` (same folder), of a temporary file for a replacement of `target`:
-// "<target's name>.~<pid><count>" (kTempSuffixMark). Nothing is created.
+// The name, beside `target` (same folder; beside the file it leads to when `target` is a link),
+// of a temporary file for a replacement of `target`: "<name>.~<pid><count>" (kTempSuffixMark).
+// Nothing is created.
 std::string TempPathBeside(const std::string& target);
 inline constexpr std::string_view kTempSuffixMark = ".~";
 
@@ -53,7 +60,8 @@ Result<NewFile> CreateFileBeside(const std::string& target);
 // never a mixture), syncs the folder. Fails with 32, leaving `target` and `new_path` as they were,
 // when any handle has `target` open. A caller that holds the target open exclusively uses
 // File::ReplaceWith instead.
-// REQUIRES: `new_path` in the same folder as `target`, not open.
+// REQUIRES: `new_path` in the folder of Env::FinalPath(`target`) (as TempPathBeside and
+// CreateFileBeside make it), not open.
 Status ReplaceFile(const std::string& new_path, const std::string& target);
 
 // Writes `contents` as the whole of `path` atomically (a temporary file beside it, synced, renamed
@@ -63,6 +71,20 @@ Status WriteFileAtomically(const std::string& path, std::string_view contents);
 
 // The whole contents of a file (opened for reading, sharing deny-none).
 Result<std::string> ReadWholeFile(const std::string& path);
+// The same for a file that may be no longer than `max_bytes`: a longer one, or a device that
+// never ends (/dev/zero), fails with 223 once max_bytes + 1 bytes are read; no more is kept.
+Result<std::string> ReadWholeFile(const std::string& path, size_t max_bytes);
+// At most the first `max_bytes` bytes of a file (all of a shorter one).
+Result<std::string> ReadFileHead(const std::string& path, size_t max_bytes);
+
+// The folder where `program` keeps the state of the user's runs (reports of its errors, logs):
+// $XDG_STATE_HOME/<program>, else $HOME/.local/state/<program>; only absolute values of either
+// variable count. "" when neither gives one. Nothing is created.
+std::string UserStateFolder(std::string_view program);
+// A new folder that only this user may enter (mode 0700), made in the temporary folder ($TMPDIR
+// when absolute, else /tmp) under the name `prefix` followed by six random characters. A new
+// name each time, so no other user can have prepared it. Fails as the folder's creation does.
+Result<std::string> MakePrivateTempFolder(std::string_view prefix);
 
 // A file found by FindFiles.
 struct FoundFile {

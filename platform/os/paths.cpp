@@ -66,20 +66,25 @@ std::string CurrentDriveRoot(const std::string& folder) {
 }
 
 // The name of the entry of `folder` that `name` (UTF-8) stands for: itself when it exists, else
-// the first entry in byte order equal to it without regard to Windows-1252 case; empty when none.
+// the first entry in byte order equal to it without regard to Windows-1252 case, a file or folder
+// before anything else (a link that leads nowhere, above all, never hides a table); empty when
+// none.
 std::string FindInFolder(Env& env, const std::string& folder, const std::string& name) {
   const std::string exact = (folder == "/" ? "" : folder) + "/" + name;
   if (env.Stat(exact).ok()) return name;
   Result<std::vector<FolderEntry>> entries = env.ListFolder(folder);
   if (!entries.ok()) return {};
   const std::string wanted = Cp1252FromUtf8(name);
+  std::string other;  // the first match that is no file or folder
   for (const FolderEntry& entry : *entries) {
     const std::string as_cp1252 = Cp1252FromUtf8(entry.name);
     // Names the code page cannot spell (or that are not UTF-8) match only exactly.
     if (Utf8FromCp1252(as_cp1252) != entry.name) continue;
-    if (Cp1252EqualsIgnoreCase(as_cp1252, wanted)) return entry.name;
+    if (!Cp1252EqualsIgnoreCase(as_cp1252, wanted)) continue;
+    if (entry.kind != FileKind::kOther) return entry.name;
+    if (other.empty()) other = entry.name;
   }
-  return {};
+  return other;
 }
 
 }  // namespace
@@ -258,6 +263,15 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
     return !name_has_dot && GlobMatch(std::string_view(p).substr(0, p.size() - 1), n);
   }
   return GlobMatch(p, n);
+}
+
+bool IsPlainName(std::string_view name) {
+  bool meaningful = false;
+  for (const char c : name) {
+    if (IsForbidden(c) || IsSeparator(c) || c == '\x7F') return false;
+    meaningful = meaningful || (c != ' ' && c != '.');
+  }
+  return meaningful;
 }
 
 bool HasWildcards(std::string_view name) {

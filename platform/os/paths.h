@@ -13,8 +13,10 @@
 //     (or "/"), as Windows does;
 //   - every name that exists is found without regard to case (ASCII and the Windows-1252 accented
 //     letters), so "\emp\", "\Emp\" and "\EMP\" reach the same folder; when several entries differ
-//     only in case the one spelt exactly as given wins, else the first in byte order of the UTF-8
-//     names; names below the first missing one keep the case given, so a new file keeps it;
+//     only in case the one spelt exactly as given wins (when it leads somewhere), else the first
+//     in byte order of the UTF-8 names that is a file or folder (a symbolic link counts as what it
+//     leads to; a link to nothing only when nothing else matches); names below the first missing
+//     one keep the case given, so a new file keeps it;
 //   - a trailing separator is dropped ("C:\OLD\EMP\" is the folder itself); as on Windows,
 //     trailing periods and blanks of the last name are dropped, and one trailing period of any
 //     other name ("empresa.dbf." is "empresa.dbf");
@@ -69,6 +71,13 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 // Whether `text` matches `pattern` byte for byte: '*' any run, '?' exactly one, over the whole
 // text. No Windows rules for dots and no case folding: a caller that ignores case folds both first.
 bool GlobMatch(std::string_view pattern, std::string_view text);
+
+// Whether the Windows-1252 text `name` can be one name in a folder: it holds no separator ('\'
+// or '/'), no character Windows refuses in a name (< > : " | * ? or a control byte), and something
+// besides blanks and periods (which Windows drops at the end of a name, so that "..", "." and ". ."
+// would name another folder or none). Text that a program puts into a path from its data (a
+// company code, a user code) must pass this before it is used.
+bool IsPlainName(std::string_view name);
 
 // Whether a Windows-1252 name holds a wildcard character ('*' or '?').
 bool HasWildcards(std::string_view name);

@@ -33,7 +33,11 @@
 //  8. File::ReplaceWith takes the gate and every share lock of the handle on the new file before
 //     renaming it over the target, so the target's name never reaches an unlocked file; only then
 //     does the handle drop the old file.
-//  9. No wait is unbounded: a program outside the system may hold any byte (a whole-file POSIX
+//  9. A whole-file replacement (rename over an existing file, File::ReplaceWith) gives the new file
+//     the replaced file's mode, and its owner and group as far as the process may, before the
+//     rename: the name never reaches the new file with other permissions. It replaces the file a
+//     link leads to, never the link (Env::FinalPath): the new file is made beside that file.
+// 10. No wait is unbounded: a program outside the system may hold any byte (a whole-file POSIX
 //     lock covers them all) for as long as it likes. The gate is held for a few system calls
 //     only, so it is tried for 3 seconds; a waiting range lock (File::LockRange with `wait`: the
 //     index's lock byte) for 10 seconds. Then the operation fails as a sharing violation (32:
@@ -78,7 +82,7 @@ bool HasWrite(Access access) { return access != Access::kRead; }
 
 bool IsLockConflict(int err) { return err == EAGAIN || err == EACCES; }
 
-// How long a waiting lock is tried before it gives up as held (invariant 9).
+// How long a waiting lock is tried before it gives up as held (invariant 10).
 constexpr int64_t kGateWaitMicros = 3'000'000;
 constexpr int64_t kRangeWaitMicros = 10'000'000;
 
@@ -89,7 +93,7 @@ int64_t MonotonicMicros() {
 }
 
 // Takes, converts or releases an OFD lock; returns 0 or the errno. With `wait_micros` > 0 a lock
-// held elsewhere is tried again, more and more sparsely, for that long (invariant 9); EAGAIN when
+// held elsewhere is tried again, more and more sparsely, for that long (invariant 10); EAGAIN when
 // it is still held then.
 int OfdLock(int fd, short type, off_t start, off_t length, int64_t wait_micros) {
   struct flock lock {};
@@ -132,7 +136,7 @@ Status Sharing(const std::string& path, const char* what) {
   return Status::Error(OsError::kSharingViolation, path, what);
 }
 
-// A gate that could not be taken: held elsewhere past the wait (invariant 9), the file is
+// A gate that could not be taken: held elsewhere past the wait (invariant 10), the file is
 // treated as held by another handle.
 Status GateStatus(int err, const std::string& path) {
   if (IsLockConflict(err)) return Sharing(path, "the file's gate is held elsewhere");
@@ -144,6 +148,28 @@ bool StillNamed(int fd, const std::string& path) {
   struct stat by_fd, by_name;
   if (fstat(fd, &by_fd) != 0 || stat(path.c_str(), &by_name) != 0) return false;
   return by_fd.st_dev == by_name.st_dev && by_fd.st_ino == by_name.st_ino;
+}
+
+// Env::FinalPath.
+Result<std::string> FinalPathOf(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) {
+    if (errno == ENOENT) return Status::Error(OsError::kFileNotFound, path, "the link leads to nothing");
+    return Status::FromErrno(errno, "follow link", path);
+  }
+  std::string final_path(resolved);
+  free(resolved);
+  return final_path;
+}
+
+// Invariant 9: gives the file open on `fd` the mode of the file `old` describes, and its owner and
+// group as far as the process may (the owner needs privilege; the group only membership).
+Status TakeOverPermissions(int fd, const struct stat& old, const std::string& path) {
+  if (fchown(fd, old.st_uid, old.st_gid) != 0) (void)fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  if (fchmod(fd, old.st_mode & 07777) != 0) return Status::FromErrno(errno, "set mode", path);
+  return Status::Ok();
 }
 
 // A descriptor of a file whose name is about to change, holding the gate and the open byte
@@ -338,7 +364,14 @@ class PosixFile final : public File {
       return fail(Sharing(new_path, "replace: the new file is open"));
     }
     if (HasWrite(options_.access)) OfdLock(nfd, F_RDLCK, kWriterByte, 1, false);
-    if (rename(new_path.c_str(), path_.c_str()) != 0) {
+    // Invariant 9: the file this handle holds, also when its name is a link.
+    Result<std::string> target = FinalPathOf(path_);
+    if (!target.ok()) return fail(target.status());
+    if (!StillNamed(fd_, *target)) return fail(Sharing(path_, "replace: the name leads to another file"));
+    struct stat old;
+    if (fstat(fd_, &old) != 0) return fail(Status::FromErrno(errno, "stat", path_));
+    if (Status s = TakeOverPermissions(nfd, old, new_path); !s.ok()) return fail(s);
+    if (rename(new_path.c_str(), target->c_str()) != 0) {
       return fail(Status::FromErrno(errno, "rename", new_path));
     }
     const int old_fd = fd_;
@@ -347,7 +380,7 @@ class PosixFile final : public File {
     close(old_fd);
     Seek(0);
     // The rename is done; a failed folder sync only weakens durability of the name change.
-    const std::string folder = path_.substr(0, std::max<size_t>(path_.find_last_of('/'), 1));
+    const std::string folder = target->substr(0, std::max<size_t>(target->find_last_of('/'), 1));
     const int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd < 0) return Status::FromErrno(errno, "open folder", folder);
     CountIo(ProcessIoCounts().syncs);
@@ -471,6 +504,8 @@ class PosixEnv final : public Env {
     return info;
   }
 
+  Result<std::string> FinalPath(const std::string& path) override { return FinalPathOf(path); }
+
   bool IsOpenElsewhere(const std::string& path) override {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -514,6 +549,13 @@ class PosixEnv final : public Env {
     if (lock_from) XB_OS_RETURN_IF_ERROR(from_lock.Take(from));
     if (lock_to && !to_first) XB_OS_RETURN_IF_ERROR(to_lock.Take(to));
     if (replace) {
+      if (lock_to) {
+        const int fd = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) return Status::FromErrno(errno, "open", from);
+        const Status taken = TakeOverPermissions(fd, target, from);
+        close(fd);
+        XB_OS_RETURN_IF_ERROR(taken);
+      }
       if (rename(from.c_str(), to.c_str()) != 0) return Status::FromErrno(errno, "rename", to);
       return Status::Ok();
     }

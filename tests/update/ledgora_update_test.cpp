@@ -48,8 +48,20 @@ TEST_F(LedgoraUpdateCommand, ExitCodesAndMessages) {
     std::string said;  // part of stderr
   };
   const std::vector<Case> cases = {
-      {"no argument", "", 1, "Argument error"},
-      {"only a runtime switch", "//INFO", 1, "Argument error"},
+      // Without a data root it says how to call it.
+      {"no argument", "", 2,
+       "Uso: ledgora-update <carpeta de datos>\nIndique la carpeta de datos de la instalación, "
+       "la que contiene EMP, INF y TMP"},
+      {"only a runtime switch", "//INFO", 2, "Uso: ledgora-update <carpeta de datos>"},
+      // A root no path of the system can name is refused in plain words before anything is read.
+      {"a root the code page cannot spell", "'" + root() + "/日本'", 2,
+       "El nombre de la carpeta de datos " + root() + "/?? tiene caracteres que el programa no "
+       "puede representar (no están en la página de códigos Windows-1252): no se ha actualizado "
+       "nada."},
+      {"a root with a character no file name holds", "'" + root() + "/a|b'", 2,
+       "El nombre de la carpeta de datos " + root() + "/a|b tiene caracteres que no puede llevar "
+       "el nombre de un fichero (< > : \" | ? * o caracteres de control): no se ha actualizado "
+       "nada."},
       // Nothing is updated and nothing stamped: exit code 2, and the user is told why.
       {"missing root", "//INFO " + root() + "/nada", 2, "no existe o no es accesible"},
       {"missing root, the run's end", "//INFO " + root() + "/nada", 2,

@@ -1,6 +1,8 @@
 #include "ui/kit/control.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <unordered_map>
 #include <utility>
 
@@ -59,7 +61,11 @@ ControlOwner* OwnerArg(const Value& v) {
 }
 
 int NumArg(const Value& v, int fallback) {
-  return v.IsNumber() ? static_cast<int>(v.num()) : fallback;
+  if (!v.IsNumber()) return fallback;
+  const double n = v.num();
+  if (std::isnan(n)) return fallback;
+  return static_cast<int>(std::clamp(n, static_cast<double>(std::numeric_limits<int>::min()),
+                                     static_cast<double>(std::numeric_limits<int>::max())));
 }
 
 std::string TextArg(const Value& v, std::string_view fallback) {
@@ -306,7 +312,7 @@ void TControl::Initiate(gui::Hwnd dlg) {
   if (Subclasses() && old_proc_ == nullptr) {
     const gui::Hwnd me = hWnd;
     old_proc_ = gui::SetWindowProc(me, [this](gui::Hwnd, uint32_t msg, gui::WParam w,
-                                              gui::LParam l) { return HandleEvent(msg, w, l); });
+                                              gui::LParam l) { return Dispatch(msg, w, l); });
   }
   if (oFont != nullptr) gui::SetWindowFont(hWnd, oFont->hFont(), false);
   Default();
@@ -327,7 +333,7 @@ bool TControl::Create(std::string_view class_name) {
   Attach();
   if (Subclasses()) {
     old_proc_ = gui::SetWindowProc(hWnd, [this](gui::Hwnd, uint32_t msg, gui::WParam w,
-                                                gui::LParam l) { return HandleEvent(msg, w, l); });
+                                                gui::LParam l) { return Dispatch(msg, w, l); });
   }
   Default();
   return true;
@@ -457,6 +463,11 @@ std::optional<gui::LResult> TControl::DesignEvent(uint32_t msg, gui::WParam, gui
       return 0;
     default: return std::nullopt;
   }
+}
+
+gui::LResult TControl::Dispatch(uint32_t msg, gui::WParam w, gui::LParam l) {
+  const std::shared_ptr<Object> keep = weak_from_this().lock();
+  return HandleEvent(msg, w, l);
 }
 
 gui::LResult TControl::HandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
@@ -759,7 +770,7 @@ gui::WndProc TControl::WindowProcFor() {
       }
       return gui::DefWindowProc(hwnd, msg, w, l);
     }
-    return control->HandleEvent(msg, w, l);
+    return control->Dispatch(msg, w, l);
   };
 }
 

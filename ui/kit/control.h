@@ -114,6 +114,10 @@ class TControl : public Object {
   virtual void Initiate(gui::Hwnd dlg);
   // Messages of the control's window (see the header comment).
   virtual gui::LResult HandleEvent(uint32_t msg, gui::WParam w, gui::LParam l);
+  // HandleEvent with the control kept alive until it returns: an action run by the message may
+  // let go of the control's last owner (a bar button whose menu item removes it from the bar).
+  // Every window procedure of the kit reaches the object through it.
+  gui::LResult Dispatch(uint32_t msg, gui::WParam w, gui::LParam l);
   // Draws the control's client area (kit classes).
   virtual void Paint(gui::Dc& dc) {}
   // Repaints now (nothing without a window).
@@ -176,6 +180,10 @@ class TControl : public Object {
   virtual void Destroy() {}
   // Destroys the window (the object stays until its owner lets it go).
   virtual void End();
+
+  // The tooltip its owner shows while the mouse rests on the control: cToolTip, unless a class
+  // works it out (a combo box showing its value).
+  virtual std::string ToolTipText() const { return cToolTip; }
 
   // Whether moving the focus onto this control skips the valid block of the one left (a cancel
   // button).
@@ -288,7 +296,8 @@ ControlOwner* DefaultControlOwner();
 // The owner an argument names: a window object that is an owner, else the default owner.
 ControlOwner* OwnerArg(const Value& v);
 
-// Reading the kit's optional arguments: the value when it has that type, else the fallback.
+// Reading the kit's optional arguments: the value when it has that type, else the fallback. A
+// number beyond the range of int is taken as its nearest end.
 int NumArg(const Value& v, int fallback);
 std::string TextArg(const Value& v, std::string_view fallback = {});
 std::shared_ptr<kit::TFont> FontArg(const Value& v);

@@ -128,11 +128,13 @@ class TComboBox : public TListControl {
   std::string GetText() const;
   // Pictures: one key per item.
   void SetBitmaps(const std::vector<Value>& keys);
+  // Loads the picture of `key` into its slot (shared by key) and returns the slot; the slot is
+  // recorded for `item` (1-based) only when the combo has that item.
   int LoadBmp(const Value& key, int item);
   // Makes the picture buffer unless the combo has one.
   void CreaBuffer();
-  // Shows cToolTip under the edit part (as if the control ended at its top + the text height + 8,
-  // not under the dropped list).
+  // Shows the tooltip (ToolTipText) under the edit part (as if the control ended at its top + the
+  // text height + 8, not under the dropped list).
   void ShowToolTip();
 
   Value bCloseUp, bDrawItem;

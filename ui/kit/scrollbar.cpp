@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gui/controls.h"
+#include "platform/gui/window.h"
 #include "platform/xbase/function_table.h"
 
 namespace xb::ui {
@@ -100,6 +101,14 @@ void TScrollBar::PageDown() {
   EvalIf(bPageDown);
 }
 
+int TScrollBar::ThumbPos(int pos) const {
+  // The notification carries the low 16 bits of the thumb's place; the bar knows all of it.
+  gui::ScrollInfo si;
+  si.fMask = gui::SIF_TRACKPOS;
+  if (hWnd == 0 || !gui::GetScrollInfo(hWnd, gui::SB_CTL, &si)) return pos;
+  return (si.nTrackPos & 0xFFFF) == (pos & 0xFFFF) ? si.nTrackPos : pos;
+}
+
 void TScrollBar::VScroll(int code, int pos) {
   switch (code) {
     case gui::SB_LINEUP: GoUp(); break;
@@ -108,7 +117,7 @@ void TScrollBar::VScroll(int code, int pos) {
     case gui::SB_PAGEDOWN: PageDown(); break;
     case gui::SB_THUMBPOSITION:
     case gui::SB_THUMBTRACK:
-      SetPos(pos);
+      SetPos(ThumbPos(pos));
       EvalIf(bPos, {Value::Int(GetPos())});
       break;
     case gui::SB_TOP:

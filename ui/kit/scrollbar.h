@@ -1,8 +1,9 @@
 // TScrollBar: a stand-alone scroll bar on the window system's "ScrollBar" class. The owner hands
 // it its WM_VSCROLL / WM_HSCROLL notifications (VScroll / HScroll): the arrows move the position
 // one step and run bGoUp / bGoDown, the page areas move it nPgStep and run bPageUp / bPageDown,
-// the thumb sets it and runs bPos with the new position. The position always stays within
-// nMin .. nMax. Colours are the bar's text and back colours.
+// the thumb sets it and runs bPos with the new position (the bar's own 32-bit track position, not
+// the notification's 16-bit word, so that ranges beyond 32767 land where the thumb was let go).
+// The position always stays within nMin .. nMax. Colours are the bar's text and back colours.
 #pragma once
 
 #include "ui/kit/control.h"
@@ -49,6 +50,9 @@ class TScrollBar : public TControl {
   bool Subclasses() const override { return true; }
   // The style of New: no tab stop for a bar that never takes the focus.
   virtual uint32_t TabStop() const { return gui::WS_TABSTOP; }
+  // Where the thumb of a notification carrying `pos` (16 bits) is: the bar's 32-bit track
+  // position when its low 16 bits are `pos`, else `pos` (a notification sent by the program).
+  int ThumbPos(int pos) const;
   int pos_ = 0;
 };
 

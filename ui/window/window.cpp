@@ -860,7 +860,8 @@ gui::LResult TWindow::Notify(gui::WParam w, gui::LParam l) {
 
 gui::LResult TWindow::DrawItem(gui::WParam w, gui::LParam l) {
   const auto& dis = *reinterpret_cast<const gui::DrawItemStruct*>(l);
-  if (dis.CtlType == gui::ODT_MENU || w == 0) {
+  // Only the kind tells a menu item: a control made by New has the id 0 as well.
+  if (dis.CtlType == gui::ODT_MENU) {
     // Menu items: the pop-up menu, the system menu, then the window's menu.
     for (TMenu* m : {oPopup.get(), oSysMenu.get(), oMenu.get()}) {
       if (m == nullptr) continue;
@@ -874,7 +875,9 @@ gui::LResult TWindow::DrawItem(gui::WParam w, gui::LParam l) {
     // Without the host's drawing, the kit draws its own menu items.
     return DrawKitMenuItem(dis) ? 1 : 0;
   }
-  TControl* control = ControlOfId(static_cast<int>(dis.CtlID));
+  // The control by its window first: several controls made by New share the id 0.
+  TControl* control = dis.hwndItem != 0 ? ControlOfHwnd(dis.hwndItem) : nullptr;
+  if (control == nullptr) control = ControlOfId(static_cast<int>(dis.CtlID));
   if (control != nullptr && control->DrawItem(dis)) return 1;
   if (control != nullptr && control->hWnd != 0) {
     return gui::SendMessage(control->hWnd, kKitCommand, w, l);

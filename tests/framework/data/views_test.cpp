@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -223,6 +225,82 @@ TEST_F(Views, TopEditionPassesOverATemporaryTableAnotherProcessHolds) {
       << "the leftover of number 1 was erased and the table made anew";
   EXPECT_TRUE(Exists("TMP/LISTA00QZ0.DBF")) << "the held table is left alone";
   EXPECT_TRUE(RESTOREVIEW(view));
+}
+
+// The user code CCODUSUARIO answers in the case being run.
+std::string& UserCodeOfTheCase() {
+  static std::string code;
+  return code;
+}
+
+// A temporary table that cannot be made fails its view, which closes what it had opened: the
+// message for a folder that is missing, the access message for a file another process holds
+// (not the end of the program), and a refusal for a name that holds a folder separator or a
+// character no file name holds (a user code like "\..\..\x" would put the table outside its
+// folder). Quiet views show nothing.
+TEST_F(Views, ATemporaryTableThatCannotBeMadeFailsItsViewWithItsMessage) {
+  LTOVARO(Value::Logical(false));
+  MakeCompanies("C:\\DATA\\USUARIOS.DBF", {{"0001", "Ana"}});
+  MakeCompanies("C:\\TMP\\LISTA00QZ0.DBF", {{"0001", "held"}});
+  ExclusiveHolder holder(Path("TMP/LISTA00QZ0.DBF"));
+  ASSERT_TRUE(holder.holding());
+  const std::string refused_end =
+      std::string(" no es válido: no puede llevar separadores de carpeta ni caracteres que no "
+                  "admite el nombre de un fichero.\n\rRevise el código del usuario."_w);
+  struct Case {
+    const char* name;
+    const char* user_code;
+    const char* folder;  // VIEWADDTEMP's cPath
+    MessageBox kind;
+    std::string text, title;
+  };
+  const Case cases[] = {
+      {"held by another process", "00", "", MessageBox::kInfo,
+       "Error en la apertura de ficheros.\n\rRevise los procesos abiertos", "Acceso denegado"},
+      {"a folder that is missing", "00", "C:\\NOHAY", MessageBox::kStop,
+       std::string("El directorio :C:\\NOHAY\\ no existe o no es accesible.\n\rCompruebe los "
+                   "directorios de la aplicación"_w),
+       std::string("Atención"_w)},
+      {"a user code that climbs out of the folder", "\\..\\..\\x", "", MessageBox::kStop,
+       "El nombre de la tabla temporal Lista\\..\\..\\x" + refused_end, std::string("Atención"_w)},
+      {"a user code with a slash", "../x", "", MessageBox::kStop,
+       "El nombre de la tabla temporal Lista../x" + refused_end, std::string("Atención"_w)},
+      {"a user code naming a drive", "C:x", "", MessageBox::kStop,
+       "El nombre de la tabla temporal ListaC:x" + refused_end, std::string("Atención"_w)},
+  };
+  for (const Case& c : cases) {
+    for (const bool quiet : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (quiet ? ", quiet" : ""));
+      messages_.shown.clear();
+      UserCodeOfTheCase() = c.user_code;
+      ScopedFunction user("CCODUSUARIO", [](Args) { return Value::Text(UserCodeOfTheCase()); });
+      VIEWBEGIN(quiet);
+      std::string users, list;
+      VIEWADD("Usuarios", &users, {}, "");
+      VIEWADDTEMP("Lista", &list, "1", false, {}, c.folder);
+      EXPECT_EQ(NOPENVIEW(), 0);
+      EXPECT_TRUE(fatal_.empty());
+      EXPECT_EQ(NERRORCODE().AsNumber(-1), 0);
+      EXPECT_TRUE(db::Areas().InUse().empty());
+      EXPECT_EQ(_N_FILES(), 0);
+      if (quiet) {
+        EXPECT_TRUE(messages_.shown.empty());
+      } else {
+        ASSERT_EQ(messages_.shown.size(), 1u);
+        EXPECT_EQ(messages_.shown[0].kind, c.kind);
+        EXPECT_EQ(messages_.shown[0].text, c.text);
+        EXPECT_EQ(messages_.shown[0].title, c.title);
+      }
+      fatal_.clear();
+    }
+  }
+  // Nothing was made anywhere but the held table, which is left as it was.
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(Path(""))) {
+    if (e.is_regular_file()) files.push_back(std::filesystem::relative(e.path(), Path("")));
+  }
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"DATA/USUARIOS.DBF", "TMP/LISTA00QZ0.DBF"}));
 }
 
 TEST_F(Views, ABorrowedTableIsLentWithoutOpeningAndPutBackAtItsPosition) {

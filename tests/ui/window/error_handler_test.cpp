@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/xbase/object.h"
 #include "platform/xbase/ops.h"
 #include "platform/xbase/text.h"
+#include "tests/platform/os/temp_folder_fixture.h"
 #include "tests/ui/window/window_fixture.h"
 #include "ui/window/error_report.h"
 
@@ -36,6 +38,13 @@ class ErrorHandlerTest : public WindowLayerTest {
     char tmpl[] = "/tmp/xb-errorlog-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     folder_ = tmpl;
+    char state_tmpl[] = "/tmp/xb-errorstate-XXXXXX";
+    ASSERT_NE(mkdtemp(state_tmpl), nullptr);
+    state_ = state_tmpl;
+    // A report that the current folder does not take goes to the test's folders, never the
+    // user's.
+    state_home_.emplace("XDG_STATE_HOME", state_.c_str());
+    temp_dir_.emplace("TMPDIR", state_.c_str());
     previous_folder_ = fs::current_path();
     ASSERT_TRUE(os::CurrentEnv().SetCurrentFolder(folder_).ok());
     db::ResetDrivers();
@@ -61,6 +70,9 @@ class ErrorHandlerTest : public WindowLayerTest {
     db::ResetDrivers();
     (void)os::CurrentEnv().SetCurrentFolder(previous_folder_.string());
     fs::remove_all(folder_);
+    temp_dir_.reset();
+    state_home_.reset();
+    fs::remove_all(state_);
     WindowLayerTest::TearDown();
   }
 
@@ -120,6 +132,8 @@ class ErrorHandlerTest : public WindowLayerTest {
   }
 
   std::string folder_;
+  std::string state_;
+  std::optional<os::testing::ScopedEnvironmentVariable> state_home_, temp_dir_;
   fs::path previous_folder_;
   std::vector<int> exits_;
   std::vector<Error> dialogs_;
@@ -185,9 +199,13 @@ TEST_F(ErrorHandlerTest, FatalErrorWritesTheReportShowsTheDialogAndEndsWithCodeO
   const Value params[] = {Value::Text("C:\\DATOS"), Value::NewArray({Value::Int(1)})};
   CallFrame main_frame("MAIN", 12);
   main_frame.SetParams(params);
-  // A local holding a password is listed masked.
+  // Locals holding a password are listed masked: a registered one, one of the environment
+  // (UTF-8 there, Windows-1252 here) and one inside an address.
   os::RegisterSecret("clave-de-correo-9");
-  const Value locals[] = {Value::Int(7), Value::Text("usuario:clave-de-correo-9")};
+  const os::testing::ScopedEnvironmentVariable secret("XB_REPORT_TEST_PASSWORD", "contraseña-ñ");
+  const Value locals[] = {Value::Int(7), Value::Text("usuario:clave-de-correo-9"),
+                          Value::Text("contrase\xF1" "a-\xF1"),
+                          Value::Text("smtp://ana:clave@correo.test")};
   main_frame.SetLocals(locals);
   CallFrame step("ACTUALIZA", 40);
   Error e = ArgumentError();
@@ -252,6 +270,9 @@ TEST_F(ErrorHandlerTest, FatalErrorWritesTheReportShowsTheDialogAndEndsWithCodeO
   EXPECT_EQ(lines[static_cast<size_t>(vars + 8)], " Local   1: N 7");
   EXPECT_EQ(lines[static_cast<size_t>(vars + 9)],
             " Local   2: C \"usuario:" + std::string(os::kRedacted) + "\"");
+  EXPECT_EQ(lines[static_cast<size_t>(vars + 10)], " Local   3: C \"" + std::string(os::kRedacted) + "\"");
+  EXPECT_EQ(lines[static_cast<size_t>(vars + 11)],
+            " Local   4: C \"smtp://" + std::string(os::kRedacted) + "@correo.test\"");
   EXPECT_EQ(report.find("clave-de-correo-9"), std::string::npos);
   EXPECT_EQ(lines[static_cast<size_t>(index_of("RDDs Enlazados") + 2)], " DBF");
   EXPECT_EQ(lines.back(), W(" Valor máximo : "_w) + lines.back().substr(16));
@@ -430,7 +451,7 @@ TEST_F(ErrorHandlerTest, ErrorInsideTheErrorDialogEndsAtOnceWithoutAnotherReport
   EXPECT_NE(Report().find("Third"), std::string::npos);
 }
 
-TEST_F(ErrorHandlerTest, ReportThatCannotBeWrittenIsSkippedSilently) {
+TEST_F(ErrorHandlerTest, ReportThatCannotBeWrittenHereGoesToTheUsersStateFolder) {
   fs::create_directories(fs::path(folder_) / "Error.log" / "inside");
   Error e = ArgumentError();
   RaiseError(e);
@@ -441,6 +462,24 @@ TEST_F(ErrorHandlerTest, ReportThatCannotBeWrittenIsSkippedSilently) {
   int files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder_)) ++files;
   EXPECT_EQ(files, 1);
+  const std::string elsewhere = state_ + "/ledgora/Error.log";
+  EXPECT_EQ(ErrorReportPath(), elsewhere);
+  std::ifstream in(elsewhere, std::ios::binary);
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "Aplicacion\r");
+}
+
+TEST_F(ErrorHandlerTest, WithoutTheErrorDialogTheStopBoxSaysWhereTheReportIs) {
+  SetInfoErrNewHook(nullptr);
+  driver_.AnswerBox(gui::IDOK);
+  Error e = ArgumentError();
+  RaiseError(e);
+  EXPECT_EQ(exits_, std::vector<int>{1});
+  ASSERT_EQ(driver_.boxes().size(), 1u);
+  EXPECT_EQ(LastBox().kind, "MSGSTOP");
+  EXPECT_EQ(LastBox().text, "Error BASE/1081 Argument error: +\r\n" +
+                                W("El informe del error está en "_w) + folder_ + "/Error.log");
 }
 
 TEST_F(ErrorHandlerTest, ReportReplacesAnEarlierOneWhateverItsCase) {
