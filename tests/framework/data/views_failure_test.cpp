@@ -7,15 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "framework/data/handle_budget.h"
 #include "framework/data/startup.h"
 #include "framework/data/table_open.h"
-#include "framework/data/views.h"
 #include "platform/db/index_order.h"
 #include "platform/os/env.h"
 #include "platform/os/file.h"
 #include "platform/xbase/text.h"
-#include "tests/framework/data/table_fixture.h"
+#include "tests/framework/data/views_fixture.h"
 
 namespace xb::framework::testing {
 namespace views_failure {
@@ -41,17 +39,12 @@ class ExistingFileRefused final : public os::EnvWrapper {
   std::string suffix_;
 };
 
-class ViewFailures : public TableTest {
+class ViewFailures : public ViewsTest {
  protected:
   void SetUp() override {
-    TableTest::SetUp();
-    NHANDLERS(Value::Int(2000));
-    CPATHDBF(Value::Text("C:\\DATA\\"));
-    CPATHTMP(Value::Text("C:\\TMP\\"));
-    MakeFolder("TMP");
+    ViewsTest::SetUp();
     MakeCompanies("C:\\DATA\\USUARIOS.DBF", {{"0001", "Ana"}, {"0002", "Luis"}});
   }
-  ScopedFunction user_code_{"CCODUSUARIO", [](Args) { return Value::Text("07"); }};
 
   static bool Exists(const std::string& windows_path) { return WindowsFileExists(windows_path); }
   // What a failed view must leave: nothing open, nothing counted, no stored code, and the
@@ -96,7 +89,7 @@ TEST_F(ViewFailures, ATemporaryTableThatCannotBeCreatedShowsTheFolderMessageWhen
 }
 
 TEST_F(ViewFailures, ATemporaryTableMadeButNotOpenedIsErasedWithTheAccessMessage) {
-  ExistingFileRefused refuse(os::CurrentEnv(), "/TMP/LISTA07QZ0.DBF");
+  ExistingFileRefused refuse(os::CurrentEnv(), "/TMP/LISTA00QZ0.DBF");
   os::ScopedEnv use(refuse);
   VIEWBEGIN();
   std::string users, list;
@@ -107,7 +100,7 @@ TEST_F(ViewFailures, ATemporaryTableMadeButNotOpenedIsErasedWithTheAccessMessage
   EXPECT_EQ(messages_.shown[0].kind, MessageBox::kInfo);
   EXPECT_EQ(messages_.shown[0].text, "Error en la apertura de ficheros.\n\rRevise los procesos abiertos");
   EXPECT_EQ(messages_.shown[0].title, "Acceso denegado");
-  EXPECT_FALSE(Exists("C:\\TMP\\Lista07QZ0.dbf")) << "the table made for the view is erased";
+  EXPECT_FALSE(Exists("C:\\TMP\\Lista00QZ0.dbf")) << "the table made for the view is erased";
   EXPECT_TRUE(fatal_.empty());
   ExpectNothingLeft("open refused");
 }
@@ -136,8 +129,8 @@ TEST_F(ViewFailures, ATemporaryTableThatCannotBeIndexedOrHasNoSourceIsARuntimeEr
     ASSERT_FALSE(fatal_.empty());
     EXPECT_EQ(fatal_.back().operation, c.operation);
     EXPECT_TRUE(messages_.shown.empty()) << "the error handler speaks, not the view";
-    EXPECT_FALSE(Exists("C:\\TMP\\Lista07QZ0.dbf")) << "no temporary table is left";
-    EXPECT_FALSE(Exists("C:\\TMP\\Lista07QZ0.cdx"));
+    EXPECT_FALSE(Exists("C:\\TMP\\Lista00QZ0.dbf")) << "no temporary table is left";
+    EXPECT_FALSE(Exists("C:\\TMP\\Lista00QZ0.cdx"));
     ExpectNothingLeft(c.name);
   }
 }

@@ -17,24 +17,15 @@
 #include "platform/db/index_order.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/text.h"
-#include "tests/framework/data/table_fixture.h"
+#include "tests/framework/data/views_fixture.h"
 
 namespace xb::framework::testing {
 namespace {
 
 using namespace xb::literals;
 
-class Views : public TableTest {
+class Views : public ViewsTest {
  protected:
-  void SetUp() override {
-    TableTest::SetUp();
-    NHANDLERS(Value::Int(2000));
-    CPATHDBF(Value::Text("C:\\DATA\\"));
-    CPATHTMP(Value::Text("C:\\TMP\\"));
-    MakeFolder("TMP");
-  }
-  ScopedFunction user_code_{"CCODUSUARIO", [](Args) { return Value::Text("00 "); }};
-
   // VIEWBEGIN, one VIEWADD per name (shared, default folder), NOPENVIEW.
   int OpenView(const std::vector<std::string>& names, std::vector<std::string>* aliases = nullptr,
                int reuse = 0, bool quiet = false) {
