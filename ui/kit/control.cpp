@@ -28,7 +28,7 @@ int MouseCol(gui::LParam l) { return static_cast<int16_t>(gui::LoWord(static_cas
 
 void RaiseCannotCreate() {
   Error error;
-  error.subsystem = "FiveWin";
+  error.subsystem = kGuiSubsystem;
   error.subcode = 2;
   error.severity = kSevError;
   error.description = "Cannot create window or control";
@@ -493,6 +493,10 @@ gui::LResult TControl::HandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
     }
     case gui::WM_KEYDOWN:
       if (KeyDown(static_cast<int>(w), l)) return 0;
+      // F1 unless a block took it: the control's help, through its owner.
+      if (w == static_cast<gui::WParam>(gui::VK_F1) && oWnd != nullptr && oWnd->ControlHelp(this)) {
+        return 0;
+      }
       break;
     case gui::WM_CHAR:
       if (KeyChar(static_cast<int>(w), l)) return 0;

@@ -86,7 +86,14 @@ class ControlOwner {
   virtual void ControlFocused(TControl* control, gui::Hwnd previous) {}
   // The mouse moved over a control of the owner (its tooltip is checked).
   virtual void ControlHovered(TControl* control) {}
+  // F1 on a control of the owner: shows the control's help topic (its nHelpId, else the owner's).
+  // False when the owner shows no help (the key then goes on as any other).
+  virtual bool ControlHelp(TControl* control) { return false; }
 };
+
+// The subsystem the runtime errors of the window and control classes name ("Cannot create window
+// or control", "Cannot create Dialog Box", "Duplicated Id").
+inline constexpr const char* kGuiSubsystem = "GUI";
 
 // The kit's own notification messages to controls (sent by the owner on WM_COMMAND).
 inline constexpr uint32_t kKitClick = 2048;     // BN_CLICKED

@@ -676,7 +676,9 @@ void PINTACBXS() {
 
 void DELBMPCBX() {}
 
-const ClassInfo& TComboBox::Class() const {
+const ClassInfo& TComboBox::Class() const { return ComboBoxClass(); }
+
+const ClassInfo& TComboBox::ComboBoxClass() {
   static const ClassInfo info =
       ClassInfo("TCOMBOBOX", &TControl::ControlClass())
           .Bind<&TComboBox::nAt>("nAt")

@@ -94,6 +94,7 @@ class TComboBox : public TListControl {
   void ReDefine(Args args);
 
   const ClassInfo& Class() const override;
+  static const ClassInfo& ComboBoxClass();
   std::string_view WndClassName() const override { return "ComboBox"; }
   std::string_view ItemClassName() const override { return "COMBOBOX"; }
   void Initiate(gui::Hwnd dlg) override;

@@ -25,6 +25,12 @@ class TScrollBar : public TControl {
   //          bPgDown, bPos, lUpdate, nClrText, nClrBack, cMsg, bWhen, bValid).
   void ReDefine(Args args);
 
+  // WinNew(nMin, nMax, nPgStep, lVertical, oWnd): the window's own bar (its WS_VSCROLL or
+  // WS_HSCROLL), not a control of its own: lIsChild is false and hWnd stays 0. The window hands
+  // it the notifications of that bar (WM_VSCROLL / WM_HSCROLL without a control).
+  static std::shared_ptr<TScrollBar> WinNew(gui::Hwnd window, bool vertical, int min = 0,
+                                            int max = 0, int page = 1);
+
   const ClassInfo& Class() const override;
   static const ClassInfo& ScrollBarClass();
   std::string_view WndClassName() const override { return "ScrollBar"; }
@@ -54,6 +60,8 @@ class TScrollBar : public TControl {
   // position when its low 16 bits are `pos`, else `pos` (a notification sent by the program).
   int ThumbPos(int pos) const;
   int pos_ = 0;
+  gui::Hwnd bar_window_ = 0;  // the window whose own bar this is (WinNew), else 0
+  int WindowBar() const { return lVertical ? gui::SB_VERT : gui::SB_HORZ; }
 };
 
 // Registers TSCROLLBAR.

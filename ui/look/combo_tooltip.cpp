@@ -252,7 +252,7 @@ std::string TComboBoxEx::ToolTipText() const {
 }
 
 const ClassInfo& TComboBoxEx::Class() const {
-  static const ClassInfo info = ClassInfo("TCOMBOBOXEX", &TControl::ControlClass())
+  static const ClassInfo info = ClassInfo("TCOMBOBOXEX", &TComboBox::ComboBoxClass())
                                     .Bind<&TComboBoxEx::lShowTooltip>("lShowTooltip")
                                     .Bind<&TComboBoxEx::cLastValue>("cLastValue")
                                     .Bind<&TComboBoxEx::lOpenList>("lOpenList")

@@ -357,6 +357,7 @@ const ClassInfo& TWindow::WindowClass() {
           });
     AddRoleMethods(c);
     AddEventMethods(c);
+    AddNamedMethods(c);
     return c;
   }();
   return info;
@@ -406,6 +407,11 @@ uint32_t TWindow::DefaultStyle(const NewOptions& o) {
 
 std::shared_ptr<TWindow> TWindow::New(const NewOptions& o) {
   auto window = std::make_shared<TWindow>();
+  return window->Setup(o) ? window : nullptr;
+}
+
+bool TWindow::Setup(const NewOptions& o) {
+  TWindow* window = this;
   int top = o.top, left = o.left, bottom = o.bottom, right = o.right;
   if (!o.pixel) top *= 16, left *= 8, bottom *= 16, right *= 8;
   window->nTop = top, window->nLeft = left, window->nBottom = bottom, window->nRight = right;
@@ -426,13 +432,15 @@ std::shared_ptr<TWindow> TWindow::New(const NewOptions& o) {
                                              right - left + 1, bottom - top + 1, parent);
   if (hwnd == 0) {
     WNDCREATEERROR("TWindow", window->cCaption);
-    return nullptr;
+    return false;
   }
   window->AttachHandle(hwnd);
   window->Link();
   if (o.menu) window->SetMenu(o.menu);
-  SETWNDDEFAULT(window.get());
-  return window;
+  if (style & gui::WS_VSCROLL) oVScroll = TScrollBar::WinNew(hwnd, /*vertical=*/true);
+  if (style & gui::WS_HSCROLL) oHScroll = TScrollBar::WinNew(hwnd, /*vertical=*/false);
+  SETWNDDEFAULT(window);
+  return true;
 }
 
 std::shared_ptr<TWindow> TWindow::New(int top, int left, int bottom, int right,
@@ -500,6 +508,11 @@ gui::LResult TWindow::mHandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
     case gui::WM_SIZE:
       // The bars keep to their sides; the client control fills the rest.
       ReSize();
+      if (bResized.IsBlock()) {
+        EvalIf(bResized, {Value::Int(static_cast<int64_t>(w)),
+                          Value::Int(gui::LoWord(static_cast<uintptr_t>(l))),
+                          Value::Int(gui::HiWord(static_cast<uintptr_t>(l)))});
+      }
       break;
     case gui::WM_SYSCOMMAND:
       if (SysCommand(w, l) != 0) return 0;
@@ -527,6 +540,12 @@ gui::LResult TWindow::mHandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
         EvalIf(bRClicked, {Value::Int(static_cast<int16_t>(gui::HiWord(static_cast<uintptr_t>(l)))),
                            Value::Int(static_cast<int16_t>(gui::LoWord(static_cast<uintptr_t>(l)))),
                            Value::Int(static_cast<int64_t>(w))});
+      }
+      break;
+    case gui::WM_LBUTTONDBLCLK:
+      if (bLDblClick.IsBlock()) {
+        EvalIf(bLDblClick, {Value::Int(MouseRow(l)), Value::Int(MouseCol(l)),
+                            Value::Int(static_cast<int64_t>(w))});
       }
       break;
     case gui::WM_LBUTTONUP:
@@ -592,6 +611,10 @@ gui::LResult TWindow::mHandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
           else control->HScroll(code, pos);
           return 0;
         }
+      } else if (TScrollBar* bar = (msg == gui::WM_VSCROLL ? oVScroll : oHScroll).get()) {
+        // The window's own bar.
+        bar->VScroll(gui::LoWord(w), static_cast<int16_t>(gui::HiWord(w)));
+        return 0;
       }
       break;
     case gui::WM_MENUCHAR: {
@@ -941,6 +964,11 @@ gui::Hwnd TWindow::LastActiveCtrl() const {
 
 void TWindow::HelpTopic() { ShowHelp(nHelpId); }
 
+bool TWindow::ControlHelp(TControl* control) {
+  ShowHelp(control != nullptr && control->nHelpId != 0 ? control->nHelpId : nHelpId);
+  return true;
+}
+
 void TWindow::ShowHelp(int topic) {
   if (Help()) Help()(*this, topic);
 }
@@ -1076,7 +1104,7 @@ void TWindow::DefControl(std::shared_ptr<TControl> control) {
     control->nId = next;
   } else if (ControlOfId(control->nId) != nullptr) {
     Error error;
-    error.subsystem = "FiveWin";
+    error.subsystem = kGuiSubsystem;
     error.description = "Duplicated Id";
     std::string number = std::to_string(control->nId);
     if (number.size() < 6) number.insert(0, 6 - number.size(), ' ');
@@ -1319,7 +1347,7 @@ std::string CreationErrorText(std::string_view class_name) {
 
 void WNDCREATEERROR(std::string_view class_name, std::string_view caption) {
   Error error;
-  error.subsystem = "FiveWin";
+  error.subsystem = kGuiSubsystem;
   error.description = "Cannot create window or control";
   error.severity = kSevError;
   error.operation = "\r\nClass: " + std::string(class_name) + "\r\nCaption: " +
