@@ -306,6 +306,27 @@ TEST_F(DriverTest, AVersionTableEmptiedDuringTheRunIsNotStamped) {
   EXPECT_TRUE(errors_.empty());
 }
 
+TEST_F(DriverTest, AnEmptyVersionTableLeavesTheDataSetUnstamped) {
+  Prepare(Edition::kTop, 3, {{"0001"}});
+  // The version table as the release writes it, without its record.
+  MakeTable("emp/Versiont.dbf",
+            {{"VERSION", 'C', 20, 0}, {"FECHA", 'D', 8, 0}, {"RELEASE", 'C', 4, 0},
+             {"CPATHACT", 'C', 60, 0}},
+            {});
+  WriteFile("tmp/columnas.cdx", "x");
+  ScopedStepRecorder recorder;
+  CountingDialog dialog;
+  update::Run().dialog = &dialog;
+  RunDriver();
+  ASSERT_FALSE(messages_->shown.empty());
+  EXPECT_NE(messages_->shown.back().text.find("La tabla de versión no tiene ningún registro"_w),
+            std::string::npos);
+  EXPECT_TRUE(ReadTable("emp/Versiont.dbf").empty()) << "nothing is stamped into it";
+  EXPECT_TRUE(Exists("tmp/columnas.cdx")) << "the next run needs the release's templates";
+  EXPECT_EQ(ErrorLevel(), kIncompleteRunExitCode);
+  EXPECT_TRUE(update::Run().done);
+}
+
 // A step that could not open one of its tables has skipped that work, and a stamped data set
 // never runs it again: such a run leaves the version table as it was, says so and ends with an
 // error level a script can see. The rest of the run goes on as usual.

@@ -214,6 +214,8 @@ TEST_F(NetUse, TableWithIndexFileOpensInTheGivenOrder) {
   ASSERT_TRUE(LNETUSE("C:\\DATA\\EMPRESA.DBF", false, 1, "E2", true, Value::Int(2)));
   EXPECT_EQ(db::Areas().Current()->CurrentOrder(), 2);
   EXPECT_EQ(db::Areas().Current()->alias(), "E2");
+  ASSERT_TRUE(LNETUSE("C:\\DATA\\EMPRESA.DBF", false, 1, "E3", true, Value::Text(" nombre ")));
+  EXPECT_EQ(db::Areas().Current()->CurrentOrder(), 2) << "an order named by its tag";
 }
 
 TEST_F(NetUse, NewAreaFlagFalseReusesTheCurrentArea) {

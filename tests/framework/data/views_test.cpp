@@ -18,24 +18,15 @@
 #include "platform/xbase/expression.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/text.h"
-#include "tests/framework/data/table_fixture.h"
+#include "tests/framework/data/views_fixture.h"
 
 namespace xb::framework::testing {
 namespace {
 
 using namespace xb::literals;
 
-class Views : public TableTest {
+class Views : public ViewsTest {
  protected:
-  void SetUp() override {
-    TableTest::SetUp();
-    NHANDLERS(Value::Int(2000));
-    CPATHDBF(Value::Text("C:\\DATA\\"));
-    CPATHTMP(Value::Text("C:\\TMP\\"));
-    MakeFolder("TMP");
-  }
-  ScopedFunction user_code_{"CCODUSUARIO", [](Args) { return Value::Text("00 "); }};
-
   // VIEWBEGIN, one VIEWADD per name (shared, default folder), NOPENVIEW.
   int OpenView(const std::vector<std::string>& names, std::vector<std::string>* aliases = nullptr,
                int reuse = 0, bool quiet = false) {
@@ -90,6 +81,11 @@ TEST_F(Views, AliasNumbersArePerNameAndComeBackWhenTheirTableCloses) {
   const int c = OpenView({"usuarios"}, &third);
   EXPECT_EQ(third[0], "usuarios1") << "the number comes back, the new argument's letter case";
   EXPECT_EQ(c, a) << "the oldest free view number is taken first";
+  std::vector<std::string> fourth;
+  const int d = OpenView({"Usuarios"}, &fourth);
+  ASSERT_NE(d, 0);
+  EXPECT_EQ(fourth[0], "Usuarios3") << "a number given back is taken once";
+  EXPECT_TRUE(RESTOREVIEW(d));
   EXPECT_TRUE(RESTOREVIEW(b));
   EXPECT_TRUE(RESTOREVIEW(c));
   EXPECT_EQ(_N_FILES(), 0);

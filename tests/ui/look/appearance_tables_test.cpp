@@ -323,8 +323,17 @@ TEST_F(AppearanceTablesTest, ALockedRowIsLeftAsItWas) {
   }
   ASSERT_FALSE(messages_.shown.empty());
   EXPECT_EQ(messages_.shown.back().text, "El registro que se intenta procesar está bloqueado"_w);
-  holder.Unlock();
   EXPECT_EQ(Rows("DeskTop")[0].second.num(), 12632256);
+
+  messages_.shown.clear();
+  {
+    AppearanceTables tables;
+    DELCOLORES(Value::Text("01"), tables.colorw());
+  }
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_EQ(messages_.shown[0].text, "El registro que se intenta procesar está bloqueado"_w);
+  EXPECT_EQ(Rows("cCodigo").size(), 1u) << "a row another program holds is not deleted";
+  holder.Unlock();
 }
 
 TEST_F(AppearanceTablesTest, SelectFontShowsOrMakesARow) {

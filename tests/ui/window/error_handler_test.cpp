@@ -338,6 +338,46 @@ TEST_F(ErrorHandlerTest, ReportListsEveryOpenTableAndMarksTheCurrentAreaAndOrder
   }
 }
 
+TEST_F(ErrorHandlerTest, ReportTellsWhereEachTableStandsAndNamesEachWindowOnce) {
+  MakeTable("Fin.dbf", "FIN", {});
+  db::Areas().Current()->GoBottom();
+  db::Areas().Current()->Skip(1);
+  MakeTable("Ini.dbf", "INI", {});
+  db::Areas().Current()->GoTop();
+  db::Areas().Current()->Skip(-1);
+  const auto otra = ShownWindow("Otra", 200, 100);
+  const auto diario = ShownWindow("Diario", 200, 100);
+  const auto again = ShownWindow("Diario", 200, 100);
+  Error e = ArgumentError();
+  RaiseError(e);
+
+  const std::vector<std::string> lines = ReportLines();
+  struct Case {
+    const char* name;
+    const char* header;  // the line the status follows two lines later
+    const char* status;
+  };
+  const Case cases[] = {
+      {"past the last record: end of file", "  1:  FIN", "     4     3 .f. .t."},
+      {"before the first: beginning of file", "  2: => INI", "     1     3 .t. .f."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto at = std::find_if(lines.begin(), lines.end(),
+                                 [&](const std::string& l) { return l.rfind(c.header, 0) == 0; });
+    ASSERT_NE(at, lines.end());
+    ASSERT_LT(at + 3, lines.end());
+    EXPECT_EQ(*(at + 2), " RecNo RecCount BOF EOF");
+    EXPECT_EQ(*(at + 3), c.status);
+  }
+  const auto total = std::find(lines.begin(), lines.end(), " Total aplicaciones Windows activas:   0");
+  ASSERT_NE(total, lines.end());
+  std::vector<std::string> titles;
+  for (auto it = total + 1; it != lines.end() && !it->empty(); ++it) titles.push_back(it->substr(5));
+  std::sort(titles.begin(), titles.end());
+  EXPECT_EQ(titles, (std::vector<std::string>{"Diario", "Otra"})) << "a title repeated is listed once";
+}
+
 // The whole report against tests/data/golden/error_log.txt, with the lines that depend on the
 // machine, the clock or the build masked. XB_UPDATE_GOLDENS=1 writes the golden instead (look at
 // it before committing it); a missing golden fails.

@@ -433,5 +433,43 @@ TEST_F(SelfCheck, ConfigurationEditorOnlyByAbsolutePath) {
   SetConfigEditorLocator(nullptr);
 }
 
+TEST_F(SelfCheck, AReportThatCannotBeMadeOrWrittenLeavesNothingBehind) {
+  Functions().Register("TI_SELDESTINO", [](Args) -> Value { return Value::FromObject(Chosen()); });
+  const SelfCheckFacts facts = GatherSelfCheckFacts(1024, 768, 16);
+  std::filesystem::create_directory(root_ + "/AutoCSUB");  // where "AutoC" + "SUB\X" would go
+  struct Case {
+    const char* name;
+    const char* user;
+    const char* file;
+    const char* message;  // "" when nothing is shown
+  };
+  const Case cases[] = {
+      {"a user code that climbs out of the folder", "..\\X", "C:\\INFORME.TXT", ""},
+      {"a user code that reaches into a folder", "SUB\\X", "C:\\INFORME.TXT", ""},
+      {"a report file whose folder is missing", "ANA", "C:\\NOHAY\\INFORME.TXT",
+       "No se puede escribir C:\\NOHAY\\INFORME.TXT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    static std::string user;  // what CCODUSER answers
+    user = c.user;
+    Functions().Register("CCODUSER", [](Args) -> Value { return Value::Text(user); });
+    Chosen() = std::make_shared<Destination>(true, c.file);
+    const std::size_t boxes = driver_.boxes().size();
+    IMPRIMIRCONF(facts);
+    if (std::string(c.message).empty()) {
+      EXPECT_EQ(driver_.boxes().size(), boxes);
+    } else {
+      ASSERT_EQ(driver_.boxes().size(), boxes + 1);
+      EXPECT_EQ(driver_.boxes().back().text, c.message);
+      EXPECT_EQ(driver_.boxes().back().title, "Autochequeo");
+    }
+    EXPECT_EQ(FilesInRoot(), std::vector<std::string>{"AutoCSUB"}) << "no report table or file";
+    EXPECT_TRUE(std::filesystem::is_empty(root_ + "/AutoCSUB"));
+    EXPECT_EQ(db::Areas().AreaOf("AUTOCHK"), 0);
+  }
+  Chosen().reset();
+}
+
 }  // namespace
 }  // namespace xb::framework::testing
