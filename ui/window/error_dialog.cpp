@@ -238,14 +238,6 @@ std::string GETSECUREPATH() {
   return path;
 }
 
-std::string ExecutableDisplayName() {
-  const os::Result<std::string> exe = os::CurrentEnv().ExecutablePath();
-  std::string name =
-      exe.ok() ? Cp1252FromUtf8(std::filesystem::path(*exe).filename().string()) : std::string();
-  for (size_t i = 1; i < name.size(); ++i) name[i] = os::Cp1252Lower(name[i]);
-  return name;
-}
-
 std::string LOGEND() {
   // The flag is the module's record that the log was ended; nothing reads it.
   [[maybe_unused]] static bool ended = false;

@@ -66,8 +66,6 @@ inline constexpr const char* kMailSettingsFile = "Correo.ini";
 
 // GETSECUREPATH(): the executable's folder as a Windows path with a trailing backslash.
 std::string GETSECUREPATH();
-// The executable's file name without folder, first character unchanged, the rest lower case.
-std::string ExecutableDisplayName();
 
 // INFOERRNEW(oError, aStack): the error dialog (see the header comment); returns when the user
 // is done. On the terminal display, where no dialog can be worked, a MSGSTOP tells the error, its
