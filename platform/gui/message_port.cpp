@@ -11,6 +11,7 @@
 
 #include <errno.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -264,8 +265,9 @@ PortLinkPtr LinkTo(int pid) {
   const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
   if (fd < 0) return nullptr;
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) != 0) {
-    // A socket nobody listens on is what a process that ended left behind.
-    if (errno == ECONNREFUSED) ::unlink(path.c_str());
+    // A socket nobody listens on is what a process that ended left behind (a live one may be
+    // between binding and listening: its socket stays).
+    if (errno == ECONNREFUSED && ::kill(pid, 0) != 0 && errno == ESRCH) ::unlink(path.c_str());
     ::close(fd);
     return nullptr;
   }

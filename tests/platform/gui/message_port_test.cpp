@@ -306,5 +306,25 @@ TEST_F(MessagePortTest, ASocketNotOfTheProcessItIsNamedAfterIsNotAsked) {
   ::unlink(path.c_str());
 }
 
+TEST_F(MessagePortTest, ASocketIsRemovedOnlyOnceItsProcessHasEnded) {
+  ASSERT_TRUE(OpenMessagePort().ok());
+  auto sleeper = os::Env::Default().Spawn({"sleep", "30"});
+  ASSERT_TRUE(sleeper.ok());
+  // A process between binding its socket and listening on it refuses connections for a moment.
+  const std::string path = MessagePortFolder() + "/" + std::to_string((*sleeper)->pid()) + ".sock";
+  const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)), 0);
+  EXPECT_EQ(FindWindow("Cualquiera", "Nada"), 0u);
+  EXPECT_TRUE(std::filesystem::exists(path)) << "the socket of a live process was removed";
+  (*sleeper)->Kill();
+  (*sleeper)->Wait();
+  EXPECT_EQ(FindWindow("Cualquiera", "Nada"), 0u);
+  EXPECT_FALSE(std::filesystem::exists(path)) << "the socket of an ended process stayed";
+  ::close(fd);
+}
+
 }  // namespace
 }  // namespace xb::gui::testing
