@@ -10,6 +10,7 @@
 #include "platform/gui/gdi_handles.h"
 #include "platform/gui/message.h"
 #include "platform/xbase/codeblock.h"
+#include "platform/xbase/function_table.h"
 #include "platform/xbase/error.h"
 
 namespace xb::ui {
@@ -790,5 +791,7 @@ void TControl::Detach() {
     it = it->second == this ? Attached().erase(it) : std::next(it);
   }
 }
+
+bool ClassicLook() { return CallRegisteredOrNil("LCLASSIC").AsLogical(false); }
 
 }  // namespace xb::ui

@@ -108,6 +108,11 @@ inline constexpr uint32_t kKitSkip = gui::WM_USER + 0x0B01;
 // Sent by a window to its button bar when the window's size changed: the bar follows its side.
 inline constexpr uint32_t kKitAdjust = gui::WM_USER + 0x0B02;
 
+// The look switch LCLASSIC: true for the classic 3-D look, false for the flat look. The look
+// settings live above this layer and answer by name; false (the flat look, LCLASSIC's own answer
+// while unset) when no look is set up.
+bool ClassicLook();
+
 class TControl : public Object {
  public:
   ~TControl() override;

@@ -11,7 +11,7 @@
 #include "ui/look/qz_treeview.h"
 #include "ui/look/btnbmp.h"
 #include "ui/look/button_strip.h"
-#include "ui/look/say.h"
+#include "ui/kit/say.h"
 #include "ui/look/tabs.h"
 #include "ui/look/tree_builder.h"
 

@@ -12,7 +12,6 @@
 #include "platform/xbase/context.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/text.h"
-#include "ui/look/appearance.h"
 #include "ui/window/message_boxes.h"
 
 namespace xb::ui {
@@ -89,7 +88,7 @@ void TDialog::Setup(const Options& o) {
 }
 
 void TDialog::ApplyLook(gui::ColorRef text, gui::ColorRef pane, gui::BrushPtr brush) {
-  lClassic = LCLASSIC().AsLogical(false);
+  lClassic = ClassicLook();
   // The flat look paints every dialog in its own colour, whatever background was asked for.
   if (!lClassic) {
     SetColor(text, kFlatDialogColor);

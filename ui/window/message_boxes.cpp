@@ -17,7 +17,6 @@
 #include "platform/xbase/value_helpers.h"
 #include "platform/xbase/codeblock.h"
 #include "ui/kit/button.h"
-#include "ui/look/appearance.h"
 #include "ui/window/dialog.h"
 
 namespace xb::ui {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/xbase/value.h"
-#include "ui/look/say.h"
+#include "ui/kit/say.h"
 
 namespace xb::ui {
 

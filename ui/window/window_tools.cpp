@@ -8,7 +8,7 @@
 #include "platform/xbase/text.h"
 #include "platform/xbase/value_helpers.h"
 #include "ui/kit/listbox.h"
-#include "ui/look/say.h"
+#include "ui/kit/say.h"
 #include "ui/window/dialog.h"
 #include "ui/window/window.h"
 

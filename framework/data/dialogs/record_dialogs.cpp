@@ -22,7 +22,7 @@
 #include "platform/xbase/text.h"
 #include "ui/kit/button.h"
 #include "ui/look/bitmap.h"
-#include "ui/look/say.h"
+#include "ui/kit/say.h"
 #include "ui/window/dialog.h"
 
 namespace xb::framework {

@@ -17,7 +17,7 @@
 #include "ui/kit/get.h"
 #include "ui/kit/msgbar.h"
 #include "ui/look/btnbmp.h"
-#include "ui/look/say.h"
+#include "ui/kit/say.h"
 #include "ui/window/dialog.h"
 
 namespace xb::framework {

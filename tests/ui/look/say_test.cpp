@@ -8,7 +8,7 @@
 #include "platform/gui/color.h"
 #include "tests/ui/kit/bare_owner.h"
 #include "ui/look/appearance.h"
-#include "ui/look/say.h"
+#include "ui/kit/say.h"
 
 namespace xb::ui {
 namespace {

@@ -15,7 +15,7 @@
 #include "tests/ui/window/window_fixture.h"
 #include "ui/kit/button.h"
 #include "ui/look/appearance.h"
-#include "ui/look/say.h"
+#include "ui/kit/say.h"
 #include "ui/window/dialog.h"
 #include "ui/window/message_boxes.h"
 

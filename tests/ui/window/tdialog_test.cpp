@@ -16,7 +16,7 @@
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/text.h"
 #include "ui/look/appearance.h"
-#include "ui/look/say.h"
+#include "ui/kit/say.h"
 #include "ui/window/dialog.h"
 
 namespace xb::ui {

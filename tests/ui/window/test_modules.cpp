@@ -2,12 +2,13 @@
 
 #include "framework/data/data_functions.h"
 #include "platform/db/workarea.h"
+#include "ui/look/appearance.h"
 
 namespace xb::test_program {
 
 std::vector<Module> TestProgramModules() {
   return {RuntimeModule(), expr::ExpressionModule(), db::TableEngineModule(),
-          framework::FrameworkDataModule()};
+          framework::FrameworkDataModule(), ui::LookModule()};
 }
 
 }  // namespace xb::test_program

@@ -17,7 +17,7 @@
 #include "tests/ui/window/window_fixture.h"
 #include "ui/kit/listbox.h"
 #include "ui/look/appearance.h"
-#include "ui/look/say.h"
+#include "ui/kit/say.h"
 #include "ui/window/dialog.h"
 
 namespace xb::ui::testing {

@@ -23,7 +23,7 @@
 #include "platform/xbase/value_helpers.h"
 #include "tests/ui/window/window_fixture.h"
 #include "ui/kit/menu.h"
-#include "ui/look/say.h"
+#include "ui/kit/say.h"
 #include "ui/window/dialog.h"
 #include "ui/window/error_dialog.h"
 

@@ -22,7 +22,7 @@
 #include "ui/kit/get.h"
 #include "ui/look/appearance.h"
 #include "ui/look/appearance_tables.h"
-#include "ui/look/say.h"
+#include "ui/kit/say.h"
 #include "ui/window/dialog.h"
 #include "ui/window/mdi_window.h"
 

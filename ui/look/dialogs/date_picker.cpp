@@ -22,7 +22,7 @@
 #include "ui/kit/get.h"
 #include "ui/kit/menu.h"
 #include "ui/look/appearance.h"
-#include "ui/look/say.h"
+#include "ui/kit/say.h"
 #include "ui/window/dialog.h"
 
 namespace xb::ui {

@@ -1,4 +1,4 @@
-#include "ui/look/say.h"
+#include "ui/kit/say.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +7,6 @@
 #include "platform/xbase/codeblock.h"
 #include "platform/xbase/number_format.h"
 #include "platform/xbase/value_helpers.h"
-#include "ui/look/appearance.h"
 
 namespace xb::ui {
 namespace {
@@ -98,7 +97,7 @@ void TSay::SetupReDefine(int id, ValueBlock get, ControlOwner* owner,
   say->lUpdate = update;
   say->lWantClick = false;
   say->nClrText = Value::Int(text_colour);
-  say->lClassic = LCLASSIC().AsLogical(false);
+  say->lClassic = ClassicLook();
   ApplyColours(*say, owner, text_colour, back, false);
   if (owner != nullptr) owner->DefControl(std::static_pointer_cast<TControl>(shared_from_this()));
 }
@@ -136,7 +135,7 @@ void TSay::Setup(ControlOwner* owner, const NewOptions& o) {
   say->lCaptured = false;
   say->lUpdate = o.update;
   say->lWantClick = false;
-  say->lClassic = LCLASSIC().AsLogical(false);
+  say->lClassic = ClassicLook();
   const gui::ColorRef text =
       o.text ? *o.text : (owner != nullptr ? owner->OwnerClrText() : gui::kBlack);
   ApplyColours(*say, owner, text, o.back, true);

@@ -1,0 +1,2 @@
+#pragma once
+  #  include "sample/sample_internal.h"
