@@ -30,19 +30,6 @@ constexpr int kCopiesDialog = 20300;
 constexpr int kNoCopiesCheck = 102;
 constexpr gui::ColorRef kQuestionColour = gui::Rgb(0, 0, 128);
 
-std::shared_ptr<ui::TButton> ExitButton(ui::TDialog& dialog, int id, std::function<void()> action) {
-  auto button = std::make_shared<ui::TButton>();
-  std::vector<Value> args(10);
-  args[0] = Value::Int(id);
-  args[1] = Value::FromBlock(MakeNativeBlock([action = std::move(action)](Args) {
-    action();
-    return Value();
-  }));
-  args[2] = Value::FromObject(dialog.shared_from_this());
-  button->ReDefine(Args(args));
-  return button;
-}
-
 void ShowCentred(ui::TDialog& dialog) {
   ui::TDialog::ActivateOptions options;
   options.centered = true;
@@ -68,11 +55,11 @@ bool LTERMINAR(bool ask) {
     const Value question = Value::Text(" ¿ Desea finalizar la ejecución ? "_w);
     controls.push_back(ui::TSay::ReDefine(
         90, [question] { return question; }, dlg, std::nullopt, kQuestionColour));
-    controls.push_back(ExitButton(*dlg, 552, [dlg, &yes] {
+    controls.push_back(ActionButton(*dlg, 552, [dlg, &yes] {
       yes = true;
       dlg->End(1);
     }));
-    controls.push_back(ExitButton(*dlg, 553, [dlg] { dlg->End(2); }));
+    controls.push_back(ActionButton(*dlg, 553, [dlg] { dlg->End(2); }));
     ShowCentred(*dlg);
     if (yes && LMOSTRARCOPIAS()) DLGCOPIAS();
   }
@@ -107,8 +94,8 @@ void DLGCOPIAS() {
     CHEQUEAFILES(no_copies->AsLogical(false));
     dlg->End(1);
   };
-  controls.push_back(ExitButton(*dlg, 550, [store_and_close] { store_and_close(true); }));
-  controls.push_back(ExitButton(*dlg, 560, [store_and_close] { store_and_close(false); }));
+  controls.push_back(ActionButton(*dlg, 550, [store_and_close] { store_and_close(true); }));
+  controls.push_back(ActionButton(*dlg, 560, [store_and_close] { store_and_close(false); }));
   ShowCentred(*dlg);
 }
 

@@ -127,23 +127,6 @@ std::shared_ptr<ui::TGet> Field(ui::TDialog& dialog, int id, std::string* value,
   return get;
 }
 
-// `leaves` marks a button that may be clicked without the field being left passing its check
-// (cancel, help).
-std::shared_ptr<ui::TButton> Button(ui::TDialog& dialog, int id, std::function<void()> action,
-                                    bool leaves = false) {
-  auto button = std::make_shared<ui::TButton>();
-  std::vector<Value> args(10);
-  args[9] = Value::Logical(leaves);
-  args[0] = Value::Int(id);
-  args[1] = Block([action = std::move(action)](Args) {
-    action();
-    return Value();
-  });
-  args[2] = Value::FromObject(dialog.shared_from_this());
-  button->ReDefine(Args(args));
-  return button;
-}
-
 // Pulls what each field shows into its value (a field keeps its typing until it loses the
 // focus, and Enter accepts without moving it).
 void TakeTyping(const PasswordFields& fields) {
@@ -372,18 +355,18 @@ Value DEFPASS(const DefPassRequest& r) {
 
   bool accepted = false;
   std::vector<std::shared_ptr<ui::TButton>> buttons;
-  buttons.push_back(Button(*dlg, kAcceptButton, [&] {
+  buttons.push_back(ActionButton(*dlg, kAcceptButton, [&] {
     TakeTyping(f);
     if (!VALIDARPASSTAC(v, question, alias, f)) return;
     accepted = true;
     dlg->End(1);
   }));
-  buttons.push_back(Button(*dlg, kCancelButton, [dlg] { dlg->End(2); }, /*leaves=*/true));
-  buttons.push_back(Button(
+  buttons.push_back(ActionButton(*dlg, kCancelButton, [dlg] { dlg->End(2); }, /*cancels=*/true));
+  buttons.push_back(ActionButton(
       *dlg, kHelpButton, [dlg] { gui::SendMessage(dlg->hWnd, gui::WM_KEYDOWN, gui::VK_F1, 0); },
-      /*leaves=*/true));
+      /*cancels=*/true));
   if (touch) {
-    buttons.push_back(Button(*dlg, kKeyboardButton, [dlg] {
+    buttons.push_back(ActionButton(*dlg, kKeyboardButton, [dlg] {
       const gui::Hwnd focused = gui::GetFocus();
       CallIfRegistered("SHOWTECLADO", {Value::Int(static_cast<int64_t>(focused)),
                                        Value::FromObject(dlg->shared_from_this())});
