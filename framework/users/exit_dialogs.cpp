@@ -15,7 +15,7 @@
 #include "ui/kit/button.h"
 #include "ui/kit/control.h"
 #include "ui/look/bitmap.h"
-#include "ui/look/say.h"
+#include "ui/kit/say.h"
 #include "ui/window/dialog.h"
 
 namespace xb::framework {
