@@ -8,22 +8,10 @@
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/os/process_state.h"
+#include "platform/os/trim.h"
 
 namespace xb::os {
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-std::string_view TrimRight(std::string_view s) {
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 bool IsQuote(char c) { return c == '"' || c == '\''; }
 
@@ -45,7 +33,7 @@ Status Invalid(std::string detail) {
 
 // A value is written as given unless reading would change it.
 std::string Encode(std::string_view value) {
-  const bool padded = !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()));
+  const bool padded = !value.empty() && (IsSpaceOrTab(value.front()) || IsSpaceOrTab(value.back()));
   if (padded || Unquote(value).size() != value.size()) return "\"" + std::string(value) + "\"";
   return std::string(value);
 }
@@ -62,7 +50,7 @@ IniText::Line IniText::Classify(std::string text, std::string ending, bool in_se
   Line line;
   line.text = std::move(text);
   line.ending = std::move(ending);
-  const std::string_view t = Trim(line.text);
+  const std::string_view t = TrimSpaceAndTab(line.text);
   if (t.empty()) {
     line.kind = Kind::kBlank;
   } else if (t.front() == ';') {
@@ -72,15 +60,15 @@ IniText::Line IniText::Classify(std::string text, std::string ending, bool in_se
     std::string_view name = t.substr(1);
     const std::size_t close = name.find(']');
     if (close != std::string_view::npos) name = name.substr(0, close);
-    line.name = std::string(Trim(name));
+    line.name = std::string(TrimSpaceAndTab(name));
   } else if (in_section) {
     line.kind = Kind::kEntry;
     const std::size_t eq = t.find('=');
     if (eq == std::string_view::npos) {
       line.name = std::string(t);
     } else {
-      line.name = std::string(Trim(t.substr(0, eq)));
-      line.value = std::string(Unquote(Trim(t.substr(eq + 1))));
+      line.name = std::string(TrimSpaceAndTab(t.substr(0, eq)));
+      line.value = std::string(Unquote(TrimSpaceAndTab(t.substr(eq + 1))));
     }
   }
   return line;
@@ -131,7 +119,7 @@ std::string IniText::NewLineEnding() const {
 }
 
 std::size_t IniText::FindSection(std::string_view section) const {
-  const std::string_view wanted = Trim(section);
+  const std::string_view wanted = TrimSpaceAndTab(section);
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     if (lines_[i].kind == Kind::kSection && Cp1252EqualsIgnoreCase(lines_[i].name, wanted)) {
       return i;
@@ -149,7 +137,7 @@ std::size_t IniText::SectionEnd(std::size_t header) const {
 std::optional<std::string> IniText::Get(std::string_view section, std::string_view key) const {
   const std::size_t header = FindSection(section);
   if (header == std::string::npos) return std::nullopt;
-  const std::string_view wanted = Trim(key);
+  const std::string_view wanted = TrimSpaceAndTab(key);
   const std::size_t end = SectionEnd(header);
   for (std::size_t i = header + 1; i < end; ++i) {
     if (lines_[i].kind == Kind::kEntry && Cp1252EqualsIgnoreCase(lines_[i].name, wanted)) {
@@ -176,7 +164,7 @@ std::vector<std::string> IniText::SectionNames() const {
 
 std::vector<std::string> IniText::KeyNames(std::string_view section) const {
   std::vector<std::string> names;
-  const std::string_view wanted = Trim(section);
+  const std::string_view wanted = TrimSpaceAndTab(section);
   bool inside = false;
   for (const Line& line : lines_) {
     if (line.kind == Kind::kSection) inside = Cp1252EqualsIgnoreCase(line.name, wanted);
@@ -191,8 +179,8 @@ std::vector<std::string> IniText::KeyNames(std::string_view section) const {
 Status IniText::Set(std::string_view section, std::string_view key, std::string_view value,
                     bool* changed) {
   if (changed != nullptr) *changed = false;
-  const std::string_view s = Trim(section);
-  const std::string_view k = Trim(key);
+  const std::string_view s = TrimSpaceAndTab(section);
+  const std::string_view k = TrimSpaceAndTab(key);
   if (s.empty() || s.find(']') != std::string_view::npos || HasLineBreak(s)) {
     return Invalid("section name not usable in an INI file");
   }
@@ -235,7 +223,7 @@ Status IniText::Set(std::string_view section, std::string_view key, std::string_
 }
 
 bool IniText::DeleteKey(std::string_view section, std::string_view key) {
-  const std::string_view k = Trim(key);
+  const std::string_view k = TrimSpaceAndTab(key);
   return RemoveInSections(section, [k](const Line& line) {
     return line.kind == Kind::kEntry && Cp1252EqualsIgnoreCase(line.name, k);
   });
@@ -247,7 +235,7 @@ bool IniText::DeleteSection(std::string_view section) {
 
 bool IniText::RemoveInSections(std::string_view section,
                                const std::function<bool(const Line&)>& doomed) {
-  const std::string_view s = Trim(section);
+  const std::string_view s = TrimSpaceAndTab(section);
   bool inside = false;
   bool removed = false;
   std::vector<Line> kept;
@@ -331,7 +319,7 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
   if (ini.has_value()) {
     if (std::optional<std::string> v = ini->Get(section, key)) return *v;
   }
-  return std::string(TrimRight(default_value));
+  return std::string(TrimSpaceAndTabRight(default_value));
 }
 
 int GetPrivateProfileInt(std::string_view section, std::string_view key, int default_value,

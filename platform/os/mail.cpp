@@ -10,6 +10,7 @@
 
 #include "platform/os/env.h"
 #include "platform/os/files.h"
+#include "platform/os/trim.h"
 
 namespace xb::os {
 namespace {
@@ -27,13 +28,6 @@ bool PlainAscii(std::string_view s) {
     if (c < 32 || c > 126) return false;
   }
   return true;
-}
-
-std::string_view Trim(std::string_view s) {
-  const size_t first = s.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const size_t last = s.find_last_not_of(" \t");
-  return s.substr(first, last - first + 1);
 }
 
 bool AddressChar(unsigned char c) {
@@ -201,14 +195,14 @@ std::string AttachmentName(std::string_view name) {
 }  // namespace
 
 bool ParseMailAddress(std::string_view text, MailAddress* out) {
-  text = Trim(text);
+  text = TrimSpaceAndTab(text);
   MailAddress a;
   std::string_view address = text;
   const size_t open = text.find('<');
   if (open != std::string_view::npos) {
     if (text.back() != '>') return false;
-    address = Trim(text.substr(open + 1, text.size() - open - 2));
-    a.name = std::string(Trim(text.substr(0, open)));
+    address = TrimSpaceAndTab(text.substr(open + 1, text.size() - open - 2));
+    a.name = std::string(TrimSpaceAndTab(text.substr(0, open)));
     if (a.name.size() >= 2 && a.name.front() == '"' && a.name.back() == '"') {
       a.name = a.name.substr(1, a.name.size() - 2);
     }
