@@ -9,7 +9,7 @@
 #include "framework/data/message_hook.h"
 #include "framework/data/startup.h"
 #include "framework/data/table_open.h"
-#include "framework/users/logged_user.h"
+#include "framework/data/logged_user.h"
 #include "platform/db/index_order.h"
 #include "platform/db/workarea.h"
 #include "platform/gui/color.h"

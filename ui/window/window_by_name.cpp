@@ -1,5 +1,7 @@
-// The methods and data of TWindow and TDialog that stored expressions reach by name beyond the
-// ones declared with their classes: making and running a window (New, Activate with its blocks),
+// TWindow's class table (class "TWINDOW": its data and methods by name, with those of the other
+// files added by AddRoleMethods, AddEventMethods and AddNamedMethods), and the methods and data of
+// TWindow and TDialog that stored expressions reach by name beyond the ones declared with their
+// classes: making and running a window (New, Activate with its blocks),
 // the window's state (Enable, Disable, SetFocus, GetText, SetText), its message entries
 // (HandleEvent, Command, KeyChar, KeyDown, SysCommand, Paint, EraseBkGnd, GotFocus), its font
 // and controls (SetFont, DefControl), the blocks a program sets before Activate (bInit,
@@ -177,6 +179,243 @@ void TWindow::SetText(std::string_view text) {
   cCaption = std::string(text);
   if (hWnd != 0) gui::SetWindowText(hWnd, text);
 }
+
+const ClassInfo& TWindow::WindowClass() {
+  static const ClassInfo info = [] {
+    ClassInfo c =
+      ClassInfo("TWINDOW")
+          .Data("hWnd", [](Object& self) { return Value::Int(static_cast<TWindow&>(self).hWnd); })
+          .Bind<&TWindow::nTop>("nTop")
+          .Bind<&TWindow::nLeft>("nLeft")
+          .Bind<&TWindow::nBottom>("nBottom")
+          .Bind<&TWindow::nRight>("nRight")
+          .Bind<&TWindow::cCaption>("cCaption")
+          .Data("oMsgBar",
+                [](Object& self) {
+                  const auto& bar = static_cast<TWindow&>(self).oMsgBar;
+                  return bar ? Value::FromObject(bar) : Value();
+                },
+                [](Object& self, const Value& v) {
+                  static_cast<TWindow&>(self).oMsgBar =
+                      v.IsObject() ? std::dynamic_pointer_cast<TMsgBar>(v.object()) : nullptr;
+                })
+          .Data("oBar",
+                [](Object& self) {
+                  const auto& bar = static_cast<TWindow&>(self).oBar;
+                  return bar ? Value::FromObject(bar) : Value();
+                })
+          .Data("oTop",
+                [](Object& self) {
+                  const auto& bar = static_cast<TWindow&>(self).oTop;
+                  return bar ? Value::FromObject(bar) : Value();
+                })
+          .Data("oLeft",
+                [](Object& self) {
+                  const auto& bar = static_cast<TWindow&>(self).oLeft;
+                  return bar ? Value::FromObject(bar) : Value();
+                })
+          .Data("oRight",
+                [](Object& self) {
+                  const auto& bar = static_cast<TWindow&>(self).oRight;
+                  return bar ? Value::FromObject(bar) : Value();
+                })
+          .Data("oBottom",
+                [](Object& self) {
+                  const auto& bar = static_cast<TWindow&>(self).oBottom;
+                  return bar ? Value::FromObject(bar) : Value();
+                })
+          .Data("nClrText",
+                [](Object& self) { return Value::Int(static_cast<TWindow&>(self).nClrText); })
+          .Data("nClrPane",
+                [](Object& self) { return Value::Int(static_cast<TWindow&>(self).nClrPane); })
+          .Bind<&TWindow::nResult>("nResult")
+          .Bind<&TWindow::nLastKey>("nLastKey")
+          .Bind<&TWindow::lVisible>("lVisible")
+          .Bind<&TWindow::lFocused>("lFocused")
+          .Bind<&TWindow::lClassic>("lClassic")
+          .Data("nMsgScript",
+                [](Object& self) { return Value::Int(static_cast<TWindow&>(self).nMsgScript); })
+          .Bind<&TWindow::cToolTipEx>("cToolTipEx")
+          .Bind<&TWindow::cBmpLeft>("cBmpLeft")
+          .Bind<&TWindow::cBmpFoot>("cBmpFoot")
+          .Bind<&TWindow::cFoot>("cFoot")
+          .Bind<&TWindow::cVarName>("cVarName")
+          .Bind<&TWindow::cMsg>("cMsg")
+          .Bind<&TWindow::nHelpId>("nHelpId")
+          .Bind<&TWindow::lActive>("lActive")
+          .Bind<&TWindow::lLog>("lLog")
+          .Bind<&TWindow::lDashBoard>("lDashBoard")
+          .Bind<&TWindow::lFullScreen>("lFullScreen")
+          .Bind<&TWindow::lFondo>("lFondo")
+          .Bind<&TWindow::cMsgInfo>("cMsgInfo")
+          .Data("cToolTip", [](Object& self) { return static_cast<TWindow&>(self).cToolTip; },
+                [](Object& self, const Value& v) { static_cast<TWindow&>(self).cToolTip = v; })
+          .Data("Cargo", [](Object& self) { return static_cast<TWindow&>(self).Cargo; },
+                [](Object& self, const Value& v) { static_cast<TWindow&>(self).Cargo = v; })
+          .Data("bLClicked", [](Object& self) { return static_cast<TWindow&>(self).bLClicked; },
+                [](Object& self, const Value& v) { static_cast<TWindow&>(self).bLClicked = v; })
+          .Data("bRClicked", [](Object& self) { return static_cast<TWindow&>(self).bRClicked; },
+                [](Object& self, const Value& v) { static_cast<TWindow&>(self).bRClicked = v; })
+          .Data("nToolTip", [](Object&) { return Value::Int(TWindow::nToolTip); },
+                [](Object&, const Value& v) {
+                  if (v.IsNumber()) TWindow::nToolTip = static_cast<int>(v.num());
+                })
+          .Method("End",
+                  [](Object& self, Args args) -> Value {
+                    return Value::Logical(
+                        static_cast<TWindow&>(self).End(static_cast<int>(args[0].AsNumber(0))));
+                  })
+          .Method("cTitle",
+                  [](Object& self, Args args) -> Value {
+                    auto& w = static_cast<TWindow&>(self);
+                    if (args[0].IsText()) w.cTitle(args[0].text());
+                    return Value::Text(w.cTitle());
+                  })
+          .Method("Refresh",
+                  [](Object& self, Args args) -> Value {
+                    static_cast<TWindow&>(self).Refresh(args[0].AsLogical(true));
+                    return {};
+                  })
+          .Method("Move",
+                  [](Object& self, Args args) -> Value {
+                    static_cast<TWindow&>(self).Move(
+                        static_cast<int>(args[0].AsNumber(0)), static_cast<int>(args[1].AsNumber(0)),
+                        static_cast<int>(args[2].AsNumber(0)), static_cast<int>(args[3].AsNumber(0)),
+                        args[4].AsLogical(true));
+                    return {};
+                  })
+          .Method("Center",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TWindow&>(self).Center();
+                    return {};
+                  })
+          .Method("Show",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TWindow&>(self).Show();
+                    return {};
+                  })
+          .Method("Hide",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TWindow&>(self).Hide();
+                    return {};
+                  })
+          .Method("nWidth",
+                  [](Object& self, Args) -> Value {
+                    return Value::Int(static_cast<TWindow&>(self).nWidth());
+                  })
+          .Method("nHeight",
+                  [](Object& self, Args) -> Value {
+                    return Value::Int(static_cast<TWindow&>(self).nHeight());
+                  })
+          .Method("ShowToolTip",
+                  [](Object& self, Args args) -> Value {
+                    static_cast<TWindow&>(self).ShowToolTip(
+                        args[0].IsNumber() ? std::optional<int>(static_cast<int>(args[0].num())) : std::nullopt,
+                        args[1].IsNumber() ? std::optional<int>(static_cast<int>(args[1].num())) : std::nullopt,
+                        args[2].IsText() ? std::optional<std::string>(args[2].text()) : std::nullopt);
+                    return {};
+                  })
+          .Method("ShowToolTip2",
+                  [](Object& self, Args args) -> Value {
+                    static_cast<TWindow&>(self).ShowToolTip2(
+                        args[0].IsNumber() ? std::optional<int>(static_cast<int>(args[0].num())) : std::nullopt,
+                        args[1].IsNumber() ? std::optional<int>(static_cast<int>(args[1].num())) : std::nullopt,
+                        args[2].IsText() ? std::optional<std::string>(args[2].text()) : std::nullopt);
+                    return {};
+                  })
+          .Method("CheckToolTip",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TWindow&>(self).CheckToolTip();
+                    return {};
+                  })
+          .Method("DestroyToolTip",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TWindow&>(self).DestroyToolTip();
+                    return {};
+                  })
+          .Method("GoNextCtrl",
+                  [](Object& self, Args args) -> Value {
+                    return Value::Int(static_cast<TWindow&>(self).GoNextCtrl(
+                        static_cast<gui::Hwnd>(args[0].AsNumber(0))));
+                  })
+          .Method("GoPrevCtrl",
+                  [](Object& self, Args args) -> Value {
+                    return Value::Int(static_cast<TWindow&>(self).GoPrevCtrl(
+                        static_cast<gui::Hwnd>(args[0].AsNumber(0))));
+                  })
+          .Method("FirstActiveCtrl",
+                  [](Object& self, Args) -> Value {
+                    return Value::Int(static_cast<TWindow&>(self).FirstActiveCtrl());
+                  })
+          .Method("LastActiveCtrl",
+                  [](Object& self, Args) -> Value {
+                    return Value::Int(static_cast<TWindow&>(self).LastActiveCtrl());
+                  })
+          .Method("HelpTopic",
+                  [](Object& self, Args) -> Value {
+                    static_cast<TWindow&>(self).HelpTopic();
+                    return {};
+                  })
+          .Method("SaveToText",
+                  [](Object& self, Args) -> Value {
+                    return Value::Text(static_cast<TWindow&>(self).SaveToText());
+                  })
+          .Method("Save",
+                  [](Object& self, Args) -> Value {
+                    return Value::Text(static_cast<TWindow&>(self).Save());
+                  })
+          .Method("Load",
+                  [](Object& self, Args args) -> Value {
+                    return Value::Logical(static_cast<TWindow&>(self).Load(args[0].AsText()));
+                  })
+          .Method("SaveFile",
+                  [](Object& self, Args args) -> Value {
+                    return Value::Logical(static_cast<TWindow&>(self).SaveFile(std::string(args[0].AsText())));
+                  })
+          .Method("LoadFile",
+                  [](Object& self, Args args) -> Value {
+                    return Value::Logical(static_cast<TWindow&>(self).LoadFile(std::string(args[0].AsText())));
+                  })
+          .Method("GenDbf",
+                  [](Object& self, Args args) -> Value {
+                    return Value::Logical(static_cast<TWindow&>(self).GenDbf(args[0].AsText()));
+                  })
+          .Method("cGenPrg",
+                  [](Object& self, Args) -> Value {
+                    return Value::Text(static_cast<TWindow&>(self).cGenPrg());
+                  })
+          .Method("SetBlackLook",
+                  [](Object& self, Args args) -> Value {
+                    return Value::Logical(static_cast<TWindow&>(self).SetBlackLook(
+                        args[0].AsLogical(true), args[1].AsLogical(false)));
+                  })
+          .Method("SetMenuBarInfo",
+                  [](Object& self, Args args) -> Value {
+                    return Value::Int(static_cast<TWindow&>(self).SetMenuBarInfo(
+                        static_cast<gui::ColorRef>(args[0].AsNumber(3487029)),
+                        args[1].IsNumber() ? std::optional<int>(static_cast<int>(args[1].num()))
+                                           : std::nullopt));
+                  })
+          .Method("SetColor",
+                  [](Object& self, Args args) -> Value {
+                    auto& w = static_cast<TWindow&>(self);
+                    w.SetColor(static_cast<gui::ColorRef>(args[0].AsNumber(w.nClrText)),
+                               static_cast<gui::ColorRef>(args[1].AsNumber(w.nClrPane)));
+                    return {};
+                  })
+          .Method("SetMsg", [](Object& self, Args args) -> Value {
+            static_cast<TWindow&>(self).SetMsg(args[0].AsText());
+            return {};
+          });
+    AddRoleMethods(c);
+    AddEventMethods(c);
+    AddNamedMethods(c);
+    return c;
+  }();
+  return info;
+}
+
+const ClassInfo& TWindow::Class() const { return WindowClass(); }
 
 void TWindow::AddNamedMethods(ClassInfo& c) {
   using namespace window_by_name;

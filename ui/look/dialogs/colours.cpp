@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/data/startup.h"
-#include "framework/users/logged_user.h"
+#include "framework/data/logged_user.h"
 #include "platform/db/workarea.h"
 #include "platform/gui/color.h"
 #include "platform/gui/dialog.h"
