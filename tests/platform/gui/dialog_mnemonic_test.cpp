@@ -1,6 +1,6 @@
-// The accelerator letters of a dialog's controls while a control is disabled: Alt and the
-// letter of a disabled button presses nothing and of a disabled check box ticks nothing; the
-// same control enabled again takes its letter.
+// The accelerator letters of a dialog's controls while some are disabled or hidden: Alt and the
+// letter passes over a disabled or hidden control to the next one that marks it, presses no
+// hidden button and ticks no disabled check box; a control enabled again takes its letter.
 #include "platform/gui/controls.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/message.h"
@@ -11,16 +11,21 @@ namespace dialog_mnemonic {
 
 constexpr int kField = 101;
 constexpr int kErase = 102;
-constexpr int kRemember = 103;
+constexpr int kSearch = 103;
+constexpr int kHidden = 104;
+constexpr int kRemember = 105;
 
 class DialogMnemonicTest : public GuiTest {};
 
-TEST_F(DialogMnemonicTest, ADisabledControlDoesNotTakeItsLetter) {
-  DialogTemplate t = Template("Borrado", {10, 10, 200, 80});
+TEST_F(DialogMnemonicTest, ADisabledOrHiddenControlDoesNotTakeItsLetter) {
+  DialogTemplate t = Template("Borrado", {10, 10, 220, 80});
   AddItem(t, "EDIT", kField, "", WS_TABSTOP | WS_BORDER, {5, 5, 150, 17});
   AddItem(t, "BUTTON", kErase, "&Borrar", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, {5, 25, 60, 39});
+  AddItem(t, "BUTTON", kSearch, "&Buscar", BS_PUSHBUTTON | WS_TABSTOP, {65, 25, 120, 39});
+  AddItem(t, "BUTTON", kHidden, "&Ocultar", BS_PUSHBUTTON | WS_TABSTOP, {125, 25, 180, 39});
+  t.items.back().style &= ~WS_VISIBLE;
   AddItem(t, "BUTTON", kRemember, "&Recordar", BS_AUTOCHECKBOX | WS_TABSTOP | WS_DISABLED,
-          {70, 25, 150, 39});
+          {5, 45, 80, 59});
   std::vector<int> commands;
   const Hwnd dlg = CreateDialogIndirect(t, 0, [&](Hwnd, uint32_t m, WParam w, LParam) -> intptr_t {
     if (m == WM_COMMAND && HiWord(w) == BN_CLICKED) commands.push_back(LoWord(w));
@@ -30,16 +35,19 @@ TEST_F(DialogMnemonicTest, ADisabledControlDoesNotTakeItsLetter) {
   driver_.Pump();
   SetFocus(GetDlgItem(dlg, kField));
   driver_.PressKey('B', false, false, true);
+  EXPECT_EQ(commands, std::vector<int>{kSearch}) << "past the disabled Borrar to Buscar";
+  SetFocus(GetDlgItem(dlg, kField));
+  driver_.PressKey('O', false, false, true);
   driver_.PressKey('R', false, false, true);
-  EXPECT_TRUE(commands.empty()) << "a disabled button is not pressed by its letter";
-  EXPECT_EQ(IsDlgButtonChecked(dlg, kRemember), BST_UNCHECKED);
-  EXPECT_EQ(GetDlgCtrlID(GetFocus()), kField) << "nor does the focus move to it";
+  EXPECT_EQ(commands, std::vector<int>{kSearch}) << "a hidden button is not pressed";
+  EXPECT_EQ(IsDlgButtonChecked(dlg, kRemember), BST_UNCHECKED) << "a disabled box is not ticked";
+  EXPECT_EQ(GetDlgCtrlID(GetFocus()), kField);
 
   EnableWindow(GetDlgItem(dlg, kErase), true);
   EnableWindow(GetDlgItem(dlg, kRemember), true);
   driver_.PressKey('B', false, false, true);
   driver_.PressKey('R', false, false, true);
-  EXPECT_EQ(commands, (std::vector<int>{kErase, kRemember}));
+  EXPECT_EQ(commands, (std::vector<int>{kSearch, kErase, kRemember}));
   EXPECT_EQ(IsDlgButtonChecked(dlg, kRemember), BST_CHECKED);
 }
 
