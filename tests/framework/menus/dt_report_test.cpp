@@ -93,10 +93,12 @@ TEST_F(DTReportTest, AListingIsPrintedAsPdfPagesUnderItsProgressDialog) {
   EXPECT_EQ(report->cName, "Clientes");
   AddColumns(*report, 120);
   bool ended = false;
-  ASSERT_TRUE(report->Activate({.bEnd = ReportBlock([&](Args) {
+  TDTReport::Blocks blocks;
+  blocks.bEnd = ReportBlock([&](Args) {
     ended = true;
     return Value();
-  })}));
+  });
+  ASSERT_TRUE(report->Activate(blocks));
   EXPECT_TRUE(ended);
   const std::string pdf = Path("Impresos/Clientes.pdf");
   ASSERT_TRUE(std::filesystem::exists(pdf));
@@ -177,10 +179,12 @@ TEST_F(DTReportTest, TheProgressDialogsButtonCancelsThePrinting) {
     }
     return Value();
   });
-  EXPECT_FALSE(report->Activate({.bEnd = ReportBlock([&](Args) {
+  TDTReport::Blocks blocks;
+  blocks.bEnd = ReportBlock([&](Args) {
     ended = true;
     return Value();
-  })}));
+  });
+  EXPECT_FALSE(report->Activate(blocks));
   EXPECT_EQ(page_label, "Página 2"_w) << "the dialog shows the page under way";
   EXPECT_TRUE(report->lCancelled);
   EXPECT_FALSE(ended) << "a cancelled report runs no end block";
