@@ -405,12 +405,26 @@ std::unique_ptr<DbfTable> CreateTableOrRaise(const std::string& path,
 // The current context's work areas (platform/xbase/context.h).
 WorkAreas& Areas();
 
+// Makes an area current for as long as it lives, so that expressions evaluated on the area's
+// behalf (filters, LOCATE conditions, index keys in the order hooks) read its fields.
+class ScopedCurrent {
+ public:
+  explicit ScopedCurrent(int area) : saved_(Areas().Select(area)) {}
+  ~ScopedCurrent() { Areas().Select(saved_); }
+  ScopedCurrent(const ScopedCurrent&) = delete;
+  ScopedCurrent& operator=(const ScopedCurrent&) = delete;
+
+ private:
+  int saved_;
+};
+
 // Writes the changed records that the tables open exclusive keep back [T6], so that a copy of
 // their files made outside the engine (COPYFILE and the like) holds them. Failures are left to
 // the tables' own flush, which reports them.
 void WriteDeferredRecords();
 
-// Installs the work areas as the runtime's field host (alias->field, bare field names).
+// Installs the work areas as the runtime's field host (alias->field, bare field names)
+// (table_engine.cpp).
 void InstallFieldHost();
 
 // Registers the table functions (USED, ALIAS, SELECT, DBUSEAREA, DBGOTOP, FIELDGET, RLOCK,
@@ -418,7 +432,8 @@ void InstallFieldHost();
 void RegisterDbFunctions(FunctionTable& table);
 
 // The module "table engine" (needs "runtime" and "expressions"): registers the table and index
-// functions, installs the work areas as the field host and the production index opener.
+// functions, installs the work areas as the field host and the production index opener
+// (table_engine.cpp, above the work areas and the index layer).
 Module TableEngineModule();
 
 }  // namespace xb::db
