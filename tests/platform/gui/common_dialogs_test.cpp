@@ -195,6 +195,37 @@ TEST_F(CommonDialogsTest, ColorDialogTakesASwatchTypedChannelsAndCustomColours) 
   EXPECT_EQ(request.custom[0], Rgb(255, 128, 0));
 }
 
+TEST_F(CommonDialogsTest, ColorDialogMarksTheSwatchOfTheColourItOpensOn) {
+  struct Case {
+    const char* name;
+    ColorRef color;
+    int marked;  // the swatch framed in black; 0: none
+  };
+  const Case cases[] = {
+      {"a basic colour", Rgb(0, 128, 128), kColorBasicFirst + 19},
+      {"a custom colour", Rgb(1, 2, 3), kColorCustomFirst + 3},
+      {"a colour of no swatch", Rgb(7, 7, 7), 0},
+  };
+  for (const Case& c : cases) {
+    ChooseColorRequest request;
+    request.color = c.color;
+    request.custom[3] = Rgb(1, 2, 3);
+    std::vector<int> framed;
+    driver_.WhenWindowOpens([&](Hwnd dlg) {
+      for (int id = kColorBasicFirst; id < kColorCustomFirst + 16; ++id) {
+        const Hwnd swatch = GetDlgItem(dlg, id);
+        if (swatch != 0 && driver_.Pixel(swatch, 0, 0) == kBlack &&
+            driver_.Pixel(swatch, 1, 1) == kBlack) {
+          framed.push_back(id);
+        }
+      }
+      driver_.Click(GetDlgItem(dlg, IDCANCEL));
+    });
+    EXPECT_FALSE(ChooseColor(&request));
+    EXPECT_EQ(framed, c.marked == 0 ? std::vector<int>{} : std::vector<int>{c.marked}) << c.name;
+  }
+}
+
 TEST_F(CommonDialogsTest, OpenDialogListsByTypeGoesIntoFoldersAndAddsTheExtension) {
   OpenFileRequest request;
   request.filter = Filter("Texto (*.txt)\0*.txt\0Tablas (*.dbf)\0*.dbf\0");
