@@ -315,6 +315,43 @@ TEST_F(CommonDialogsTest, FolderPickerGoesDownAndReturnsTheFolder) {
   }
 }
 
+TEST_F(CommonDialogsTest, PrinterSetUpShowsAFolderAsAWindowsFolderAndADeviceAsItsPort) {
+  const std::string linux_folder = folder_.Path("listados");
+  folder_.WriteFile("WINDOWS/win.ini",
+                    "[windows]\r\ndevice=Matricial,epson,LPT1:\r\n[devices]\r\n"
+                    "Matricial=epson,LPT1:\r\nPDF=pdf,C:\\spool\r\nLinux=pdf," +
+                        linux_folder + "\r\n");
+  struct Case {
+    const char* printer;
+    const char* label;
+    const char* port;
+  };
+  const Case cases[] = {
+      {"Matricial", "Puerto:", "LPT1:"},
+      {"PDF", "Carpeta:", "C:\\spool"},
+      {"Linux", "Carpeta:", "C:\\listados"},
+  };
+  std::vector<std::string> shown;
+  driver_.WhenWindowOpens([&](Hwnd dlg) {
+    for (int i = 0; i < 3; ++i) {
+      if (i > 0) {
+        driver_.Click(GetDlgItem(dlg, kPrintPrinterList));
+        driver_.PressKey(VK_DOWN);
+        driver_.PressKey(VK_RETURN);
+      }
+      shown.push_back(GetDlgItemText(dlg, kPrintPrinterList) + " " +
+                      GetDlgItemText(dlg, kPrintPortLabel) + " " + GetDlgItemText(dlg, kPrintPort));
+    }
+    driver_.Click(GetDlgItem(dlg, IDCANCEL));
+  });
+  PrintDialogRequest request;
+  EXPECT_FALSE(PrintDlg(&request));
+  ASSERT_EQ(shown.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(shown[i], std::string(cases[i].printer) + " " + cases[i].label + " " + cases[i].port);
+  }
+}
+
 TEST_F(CommonDialogsTest, PrinterSetUpListsTheProfilesPrinters) {
   PrintDialogRequest request;
   EXPECT_FALSE(PrintDlg(&request)) << "no printer installed: nothing shown";
