@@ -457,16 +457,22 @@ TEST_F(MenuStripTest, TheHelpSubmenusAboutItemShowsTheAboutBoxWithItsTwoTexts) {
   named->End();
 }
 
-class MenuOnWindowTest : public test::KitDialogTest {};
+class MenuOnWindowTest : public test::KitDialogTest {
+ protected:
+  // Shows the dialog with a module whose "Copy" picture is blue, on a fresh menu strip.
+  void ShowWithCopyPicture() {
+    gui::SetExecutableResources(nullptr);
+    auto script = gui::ResourceModule::Parse("m.xrc", "Copy BITMAP \"c.bmp\"\n", [](std::string_view) {
+      return std::optional<std::string>(Bytes(*Picture(gui::Rgb(0, 0, 200))));
+    });
+    gui::SetExecutableResources(script.module);
+    DELBMPMNU();
+    Show();
+  }
+};
 
 TEST_F(MenuOnWindowTest, AnOwnerDrawnPopupIsDrawnAndChosenByItsMnemonic) {
-  gui::SetExecutableResources(nullptr);
-  auto script = gui::ResourceModule::Parse("m.xrc", "Copy BITMAP \"c.bmp\"\n", [](std::string_view) {
-    return std::optional<std::string>(Bytes(*Picture(gui::Rgb(0, 0, 200))));
-  });
-  gui::SetExecutableResources(script.module);
-  DELBMPMNU();
-  Show();
+  ShowWithCopyPicture();
   int copied = 0;
   MENUBEGIN(true);
   AddItem(ItemArgs("&Cortar"));
@@ -509,13 +515,7 @@ TEST_F(MenuOnWindowTest, AnOwnerDrawnPopupIsDrawnAndChosenByItsMnemonic) {
 // every text starts at one indent, the keys end in one column at the right, and a checked item
 // without a picture shows a tick.
 TEST_F(MenuOnWindowTest, TextsShareOneIndentKeysStandInARightColumnAndAPlainCheckShowsATick) {
-  gui::SetExecutableResources(nullptr);
-  auto script = gui::ResourceModule::Parse("m.xrc", "Copy BITMAP \"c.bmp\"\n", [](std::string_view) {
-    return std::optional<std::string>(Bytes(*Picture(gui::Rgb(0, 0, 200))));
-  });
-  gui::SetExecutableResources(script.module);
-  DELBMPMNU();
-  Show();
+  ShowWithCopyPicture();
   MENUBEGIN(true);
   AddItem(ItemArgs("&Copiar\tCtrl+C", "Copy"));
   auto check_args = ItemArgs("&Barra de botones");
