@@ -5,9 +5,11 @@
 #include "framework/data/table_open.h"
 #include "platform/db/db_errors.h"
 #include "platform/db/index_order.h"
+#include "platform/os/cp1252.h"
 #include "platform/os/env.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
+#include "platform/os/write_behind.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/text.h"
 #include "update/run_state.h"
@@ -213,6 +215,16 @@ void RebuildIndexOfCopy(std::string_view dbf_file, std::string_view alias) {
   table->Close();
   EraseWindowsFile(index_file);
   MatchIndexFlagToIndexFile(dbf_file);
+}
+
+bool ChangesOnDisk() {
+  const os::Status flushed = os::WriteBehindBarrier();
+  if (flushed.ok()) return true;
+  NoteSkippedWork();
+  framework::MSGSTOP(std::string("No se han podido guardar en el disco los cambios del fichero "_w) +
+                         os::Cp1252FromUtf8(flushed.path()) + ".",
+                     "Atención"_w);
+  return false;
 }
 
 bool EraseWindowsFile(std::string_view windows_path) {

@@ -282,6 +282,9 @@ void ACTINFORMESMASTER() {
   // again give the same tables.
   RestoreDefinitionsButColumns();
   TC_INF();
+  // Only once all of that is on the disk: a column table brought back before the rest would make
+  // the next run keep a half-restored set.
+  if (!ChangesOnDisk()) return;
   RestoreDefinitionTable("Columnas.dbf");
 }
 

@@ -38,6 +38,10 @@ class FaultFile final : public FileWrapper {
     XB_OS_RETURN_IF_ERROR(env_.Check(FaultOp::kSync, path()));
     return FileWrapper::Sync();
   }
+  Status SyncBehind() override {
+    XB_OS_RETURN_IF_ERROR(env_.Check(FaultOp::kSync, path()));
+    return FileWrapper::SyncBehind();
+  }
   Status ReplaceWith(const std::string& new_path) override {
     XB_OS_RETURN_IF_ERROR(env_.Check(FaultOp::kRename, path()));
     return FileWrapper::ReplaceWith(new_path);

@@ -7,6 +7,7 @@
 #include "platform/os/cp1252.h"
 #include "platform/os/env.h"
 #include "platform/os/process_state.h"
+#include "platform/os/write_behind.h"
 
 namespace xb::os {
 namespace {
@@ -68,6 +69,7 @@ std::string CurrentDriveRoot(const std::string& folder) {
 // The name of the entry of `folder` that `name` (UTF-8) stands for: itself when it exists, else
 // the first entry in byte order equal to it without regard to Windows-1252 case; empty when none.
 std::string FindInFolder(Env& env, const std::string& folder, const std::string& name) {
+  WaitForRenamesLike(folder, name);  // write_behind.h [B3]
   const std::string exact = (folder == "/" ? "" : folder) + "/" + name;
   if (env.Stat(exact).ok()) return name;
   Result<std::vector<FolderEntry>> entries = env.ListFolder(folder);
