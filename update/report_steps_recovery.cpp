@@ -280,11 +280,14 @@ void ACTINFORMESMASTER() {
   // definitions back. It is replaced last, after the corrections of TC_INF too, so that a run
   // stopped anywhere before is finished whole by the next one: copying, merging and correcting
   // again give the same tables.
+  const int skipped_before = Run().skipped_work;
   RestoreDefinitionsButColumns();
   TC_INF();
-  // Only once all of that is on the disk: a column table brought back before the rest would make
-  // the next run keep a half-restored set.
-  if (!ChangesOnDisk()) return;
+  // A table that could not be brought back (held, read-only, locked, unreadable) waits for the
+  // next run, which finds the column table still the release's only if it is left so; and the
+  // column table comes back only once all the rest is on the disk, so that no crash leaves it
+  // back without them.
+  if (Run().skipped_work != skipped_before || !ChangesOnDisk()) return;
   RestoreDefinitionTable("Columnas.dbf");
 }
 

@@ -17,13 +17,19 @@ Status FromOs(const os::Status& s, StatusCode code, const std::string& path) {
   return out;
 }
 
-std::string FolderOf(const std::string& path) {
+}  // namespace
+
+std::string DbfIo::FolderOf(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-}  // namespace
+Status DbfIo::CopyFile(const std::string& from, const std::string& to) {
+  os::Status s = os::CopyFile(from, to);
+  if (!s.ok()) return FromOs(s, StatusCode::kOsError, to);
+  return Status::Ok();
+}
 
 DbfIo::DbfIo(std::string path, std::unique_ptr<os::File> file)
     : path_(std::move(path)), file_(std::move(file)) {}
@@ -145,6 +151,11 @@ Result<std::string> DbfIo::ReadSmallFile(const std::string& path) {
 }
 
 bool DbfIo::Exists(const std::string& path) { return os::CurrentEnv().FileExists(path); }
+
+std::string DbfIo::FinalPath(const std::string& path) {
+  os::Result<std::string> final_path = os::CurrentEnv().FinalPath(path);
+  return final_path.ok() ? *final_path : path;
+}
 
 void DbfIo::Remove(const std::string& path) {
   if (Exists(path)) os::CurrentEnv().Erase(path);

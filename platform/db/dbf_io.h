@@ -64,6 +64,13 @@ class DbfIo {
   // The whole of a small file, or an error.
   static Result<std::string> ReadSmallFile(const std::string& path);
   static bool Exists(const std::string& path);
+  // The folder of a Linux path, without the final '/' ("." for a bare name).
+  static std::string FolderOf(const std::string& path);
+  // Copies the whole file `from` onto `to` (os::CopyFile: a complete copy or nothing).
+  static Status CopyFile(const std::string& from, const std::string& to);
+  // The file a write through `path` reaches (os::Env::FinalPath): `path` unless it is a link;
+  // `path` too when the link leads nowhere (the rewrite that asks then fails on it).
+  static std::string FinalPath(const std::string& path);
   // Removes a file; a missing one is not an error (other failures are ignored: callers use this
   // only for files no table refers to).
   static void Remove(const std::string& path);

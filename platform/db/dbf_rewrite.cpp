@@ -71,10 +71,21 @@ Status WriteJournal(const std::string& path,
 // `fill` receives the new table (open exclusive) and appends to it.
 Status DbfTable::Rewrite(const std::vector<FieldSpec>* structure,
                          const std::function<Status(DbfTable&)>& fill) {
-  const std::string new_dbf = NewDbfPath(path_);
-  const std::string new_fpt = NewFptPath(path_, version_ == TableVersion::kDbase3Memo);
+  const bool dbt = version_ == TableVersion::kDbase3Memo;
+  const std::string memo_target = memo_ ? memo_->path() : MemoPathFor(path_, dbt);
+  // The new table is built beside the file the table's name leads to (behind a link), so that its
+  // rename stays in one folder; its memo file beside it, where the new table looks for it.
+  const std::string dbf_final = DbfIo::FinalPath(path_);
+  const std::string new_dbf = NewDbfPath(dbf_final);
+  const std::string new_fpt = NewFptPath(dbf_final, dbt);
+  // A memo file in another folder than the table's file (one of the two is a link) gets its new
+  // file there before the moves begin: a rename cannot cross file systems.
+  const std::string memo_final = DbfIo::FinalPath(memo_target);
+  const std::string placed_fpt =
+      DbfIo::FolderOf(memo_final) == DbfIo::FolderOf(new_fpt) ? new_fpt : NewFptPath(memo_final, dbt);
   DbfIo::Remove(new_dbf);
   DbfIo::Remove(new_fpt);
+  DbfIo::Remove(placed_fpt);
   std::unique_ptr<DbfTable> fresh;
   if (structure == nullptr) {
     // Same structure: the header bytes are kept exactly (flags, reserved bytes, backlink).
@@ -111,26 +122,29 @@ Status DbfTable::Rewrite(const std::vector<FieldSpec>* structure,
   if (st.ok()) st = fresh->Close();  // header written, data synced, handles closed
   const bool fresh_has_memo = fresh->HasMemo() || DbfIo::Exists(new_fpt);
   fresh.reset();
+  if (st.ok() && fresh_has_memo && placed_fpt != new_fpt) {
+    st = DbfIo::CopyFile(new_fpt, placed_fpt);
+    DbfIo::Remove(new_fpt);
+  }
   if (!st.ok()) {
     DbfIo::Remove(new_dbf);
     DbfIo::Remove(new_fpt);
+    DbfIo::Remove(placed_fpt);
     return st;
   }
-  const std::string memo_target =
-      memo_ ? memo_->path() : MemoPathFor(path_, version_ == TableVersion::kDbase3Memo);
   std::vector<std::pair<std::string, std::string>> moves;
-  if (fresh_has_memo) moves.emplace_back(new_fpt, memo_target);
+  if (fresh_has_memo) moves.emplace_back(placed_fpt, memo_target);
   moves.emplace_back(new_dbf, path_);
   st = WriteJournal(path_, moves);
   if (!st.ok()) {
     DbfIo::Remove(JournalPath(path_));
     DbfIo::Remove(new_dbf);
-    DbfIo::Remove(new_fpt);
+    DbfIo::Remove(placed_fpt);
     return st;
   }
   // From here the journal finishes the moves if this process stops; the memo file goes first.
   if (fresh_has_memo) {
-    st = memo_ ? memo_->ReplaceWith(new_fpt) : DbfIo::ReplaceFile(new_fpt, memo_target);
+    st = memo_ ? memo_->ReplaceWith(placed_fpt) : DbfIo::ReplaceFile(placed_fpt, memo_target);
   }
   if (st.ok()) st = io_->ReplaceWith(new_dbf);
   if (!st.ok()) {

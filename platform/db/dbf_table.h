@@ -43,7 +43,9 @@
 //       So at most 0x3FFFFFFE records, and the file lock excludes every record and append lock.
 //  [T8] ZAP, PACK and restructure build the new table (and memo file) beside the old one under a
 //       temporary name and move it into place with an atomic rename, memo file first: a crash at
-//       any moment leaves the old table or the new one whole. They need the table exclusive.
+//       any moment leaves the old table or the new one whole. They need the table exclusive. A
+//       table or memo file that is a symbolic link keeps it: the new file is built beside the
+//       file the link leads to and renamed over that file, with its mode and owner.
 //  [T9] A value that does not fit its numeric field is refused (kDataWidth) and the record
 //       buffer is left unchanged; a text longer than its field is cut to the field's width.
 #pragma once

@@ -469,11 +469,17 @@ bool ArrowKey(Hwnd dlg, WParam vk) {
   return true;
 }
 
-// Enter: the focused push button, else the default one, else IDOK; a disabled one beeps.
+// Enter: the focused push button, else the default one, else IDOK; a disabled one beeps. The
+// focused button is named by its own handle: buttons made without an id share id 0, and the
+// first of them is not the one the user is on.
 bool EnterKey(Hwnd dlg) {
   const Hwnd focus = GetFocus();
-  int id = DefaultId(dlg);
-  if (focus != 0 && IsChild(dlg, focus) && IsPushButton(focus)) id = GetDlgCtrlID(focus);
+  if (focus != 0 && IsChild(dlg, focus) && IsPushButton(focus)) {
+    SendMessage(dlg, WM_COMMAND, MakeWParam(static_cast<uint16_t>(GetDlgCtrlID(focus)), BN_CLICKED),
+                static_cast<LParam>(focus));
+    return true;
+  }
+  const int id = DefaultId(dlg);
   const Hwnd button = GetDlgItem(dlg, id);
   if (button != 0 && !IsWindowEnabled(button)) {
     MessageBeep(0);

@@ -100,13 +100,13 @@ class TerminalDisplay final : public Display {
       os::CurrentClock().Sleep(*box.timeout_millis);
       return box.cancel_result;
     }
-    if (!in_tty_ || in_fd_ < 0 || box.buttons.empty()) {
-      if (!box.buttons.empty()) {
-        std::fprintf(out_, "-> %s\n", ForTerminal(WithoutAmpersands(box.buttons[def])).c_str());
-      }
+    if (box.buttons.empty()) {
       std::fflush(out_);
       return default_result;
     }
+    // Nobody can answer: the box is closed as with Esc, never answered with a button it did
+    // not get (a question must not say yes on its own).
+    if (!in_tty_ || in_fd_ < 0) return Unanswered(box, "la entrada no es un terminal");
     for (;;) {
       std::fprintf(out_, "> ");
       std::fflush(out_);
@@ -121,7 +121,10 @@ class TerminalDisplay final : public Display {
         }
       }
       while ((n = ::read(in_fd_, &c, 1)) == 1 && c != '\n') answer += c;
-      if (n <= 0 && answer.empty()) return box.cancel_result;  // end of input
+      if (n <= 0 && answer.empty()) {
+        std::fprintf(out_, "\n");
+        return Unanswered(box, "la entrada se ha cerrado");
+      }
       const std::string wanted = Cp1252FromUtf8(answer);
       if (wanted.empty()) return default_result;
       const char key = ToLower(wanted[0]);
@@ -135,6 +138,20 @@ class TerminalDisplay final : public Display {
   }
 
  private:
+  // Closes a box nobody can answer with its Esc answer, saying so and why.
+  int Unanswered(const MessageBoxRequest& box, std::string_view why) {
+    std::string line = "-> Sin respuesta (" + std::string(why) + "): se cierra como con Esc";
+    for (size_t i = 0; i < box.results.size() && i < box.buttons.size(); ++i) {
+      if (box.results[i] == box.cancel_result) {
+        line += " [" + ForTerminal(WithoutAmpersands(box.buttons[i])) + "]";
+        break;
+      }
+    }
+    std::fprintf(out_, "%s\n", line.c_str());
+    std::fflush(out_);
+    return box.cancel_result;
+  }
+
   struct Shown {
     std::string caption;
     int percent = -1;

@@ -3,8 +3,9 @@
 //  - off-screen (the default, tests): nothing beyond the images;
 //  - terminal (a program run from a shell): the meters (progress controls) of every shown window
 //    appear as progress bars on the error stream, redrawn in place when it is a terminal and as
-//    plain lines otherwise; a message box is printed with its title and text and acknowledged,
-//    waiting for a key only when the input is a terminal;
+//    plain lines otherwise; a message box is printed with its title, text and buttons and
+//    asks for its answer when the input is a terminal; when nobody can answer (the input is not
+//    a terminal, or it closes) the box gets the answer of Esc and a line says so;
 //  - X11 (display_x11.h): every top-level window is a real window on an X server.
 // The process has one current display (off-screen until replaced); a program picks its own with
 // MakeDisplayForProcess.
@@ -55,8 +56,9 @@ class Display {
   // that finds no posted message calls it).
   virtual void PumpInput() {}
 
-  // A message box about to be shown: the answer when the display takes it itself (terminal),
-  // nothing when it is to be shown as a window.
+  // A message box about to be shown: the answer when the display takes it itself (terminal:
+  // the button typed, or `cancel_result` when nobody can answer), nothing when it is to be shown
+  // as a window.
   virtual std::optional<int> AnswerMessageBox(const MessageBoxRequest& box) { return std::nullopt; }
 
   // The loop has nothing to do. Waits for input or until the clock reaches `deadline_tick`

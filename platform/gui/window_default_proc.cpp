@@ -96,7 +96,14 @@ LResult OnSetCursor(const Call& c) {
 
 LResult OnSysCommand(const Call& c) {
   switch (c.wp & 0xFFF0) {
-    case SC_KEYMENU: internal::StartKeyboardMenu(c.hwnd, static_cast<int>(c.lp)); return 0;
+    case SC_KEYMENU:
+      // A child had its chance (a tab strip's accelerators); the menu is the top window's.
+      if (static_cast<uint32_t>(GetWindowLong(c.hwnd, GWL_STYLE)) & WS_CHILD) {
+        SendMessage(GetAncestorRoot(c.hwnd), WM_SYSCOMMAND, c.wp, c.lp);
+      } else {
+        internal::StartKeyboardMenu(c.hwnd, static_cast<int>(c.lp));
+      }
+      return 0;
     case SC_MOUSEMENU: internal::StartSystemMenuFromPress(c.hwnd, internal::CaptionIconOnScreen(c.hwnd)); return 0;
     case SC_MOVE:
     case SC_SIZE: internal::MoveOrSizeByKeyboard(c.hwnd, (c.wp & 0xFFF0) == SC_SIZE); return 0;
@@ -126,10 +133,12 @@ LResult OnSysKeyUp(const Call& c) {
   return 0;
 }
 
-// Alt+letter opens the bar item of that mnemonic; Alt+Space the system menu.
+// Alt+letter is first the keyboard-menu command of the window that has it (a control may own
+// the letter), then, by that command's default, the bar item of that mnemonic; Alt+Space the
+// system menu.
 LResult OnSysChar(const Call& c) {
   if (c.wp == static_cast<WParam>(VK_ESCAPE) || c.wp == static_cast<WParam>('\r')) return 0;
-  SendMessage(GetAncestorRoot(c.hwnd), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LParam>(c.wp));
+  SendMessage(c.hwnd, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LParam>(c.wp));
   return 0;
 }
 

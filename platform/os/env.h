@@ -69,6 +69,13 @@ class Env {
   virtual Result<FileInfo> Stat(const std::string& path) = 0;
   bool FileExists(const std::string& path);    // a file (not a folder) is there
   bool FolderExists(const std::string& path);  // a folder is there
+  // The file that a write through `path` reaches: `path` itself unless its last name is a
+  // symbolic link, else the file the links lead to (every link followed, as an absolute path).
+  // A name that does not exist comes back as given, so a new file keeps it. Fails with 2 when a
+  // link leads to nothing, 1921 when links lead round in a circle. Whole-file rewrites put their
+  // new file beside this path and rename it over this path, so that a table that is a link keeps
+  // its link and the file it leads to gets the new contents.
+  virtual Result<std::string> FinalPath(const std::string& path) = 0;
 
   // Whether another handle, in this process or another, has `path` open (any share mode).
   // False when the file does not exist.
@@ -78,8 +85,11 @@ class Env {
   // handle has it open.
   virtual Status Erase(const std::string& path) = 0;
   // Renames `from` to `to`. Without `replace`, fails with 183 when `to` exists; with it, an
-  // existing file `to` is replaced in one atomic step. Fails with 2/3 when `from` is missing, 32
-  // when `from` or an existing `to` is open by any handle, 17 across file systems.
+  // existing file `to` is replaced in one atomic step, and the file that takes its place gets its
+  // mode and, as far as the process may give them, its owner and group. A link `to` is itself
+  // replaced (callers that mean the file behind it pass FinalPath(to)). Fails with 2/3 when
+  // `from` is missing, 32 when `from` or an existing `to` is open by any handle, 17 across file
+  // systems.
   virtual Status Rename(const std::string& from, const std::string& to, bool replace) = 0;
   // Makes one folder (its parent must exist: else 3). Fails with 183 when the name exists.
   virtual Status CreateFolder(const std::string& path) = 0;
@@ -125,6 +135,9 @@ class EnvWrapper : public Env {
     return base_.Open(path, options);
   }
   Result<FileInfo> Stat(const std::string& path) override { return base_.Stat(path); }
+  Result<std::string> FinalPath(const std::string& path) override {
+    return base_.FinalPath(path);
+  }
   bool IsOpenElsewhere(const std::string& path) override { return base_.IsOpenElsewhere(path); }
   Status Erase(const std::string& path) override { return base_.Erase(path); }
   Status Rename(const std::string& from, const std::string& to, bool replace) override {

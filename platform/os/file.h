@@ -60,7 +60,8 @@ class File {
   // Closes the file if still open; every lock of this handle is released.
   virtual ~File() = default;
 
-  // The Linux path the file was opened by (after ReplaceWith: still the same path).
+  // The Linux path the file was opened by (after ReplaceWith: still the same path; after
+  // PublishAs: its new name).
   virtual const std::string& path() const = 0;
   virtual Access access() const = 0;
   virtual Share share() const = 0;
@@ -113,19 +114,31 @@ class File {
   // Replaces the file's contents by the file at `new_path` while this handle keeps the file:
   //   1. `new_path` is synced to the disk;
   //   2. it is locked for this handle as this handle's share demands, before anybody can reach it
-  //      under the target's name;
-  //   3. it is renamed over the target (an atomic step: a crash before it leaves the old file and a
-  //      stray `new_path`, a crash after it the new file);
+  //      under the target's name, and given the old file's mode, owner and group (as far as the
+  //      process may give them);
+  //   3. it is renamed over the target, the file this handle holds (the file a link leads to when
+  //      the handle was opened through one; the link stays) (an atomic step: a crash before it
+  //      leaves the old file and a stray `new_path`, a crash after it the new file);
   //   4. the folder is synced, the old file's handle closed;
   // afterwards this handle reads and writes the new file, its position is 0 and its byte-range
   // locks are gone (take them again). Nobody else can open the target between the steps. With
   // write-behind on, steps 1, 3 and 4 are queued (write_behind.h [B1]-[B3]): the handle turns to
   // the new file at once, the old file keeps the target's name, held by this process, until the
   // rename, and a failure of the queued steps comes from the next barrier.
-  // REQUIRES: the handle is open with Share::kExclusive; `new_path` is in the same folder, is not
-  // open elsewhere, and is complete. On failure before step 3 the target is unchanged and
+  // REQUIRES: the handle is open with Share::kExclusive; `new_path` is in the folder of the file
+  // it holds (TempPathBeside(path())), is not open elsewhere, and is complete. On failure before
+  // step 3 the target is unchanged and
   // `new_path` is left for the caller to erase.
   virtual Status ReplaceWith(const std::string& new_path) = 0;
+
+  // Gives this handle's file - a complete new file made beside `target` (CreateFileBeside) - the
+  // name `target`, replacing any file of that name as ReplaceFile does (its mode and owner taken
+  // over, the file a link leads to replaced): synced, renamed in one atomic step, the folder
+  // synced; at once, or queued with write-behind on (write_behind.h [B1]-[B3]). The handle keeps
+  // its file and its locks and goes by `target` from then on (path()). Fails with 32, changing
+  // nothing, when another handle has `target` open.
+  // REQUIRES: the handle is open with Share::kExclusive and writable.
+  virtual Status PublishAs(const std::string& target) = 0;
 
   // Closes the handle (releasing its locks); later calls fail with 6. Closing twice is harmless.
   virtual Status Close() = 0;
@@ -160,6 +173,7 @@ class FileWrapper : public File {
   Status UnlockRange(uint64_t offset, uint64_t length) override {
     return base_->UnlockRange(offset, length);
   }
+  Status PublishAs(const std::string& target) override { return base_->PublishAs(target); }
   Status ReplaceWith(const std::string& new_path) override {
     Status s = base_->ReplaceWith(new_path);
     if (s.ok()) Seek(0);

@@ -23,40 +23,32 @@ std::string LinuxNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Renames the finished temporary file over `target` and makes the name change durable. On a
-// failure the temporary file is erased (when the environment still lets us).
-Status PutInPlace(Env& env, const std::string& temp, const std::string& target) {
-  Status s = env.Rename(temp, target, /*replace=*/true);
-  if (!s.ok()) {
-    env.Erase(temp);
-    return s;
-  }
-  return env.SyncFolder(LinuxFolderOf(target));
-}
-
 // Puts the complete new file `temp`, still open as `file`, in place of `target`
 // (write_behind.h [B1]): its bytes synced, then renamed over the target, then the folder synced;
 // at once, or queued with write-behind on. On a failure the target keeps its old file and `temp`
 // is erased. `env` must outlive the queued work.
 Status PublishBeside(Env& env, std::unique_ptr<File> file, const std::string& temp,
                      const std::string& target) {
+  // The rename holds both names; the folder's sync follows as an item of its own, so that the
+  // program's waits for the name end with the rename.
   std::shared_ptr<File> held(std::move(file));
-  return RunOrQueue({{target, temp},
-                     {target, temp},
-                     [&env, held, temp, target] {
-                       Status s = held->Sync();
-                       const Status closed = held->Close();
-                       if (s.ok()) s = closed;
-                       if (!s.ok()) {
-                         env.Erase(temp);
-                         return s;
-                       }
-                       return PutInPlace(env, temp, target);
-                     },
-                     [&env, held, temp] {
-                       held->Close();
-                       env.Erase(temp);
-                     }});
+  Status renamed = RunOrQueue({{target, temp},
+                               {target, temp},
+                               [&env, held, temp, target] {
+                                 Status s = held->Sync();
+                                 const Status closed = held->Close();
+                                 if (s.ok()) s = closed;
+                                 if (s.ok()) s = env.Rename(temp, target, /*replace=*/true);
+                                 if (!s.ok()) env.Erase(temp);
+                                 return s;
+                               },
+                               [&env, held, temp] {
+                                 held->Close();
+                                 env.Erase(temp);
+                               }});
+  if (!renamed.ok()) return renamed;
+  return RunOrQueue(
+      {{target}, {}, [&env, target] { return env.SyncFolder(LinuxFolderOf(target)); }, {}});
 }
 
 }  // namespace
@@ -81,8 +73,11 @@ WallTime LocalWallTime(int64_t unix_micros) {
 
 std::string TempPathBeside(const std::string& target) {
   static std::atomic<unsigned> counter{0};
-  const std::string folder = LinuxFolderOf(target);
-  return (folder == "/" ? "" : folder) + "/" + LinuxNameOf(target) + std::string(kTempSuffixMark) +
+  // Beside the file a link leads to: the rename that follows must stay in its folder.
+  Result<std::string> final_target = CurrentEnv().FinalPath(target);
+  const std::string& file = final_target.ok() ? *final_target : target;
+  const std::string folder = LinuxFolderOf(file);
+  return (folder == "/" ? "" : folder) + "/" + LinuxNameOf(file) + std::string(kTempSuffixMark) +
          std::to_string(CurrentEnv().ProcessId()) + "_" + std::to_string(++counter);
 }
 
@@ -97,24 +92,18 @@ Result<NewFile> CreateFileBeside(const std::string& target) {
   }
 }
 
-Status CopyFile(const std::string& from, const std::string& to) {
+Status CopyFile(const std::string& from, const std::string& link_or_file) {
   Env& env = CurrentEnv();
+  Result<std::string> final_to = env.FinalPath(link_or_file);
+  if (!final_to.ok()) return final_to.status();
+  const std::string& to = *final_to;
   Result<std::unique_ptr<File>> source =
       env.Open(from, {Access::kRead, Share::kDenyNone, Disposition::kOpenExisting});
   if (!source.ok()) return source.status();
   Result<FileInfo> info = env.Stat(from);
   if (!info.ok()) return info.status();
   // Refuse before copying a byte when the target is busy; the rename checks again.
-  if (env.IsOpenElsewhere(to)) {
-    return Status::Error(OsError::kSharingViolation, to, "copy: the target is open");
-  }
-  Result<FileInfo> target_info = env.Stat(to);
-  if (target_info.ok() && target_info->kind == FileKind::kFolder) {
-    return Status::Error(OsError::kAccessDenied, to, "copy: the target is a folder");
-  }
-  if (target_info.ok() && target_info->read_only) {
-    return Status::Error(OsError::kAccessDenied, to, "copy: the target is read-only");
-  }
+  XB_OS_RETURN_IF_ERROR(CheckReplaceable(to));
   Result<NewFile> temp = CreateFileBeside(to);
   if (!temp.ok()) return temp.status();
   Status s = temp->file->CopyFrom(**source);
@@ -126,6 +115,21 @@ Status CopyFile(const std::string& from, const std::string& to) {
     return s;
   }
   return PublishBeside(env, std::move(temp->file), temp->path, to);
+}
+
+Status CheckReplaceable(const std::string& target) {
+  Env& env = CurrentEnv();
+  if (env.IsOpenElsewhere(target)) {
+    return Status::Error(OsError::kSharingViolation, target, "replace: the target is open");
+  }
+  Result<FileInfo> info = env.Stat(target);
+  if (info.ok() && info->kind == FileKind::kFolder) {
+    return Status::Error(OsError::kAccessDenied, target, "replace: the target is a folder");
+  }
+  if (info.ok() && info->read_only) {
+    return Status::Error(OsError::kAccessDenied, target, "replace: the target is read-only");
+  }
+  return Status::Ok();
 }
 
 Status CopyBytes(const std::string& from, const std::string& to) {
@@ -161,8 +165,11 @@ Status CreateFolders(const std::string& path) {
   return Status::Ok();
 }
 
-Status ReplaceFile(const std::string& new_path, const std::string& target) {
+Status ReplaceFile(const std::string& new_path, const std::string& link_or_file) {
   Env& env = CurrentEnv();
+  Result<std::string> final_target = env.FinalPath(link_or_file);
+  if (!final_target.ok()) return final_target.status();
+  const std::string& target = *final_target;
   // Refused before anything is queued when the target is busy; the rename checks again.
   if (env.IsOpenElsewhere(target)) {
     return Status::Error(OsError::kSharingViolation, target, "replace: the target is open");
@@ -180,8 +187,11 @@ Status ReplaceFile(const std::string& new_path, const std::string& target) {
   return PublishBeside(env, std::move(*file), new_path, target);
 }
 
-Status WriteFileAtomically(const std::string& path, std::string_view contents) {
+Status WriteFileAtomically(const std::string& link_or_file, std::string_view contents) {
   Env& env = CurrentEnv();
+  Result<std::string> final_path = env.FinalPath(link_or_file);
+  if (!final_path.ok()) return final_path.status();
+  const std::string& path = *final_path;
   if (env.IsOpenElsewhere(path)) {
     return Status::Error(OsError::kSharingViolation, path, "write: the file is open");
   }

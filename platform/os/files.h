@@ -25,13 +25,24 @@ namespace xb::os {
 // shown to the user.
 WallTime LocalWallTime(int64_t unix_micros);
 
+// Whole-file replacements (CopyFile, ReplaceFile, WriteFileAtomically, File::ReplaceWith) keep
+// what the replaced file was: its mode, its owner and group as far as the process may give them
+// (Env::Rename), and, when its name is a symbolic link, the link, whose file (Env::FinalPath)
+// gets the new contents; a link that leads to nothing is not written through (2).
+
 // Copies the file `from` onto `to`, replacing an existing `to` (CopyFile with overwrite). The
 // bytes go to a temporary file in `to`'s folder, which is synced and then renamed over `to`, so a
 // crash or a failure never leaves a half-copied `to`: it is the old file or the complete copy. The
-// copy keeps the source's last-write time. Fails with 2/3 (missing source or target folder), 32
-// (the source held exclusively by another handle, or the target open by any handle: the target
-// stays as it was), 5 (a folder, a read-only target), 112 (disk full); no temporary file is left.
+// copy keeps the source's last-write time. Fails with 2/3 (missing source or target folder, a
+// target that is a link to nothing), 32 (the source held exclusively by another handle, or the
+// target open by any handle: the target stays as it was), 5 (a folder, a read-only target), 112
+// (disk full); no temporary file is left.
 Status CopyFile(const std::string& from, const std::string& to);
+
+// Whether a whole-file replacement may put a new file at `target` (a Linux path; the file a link
+// leads to, Env::FinalPath): Ok when nothing is there; fails as CopyFile does with 32 when any
+// handle has it open, 5 when it is a folder or read-only.
+Status CheckReplaceable(const std::string& target);
 
 // Writes a copy of the file `from` as `to` (made, or emptied when it exists), without a sync and
 // without a rename: for a scratch file that is moved into place later by a replacement that syncs
@@ -47,8 +58,9 @@ Status EraseFile(const std::string& path);
 // Makes `path` and any missing folders above it; an existing folder is not an error.
 Status CreateFolders(const std::string& path);
 
-// The name, beside `target` (same folder), of a temporary file for a replacement of `target`:
-// "<target's name>.~<pid><count>" (kTempSuffixMark). Nothing is created.
+// The name, beside `target` (same folder; beside the file it leads to when `target` is a link),
+// of a temporary file for a replacement of `target`: "<name>.~<pid><count>" (kTempSuffixMark).
+// Nothing is created.
 std::string TempPathBeside(const std::string& target);
 inline constexpr std::string_view kTempSuffixMark = ".~";
 
@@ -64,7 +76,8 @@ Result<NewFile> CreateFileBeside(const std::string& target);
 // never a mixture), syncs the folder. Fails with 32, leaving `target` and `new_path` as they were,
 // when any handle has `target` open. A caller that holds the target open exclusively uses
 // File::ReplaceWith instead.
-// REQUIRES: `new_path` in the same folder as `target`, not open.
+// REQUIRES: `new_path` in the folder of Env::FinalPath(`target`) (as TempPathBeside and
+// CreateFileBeside make it), not open.
 Status ReplaceFile(const std::string& new_path, const std::string& target);
 
 // Writes `contents` as the whole of `path` atomically (a temporary file beside it, synced, renamed

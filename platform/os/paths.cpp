@@ -67,7 +67,9 @@ std::string CurrentDriveRoot(const std::string& folder) {
 }
 
 // The name of the entry of `folder` that `name` (UTF-8) stands for: itself when it exists, else
-// the first entry in byte order equal to it without regard to Windows-1252 case; empty when none.
+// the first entry in byte order equal to it without regard to Windows-1252 case, a file or folder
+// before anything else (a link that leads nowhere, above all, never hides a table); empty when
+// none.
 std::string FindInFolder(Env& env, const std::string& folder, const std::string& name) {
   WaitForRenamesLike(folder, name);  // write_behind.h [B3]
   const std::string exact = (folder == "/" ? "" : folder) + "/" + name;
@@ -75,13 +77,16 @@ std::string FindInFolder(Env& env, const std::string& folder, const std::string&
   Result<std::vector<FolderEntry>> entries = env.ListFolder(folder);
   if (!entries.ok()) return {};
   const std::string wanted = Cp1252FromUtf8(name);
+  std::string other;  // the first match that is no file or folder
   for (const FolderEntry& entry : *entries) {
     const std::string as_cp1252 = Cp1252FromUtf8(entry.name);
     // Names the code page cannot spell (or that are not UTF-8) match only exactly.
     if (Utf8FromCp1252(as_cp1252) != entry.name) continue;
-    if (Cp1252EqualsIgnoreCase(as_cp1252, wanted)) return entry.name;
+    if (!Cp1252EqualsIgnoreCase(as_cp1252, wanted)) continue;
+    if (entry.kind != FileKind::kOther) return entry.name;
+    if (other.empty()) other = entry.name;
   }
-  return {};
+  return other;
 }
 
 }  // namespace

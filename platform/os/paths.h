@@ -13,8 +13,10 @@
 //     (or "/"), as Windows does;
 //   - every name that exists is found without regard to case (ASCII and the Windows-1252 accented
 //     letters), so "\emp\", "\Emp\" and "\EMP\" reach the same folder; when several entries differ
-//     only in case the one spelt exactly as given wins, else the first in byte order of the UTF-8
-//     names; names below the first missing one keep the case given, so a new file keeps it;
+//     only in case the one spelt exactly as given wins (when it leads somewhere), else the first
+//     in byte order of the UTF-8 names that is a file or folder (a symbolic link counts as what it
+//     leads to; a link to nothing only when nothing else matches); names below the first missing
+//     one keep the case given, so a new file keeps it;
 //   - a trailing separator is dropped ("C:\OLD\EMP\" is the folder itself); as on Windows,
 //     trailing periods and blanks of the last name are dropped, and one trailing period of any
 //     other name ("empresa.dbf." is "empresa.dbf");

@@ -33,17 +33,21 @@
 //  8. File::ReplaceWith takes the gate and every share lock of the handle on the new file before
 //     renaming it over the target, so the target's name never reaches an unlocked file; only then
 //     does the handle drop the old file.
-//  9. No wait is unbounded: a program outside the system may hold any byte (a whole-file POSIX
+//  9. A whole-file replacement (rename over an existing file, File::ReplaceWith) gives the new file
+//     the replaced file's mode, and its owner and group as far as the process may, before the
+//     rename: the name never reaches the new file with other permissions. It replaces the file a
+//     link leads to, never the link (Env::FinalPath): the new file is made beside that file.
+// 10. No wait is unbounded: a program outside the system may hold any byte (a whole-file POSIX
 //     lock covers them all) for as long as it likes. The gate is held for a few system calls
 //     only, so it is tried for 3 seconds; a waiting range lock (File::LockRange with `wait`: the
 //     index's lock byte) for 10 seconds. Then the operation fails as a sharing violation (32:
 //     the open is refused as for a file held elsewhere) or a lock violation.
-// 10. With write-behind on (write_behind.h), File::ReplaceWith takes the new file's gate and share
+// 11. With write-behind on (write_behind.h), File::ReplaceWith takes the new file's gate and share
 //     locks and turns the handle to it at once, while the old file keeps the target's name, held
 //     exclusively by its own descriptor so that nobody opens it; the queued part syncs the new
 //     file, takes both gates (invariant 8), renames, closes the old descriptor and syncs the
 //     folder. File::SyncBehind flushes through a description of its own that holds no lock.
-// 11. Every call of the environment on a name first waits for the queued work that renames it
+// 12. Every call of the environment on a name first waits for the queued work that renames it
 //     (write_behind.h [B3]), and a rename of a file for its queued flushes too, so nothing is
 //     renamed into place before its bytes are on the disk; a listing does not wait (its callers
 //     that look names up do). The queue's own calls do not wait.
@@ -88,7 +92,7 @@ bool HasWrite(Access access) { return access != Access::kRead; }
 
 bool IsLockConflict(int err) { return err == EAGAIN || err == EACCES; }
 
-// How long a waiting lock is tried before it gives up as held (invariant 9).
+// How long a waiting lock is tried before it gives up as held (invariant 10).
 constexpr int64_t kGateWaitMicros = 3'000'000;
 constexpr int64_t kRangeWaitMicros = 10'000'000;
 
@@ -99,7 +103,7 @@ int64_t MonotonicMicros() {
 }
 
 // Takes, converts or releases an OFD lock; returns 0 or the errno. With `wait_micros` > 0 a lock
-// held elsewhere is tried again, more and more sparsely, for that long (invariant 9); EAGAIN when
+// held elsewhere is tried again, more and more sparsely, for that long (invariant 10); EAGAIN when
 // it is still held then.
 int OfdLock(int fd, short type, off_t start, off_t length, int64_t wait_micros) {
   struct flock lock {};
@@ -142,7 +146,7 @@ Status Sharing(const std::string& path, const char* what) {
   return Status::Error(OsError::kSharingViolation, path, what);
 }
 
-// A gate that could not be taken: held elsewhere past the wait (invariant 9), the file is
+// A gate that could not be taken: held elsewhere past the wait (invariant 10), the file is
 // treated as held by another handle.
 Status GateStatus(int err, const std::string& path) {
   if (IsLockConflict(err)) return Sharing(path, "the file's gate is held elsewhere");
@@ -154,6 +158,39 @@ bool StillNamed(int fd, const std::string& path) {
   struct stat by_fd, by_name;
   if (fstat(fd, &by_fd) != 0 || stat(path.c_str(), &by_name) != 0) return false;
   return by_fd.st_dev == by_name.st_dev && by_fd.st_ino == by_name.st_ino;
+}
+
+// Env::FinalPath.
+Result<std::string> FinalPathOf(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) {
+    if (errno == ENOENT) return Status::Error(OsError::kFileNotFound, path, "the link leads to nothing");
+    return Status::FromErrno(errno, "follow link", path);
+  }
+  std::string final_path(resolved);
+  free(resolved);
+  return final_path;
+}
+
+// Invariant 12: waits for the queued work that renames `path`, or the file it leads to when it is
+// a link (write_behind.h [B3]).
+void AwaitRenames(const std::string& path, bool flushes_too = false) {
+  if (WriteBehindQueued() == 0) return;
+  WaitForRenames(path, flushes_too);
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return;
+  Result<std::string> final_path = FinalPathOf(path);
+  if (final_path.ok() && *final_path != path) WaitForRenames(*final_path, flushes_too);
+}
+
+// Invariant 9: gives the file open on `fd` the mode of the file `old` describes, and its owner and
+// group as far as the process may (the owner needs privilege; the group only membership).
+Status TakeOverPermissions(int fd, const struct stat& old, const std::string& path) {
+  if (fchown(fd, old.st_uid, old.st_gid) != 0) (void)fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  if (fchmod(fd, old.st_mode & 07777) != 0) return Status::FromErrno(errno, "set mode", path);
+  return Status::Ok();
 }
 
 // A descriptor of a file whose name is about to change, holding the gate and the open byte
@@ -212,29 +249,48 @@ Status SyncFolderOf(const std::string& path) {
   return Status::Ok();
 }
 
-// The queued part of a replacement (invariant 10): the new file's bytes to the disk, then, under
-// both gates, the rename over the target, the old file's descriptor closed, the folder synced.
-// On a failure the target keeps its old file and the new one is erased.
+// The queued part of a replacement (invariant 11): the new file's bytes to the disk, then, under
+// the gates of both files, the rename over the target and the old file's descriptor closed
+// (`old_fd` -1: no file had the name). On a failure the target keeps its old file and the new
+// one is erased. The folder's sync follows as an item of its own (QueueRenameOver).
 Status FinishReplace(int old_fd, int flush_fd, const std::string& new_path,
                      const std::string& target) {
   auto fail = [&](Status s) {
     unlink(new_path.c_str());
-    close(old_fd);
+    if (old_fd >= 0) close(old_fd);
     close(flush_fd);
     return s;
   };
   CountIo(ProcessIoCounts().syncs);
   if (fsync(flush_fd) != 0) return fail(Status::FromErrno(errno, "sync", new_path));
-  int err = OfdLock(old_fd, F_WRLCK, kGateByte, 1, true);
+  int err = old_fd < 0 ? 0 : OfdLock(old_fd, F_WRLCK, kGateByte, 1, true);
   if (err != 0) return fail(GateStatus(err, target));
   err = OfdLock(flush_fd, F_WRLCK, kGateByte, 1, true);
   if (err != 0) return fail(GateStatus(err, new_path));
   if (rename(new_path.c_str(), target.c_str()) != 0) {
     return fail(Status::FromErrno(errno, "rename", new_path));
   }
-  close(old_fd);
+  if (old_fd >= 0) close(old_fd);
   close(flush_fd);
-  return SyncFolderOf(target);
+  return Status::Ok();
+}
+
+// Queues FinishReplace (write_behind.h [B1]-[B3]): the rename holds every name given (`held`:
+// the handle's own name, the target, the new file) until it is done; the folder's sync is queued
+// after it and holds no name, so that the program waits for a rename and not for the sync that
+// makes it durable.
+Status QueueRenameOver(int old_fd, int flush_fd, const std::string& new_path,
+                       const std::string& target, std::vector<std::string> held) {
+  Status renamed = RunOrQueue({held, held,
+                               [old_fd, flush_fd, new_path, target] {
+                                 return FinishReplace(old_fd, flush_fd, new_path, target);
+                               },
+                               [old_fd, flush_fd] {
+                                 if (old_fd >= 0) close(old_fd);
+                                 close(flush_fd);
+                               }});
+  if (!renamed.ok()) return renamed;
+  return RunOrQueue({{target}, {}, [target] { return SyncFolderOf(target); }, {}});
 }
 
 class PosixFile final : public File {
@@ -383,6 +439,10 @@ class PosixFile final : public File {
     if (options_.share != Share::kExclusive || !writable_fd_) {
       return Status::Error(OsError::kAccessDenied, path_, "replace: the handle is not exclusive");
     }
+    const bool behind = WriteBehindOn();
+    // A rename of this handle's own still queued puts its file under its name first (invariant
+    // 12); waited for before any gate is taken here, since that rename takes them.
+    if (behind) AwaitRenames(path_);
     const int nfd = open(new_path.c_str(), O_RDWR | O_CLOEXEC);
     if (nfd < 0) return Status::FromErrno(errno, "open", new_path);
     auto fail = [&](Status s) {
@@ -391,7 +451,6 @@ class PosixFile final : public File {
       return s;
     };
     CountIo(ProcessIoCounts().opens);
-    const bool behind = WriteBehindOn();
     if (!behind) {
       CountIo(ProcessIoCounts().syncs);
       if (fsync(nfd) != 0) return fail(Status::FromErrno(errno, "sync", new_path));
@@ -405,8 +464,15 @@ class PosixFile final : public File {
       return fail(Sharing(new_path, "replace: the new file is open"));
     }
     if (HasWrite(options_.access)) OfdLock(nfd, F_RDLCK, kWriterByte, 1, false);
+    // Invariant 9: the file this handle holds, also when its name is a link.
+    Result<std::string> target = FinalPathOf(path_);
+    if (!target.ok()) return fail(target.status());
+    if (!StillNamed(fd_, *target)) return fail(Sharing(path_, "replace: the name leads to another file"));
+    struct stat old;
+    if (fstat(fd_, &old) != 0) return fail(Status::FromErrno(errno, "stat", path_));
+    if (Status s = TakeOverPermissions(nfd, old, new_path); !s.ok()) return fail(s);
     if (!behind) {
-      if (rename(new_path.c_str(), path_.c_str()) != 0) {
+      if (rename(new_path.c_str(), target->c_str()) != 0) {
         return fail(Status::FromErrno(errno, "rename", new_path));
       }
       const int old_fd = fd_;
@@ -415,9 +481,9 @@ class PosixFile final : public File {
       close(old_fd);
       Seek(0);
       // The rename is done; a failed folder sync only weakens durability of the name change.
-      return SyncFolderOf(path_);
+      return SyncFolderOf(*target);
     }
-    // Invariant 10: the handle turns to the new file now; the old file keeps the target's name,
+    // Invariant 11: the handle turns to the new file now; the old file keeps the target's name,
     // held exclusively by its descriptor, until the queued rename. The queue syncs and renames
     // through a description of the new file of its own, which closing this handle leaves open.
     const int flush_fd = open(new_path.c_str(), O_RDWR | O_CLOEXEC);
@@ -427,15 +493,44 @@ class PosixFile final : public File {
     OfdLock(old_fd, F_UNLCK, kGateByte, 1, false);
     OfdLock(fd_, F_UNLCK, kGateByte, 1, false);
     Seek(0);
-    return RunOrQueue({{path_, new_path},
-                       {path_, new_path},
-                       [old_fd, flush_fd, new_path, target = path_] {
-                         return FinishReplace(old_fd, flush_fd, new_path, target);
-                       },
-                       [old_fd, flush_fd] {
-                         close(old_fd);
-                         close(flush_fd);
-                       }});
+    return QueueRenameOver(old_fd, flush_fd, new_path, *target, {path_, *target, new_path});
+  }
+
+  Status PublishAs(const std::string& link_or_target) override {
+    if (fd_ < 0) return Closed();
+    if (options_.share != Share::kExclusive || !writable_fd_) {
+      return Status::Error(OsError::kAccessDenied, path_, "publish: the handle is not exclusive");
+    }
+    Result<std::string> target = FinalPathOf(link_or_target);
+    if (!target.ok()) return target.status();
+    // Invariant 7: a file of that name is held, gate and open byte, from here to the rename, so
+    // that nobody opens it meanwhile; invariant 9: its mode and owner pass to this file.
+    int old_fd = open(target->c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (old_fd < 0 && errno != ENOENT) return Status::FromErrno(errno, "open", *target);
+    if (old_fd >= 0) {
+      auto fail = [&](Status s) {
+        close(old_fd);
+        return s;
+      };
+      const int err = OfdLock(old_fd, F_WRLCK, kGateByte, 1, true);
+      if (err != 0) return fail(GateStatus(err, *target));
+      if (OfdLock(old_fd, F_WRLCK, kOpenByte, 1, false) != 0) {
+        return fail(Sharing(*target, "publish: the target is open"));
+      }
+      OfdLock(old_fd, F_UNLCK, kGateByte, 1, false);
+      struct stat old;
+      if (fstat(old_fd, &old) != 0) return fail(Status::FromErrno(errno, "stat", *target));
+      if (Status s = TakeOverPermissions(fd_, old, path_); !s.ok()) return fail(s);
+    }
+    const std::string new_path = path_;
+    // The queue syncs and renames through a description of its own (invariant 11).
+    const int flush_fd = open(new_path.c_str(), O_RDWR | O_CLOEXEC);
+    if (flush_fd < 0) {
+      if (old_fd >= 0) close(old_fd);
+      return Status::FromErrno(errno, "open", new_path);
+    }
+    path_ = *target;
+    return QueueRenameOver(old_fd, flush_fd, new_path, *target, {*target, new_path});
   }
 
   Status Close() override {
@@ -503,7 +598,7 @@ Status FolderError(int err, std::string_view operation, const std::string& path)
 class PosixEnv final : public Env {
  public:
   Result<std::unique_ptr<File>> Open(const std::string& path, const OpenOptions& options) override {
-    WaitForRenames(path);  // invariant 11
+    AwaitRenames(path);  // invariant 12
     int create = 0;
     switch (options.disposition) {
       case Disposition::kOpenExisting: break;
@@ -542,7 +637,7 @@ class PosixEnv final : public Env {
   }
 
   Result<FileInfo> Stat(const std::string& path) override {
-    WaitForRenames(path);
+    AwaitRenames(path);
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return Status::FromErrno(errno, "stat", path);
     FileInfo info;
@@ -554,8 +649,10 @@ class PosixEnv final : public Env {
     return info;
   }
 
+  Result<std::string> FinalPath(const std::string& path) override { return FinalPathOf(path); }
+
   bool IsOpenElsewhere(const std::string& path) override {
-    WaitForRenames(path);
+    AwaitRenames(path);
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool held = OthersHold(fd, F_WRLCK, kOpenByte);
@@ -564,7 +661,7 @@ class PosixEnv final : public Env {
   }
 
   Status Erase(const std::string& path) override {
-    WaitForRenames(path);
+    AwaitRenames(path);
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) return Status::FromErrno(errno, "erase", path);
     if (S_ISDIR(st.st_mode)) return Status::Error(OsError::kAccessDenied, path, "erase: a folder");
@@ -578,8 +675,8 @@ class PosixEnv final : public Env {
   }
 
   Status Rename(const std::string& from, const std::string& to, bool replace) override {
-    WaitForRenames(from, /*flushes_too=*/true);
-    WaitForRenames(to);
+    AwaitRenames(from, /*flushes_too=*/true);
+    AwaitRenames(to);
     struct stat st;
     if (lstat(from.c_str(), &st) != 0) return Status::FromErrno(errno, "rename", from);
     NameLock from_lock, to_lock;
@@ -601,6 +698,13 @@ class PosixEnv final : public Env {
     if (lock_from) XB_OS_RETURN_IF_ERROR(from_lock.Take(from));
     if (lock_to && !to_first) XB_OS_RETURN_IF_ERROR(to_lock.Take(to));
     if (replace) {
+      if (lock_to) {
+        const int fd = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) return Status::FromErrno(errno, "open", from);
+        const Status taken = TakeOverPermissions(fd, target, from);
+        close(fd);
+        XB_OS_RETURN_IF_ERROR(taken);
+      }
       if (rename(from.c_str(), to.c_str()) != 0) return Status::FromErrno(errno, "rename", to);
       return Status::Ok();
     }
@@ -682,7 +786,7 @@ class PosixEnv final : public Env {
   }
 
   Status SetModified(const std::string& path, int64_t unix_micros) override {
-    WaitForRenames(path);
+    AwaitRenames(path);
     struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;

@@ -33,6 +33,7 @@ OsError OsErrorFromErrno(int err) {
     case ENOTEMPTY: return OsError::kDirNotEmpty;
     case ENAMETOOLONG: return OsError::kFilenameTooLong;
     case EILSEQ: return OsError::kInvalidName;
+    case ELOOP: return OsError::kCantResolveFilename;
     default: return OsError::kGenFailure;
   }
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <tuple>
 #include <memory>
@@ -137,6 +138,81 @@ TEST_F(PartialRunTest, AMissingCompanyFolderIsReportedAndTheRunStillStamps) {
     EXPECT_NE(run.output.find("EMP002\\ no existe o no es accesible"), std::string::npos)
         << run.output;
     EXPECT_EQ(Stamped(root, Edition::kTop), c.exit_code == 0);
+  }
+}
+
+// The restore of the previous installation's report definitions stopped by one table it cannot
+// have (held by another program, read-only, or opened by another program that locks it whole):
+// the run ends unstamped and leaves the installed column table the release's, so that once the
+// table is free the next run brings back every definition, as an uninterrupted run does. The
+// previous installation's plain tables are only read: read-only or locked, they are copied all
+// the same and the first run completes.
+TEST_F(PartialRunTest, AStoppedRestoreOfReportDefinitionsIsFinishedByTheNextRun) {
+  enum class HoldKind { kHeld, kReadOnly, kLocked };
+  struct Table {
+    const char* relative;
+    bool only_read;  // the previous installation's table that the restore copies from
+  };
+  const Table tables[] = {
+      {"INF/Informes.dbf", false},          {"INF/Condicio.dbf", false},
+      {"INF/Cnfcolum.dbf", false},          {"INF/Fonts.dbf", false},
+      {"INF/Cabeh.dbf", false},             {"INF/Cabed.dbf", false},
+      {"ANTERIOR/INF/Informes.dbf", true},  {"ANTERIOR/INF/Condicio.dbf", true},
+      {"ANTERIOR/INF/Cnfcolum.dbf", true},  {"ANTERIOR/INF/Fonts.dbf", true},
+      {"ANTERIOR/INF/Cabeh.dbf", false},    {"ANTERIOR/INF/Cabed.dbf", false},
+  };
+  const std::pair<HoldKind, const char*> holds[] = {
+      {HoldKind::kHeld, "held"}, {HoldKind::kReadOnly, "read-only"}, {HoldKind::kLocked, "locked"}};
+  // The hold, released when the returned handle goes.
+  auto apply = [](HoldKind kind, const std::string& path) -> std::shared_ptr<void> {
+    switch (kind) {
+      case HoldKind::kHeld:
+        return std::shared_ptr<os::File>(Hold(fs::path(path).parent_path().string(),
+                                              fs::path(path).filename().string()));
+      case HoldKind::kReadOnly:
+        EXPECT_EQ(chmod(path.c_str(), 0444), 0);
+        return std::shared_ptr<void>(nullptr, [path](void*) { chmod(path.c_str(), 0644); });
+      case HoldKind::kLocked: {
+        db::UseOptions options;
+        options.new_area = true;
+        options.shared = true;
+        options.alias = "LOCKER";
+        EXPECT_TRUE(db::Areas().Use(path, options));
+        EXPECT_TRUE(db::Areas().Current()->FLock());
+        return std::shared_ptr<void>(nullptr, [](void*) { db::Areas().CloseAll(); });
+      }
+    }
+    return nullptr;
+  };
+
+  const std::string source = Generate(Edition::kTop, 1, 1, 5);
+  const std::string whole = CopyOf(source);
+  ASSERT_EQ(RunUpdate(whole).exit_code, 0);
+  const RootSnapshot once = Snapshot(whole);
+  for (const Table& table : tables) {
+    for (const auto& [kind, hold_name] : holds) {
+      SCOPED_TRACE(std::string(table.relative) + " " + hold_name);
+      const std::string root = CopyOf(source);
+      const int first_exit = table.only_read && kind != HoldKind::kHeld ? 0 : 2;
+      {
+        // Every copy's version table names the generated root's previous installation.
+        const bool previous = std::string_view(table.relative).starts_with("ANTERIOR/");
+        const std::shared_ptr<void> hold =
+            apply(kind, (previous ? source : root) + "/" + table.relative);
+        const UpdateRun stopped = RunUpdate(root);
+        ASSERT_EQ(stopped.exit_code, first_exit) << stopped.output;
+      }
+      EXPECT_EQ(Stamped(root, Edition::kTop), first_exit == 0);
+      if (first_exit != 0) {
+        const UpdateRun again = RunUpdate(root);
+        ASSERT_EQ(again.exit_code, 0) << again.output;
+      }
+      for (const auto& changed : Changed(once, Snapshot(root))) {
+        ADD_FAILURE() << changed << " differs from an uninterrupted run";
+      }
+      std::error_code ec;
+      fs::remove_all(root, ec);
+    }
   }
 }
 
@@ -317,6 +393,78 @@ TEST_F(PartialRunTest, ADanglingLinkInACompanyFolderHidesNoTable) {
   EXPECT_EQ(hbabelc, 1);
   EXPECT_EQ(Records(root, "EMP001/HBABELC.dbf").size(), Records(root, "TMP/HBABELC.DBF").size());
   EXPECT_TRUE(IndexProblemsUnder(root).empty());
+}
+
+// Symbolic links in a company folder, met where the tool looks for a table without regard to case:
+// a link to nothing whose name differs only in case from a table the run copies over or opens
+// never takes the table's place, and a table (or its index) that is a link keeps its link while
+// the file it leads to gets the update. Either way every table ends as in a run without links.
+TEST_F(PartialRunTest, LinksInACompanyFolderNeitherHideNorReplaceATable) {
+  struct Case {
+    const char* name;
+    Edition edition;
+    const char* link;               // relative to the root
+    std::vector<const char*> moved;  // tables the link's folder holds instead, linked from their place
+    bool far_device;                 // that folder on another file system
+  };
+  const Case cases[] = {
+      {"a link to nothing beside a table copied over", Edition::kTop, "EMP001/BABELTRA.DBF", {}, false},
+      {"a link to nothing spelt as the tool spells a copied table", Edition::kTop,
+       "EMP001/HBABELC.DBF", {}, false},
+      {"a link to nothing beside a journal the tool opens", Edition::kBasic, "EMP001/DIARIO.DBF", {},
+       false},
+      {"a table copied over and its index", Edition::kTop, "", {"EMP001/Babeltra.dbf",
+       "EMP001/Babeltra.cdx"}, false},
+      {"a table packed, on another file system", Edition::kTop, "",
+       {"EMP001/MovPerC.dbf", "EMP001/MovPerC.cdx"}, true},
+      {"a due-date table rebuilt through the template", Edition::kTop, "",
+       {"EMP001/venci.dbf", "EMP001/venci.cdx"}, true},
+  };
+  std::map<Edition, std::pair<std::string, RootSnapshot>> uninterrupted;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto& [source, once] = uninterrupted[c.edition];
+    if (source.empty()) {
+      source = Generate(c.edition, 1, 1, 10);
+      const std::string whole = CopyOf(source);
+      ASSERT_EQ(RunUpdate(whole).exit_code, 0);
+      once = Snapshot(whole);
+    }
+    const std::string root = CopyOf(source);
+    const std::string far =
+        (c.far_device && fs::exists("/dev/shm") ? std::string("/dev/shm/") : dir_ + "/") +
+        "xb_linked_" + std::to_string(getpid()) + "_" + std::to_string(++n);
+    fs::create_directories(far);
+    if (*c.link != '\0') fs::create_symlink(root + "/nowhere/table.dbf", root + "/" + c.link);
+    for (const char* table : c.moved) {
+      const std::string place = root + "/" + table;
+      const std::string file = far + "/" + fs::path(table).filename().string();
+      fs::copy_file(place, file);
+      fs::remove(place);
+      fs::create_symlink(file, place);
+    }
+    const UpdateRun run = RunUpdate(root);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    if (*c.link != '\0') EXPECT_TRUE(fs::is_symlink(root + "/" + c.link));
+    for (const char* table : c.moved) {
+      EXPECT_TRUE(fs::is_symlink(root + "/" + table)) << table;
+    }
+    std::vector<std::string> far_files;
+    for (const auto& e : fs::directory_iterator(far)) far_files.push_back(e.path().filename());
+    std::sort(far_files.begin(), far_files.end());
+    std::vector<std::string> moved_names;
+    for (const char* table : c.moved) moved_names.push_back(fs::path(table).filename());
+    std::sort(moved_names.begin(), moved_names.end());
+    EXPECT_EQ(far_files, moved_names) << "nothing left beside the linked files";
+    // Every table read where the run without links has it, through the links.
+    for (const auto& [table, dump] : once) {
+      auto now = sample::DumpTable(root + "/" + table);
+      EXPECT_TRUE(now.ok() && *now == dump) << table << " differs from a run without links";
+      EXPECT_TRUE(sample::IndexProblems(root + "/" + table).empty()) << table;
+    }
+    fs::remove_all(far);
+  }
 }
 
 // A company code that is not a plain folder name is refused with a message and never used to

@@ -24,6 +24,8 @@ class Opened {
 
 std::string GetText() { return gui::ReadClipboardText(0); }
 
+bool HasText() { return gui::IsClipboardFormatAvailable(gui::CF_TEXT) && !GetText().empty(); }
+
 bool SetText(std::string_view text) { return gui::WriteClipboardText(0, text); }
 
 gui::BitmapPtr GetBitmap() {

@@ -9,6 +9,8 @@
 namespace xb::ui::clipboard_store {
 
 std::string GetText();
+// The clipboard holds a text that is not empty (what a paste would insert).
+bool HasText();
 bool SetText(std::string_view text);
 gui::BitmapPtr GetBitmap();
 bool SetBitmap(gui::BitmapPtr bitmap);

@@ -13,6 +13,7 @@
 #include "platform/xbase/codeblock.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/text.h"
+#include "ui/kit/clipboard_store.h"
 #include "ui/kit/menu_draw.h"
 
 namespace xb::ui {
@@ -1037,6 +1038,7 @@ struct StandardItem {
   int vk_state = 0;
   int virt_key = 0;
   const char* picture = nullptr;  // a bitmap resource of that name, when the module has one
+  bool (*enabled)(MenuTarget*) = nullptr;  // its when block: enabled while this says so
 };
 
 // A block that sends the operation to the menu's window (the one it has when the item runs).
@@ -1079,7 +1081,8 @@ void AddStandard(TMenu& menu, const char* prompt, const char* message,
     }
     Value action = *s.operation ? OperationBlock(&menu, s.operation) : Value();
     Value when;
-    if (std::string_view(s.operation) == "NextWindow") when = when_many;
+    if (s.enabled != nullptr) when = WhenBlock(&menu, s.enabled);
+    else if (std::string_view(s.operation) == "NextWindow") when = when_many;
     else if (!when_any.IsNil() && *s.operation) when = when_any;
     auto item = TMenuItem::New(s.prompt, s.message, false, true, action, s.vk_state, s.virt_key,
                                false, 0, when);
@@ -1115,7 +1118,8 @@ void TMenu::AddEdit() {
       {"", "", nullptr},
       {"Cu&t\tCtrl+X", "Removes the selection and puts it on the Clipboard", "Cut", 0, 0, "Cut"},
       {"&Copy\tCtrl+C", "Copies the selection and puts it on the Clipboard", "Copy", 0, 0, "Copy"},
-      {"&Paste\tCtrl+V", "Insert Clipboard contents at the insertion point", "Paste", 0, 0, "Paste"},
+      {"&Paste\tCtrl+V", "Insert Clipboard contents at the insertion point", "Paste", 0, 0, "Paste",
+       [](MenuTarget*) { return clipboard_store::HasText(); }},
       {"&Delete\tDel", "Erases the selection", "Delete", 0, 0, "Delete"},
       {"&Select All", "Selects the entire document", "SelectAll"},
       {"", "", nullptr},

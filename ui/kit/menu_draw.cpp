@@ -184,8 +184,23 @@ std::optional<bool> MENUDRAWITEM(const gui::DrawItemStruct& dis, std::string_vie
     }
   }
   if (grayed) {
-    DRAWSTATESTRING(dc, menu_brush.get(), text, 25, dis.top + 2, dis.right - 25, dis.right - 25,
-                    gui::kDstPrefixText | gui::kDssDisabled);
+    // Embossed a piece at a time: each piece after a tab starts where the tab takes the enabled
+    // text, so a greyed "&Paste\tCtrl+V" keeps its key in the column.
+    size_t start = 0;
+    int x = 25;
+    for (;;) {
+      const size_t tab = text.find('\t', start);
+      const std::string_view piece =
+          std::string_view(text).substr(start, tab == std::string::npos ? std::string::npos
+                                                                        : tab - start);
+      DRAWSTATESTRING(dc, menu_brush.get(), piece, x, dis.top + 2, dis.right - x, dis.right - x,
+                      gui::kDstPrefixText | gui::kDssDisabled);
+      if (tab == std::string::npos) break;
+      gui::Rect upto{0, 0, 0, 0};
+      gui::DrawText(dc, text.substr(0, tab + 1), upto, gui::kDtCalcRect | gui::kDtExpandTabs);
+      x = 25 + upto.Width();
+      start = tab + 1;
+    }
   } else {
     gui::Rect r{25, dis.top + 2, dis.right, dis.bottom};
     gui::DrawText(dc, text, r, gui::kDtLeft | gui::kDtExpandTabs);

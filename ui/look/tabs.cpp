@@ -25,7 +25,9 @@ namespace {
 constexpr int kKeyMenu = 61696;     // SC_KEYMENU
 constexpr int kArrowsWidth = 32;
 constexpr int kArrowsHeight = 16;
+constexpr int kArrowsGap = 2;  // between the last tab shown and the arrows, as between tabs
 constexpr int kFlatTabBottom = 18;
+constexpr int kFirstTabLeft = 5;
 
 std::string WithoutMarks(std::string_view caption) {
   std::string out;
@@ -152,19 +154,46 @@ void TTabs::Initiate(gui::Hwnd dlg) {
   }
 }
 
-int TTabs::TotalWidth() const {
-  int total = 5;
-  for (int size : aSizes) total += size + 2 * nMargen;
-  return total;
+int TTabs::TabRight(int x, int size) const {
+  return nLineStyle == 0 ? x + size + 2 * nMargen : x + size + 14;
+}
+
+int TTabs::LastShown(int first, int limit) const {
+  const int count = std::min(static_cast<int>(aPrompts.size()), static_cast<int>(aSizes.size()));
+  first = std::max(first, 1);
+  int last = first - 1;
+  int x = kFirstTabLeft;
+  for (int tab = first; tab <= count; ++tab) {
+    if (TabRight(x, aSizes[tab - 1]) >= limit) break;
+    last = tab;
+    x += aSizes[tab - 1] + 10;
+  }
+  return last;
+}
+
+bool TTabs::NeedsArrows(int width) const {
+  return LastShown(1, width) < static_cast<int>(aPrompts.size());
+}
+
+int TTabs::TabLimit(int width) const {
+  return NeedsArrows(width) ? width - kArrowsWidth - kArrowsGap : width;
+}
+
+int TTabs::ShownThrough() {
+  const int last = LastShown(nFirst, TabLimit(nWidth()));
+  lBottom = !aPrompts.empty() && last >= static_cast<int>(aPrompts.size());
+  return last;
 }
 
 void TTabs::Scroll(int step) {
   const int count = static_cast<int>(aPrompts.size());
+  ShownThrough();
   if (step < 0) {
     nFirst = std::max(nFirst - 1, 1);
   } else if (!lBottom) {
     nFirst = std::min(nFirst + 1, std::max(count, 1));
   }
+  ShownThrough();
   Refresh();
 }
 
@@ -206,17 +235,18 @@ void TTabs::Default() {
 
 void TTabs::PlaceArrows(int width) {
   if (oBtns == nullptr || oBtns->hWnd == 0) return;
-  if (TotalWidth() > width) {
+  if (NeedsArrows(width)) {
     oBtns->Move(2, width - kArrowsWidth, kArrowsWidth, kArrowsHeight);
     oBtns->Show();
-    return;
-  }
-  if (gui::IsWindowVisible(oBtns->hWnd) || nFirst > 1) {
+  } else {
+    if (gui::IsWindowVisible(oBtns->hWnd) || nFirst > 1) {
+      nFirst = 1;
+      Refresh();
+    }
     nFirst = 1;
-    Refresh();
+    oBtns->Hide();
   }
-  nFirst = 1;
-  oBtns->Hide();
+  lBottom = !aPrompts.empty() && LastShown(nFirst, TabLimit(width)) >= static_cast<int>(aPrompts.size());
 }
 
 void TTabs::ReSize(int width, int height) {
@@ -245,18 +275,12 @@ void TTabs::PaintQZ(gui::Dc& dc) {
   dc.SaveDc();
   dc.SelectObject(gui::CreatePen(0, 1, focus_back));
   dc.SetBkMode(gui::kTransparent);
-  const int width = nWidth();
-  const int count = static_cast<int>(aPrompts.size());
-  int x = 5;
+  const int last = ShownThrough();
+  int x = kFirstTabLeft;
   constexpr int t = 1, b = kFlatTabBottom;
-  for (int tab = std::max(nFirst, 1); tab <= count; ++tab) {
+  for (int tab = std::max(nFirst, 1); tab <= last; ++tab) {
     const int size = aSizes[tab - 1];
-    const int left = x, right = x + size + 2 * nMargen;
-    if (right > width) {
-      lBottom = false;
-      break;
-    }
-    if (tab == count) lBottom = true;
+    const int left = x, right = TabRight(x, size);
     const bool selected = tab == nOption;
     dc.SelectObject(selected ? focus_brush : header_brush);
     const gui::Point outline[] = {
@@ -296,9 +320,9 @@ void TTabs::PaintClassic(gui::Dc& dc) {
   dc.SelectObject(black);
   gui::MoveTo(dc, 0, 1);
   gui::LineTo(dc, width, 1);
-  const int count = static_cast<int>(aPrompts.size());
-  int x = 5;
-  for (int tab = std::max(nFirst, 1); tab <= count; ++tab) {
+  const int last = ShownThrough();
+  int x = kFirstTabLeft;
+  for (int tab = std::max(nFirst, 1); tab <= last; ++tab) {
     const int w = aSizes[tab - 1];
     const bool selected = tab == nOption;
     const bool first = tab == std::max(nFirst, 1);
@@ -346,12 +370,13 @@ bool TTabs::LButtonDown(int row, int col, gui::WParam keys) {
   const int count = static_cast<int>(aPrompts.size());
   if (row > kFlatTabBottom || count == 0 || aSizes.size() != aPrompts.size()) return true;
   int tab = std::max(nFirst, 1);
-  int x = 5;
+  if (tab > count) return true;
+  int x = kFirstTabLeft;
   while (col > x + aSizes[tab - 1] + 10 && tab < count) {
     x += aSizes[tab - 1] + 10;
     ++tab;
   }
-  if (x + aSizes[tab - 1] + 10 > nWidth()) return true;
+  if (tab > ShownThrough()) return true;  // not shown: under the arrows or past the edge
   SetOption(tab);
   return true;
 }

@@ -1,10 +1,13 @@
 // TTabs: a row of tab captions ("&" marks the accelerator letter). Clicking a tab, or Alt with its
-// letter, selects it and evaluates the action block with its number. Two looks, fixed when the
-// control is made: the flat look in the user's browse colours (NCLRBACKFOCUS / NCLRFOREFOCUS for
-// the selected tab, NCLRBHDR / NCLRTEXT for the others) and the classic 3-D look. When the
-// captions are wider than the control, a pair of arrow buttons (a TQZScrllBar, child of the strip)
-// at its right end scrolls the strip one tab at a time; a tab that would pass the control's right
-// edge is neither drawn nor selectable, and nor are the ones after it.
+// letter while the strip has the focus (the keyboard-menu command reaches SysCommand), selects it
+// and evaluates the action block with its number. Two looks, fixed when the control is made: the
+// flat look in the user's browse colours (NCLRBACKFOCUS / NCLRFOREFOCUS for the selected tab,
+// NCLRBHDR / NCLRTEXT for the others) and the classic 3-D look. When the tabs, as the look draws
+// them, do not all fit, a pair of arrow buttons (a TQZScrllBar, child of the strip) at its right
+// end scrolls the strip one tab at a time; the tabs then keep left of the arrows. A tab that would
+// reach the arrows or pass the control's right edge is neither drawn nor selectable, and nor are
+// the ones after it. lBottom is true while the last tab is wholly shown: the right arrow then does
+// nothing.
 #pragma once
 
 #include <memory>
@@ -102,9 +105,19 @@ class TTabs : public TControl, public ControlOwner {
  private:
   static std::shared_ptr<TTabs> Make(ControlOwner* owner, std::vector<std::string> prompts,
                                      const Value& action, int option);
-  // Step 4 of the layout for a control `width` wide.
+  // Step 4 of the layout for a control `width` wide; sets lBottom.
   void PlaceArrows(int width);
-  int TotalWidth() const;
+  // The right end of a tab `size` wide whose box starts at x, as the look draws it.
+  int TabRight(int x, int size) const;
+  // The last tab wholly left of column `limit` when the strip starts at tab `first` (first - 1
+  // when none is).
+  int LastShown(int first, int limit) const;
+  // The captions do not all fit in `width` from the first tab: the arrows show.
+  bool NeedsArrows(int width) const;
+  // The first column no tab may reach: the strip's width, or the arrows' left less a gap.
+  int TabLimit(int width) const;
+  // The last tab shown from nFirst in the strip as it is; sets lBottom.
+  int ShownThrough();
   void Scroll(int step);
   std::vector<std::shared_ptr<TControl>> children_;
 };

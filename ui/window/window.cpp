@@ -657,7 +657,24 @@ void TWindow::SetMenu(std::shared_ptr<TMenu> menu) {
 }
 
 void TWindow::MenuOperation(std::string_view name) {
-  if (name == "End") End();
+  using Operation = void (TWindow::*)();
+  static constexpr std::pair<std::string_view, Operation> kOperations[] = {
+      {"UnDo", &TWindow::UnDo},     {"ReDo", &TWindow::ReDo},
+      {"Cut", &TWindow::Cut},       {"Copy", &TWindow::Copy},
+      {"Paste", &TWindow::Paste},   {"Delete", &TWindow::Delete},
+      {"SelectAll", &TWindow::SelectAll}, {"Find", &TWindow::Find},
+      {"FindNext", &TWindow::FindNext},   {"Replace", &TWindow::Replace},
+      {"Properties", &TWindow::Properties}, {"Print", &TWindow::Print}};
+  if (name == "End") {
+    End();
+    return;
+  }
+  for (const auto& [operation, method] : kOperations) {
+    if (operation == name) {
+      (this->*method)();
+      return;
+    }
+  }
 }
 
 void TWindow::MenuSelect(int id, uint32_t flags, gui::Hmenu menu) {

@@ -374,7 +374,9 @@ class TWindow : public Object, public ControlOwner, public MenuTarget {
 
   // Menus: SetMenu makes `menu` the window's bar (its accelerators join the loop); a command of
   // the bar runs its item's action; WM_MENUSELECT puts the item's message in cMsg (the message
-  // bar shows it); WM_INITMENUPOPUP evaluates the pop-up's when blocks.
+  // bar shows it); WM_INITMENUPOPUP evaluates the pop-up's when blocks. MenuOperation runs the
+  // standard submenus' operations: "End", and the Edit items, "Print" and "Properties" through
+  // the method of that name (its block).
   void SetMenu(std::shared_ptr<TMenu> menu);
   gui::Hwnd MenuWindow() const override { return hWnd; }
   void MenuOperation(std::string_view name) override;

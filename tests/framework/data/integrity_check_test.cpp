@@ -5,6 +5,7 @@
 #include "framework/data/integrity_check.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -158,6 +159,47 @@ TEST_F(IntegrityCheck, RepairsWhatItCanAndRefusesWhatWouldLoseOrInventData) {
       auto table = db::DbfTable::Open(Path(name), {.exclusive = true});
       EXPECT_TRUE(table.ok()) << c.name << ": the repaired table opens";
     }
+  }
+}
+
+// The repaired table is the table as its users had it: its mode, its owner and group (checked
+// when the test may give a file to another owner), and its link when it is one, whose file gets
+// the repair.
+TEST_F(IntegrityCheck, TheRepairKeepsTheTablesModeOwnerAndLink) {
+  namespace fs = std::filesystem;
+  const bool privileged = geteuid() == 0;
+  const uid_t owner = privileged ? 2345 : geteuid();
+  const gid_t group = privileged ? 2346 : getegid();
+  const std::string damaged = DbfBytes({10, 5}, 3, /*dirty_reserved=*/true).Append("xx").bytes();
+  const std::string repaired = DbfBytes({10, 5}, 3).bytes();
+  struct Case {
+    const char* name;
+    mode_t mode;
+    bool linked;
+  };
+  for (const Case& c : {Case{"shared with the group", 0660, false},
+                        Case{"readable by all", 0644, false},
+                        Case{"a link to the table", 0640, true}}) {
+    SCOPED_TRACE(c.name);
+    const std::string file = c.linked ? "compartida/DIARIO.DBF" : "DIARIO.DBF";
+    WriteFile(file, damaged);
+    ASSERT_EQ(chmod(Path(file).c_str(), c.mode), 0);
+    ASSERT_EQ(chown(Path(file).c_str(), owner, group), 0);
+    if (c.linked) {
+      fs::remove(Path("DIARIO.DBF"));
+      fs::create_symlink(Path(file), Path("DIARIO.DBF"));
+    }
+    const TableInfoRepair r = Repair("C:\\DIARIO.DBF");
+    EXPECT_TRUE(r.descriptors_written);
+    EXPECT_TRUE(r.problems.empty());
+    EXPECT_EQ(ReadFile("DIARIO.DBF"), repaired);
+    EXPECT_EQ(fs::is_symlink(Path("DIARIO.DBF")), c.linked);
+    struct stat st {};
+    ASSERT_EQ(stat(Path("DIARIO.DBF").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    EXPECT_EQ(st.st_uid, owner);
+    EXPECT_EQ(st.st_gid, group);
+    fs::remove(Path("DIARIO.DBF"));
   }
 }
 

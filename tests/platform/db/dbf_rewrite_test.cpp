@@ -2,6 +2,7 @@
 // any of their writes, syncs or renames leaves the old table or the new one, memos included.
 // Also the append and write paths under a fault at each of their writes.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,6 +93,61 @@ TEST(DbfRewrite, ZapLeavesAnEmptyTableAndMemoFile) {
   EXPECT_EQ(FileSize(path), 225 + 1);
   EXPECT_EQ(FileSize(dir.File("cust.fpt")), 512);
   EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"cust.dbf", "cust.fpt"}));
+}
+
+// A table or memo file that is a symbolic link keeps its link through PACK and ZAP: the file it
+// leads to is rewritten in its own folder (on another file system too), with its mode.
+TEST(DbfRewrite, ARewriteThroughLinksRewritesTheirFilesAndKeepsTheLinks) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    bool table_linked, memo_linked, far_device;
+  };
+  const Case cases[] = {
+      {"table linked", true, false, false},
+      {"memo linked", false, true, false},
+      {"table linked to another file system", true, false, true},
+      {"memo linked to another file system", false, true, true},
+      {"both linked, on another file system", true, true, true},
+  };
+  for (const Case& c : cases) {
+    for (const bool zap : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (zap ? ", zap" : ", pack"));
+      ScratchDir dir;
+      ScratchDir far(c.far_device);
+      WriteRecords(far.File("cust.dbf"), 30, 4).reset();
+      for (const char* name : {"cust.dbf", "cust.fpt"}) {
+        const bool linked = std::string_view(name) == "cust.dbf" ? c.table_linked : c.memo_linked;
+        ASSERT_EQ(chmod(far.File(name).c_str(), 0660), 0);
+        if (linked) {
+          fs::create_symlink(far.File(name), dir.File(name));
+        } else {
+          fs::copy_file(far.File(name), dir.File(name));
+          fs::remove(far.File(name));
+        }
+      }
+      const std::vector<std::string> before = DumpLines(dir.File("cust.dbf"));
+      auto t = OpenOrDie(dir.File("cust.dbf"), {.exclusive = true});
+      const Status rewritten = zap ? t->Zap() : t->Pack();
+      ASSERT_TRUE(rewritten.ok()) << rewritten.ToString();
+      ASSERT_TRUE(t->Close().ok());
+      EXPECT_EQ(DumpLines(dir.File("cust.dbf")),
+                zap ? std::vector<std::string>{before[0]} : Packed(before));
+      EXPECT_EQ(fs::is_symlink(dir.File("cust.dbf")), c.table_linked);
+      EXPECT_EQ(fs::is_symlink(dir.File("cust.fpt")), c.memo_linked);
+      EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"cust.dbf", "cust.fpt"}));
+      std::vector<std::string> far_names;
+      if (c.table_linked) far_names.push_back("cust.dbf");
+      if (c.memo_linked) far_names.push_back("cust.fpt");
+      EXPECT_EQ(FolderNames(far.path()), far_names);
+      for (const char* name : {"cust.dbf", "cust.fpt"}) {
+        EXPECT_EQ(fs::status(dir.File(name)).permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                      fs::perms::group_write)
+            << name;
+      }
+    }
+  }
 }
 
 TEST(DbfRewrite, RewritesNeedTheTableExclusive) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/gui/display.h"
 #include "platform/gui/messagebox.h"
@@ -134,19 +135,40 @@ TEST_F(DisplayTest, AMeterOfItsOwnClassIsShownOnceItsClassCanBeRead) {
   UnregisterClass("KitMeter");
 }
 
-TEST_F(DisplayTest, AMessageBoxIsPrintedAndAcknowledgedWithoutWaiting) {
-  Captured out;
-  ScopedDisplay display(MakeTerminalDisplay(out.file(), false, -1, false));
-  EXPECT_EQ(MessageBox(0, "El fichero está bloqueado;\r\nRevise los procesos"_w, "Atención"_w,
-                       MB_YESNO | MB_DEFBUTTON2),
-            IDNO);
-  const std::string expected =
-      "\n== Atención ==\n"
-      "El fichero está bloqueado;\n"
-      "Revise los procesos\n"
-      "[Sí]  [No]\n"
-      "-> No\n";
-  EXPECT_EQ(out.text(), expected);
+// Nobody can answer when the input is not a terminal: the box is printed and closed as Esc or its
+// close box would close it, and a line says so; a box without that way out answers 0, never one of
+// its buttons.
+TEST_F(DisplayTest, ABoxNobodyCanAnswerIsClosedAsEscClosesIt) {
+  struct Case {
+    const char* name;
+    uint32_t type;
+    int expected;
+    std::string shown;  // what follows the text
+  };
+  const std::vector<Case> cases = {
+      {"yes-no, the second the default", MB_YESNO | MB_DEFBUTTON2, 0,
+       "[Sí]  [No]\n-> Sin respuesta (la entrada no es un terminal): se cierra como con Esc\n"},
+      {"ok-cancel", MB_OKCANCEL, IDCANCEL,
+       "[Aceptar]  [Cancelar]\n-> Sin respuesta (la entrada no es un terminal): se cierra como "
+       "con Esc [Cancelar]\n"},
+      {"ok", MB_OK, IDOK,
+       "[Aceptar]\n-> Sin respuesta (la entrada no es un terminal): se cierra como con Esc "
+       "[Aceptar]\n"},
+      {"retry-cancel", MB_RETRYCANCEL, IDCANCEL,
+       "[Reintentar]  [Cancelar]\n-> Sin respuesta (la entrada no es un terminal): se cierra "
+       "como con Esc [Cancelar]\n"},
+  };
+  for (const Case& c : cases) {
+    Captured out;
+    ScopedDisplay display(MakeTerminalDisplay(out.file(), false, -1, false));
+    EXPECT_EQ(MessageBox(0, "El fichero está bloqueado;\r\nRevise los procesos"_w, "Atención"_w,
+                         c.type),
+              c.expected)
+        << c.name;
+    EXPECT_EQ(out.text(),
+              "\n== Atención ==\nEl fichero está bloqueado;\nRevise los procesos\n" + c.shown)
+        << c.name;
+  }
 }
 
 TEST_F(DisplayTest, OnATerminalTheBoxReadsItsAnswer) {
@@ -159,7 +181,14 @@ TEST_F(DisplayTest, OnATerminalTheBoxReadsItsAnswer) {
   ScopedDisplay display(MakeTerminalDisplay(out.file(), true, fds[0], true));
   EXPECT_EQ(MessageBox(0, "¿Seguir?"_w, "Pregunta", MB_YESNO | MB_DEFBUTTON2), IDNO);
   EXPECT_EQ(MessageBox(0, "¿Seguir?"_w, "Pregunta", MB_YESNO | MB_DEFBUTTON2), IDYES);
-  EXPECT_EQ(MessageBox(0, "¿Seguir?"_w, "Pregunta", MB_OKCANCEL), IDCANCEL) << "end of input";
+  // The input ends before an answer: closed as Esc closes it, and said.
+  EXPECT_EQ(MessageBox(0, "¿Seguir?"_w, "Pregunta", MB_OKCANCEL), IDCANCEL);
+  EXPECT_EQ(MessageBox(0, "¿Borrar?"_w, "Pregunta", MB_YESNO), 0) << "not yes";
+  const std::string text = out.text();
+  EXPECT_NE(text.find("> \n-> Sin respuesta (la entrada se ha cerrado): se cierra como con Esc "
+                      "[Cancelar]\n"),
+            std::string::npos)
+      << text;
   close(fds[0]);
 }
 
@@ -184,7 +213,8 @@ TEST_F(DisplayTest, TheDemoRunsToTheEndWithoutATerminal) {
   EXPECT_EQ(output.rfind("Proceso de Revisión\nActualizando empresa  0001: 25%\n", 0), 0u)
       << output;
   EXPECT_NE(output.find("Actualizando empresa  0004: 100%\n"), std::string::npos);
-  EXPECT_NE(output.find("\n== Información ==\nActualización terminada\n[Aceptar]\n-> Aceptar\n"),
+  EXPECT_NE(output.find("\n== Información ==\nActualización terminada\n[Aceptar]\n-> Sin respuesta "
+                        "(la entrada no es un terminal): se cierra como con Esc"),
             std::string::npos)
       << output;
 }

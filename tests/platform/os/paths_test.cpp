@@ -89,6 +89,34 @@ TEST_F(ResolvePathTest, NamesDifferingOnlyInCasePreferTheExactSpellingThenByteOr
   }
 }
 
+// A symbolic link whose name differs only in case from a table's counts as what it leads to: one
+// that leads nowhere (an editor's or another program's leftover) never hides the table.
+TEST_F(ResolvePathTest, ALinkToNothingNeverHidesAFileOfTheSameNameInAnotherCase) {
+  WriteFile("links/Babeltra.dbf", "x");
+  WriteFile("links/Diario.dbf", "x");
+  WriteFile("links/elsewhere/Real.dbf", "x");
+  std::filesystem::create_symlink(Path("nowhere/a"), Path("links/BABELTRA.DBF"));
+  std::filesystem::create_symlink(Path("nowhere/b"), Path("links/DIARIO.DBF"));
+  std::filesystem::create_symlink(Path("nowhere/c"), Path("links/SOLO.DBF"));
+  std::filesystem::create_symlink(Path("links/elsewhere/Real.dbf"), Path("links/ENLACE.DBF"));
+  std::filesystem::create_symlink(Path("nowhere/d"), Path("links/Enlace.dbf"));
+  struct Case {
+    const char* name;
+    const char* windows;
+    const char* expected;
+  } cases[] = {
+      {"the link sorts first", "C:\\links\\babeltra.dbf", "links/Babeltra.dbf"},
+      {"the link is spelt as asked", "C:\\links\\DIARIO.DBF", "links/Diario.dbf"},
+      {"nothing else matches", "C:\\links\\solo.dbf", "links/SOLO.DBF"},
+      {"a link to a file counts as the file", "C:\\links\\enlace.dbf", "links/ENLACE.DBF"},
+  };
+  for (const auto& c : cases) {
+    Result<std::string> got = ResolvePath(c.windows);
+    ASSERT_TRUE(got.ok()) << c.name;
+    EXPECT_EQ(*got, Path(c.expected)) << c.name;
+  }
+}
+
 TEST_F(ResolvePathTest, RefusesUnknownDrivesEmptyPathsAndForbiddenCharacters) {
   struct Case {
     const char* name;

@@ -1,5 +1,12 @@
 // Whole-file replacement: copies, atomic writes and a holder's own replace, under injected faults.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <vector>
 
 #include "platform/os/fault_env.h"
 #include "platform/os/files.h"
@@ -96,6 +103,121 @@ TEST_F(ReplaceTest, ReplaceFileRefusesATargetOpenElsewhere) {
   ASSERT_TRUE(ReplaceFile(Path("Empresa.new"), Path("Empresa.dbf")).ok());
   EXPECT_EQ(ReadFile("Empresa.dbf"), "new");
   EXPECT_EQ(Listing(), "Empresa.dbf");
+}
+
+// Every whole-file replacement, as its callers use it: a copy over the target, an atomic write, a
+// file made beside the target and put in place, and the holder's own replacement (a pack).
+struct Replacement {
+  const char* name;
+  std::function<Status(const std::string& target, std::string_view contents)> run;
+};
+std::vector<Replacement> Replacements() {
+  auto beside = [](const std::string& target, std::string_view contents) -> Result<std::string> {
+    Result<NewFile> file = CreateFileBeside(target);
+    if (!file.ok()) return file.status();
+    XB_OS_RETURN_IF_ERROR(file->file->Write(contents));
+    file->file.reset();
+    return file->path;
+  };
+  return {
+      {"copy",
+       [](const std::string& target, std::string_view contents) {
+         const std::string source = target + ".source";
+         Status s = WriteFileAtomically(source, contents);
+         if (s.ok()) s = CopyFile(source, target);
+         (void)EraseFile(source);
+         return s;
+       }},
+      {"atomic write",
+       [](const std::string& target, std::string_view contents) {
+         return WriteFileAtomically(target, contents);
+       }},
+      {"file made beside and put in place",
+       [beside](const std::string& target, std::string_view contents) {
+         Result<std::string> made = beside(target, contents);
+         if (!made.ok()) return made.status();
+         Status s = ReplaceFile(*made, target);
+         if (!s.ok()) (void)EraseFile(*made);
+         return s;
+       }},
+      {"the holder's replacement",
+       [beside](const std::string& target, std::string_view contents) {
+         Result<std::unique_ptr<File>> held = CurrentEnv().Open(
+             target, {Access::kReadWrite, Share::kExclusive, Disposition::kOpenExisting});
+         if (!held.ok()) return held.status();
+         Result<std::string> made = beside((*held)->path(), contents);
+         if (!made.ok()) return made.status();
+         Status s = (*held)->ReplaceWith(*made);
+         if (!s.ok()) (void)EraseFile(*made);
+         return s;
+       }},
+  };
+}
+
+// A table that is a symbolic link keeps its link: the file it leads to gets the new contents, in
+// its own folder (also on another file system, where a rename from the link's folder could not
+// reach it). A link that leads to nothing is not written through.
+TEST_F(ReplaceTest, AReplacementThroughALinkRewritesItsFileAndKeepsTheLink) {
+  namespace fs = std::filesystem;
+  const std::string other_device = fs::exists("/dev/shm") ? "/dev/shm" : root_;
+  for (const Replacement& r : Replacements()) {
+    for (const std::string& far : {Path("shared"), other_device + "/xb_link_target"}) {
+      SCOPED_TRACE(std::string(r.name) + ", file in " + far);
+      fs::create_directories(far);
+      const std::string file = far + "/Babeltra.dbf";
+      std::ofstream(file, std::ios::binary | std::ios::trunc) << "old records";
+      MakeFolder("emp001");
+      const std::string link = Path("emp001/Babeltra.dbf");
+      fs::remove(link);
+      fs::create_symlink(file, link);
+      ASSERT_TRUE(r.run(link, "new records").ok());
+      EXPECT_TRUE(fs::is_symlink(link));
+      EXPECT_EQ(ReadFile("emp001/Babeltra.dbf"), "new records");
+      EXPECT_EQ(Listing("emp001"), "Babeltra.dbf");
+      std::vector<std::string> names;
+      for (const auto& e : fs::directory_iterator(far)) names.push_back(e.path().filename());
+      EXPECT_EQ(names, std::vector<std::string>{"Babeltra.dbf"});
+      fs::remove_all(far);
+      fs::remove(link);
+    }
+    SCOPED_TRACE(std::string(r.name) + ", a link to nothing");
+    const std::string link = Path("emp001/Babeltra.dbf");
+    fs::create_symlink(Path("nowhere/Babeltra.dbf"), link);
+    const Status s = r.run(link, "new records");
+    if (std::string_view(r.name) != "the holder's replacement") {
+      EXPECT_EQ(s.code(), OsError::kFileNotFound) << s.ToString();
+    } else {
+      EXPECT_FALSE(s.ok());
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_FALSE(fs::exists(Path("nowhere")));
+    EXPECT_EQ(Listing("emp001"), "Babeltra.dbf");
+    fs::remove(link);
+  }
+}
+
+// The file that replaces a table keeps the table's mode, and its owner and group when the process
+// may give them (here it runs as root, or as the owner of everything, so they can be checked).
+TEST_F(ReplaceTest, AReplacementKeepsTheModeAndOwnerOfTheFileItReplaces) {
+  const bool privileged = geteuid() == 0;
+  const uid_t owner = privileged ? 4321 : geteuid();
+  const gid_t group = privileged ? 4322 : getegid();
+  for (const Replacement& r : Replacements()) {
+    for (const mode_t mode : {mode_t{0660}, mode_t{0604}}) {
+      SCOPED_TRACE(std::string(r.name) + ", mode " + std::to_string(mode >> 6) + std::to_string((mode >> 3) & 7) + std::to_string(mode & 7));
+      WriteFile("emp/Diario.dbf", "old records");
+      const std::string table = Path("emp/Diario.dbf");
+      ASSERT_EQ(chmod(table.c_str(), mode), 0);
+      ASSERT_EQ(chown(table.c_str(), owner, group), 0);
+      ASSERT_TRUE(r.run(table, "new records").ok());
+      EXPECT_EQ(ReadFile("emp/Diario.dbf"), "new records");
+      struct stat st {};
+      ASSERT_EQ(stat(table.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, mode);
+      EXPECT_EQ(st.st_uid, owner);
+      EXPECT_EQ(st.st_gid, group);
+    }
+  }
 }
 
 // A table held exclusively is packed: the holder writes the new file beside it and puts it in place

@@ -16,6 +16,7 @@
 #include "platform/gui/window.h"
 #include "platform/xbase/codeblock.h"
 #include "platform/xbase/text.h"
+#include "ui/kit/button.h"
 #include "ui/look/appearance.h"
 #include "ui/look/qz_scrollbar.h"
 #include "ui/look/qz_treeview.h"
@@ -233,6 +234,143 @@ TEST_F(MakerControlsTest, FlatTabsScrollWithTheArrowsUntilTheLastTabShows) {
         gui::SetWindowPos(tabs->hWnd, 0, 0, 0, 290, 22, gui::SWP_NOMOVE | gui::SWP_NOZORDER);
         EXPECT_FALSE(gui::IsWindowVisible(arrows));
         EXPECT_EQ(tabs->nFirst, 1);
+      });
+}
+
+// The tab boxes as each look draws them (flat: the caption width with its margins plus 2 x 4;
+// classic: the caption width plus 14), from x = 5 with a step of the width plus 10. The right
+// end of tab `last` when the strip starts at tab `first`.
+int TabEnd(const TTabs& tabs, int first, int last) {
+  int x = 5;
+  for (int tab = first; tab < last; ++tab) x += tabs.aSizes[tab - 1] + 10;
+  return x + tabs.aSizes[last - 1] + (tabs.nLineStyle == 0 ? 8 : 14);
+}
+
+// Whatever the width, in either look, the arrows show exactly when some tab is not shown; the
+// tabs keep left of the arrows; the right arrow, clicked, scrolls until the last tab is wholly
+// shown (lBottom) and then does nothing.
+TEST_F(MakerControlsTest, TabsKeepLeftOfTheArrowsAndTheRightArrowStopsAtTheLastTab) {
+  struct Case {
+    const char* name;
+    bool classic;
+    // The strip's width: the right end of tab `end_of` (all from the first) plus `extra`.
+    int end_of;
+    int extra;
+  };
+  const Case cases[] = {
+      {"flat, all fit by a pixel", false, 3, 1},
+      {"flat, the last tab's edge on the border", false, 3, 0},
+      {"flat, two pixels short", false, 3, -2},
+      {"flat, the second tab would reach under the arrows", false, 2, 10},
+      {"flat, narrow", false, 1, 40},
+      {"classic, all fit by a pixel", true, 3, 1},
+      {"classic, two pixels short", true, 3, -2},
+      {"classic, the second tab would reach under the arrows", true, 2, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LCLASSIC(Value::Logical(c.classic));
+    std::shared_ptr<TTabs> tabs;
+    Run([&](TDialog& dialog) {
+          tabs = StripOf(&dialog, {std::string("&Código"_w), "&Nombre", "&Grupo"});
+        },
+        [&](TDialog& dialog) {
+          ASSERT_NE(tabs->hWnd, 0);
+          const int width = TabEnd(*tabs, 1, c.end_of) + c.extra;
+          gui::SetWindowPos(tabs->hWnd, 0, 0, 0, width, tabs->nHeight(),
+                            gui::SWP_NOMOVE | gui::SWP_NOZORDER);
+          ASSERT_EQ(tabs->nWidth(), width);
+          driver_.Pump();
+          const gui::Hwnd arrows = tabs->oBtns->hWnd;
+          const bool all_fit = TabEnd(*tabs, 1, 3) < width;
+          EXPECT_EQ(driver_.IsVisible(arrows), !all_fit);
+          if (all_fit) {
+            EXPECT_TRUE(tabs->lBottom);
+            return;
+          }
+          const int arrows_left = width - 32;
+          // Where the right arrow must stop: the first start from which the last tab ends left
+          // of the arrows, with the two-pixel gap of the tabs between.
+          int stop = 1;
+          while (stop < 3 && TabEnd(*tabs, stop, 3) >= arrows_left - 2) ++stop;
+          const gui::ColorRef pane = driver_.Pixel(tabs->hWnd, width - 33, 20);
+          for (int press = 0;; ++press) {
+            SCOPED_TRACE("from tab " + std::to_string(tabs->nFirst));
+            EXPECT_EQ(tabs->lBottom, tabs->nFirst == stop);
+            // Nothing of a tab in the gap before the arrows (rows 2 to 19: the classic look's
+            // two lines along the top cross the whole strip).
+            for (int y = 2; y < 20; ++y) {
+              for (int x = arrows_left - 2; x < arrows_left; ++x) {
+                ASSERT_EQ(driver_.Pixel(tabs->hWnd, x, y), pane) << "(" << x << ", " << y << ")";
+              }
+            }
+            if (press == 0) {
+              Keep(dialog.hWnd, std::string(c.classic ? "tabs_classic_" : "tabs_flat_") +
+                                    std::to_string(c.end_of) + "_" + std::to_string(c.extra));
+            }
+            if (tabs->lBottom || press > 3) break;
+            driver_.ClickAt(arrows, {24, 8});
+          }
+          EXPECT_EQ(tabs->nFirst, stop);
+          // The last tab's right end is drawn (its outline in the flat look, its edge in the
+          // classic one), left of the arrows.
+          const int end = TabEnd(*tabs, tabs->nFirst, 3);
+          EXPECT_LT(end, arrows_left - 2);
+          EXPECT_NE(c.classic ? driver_.Pixel(tabs->hWnd, end - 2, 3)
+                              : driver_.Pixel(tabs->hWnd, end, 10),
+                    pane);
+          driver_.ClickAt(arrows, {24, 8});
+          EXPECT_EQ(tabs->nFirst, stop) << "no further once the last tab shows";
+          driver_.ClickAt(arrows, {8, 8});
+          EXPECT_EQ(tabs->nFirst, std::max(stop - 1, 1));
+          EXPECT_FALSE(tabs->lBottom);
+        });
+  }
+}
+
+// Alt with a tab's letter, pressed while the strip has the focus, selects the tab through the
+// dialog's loop (the keyboard-menu command reaches the strip); other letters change nothing.
+TEST_F(MakerControlsTest, AltWithATabsLetterSelectsItThroughTheLoop) {
+  std::shared_ptr<TTabs> tabs;
+  std::vector<int> actions;
+  Run([&](TDialog& dialog) {
+        std::vector<Value> args(17);
+        args[0] = Value::Int(40);
+        args[1] = Value::Int(10);
+        args[2] = Value::Text("Aceptar");
+        args[3] = Value::FromObject(dialog.shared_from_this());
+        args[5] = Value::Int(80);
+        args[6] = Value::Int(24);
+        args[10] = Value::Logical(true);
+        std::make_shared<TButton>()->New(Args(std::span<Value>(args)));
+        tabs = StripOf(&dialog, {std::string("&Código"_w), "&Nombre", "&Grupo"});
+        tabs->bAction = Value::FromBlock(MakeNativeBlock([&](Args a) {
+          actions.push_back(static_cast<int>(a[0].num()));
+          return Value();
+        }));
+      },
+      [&](TDialog&) {
+        ASSERT_NE(tabs->hWnd, 0);
+        for (int i = 0; i < 3 && gui::GetFocus() != tabs->hWnd; ++i) driver_.PressKey(gui::VK_TAB);
+        ASSERT_EQ(gui::GetFocus(), tabs->hWnd) << "Tab reaches the strip";
+        struct Case {
+          const char* name;
+          int key;
+          int option;
+        };
+        const Case cases[] = {
+            {"Alt+G selects the third tab", 'G', 3},
+            {"Alt+N the second", 'N', 2},
+            {"Alt+N again evaluates nothing", 'N', 2},
+            {"a letter no caption marks changes nothing", 'X', 2},
+            {"Alt+C the first", 'C', 1},
+        };
+        for (const Case& c : cases) {
+          driver_.PressKey(c.key, false, false, true);
+          EXPECT_EQ(tabs->nOption, c.option) << c.name;
+        }
+        EXPECT_EQ(actions, (std::vector<int>{3, 2, 1}));
+        EXPECT_EQ(gui::GetFocus(), tabs->hWnd);
       });
 }
 

@@ -2,11 +2,13 @@
 // accelerators of items, pop-ups at a point) and the MDI frame and child classes with the
 // standard window submenu.
 #include <functional>
+#include <memory>
 
 #include "platform/gui/mdi.h"
 #include "platform/gui/menu.h"
 #include "platform/xbase/codeblock.h"
 #include "tests/ui/window/window_fixture.h"
+#include "ui/kit/clipboard.h"
 #include "ui/kit/menu.h"
 #include "ui/window/mdi_window.h"
 
@@ -120,6 +122,97 @@ TEST_F(MenuObjectsTest, APopupActivatedAtAPointRunsTheChosenActionAfterTracking)
   const gui::Point origin = gui::ClientToScreen(window->hWnd, {20, 10});
   EXPECT_EQ(at.left, origin.x);
   EXPECT_EQ(at.top, origin.y);
+}
+
+// The widest run of blank columns between the first and the last ink of the item at `position`
+// of an open pop-up.
+int WidestGapInText(gui::TestDriver& driver, gui::Hwnd owner, gui::Hwnd popup, gui::Hmenu menu,
+                    int position) {
+  const gui::Rect at = gui::GetWindowRect(popup);
+  gui::Rect item = gui::GetMenuItemRect(owner, menu, position);
+  item = {item.left - at.left, item.top - at.top, item.right - at.left, item.bottom - at.top};
+  const gui::BitmapPtr picture = driver.Capture(popup);
+  const gui::ColorRef blank = picture->Pixel(item.right - 3, item.top + 1);
+  std::vector<bool> ink;
+  for (int x = item.left + 20; x < item.right - 2; ++x) {
+    bool any = false;
+    for (int y = item.top + 2; y < item.bottom - 1; ++y) any = any || picture->Pixel(x, y) != blank;
+    ink.push_back(any);
+  }
+  int widest = 0, run = 0;
+  bool seen = false;
+  for (bool column : ink) {
+    if (column) {
+      if (seen) widest = std::max(widest, run);
+      seen = true;
+      run = 0;
+    } else {
+      ++run;
+    }
+  }
+  return widest;
+}
+
+// The Edit submenu opened from the keyboard: "&Paste" is greyed while the clipboard holds no
+// text and, enabled, chosen by its letter, runs the window's Paste.
+TEST_F(MenuObjectsTest, TheEditSubmenusPasteIsGreyedWhileTheClipboardHoldsNoText) {
+  auto window = TWindow::New(100, 100, 400, 500, "Ventana", 0, true);
+  ASSERT_TRUE(window);
+  window->Activate();
+  int pasted = 0;
+  window->bPaste = Count(&pasted);
+  auto bar = TMenu::New(false);
+  bar->AddEdit();
+  window->SetMenu(bar);
+  const auto edit = bar->aItems[0]->SubMenu();
+  ASSERT_TRUE(edit);
+  std::shared_ptr<TMenuItem> paste;
+  for (const auto& item : edit->aItems) {
+    if (item->cPrompt == "&Paste\tCtrl+V") paste = item;
+  }
+  ASSERT_TRUE(paste);
+
+  struct Case {
+    const char* name;
+    std::function<void()> fill;
+    bool enabled;
+  };
+  const std::vector<Case> cases = {
+      {"empty", [] { TClipboard::Clear(); }, false},
+      {"a picture only", [] { TClipboard::SetBitmap(std::make_shared<gui::Bitmap>(4, 4)); },
+       false},
+      {"an empty text", [] { TClipboard::SetText(""); }, false},
+      {"a text", [] { TClipboard::SetText("abc"); }, true},
+      {"emptied again", [] { TClipboard::Clear(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.fill();
+    uint32_t state = 0;
+    int widest_gap = 0;
+    driver_.WhenWindowOpens([&](gui::Hwnd popup) {
+      driver_.Pump();
+      state = gui::GetMenuState(edit->hMenu, static_cast<uint32_t>(paste->nId), gui::MF_BYCOMMAND);
+      widest_gap = WidestGapInText(driver_, window->hWnd, popup, edit->hMenu, 5);
+      driver_.SavePng(popup, ::testing::TempDir() + "/edit_menu_" +
+                                 (c.enabled ? "with_text" : "without_text") + ".png");
+      // "P" chooses "&Paste" when it is enabled; a greyed item is passed over.
+      gui::InjectKey('P', true);
+      driver_.Pump();
+      if (gui::IsMenuLoopRunning()) {
+        gui::InjectKey(gui::VK_ESCAPE, true);
+        gui::InjectKey(gui::VK_ESCAPE, true);
+        driver_.Pump();
+      }
+    });
+    const int before = pasted;
+    driver_.PressKey('E', false, false, true);
+    EXPECT_EQ((state & gui::MF_GRAYED) == 0, c.enabled);
+    EXPECT_EQ(paste->lActive, c.enabled);
+    EXPECT_EQ(pasted - before, c.enabled ? 1 : 0);
+    EXPECT_GE(widest_gap, 10) << "the key stays in its column, greyed or not";
+  }
+  TClipboard::Clear();
 }
 
 TEST_F(MenuObjectsTest, TheFramesWindowMenuTilesCascadesAndListsTheChildren) {

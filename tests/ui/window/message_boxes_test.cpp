@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -172,6 +174,43 @@ TEST_F(MessageBoxesTest, ShownBoxIsAnsweredByItsButtonsAndClosedByEsc) {
   EXPECT_EQ(gui::WindowCount(), 0);
 }
 
+// Enter answers the button that has the focus, whichever it is, as keys through the box's loop.
+TEST_F(MessageBoxesTest, EnterAnswersTheFocusedButton) {
+  struct Case {
+    const char* name;
+    std::function<int()> call;
+    int tabs;  // Tab presses before Enter; negative: Shift+Tab
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      {"yes-no, first button", [] { return int(MSGYESNO(Value::Text("q"))); }, 0, 1},
+      {"yes-no, tabbed to No", [] { return int(MSGYESNO(Value::Text("q"))); }, 1, 0},
+      {"yes-no, round to Sí", [] { return int(MSGYESNO(Value::Text("q"))); }, 2, 1},
+      {"no-yes, first button", [] { return int(MSGNOYES(Value::Text("q"))); }, 0, 1},
+      {"no-yes, tabbed to Sí", [] { return int(MSGNOYES(Value::Text("q"))); }, 1, 0},
+      {"retry-cancel, tabbed to Cancelar",
+       [] { return int(MSGRETRYCANCEL(Value::Text("r"))); }, 1, 0},
+      {"three captions, the second",
+       [] { return ALERT(Value::Text("t"), Captions({"A", "B", "C"})); }, 1, 2},
+      {"three captions, the third",
+       [] { return ALERT(Value::Text("t"), Captions({"A", "B", "C"})); }, 2, 3},
+      {"three captions, back to the last",
+       [] { return ALERT(Value::Text("t"), Captions({"A", "B", "C"})); }, -1, 3},
+      {"stop, its one button", [] { return MSGSTOP(Value::Text("x")); }, 1, 1},
+      {"alert, its one button", [] { return MSGALERT(Value::Text("x")); }, 0, 1},
+      {"text alone answers 0 all the same", [] { return ALERT(Value::Text("x")); }, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int answer = WithBox(driver_, c.call, [&](gui::Hwnd) {
+      for (int i = 0; i < std::abs(c.tabs); ++i) driver_.PressKey(gui::VK_TAB, c.tabs < 0);
+      driver_.PressKey(gui::VK_RETURN);
+    });
+    EXPECT_EQ(answer, c.expected);
+    EXPECT_EQ(gui::WindowCount(), 0);
+  }
+}
+
 TEST_F(MessageBoxesTest, TimedBoxClosesItselfAfterItsSeconds) {
   const uint64_t start = clock_.TickMillis();
   EXPECT_EQ(ALERT(Value::Text("Espere"), Value::Int(5)), 0);
@@ -210,24 +249,108 @@ TEST_F(MessageBoxesTest, InnerBoxLeavesTheOuterBoxIntact) {
   EXPECT_EQ(gui::WindowCount(), 0);
 }
 
-TEST_F(MessageBoxesTest, TerminalPrintsTheBoxAndAcknowledgesItWithTheFirstButton) {
+// On a terminal nobody can answer (its input is not a terminal, or it closes at once), each box
+// of the family gets the answer of Esc and the terminal says so; questions never say yes.
+TEST_F(MessageBoxesTest, OnATerminalNobodyCanAnswerEveryBoxClosesAsEscDoes) {
+  struct Case {
+    const char* name;
+    std::function<int()> call;
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      {"yes-no", [] { return int(MSGYESNO(Value::Text("Primera;Segunda"), Value::Text("Pregunta"))); },
+       0},
+      {"no-yes", [] { return int(MSGNOYES(Value::Text("x"))); }, 0},
+      {"retry-cancel", [] { return int(MSGRETRYCANCEL(Value::Text("x"))); }, 0},
+      {"alert with captions", [] { return ALERT(Value::Text("x"), Captions({"A", "B"})); }, 0},
+      {"stop", [] { return MSGSTOP(Value::Text("x")); }, 0},
+      {"alert", [] { return MSGALERT(Value::Text("x")); }, 0},
+      {"info", [] { MSGINFO(Value::Text("x")); return 0; }, 0},
+  };
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::close(fds[1]);  // an input that is closed before anyone types
+  struct Input {
+    const char* name;
+    int fd;
+    bool is_terminal;
+    std::string why;
+  };
+  const Input inputs[] = {{"not a terminal", -1, false, "la entrada no es un terminal"},
+                          {"a terminal that closes", fds[0], true, "la entrada se ha cerrado"}};
+  for (const Input& in : inputs) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(in.name) + ": " + c.name);
+      std::FILE* out = std::tmpfile();
+      ASSERT_NE(out, nullptr);
+      int answer = -1;
+      {
+        gui::ScopedDisplay terminal(gui::MakeTerminalDisplay(out, false, in.fd, in.is_terminal));
+        // The driver gives way to the display when it has no answer queued.
+        answer = c.call();
+      }
+      EXPECT_EQ(answer, c.expected);
+      std::rewind(out);
+      std::string printed;
+      char buf[256];
+      while (std::fgets(buf, sizeof buf, out)) printed += buf;
+      std::fclose(out);
+      EXPECT_NE(printed.find("-> Sin respuesta (" + in.why + "): se cierra como con Esc\n"),
+                std::string::npos)
+          << printed;
+      EXPECT_EQ(gui::WindowCount(), 0);
+    }
+  }
+  ::close(fds[0]);
+
+  // The box's own title and lines reach the terminal.
   std::FILE* out = std::tmpfile();
   ASSERT_NE(out, nullptr);
-  bool yes = false;
   {
     gui::ScopedDisplay terminal(gui::MakeTerminalDisplay(out, false, -1, false));
-    // The driver gives way to the display when it has no answer queued.
-    yes = MSGYESNO(Value::Text("Primera;Segunda"), Value::Text("Pregunta"));
+    MSGYESNO(Value::Text("Primera;Segunda"), Value::Text("Pregunta"));
   }
-  EXPECT_TRUE(yes);
   std::rewind(out);
   std::string printed;
   char buf[256];
   while (std::fgets(buf, sizeof buf, out)) printed += buf;
   std::fclose(out);
-  EXPECT_NE(printed.find("Pregunta"), std::string::npos) << printed;
-  EXPECT_NE(printed.find("Primera\nSegunda"), std::string::npos) << printed;
-  EXPECT_EQ(gui::WindowCount(), 0);
+  EXPECT_NE(printed.find("== Pregunta ==\nPrimera\nSegunda\n[Sí]  [No]\n"), std::string::npos)
+      << printed;
+}
+
+// Someone at the terminal still answers: the typed accelerator letter chooses the button.
+TEST_F(MessageBoxesTest, OnATerminalSomeoneCanAnswerTheBoxStillAsks) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    std::function<int()> call;
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      {"yes typed", "s\n", [] { return int(MSGYESNO(Value::Text("q"))); }, 1},
+      {"no typed", "n\n", [] { return int(MSGYESNO(Value::Text("q"))); }, 0},
+      {"no of no-yes", "n\n", [] { return int(MSGNOYES(Value::Text("q"))); }, 1},
+      {"second by number", "2\n", [] { return ALERT(Value::Text("t"), Captions({"A", "B"})); }, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::write(fds[1], c.typed.data(), c.typed.size()),
+              static_cast<ssize_t>(c.typed.size()));
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    int answer = -1;
+    {
+      gui::ScopedDisplay terminal(gui::MakeTerminalDisplay(out, false, fds[0], true));
+      answer = c.call();
+    }
+    EXPECT_EQ(answer, c.expected);
+    std::fclose(out);
+    ::close(fds[0]);
+    ::close(fds[1]);
+  }
 }
 
 TEST_F(MessageBoxesTest, DataLayerBoxesComeHereOnceTheLayerIsInstalled) {
