@@ -46,10 +46,6 @@ class FaultFile final : public FileWrapper {
     XB_OS_RETURN_IF_ERROR(env_.Check(FaultOp::kRename, path()));
     return FileWrapper::ReplaceWith(new_path);
   }
-  Status PublishAs(const std::string& target) override {
-    XB_OS_RETURN_IF_ERROR(env_.Check(FaultOp::kRename, target));
-    return FileWrapper::PublishAs(target);
-  }
 
  private:
   FaultInjectionEnv& env_;

@@ -60,8 +60,7 @@ class File {
   // Closes the file if still open; every lock of this handle is released.
   virtual ~File() = default;
 
-  // The Linux path the file was opened by (after ReplaceWith: still the same path; after
-  // PublishAs: its new name).
+  // The Linux path the file was opened by (after ReplaceWith: still the same path).
   virtual const std::string& path() const = 0;
   virtual Access access() const = 0;
   virtual Share share() const = 0;
@@ -131,15 +130,6 @@ class File {
   // `new_path` is left for the caller to erase.
   virtual Status ReplaceWith(const std::string& new_path) = 0;
 
-  // Gives this handle's file - a complete new file made beside `target` (CreateFileBeside) - the
-  // name `target`, replacing any file of that name as ReplaceFile does (its mode and owner taken
-  // over, the file a link leads to replaced): synced, renamed in one atomic step, the folder
-  // synced; at once, or queued with write-behind on (write_behind.h [B1]-[B3]). The handle keeps
-  // its file and its locks and goes by `target` from then on (path()). Fails with 32, changing
-  // nothing, when another handle has `target` open.
-  // REQUIRES: the handle is open with Share::kExclusive and writable.
-  virtual Status PublishAs(const std::string& target) = 0;
-
   // Closes the handle (releasing its locks); later calls fail with 6. Closing twice is harmless.
   virtual Status Close() = 0;
 
@@ -173,7 +163,6 @@ class FileWrapper : public File {
   Status UnlockRange(uint64_t offset, uint64_t length) override {
     return base_->UnlockRange(offset, length);
   }
-  Status PublishAs(const std::string& target) override { return base_->PublishAs(target); }
   Status ReplaceWith(const std::string& new_path) override {
     Status s = base_->ReplaceWith(new_path);
     if (s.ok()) Seek(0);

@@ -250,35 +250,35 @@ Status SyncFolderOf(const std::string& path) {
 }
 
 // The queued part of a replacement (invariant 11): the new file's bytes to the disk, then, under
-// the gates of both files, the rename over the target and the old file's descriptor closed
-// (`old_fd` -1: no file had the name). On a failure the target keeps its old file and the new
-// one is erased. The folder's sync follows as an item of its own (QueueRenameOver).
+// the gates of both files, the rename over the target and the old file's descriptor closed. On a
+// failure the target keeps its old file and the new one is erased. The folder's sync follows as
+// an item of its own (QueueRenameOver).
 Status FinishReplace(int old_fd, int flush_fd, const std::string& new_path,
                      const std::string& target) {
   auto fail = [&](Status s) {
     unlink(new_path.c_str());
-    if (old_fd >= 0) close(old_fd);
+    close(old_fd);
     close(flush_fd);
     return s;
   };
   CountIo(ProcessIoCounts().syncs);
   if (fsync(flush_fd) != 0) return fail(Status::FromErrno(errno, "sync", new_path));
-  int err = old_fd < 0 ? 0 : OfdLock(old_fd, F_WRLCK, kGateByte, 1, true);
+  int err = OfdLock(old_fd, F_WRLCK, kGateByte, 1, true);
   if (err != 0) return fail(GateStatus(err, target));
   err = OfdLock(flush_fd, F_WRLCK, kGateByte, 1, true);
   if (err != 0) return fail(GateStatus(err, new_path));
   if (rename(new_path.c_str(), target.c_str()) != 0) {
     return fail(Status::FromErrno(errno, "rename", new_path));
   }
-  if (old_fd >= 0) close(old_fd);
+  close(old_fd);
   close(flush_fd);
   return Status::Ok();
 }
 
 // Queues FinishReplace (write_behind.h [B1]-[B3]): the rename holds every name given (`held`:
-// the handle's own name, the target, the new file) until it is done; the folder's sync is queued
-// after it and holds no name, so that the program waits for a rename and not for the sync that
-// makes it durable.
+// the handle's own name, the file it holds, the new file) until it is done; the folder's sync is
+// queued after it and holds no name, so that the program waits for a rename and not for the sync
+// that makes it durable.
 Status QueueRenameOver(int old_fd, int flush_fd, const std::string& new_path,
                        const std::string& target, std::vector<std::string> held) {
   Status renamed = RunOrQueue({held, held,
@@ -286,7 +286,7 @@ Status QueueRenameOver(int old_fd, int flush_fd, const std::string& new_path,
                                  return FinishReplace(old_fd, flush_fd, new_path, target);
                                },
                                [old_fd, flush_fd] {
-                                 if (old_fd >= 0) close(old_fd);
+                                 close(old_fd);
                                  close(flush_fd);
                                }});
   if (!renamed.ok()) return renamed;
@@ -494,43 +494,6 @@ class PosixFile final : public File {
     OfdLock(fd_, F_UNLCK, kGateByte, 1, false);
     Seek(0);
     return QueueRenameOver(old_fd, flush_fd, new_path, *target, {path_, *target, new_path});
-  }
-
-  Status PublishAs(const std::string& link_or_target) override {
-    if (fd_ < 0) return Closed();
-    if (options_.share != Share::kExclusive || !writable_fd_) {
-      return Status::Error(OsError::kAccessDenied, path_, "publish: the handle is not exclusive");
-    }
-    Result<std::string> target = FinalPathOf(link_or_target);
-    if (!target.ok()) return target.status();
-    // Invariant 7: a file of that name is held, gate and open byte, from here to the rename, so
-    // that nobody opens it meanwhile; invariant 9: its mode and owner pass to this file.
-    int old_fd = open(target->c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (old_fd < 0 && errno != ENOENT) return Status::FromErrno(errno, "open", *target);
-    if (old_fd >= 0) {
-      auto fail = [&](Status s) {
-        close(old_fd);
-        return s;
-      };
-      const int err = OfdLock(old_fd, F_WRLCK, kGateByte, 1, true);
-      if (err != 0) return fail(GateStatus(err, *target));
-      if (OfdLock(old_fd, F_WRLCK, kOpenByte, 1, false) != 0) {
-        return fail(Sharing(*target, "publish: the target is open"));
-      }
-      OfdLock(old_fd, F_UNLCK, kGateByte, 1, false);
-      struct stat old;
-      if (fstat(old_fd, &old) != 0) return fail(Status::FromErrno(errno, "stat", *target));
-      if (Status s = TakeOverPermissions(fd_, old, path_); !s.ok()) return fail(s);
-    }
-    const std::string new_path = path_;
-    // The queue syncs and renames through a description of its own (invariant 11).
-    const int flush_fd = open(new_path.c_str(), O_RDWR | O_CLOEXEC);
-    if (flush_fd < 0) {
-      if (old_fd >= 0) close(old_fd);
-      return Status::FromErrno(errno, "open", new_path);
-    }
-    path_ = *target;
-    return QueueRenameOver(old_fd, flush_fd, new_path, *target, {*target, new_path});
   }
 
   Status Close() override {
