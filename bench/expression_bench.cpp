@@ -126,6 +126,7 @@ double SecondsPerRun(const LongTextCase& c, std::size_t size) {
 void LongTexts() {
   xb::Memvars().Public("cNeedle", xb::Value::Text(std::string(1000, 'a') + "b"));
   xb::Memvars().Public("cRNeedle", xb::Value::Text("b" + std::string(1000, 'a')));
+  xb::Memvars().Public("cAbsent", xb::Value::Text(std::string(1000, 'b')));
   const LongTextCase cases[] = {
       {"MLCOUNT of tabs", Tabs, "MLCOUNT(cText, 79)"},
       {"MLCOUNT of words", Words, "MLCOUNT(cText, 20)"},
@@ -133,6 +134,8 @@ void LongTexts() {
       {"AT, near misses", As, "AT(cNeedle, cText)"},
       {"RAT, near misses", As, "RAT(cRNeedle, cText)"},
       {"STRTRAN, near misses", As, "STRTRAN(cText, cNeedle, 'x')"},
+      {"$, near misses", As, "cNeedle $ cText"},
+      {"CHARIN, absent letters", As, "CHARIN(cText, cAbsent)"},
       {"compile 1 + 1 + ...", LongSum, nullptr, true},
       {"compile n + n + ...", LongNameSum, nullptr, true},
       {"compile a literal", LongLiteral, nullptr, true},

@@ -45,6 +45,28 @@ function(xb_command name source)
   target_link_libraries(${name} PRIVATE xb_options ${ARGN})
 endfunction()
 
+# Test programs are not timed: their own files are compiled without optimisation and, but in the
+# sanitized tree (whose reports need line numbers), without debug information, which takes more than
+# half off their compile time. The libraries they test keep the tree's flags. Every test program
+# is compiled with -pthread (GoogleTest needs it, and the window system's libraries bring it to
+# some), so that they all agree with the precompiled headers.
+set(XB_TEST_COMPILE_OPTIONS -O0 -pthread)
+if(NOT XB_SANITIZE AND NOT XB_FUZZ)
+  list(APPEND XB_TEST_COMPILE_OPTIONS -g0)
+endif()
+
+# GoogleTest's headers, and the standard library's that most tests use, are precompiled once (with
+# the shared main, tests/CMakeLists.txt) and reused by every test program. Not under a compiler
+# cache: the compiler writes a different precompiled header in every tree, so nothing compiled with
+# one could be found in the cache by another tree, and a hit is worth more than the header.
+if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+  set(xb_precompile_default OFF)
+else()
+  set(xb_precompile_default ON)
+endif()
+option(XB_PRECOMPILED_TEST_HEADERS "Precompile the test programs' GoogleTest headers"
+       ${xb_precompile_default})
+
 # xb_tests(NAME DEPS...): every *_test.cpp of the calling folder in one GoogleTest program.
 function(xb_tests name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp
@@ -54,14 +76,21 @@ function(xb_tests name)
   endif()
   # A folder whose tests use the runtime lists its modules in test_modules.cpp; its program then
   # runs on the shared main, which sets them up and resets the runtime's context before each test.
+  # The shared main and the input on /dev/null are compiled once (tests/CMakeLists.txt).
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/test_modules.cpp)
-    set(entry ${CMAKE_CURRENT_SOURCE_DIR}/test_modules.cpp ${PROJECT_SOURCE_DIR}/tests/test_main.cpp)
+    set(entry ${CMAKE_CURRENT_SOURCE_DIR}/test_modules.cpp)
     add_executable(${name} ${sources} ${entry})
-    target_link_libraries(${name} PRIVATE xb_options GTest::gtest ${ARGN})
+    target_link_libraries(${name} PRIVATE xb_options GTest::gtest xb_test_main xb_test_input
+                                          ${ARGN})
     set_source_files_properties(${entry} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   else()
     add_executable(${name} ${sources})
-    target_link_libraries(${name} PRIVATE xb_options GTest::gtest GTest::gtest_main ${ARGN})
+    target_link_libraries(${name} PRIVATE xb_options GTest::gtest GTest::gtest_main xb_test_input
+                                          ${ARGN})
+  endif()
+  target_compile_options(${name} PRIVATE ${XB_TEST_COMPILE_OPTIONS})
+  if(XB_PRECOMPILED_TEST_HEADERS)
+    target_precompile_headers(${name} REUSE_FROM xb_test_main)
   endif()
   # The test files of a folder are compiled a few at a time as one translation unit: their cost is
   # mostly GoogleTest's and the standard library's templates, instantiated once per group instead

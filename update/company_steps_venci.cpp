@@ -207,11 +207,12 @@ void ACTVENCIMIENTOSR02(std::string_view empresa_alias) {
       // them: the company's table is kept, and the user is told why as LNETUSE tells it. A company
       // without due dates gets the empty table.
       const Value stored = framework::NERRORCODE();
+      const std::string failed_file = framework::OpenErrorFile();
       framework::NERRORCODE(Value::Int(0));
       if (framework::WindowsFileExists(company_file)) {
         NoteSkippedWork();
         if (stored.IsNumber() && stored.num() != 0) {
-          framework::ShowOpenError(company_file, static_cast<int>(stored.num()));
+          framework::ShowOpenError(company_file, static_cast<int>(stored.num()), failed_file);
         }
         venci.reset();
         scratch.Discard();

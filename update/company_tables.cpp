@@ -161,23 +161,6 @@ void MatchIndexFlagToIndexFile(std::string_view dbf_file) {
   table.value()->SetProductionIndex(has_index);
 }
 
-bool IsPlainFolderName(std::string_view code) {
-  bool meaningful = false;
-  for (const char c : code) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F) return false;
-    switch (c) {
-      case '\\': case '/': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
-        return false;
-      case ' ': case '.':
-        break;
-      default:
-        meaningful = true;
-    }
-  }
-  return meaningful;
-}
-
 bool FolderMissing(std::string_view folder) {
   os::Result<std::string> path = os::ResolvePath(folder);
   if (!path.ok()) {

@@ -98,12 +98,6 @@ std::string CompanyCode(std::string_view empresa_alias);
 // The company's folder: `root` + "\Emp" + COD + "\".
 std::string CompanyFolder(std::string_view root, std::string_view empresa_alias);
 
-// Whether `code` (a company's COD as stored) can name a company folder "EMP" + code: it holds no
-// path separator, drive colon, wildcard or other character Windows refuses in a name, no control
-// byte, and something besides blanks and periods (which Windows drops at the end of a name, so
-// that "EMP" + ".." would name the global folder). Such a code is refused, never put in a path.
-bool IsPlainFolderName(std::string_view code);
-
 // Whether nothing exists at the Windows path `folder` (a missing company folder holds no table
 // to update). A folder that exists, even if it cannot be read, and a file of that name are not
 // missing.

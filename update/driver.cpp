@@ -84,11 +84,12 @@ constexpr std::string_view kRefusedCodeMessage =
     "actualizado.\n\rCorrija el código en la lista de empresas y vuelva a ejecutar la "
     "actualización."_w;
 
-// Whether the company of code `code` can be worked on: a code that is not a plain folder name is
-// refused (and counts as skipped work); a company folder that does not exist holds no table to
-// update (LNETUSE's message for a missing folder, and the run goes on).
+// Whether the company of code `code` can be worked on: a code that is not a plain name is refused
+// (and counts as skipped work), never put in a path ("EMP" + ".." would name the global folder);
+// a company folder that does not exist holds no table to update (LNETUSE's message for a missing
+// folder, and the run goes on).
 bool CompanyToUpdate(const std::string& root, const std::string& code) {
-  if (!IsPlainFolderName(code)) {
+  if (!os::IsPlainName(code)) {
     std::string text(kRefusedCodeMessage);
     std::string shown;
     for (const char c : code) {

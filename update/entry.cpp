@@ -9,7 +9,9 @@
 #include "platform/db/db_errors.h"
 #include "platform/db/index_order.h"
 #include "platform/db/workarea.h"
+#include "platform/os/paths.h"
 #include "platform/xbase/call_stack.h"
+#include "platform/xbase/date_format.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/ops.h"
 #include "platform/xbase/sets.h"
@@ -35,6 +37,36 @@ constexpr std::string_view kUnreadableVersionTableMessage =
 constexpr std::string_view kNoCompanyListMessage =
     "No se ha podido abrir la lista de empresas: no se ha actualizado nada.\n\rCierre los "
     "programas que la usan y vuelva a ejecutar la actualización."_w;
+
+constexpr std::string_view kNoVersionRecordMessage =
+    "La tabla de versión no tiene ningún registro: no se ha actualizado nada.\n\rRevise la "
+    "instalación y vuelva a ejecutar la actualización."_w;
+
+// Why a version record that names no release of 2011 this tool knows stops the run, with what the
+// record says.
+std::string UnknownReleaseMessage(const VersionRecord& record) {
+  const std::string version(TrimBlanks(record.version.AsText()));
+  const bool dated = record.fecha.IsDate() && !record.fecha.date().empty();
+  const std::string fecha = dated ? DateToText(record.fecha.date()) : "";
+  return std::string("La tabla de versión "_w) + Run().version_table + " dice VERSION \"" +
+         version + "\" y FECHA " + (fecha.empty() ? std::string("vacía"_w) : fecha) +
+         std::string(", que no es ninguna de las versiones de 2011 que esta actualización conoce: "
+                     "no se ha actualizado nada.\n\rRevise la instalación y vuelva a ejecutar "
+                     "la actualización."_w);
+}
+
+// Why a data root whose name holds a character no file name may hold cannot be used; control
+// characters are shown as '?'.
+std::string InvalidRootMessage(std::string_view root) {
+  std::string shown(root);
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20) c = '?';
+  }
+  return std::string("El nombre de la carpeta de datos "_w) + shown +
+         std::string(" tiene caracteres que no puede llevar el nombre de un fichero (< > : \" | ? "
+                     "* o caracteres de control): no se ha actualizado nada.\n\rCambie el nombre "
+                     "de la carpeta y vuelva a ejecutar la actualización."_w);
+}
 
 // Ends a run that changed nothing: the user is told why and the data set stays unstamped.
 void EndWithoutUpdate(std::string_view why) {
@@ -87,23 +119,27 @@ std::string PreviousRootOf(const Value& cpathact) {
   return std::string(TrimBlanks(folder));
 }
 
-bool ReadVersionTable() {
+VersionRecord ReadVersionTable() {
+  VersionRecord record;
   if (!framework::LNETUSE(GlobalFolder() + Run().version_table, false, 3, "Version")) {
-    return false;
+    return record;
   }
+  record.read = true;
   db::WorkArea* version = db::Areas().Current();
   version->GoTop();
-  const Value version_text = ReadField(*version, "VERSION");
-  const Value fecha = ReadField(*version, "FECHA");
+  record.empty = version->Eof();
+  record.version = ReadField(*version, "VERSION");
+  record.fecha = ReadField(*version, "FECHA");
   for (int n = 1; n <= kReleaseCount; ++n) SetReleaseFlag(n, false);
-  if (const int release = ReleaseOf(version_text, fecha); release != 0) {
+  if (const int release = ReleaseOf(record.version, record.fecha); release != 0) {
     SetReleaseFlag(release, true);
   }
   Run().previous_root = PreviousRootOf(ReadField(*version, "CPATHACT"));
   // A data set a later release has stamped is never stamped down.
+  const Value& fecha = record.fecha;
   Run().later_release = fecha.IsDate() && !fecha.date().empty() && fecha.date() > ReleaseDate(10);
   db::Areas().CloseCurrent();
-  return true;
+  return record;
 }
 
 void MAIN(const Value& root) {
@@ -124,6 +160,12 @@ void MAIN(const Value& root) {
   const Value probe = Add(root, Value::Text("\\emp\\"));
   if (!probe.IsText()) return;
   const std::string data_root = root.text();
+  // A root whose name no file path may hold would fail every open with "invalid name".
+  if (const os::Result<std::string> global = os::ResolvePath(probe.text());
+      !global.ok() && global.status().code() == os::OsError::kInvalidName) {
+    EndWithoutUpdate(InvalidRootMessage(data_root));
+    return;
+  }
   std::string version_table;
   SetEdition(DetectEdition(data_root, &version_table));
   Run().version_table = version_table;
@@ -138,10 +180,20 @@ void MAIN(const Value& root) {
   framework::LTOVARO(Value::Logical(Run().top));
 
   // 5. Release flags and previous root. A version table that is there but cannot be read would
-  // make the run take the data set for another release: nothing is done.
-  if (!ReadVersionTable() &&
-      framework::WindowsFileExists(GlobalFolder() + Run().version_table)) {
+  // make the run take the data set for another release: nothing is done. Nor is anything done
+  // for a version record that names no release this tool knows: there is nothing it knows how to
+  // convert, and a stamp would say the data set had been brought to release 10.
+  const VersionRecord record = ReadVersionTable();
+  if (!record.read && framework::WindowsFileExists(GlobalFolder() + Run().version_table)) {
     EndWithoutUpdate(kUnreadableVersionTableMessage);
+    return;
+  }
+  if (record.read && record.empty) {
+    EndWithoutUpdate(kNoVersionRecordMessage);
+    return;
+  }
+  if (record.read && !Run().later_release && ReleaseOf(record.version, record.fecha) == 0) {
+    EndWithoutUpdate(UnknownReleaseMessage(record));
     return;
   }
 

@@ -34,11 +34,19 @@ int ReleaseOf(const Value& version, const Value& fecha);
 // value that is not text gives "".
 std::string PreviousRootOf(const Value& cpathact);
 
+// What the first record of the version table says.
+struct VersionRecord {
+  bool read = false;   // the table opened (else LNETUSE has told the user)
+  bool empty = false;  // it holds no record
+  Value version;       // VERSION
+  Value fecha;         // FECHA
+};
+
 // Opens the version table root\emp\<version table> shared through LNETUSE (3 seconds, alias
-// "Version", new area), reads its first record and sets the release flag and the previous data
-// root of the run state; then closes it. When it cannot be opened LNETUSE has shown its message
-// and nothing is set. Returns whether it was read.
-bool ReadVersionTable();
+// "Version", new area), reads its first record and sets the release flag, the previous data
+// root and the later-release mark of the run state; then closes it. When it cannot be opened
+// LNETUSE has shown its message and nothing is set.
+VersionRecord ReadVersionTable();
 
 // The dates of releases 1 to 10 (index 0 is release 1).
 Date ReleaseDate(int release);
@@ -51,7 +59,10 @@ Date ReleaseDate(int release);
 // ACTUALIZA(root, root + "\emp\") and which cannot be closed before the run is done; then closes
 // "Empresa".
 // When the company list cannot be opened LNETUSE has shown its message and MAIN returns at once:
-// nothing has been changed. Without a text argument the first path expression raises the
+// nothing has been changed. So it does, after saying why, when the root's name holds a character
+// no file name may hold, or the version table is there but cannot be read, holds no record, or
+// names no release of 2011 this tool knows (nor a later one); the run then ends with exit code 2
+// and the data set unstamped. Without a text argument the first path expression raises the
 // runtime's argument error for "+" (the installed handler ends the program) and MAIN returns
 // before anything is opened.
 void MAIN(const Value& root);

@@ -1,9 +1,11 @@
 // ledgora-update <data root>: the update tool. Brings the data set under the data root (a
 // folder; a relative one is taken from the current folder) to release 10 of 2011; progress is
 // shown on stderr.
-// Exit code 0 when the run ends (also when the company list could not be opened), 1 when a
-// runtime error ended it, 2 when some table could not be opened and the data set was therefore
-// left unstamped (run it again once the table is free).
+// Exit code 0 when the data set is stamped (or already carries a later release), 1 when a
+// runtime error ended the run, 2 when the run left it unstamped after saying why: called without
+// a data root, a root whose name the code page cannot spell, a root, company list or version table
+// that could not be opened or read, a release the tool does not know, or some table that could
+// not be opened (run it again once the table is free).
 #include <malloc.h>
 
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "framework/data/data_functions.h"
+#include "framework/data/message_hook.h"
 #include "framework/users/users_functions.h"
 #include "platform/db/workarea.h"
 #include "platform/gui/display.h"
@@ -36,6 +39,8 @@
 #include "update/update_functions.h"
 
 namespace {
+
+using namespace xb::literals;
 
 // The runtime splits its command line at blanks: quotes mean nothing and a run of blanks
 // separates once. Arguments beginning with "//" are runtime switches and are not passed on.
@@ -96,6 +101,19 @@ std::string AbsoluteRoot(const std::string& root) {
   return absolute;
 }
 
+constexpr std::string_view kUsage =
+    "Uso: ledgora-update <carpeta de datos>\n\rIndique la carpeta de datos de la instalación, "
+    "la que contiene EMP, INF y TMP (por ejemplo: ledgora-update /srv/ledgora/datos)."_w;
+
+// Why a data root whose name holds characters the Windows-1252 code page lacks cannot be used: the
+// system builds every path in that code page. `shown` is the root with '?' for each of them.
+std::string UnspellableRootMessage(std::string_view shown) {
+  return std::string("El nombre de la carpeta de datos "_w) + std::string(shown) +
+         std::string(" tiene caracteres que el programa no puede representar (no están en la "
+                     "página de códigos Windows-1252): no se ha actualizado nada.\n\rCambie el "
+                     "nombre de la carpeta y vuelva a ejecutar la actualización."_w);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,7 +150,16 @@ int main(int argc, char** argv) {
   }
 
   const std::vector<std::string> arguments = ProgramArguments(argc, argv);
-  update::MAIN(arguments.empty() ? Value() : Value::Text(Cp1252FromUtf8(AbsoluteRoot(arguments.front()))));
+  if (arguments.empty()) {
+    framework::MSGSTOP(kUsage, "Atención"_w);
+    SetErrorLevel(update::kIncompleteRunExitCode);
+  } else if (const std::string root = AbsoluteRoot(arguments.front());
+             Utf8FromCp1252(Cp1252FromUtf8(root)) != root) {
+    framework::MSGSTOP(UnspellableRootMessage(Cp1252FromUtf8(root)), "Atención"_w);
+    SetErrorLevel(update::kIncompleteRunExitCode);
+  } else {
+    update::MAIN(Value::Text(Cp1252FromUtf8(root)));
+  }
   db::Areas().CloseAll();
   if (const os::Status flushed = os::WriteBehindBarrier(); !flushed.ok()) {
     std::fprintf(stderr, "ledgora-update: %s\n", flushed.ToString().c_str());

@@ -53,9 +53,10 @@ bool WholeTableReadable(std::string_view file, std::string_view driver) {
       db::OpenTableOrRaise(path, {.exclusive = false, .read_only = true}, driver, "APPEND");
   if (table == nullptr) {
     const Value code = framework::NERRORCODE();
+    const std::string failed_file = framework::OpenErrorFile();
     framework::NERRORCODE(Value::Int(0));
     if (code.IsNumber() && code.num() != 0) {
-      framework::ShowOpenError(path, static_cast<int>(code.num()));
+      framework::ShowOpenError(path, static_cast<int>(code.num()), failed_file);
     }
     return false;
   }

@@ -3,6 +3,7 @@
 #include "framework/data/handle_budget.h"
 #include "framework/data/integrity_check.h"
 #include "framework/data/locks.h"
+#include "framework/data/logged_user.h"
 #include "framework/data/record_arrays.h"
 #include "framework/data/session.h"
 #include "framework/data/startup.h"
@@ -22,6 +23,7 @@ void RegisterFrameworkDataFunctions(FunctionTable& table) {
   RegisterSystemFunctions(table);
   RegisterWorkingDateFunctions(table);
   RegisterSessionFunctions(table);
+  RegisterLoggedUserFunctions(table);
   RegisterHandleBudgetFunctions(table);
   RegisterTableOpenFunctions(table);
   RegisterLockFunctions(table);

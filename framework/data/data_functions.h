@@ -6,7 +6,8 @@
 namespace xb::framework {
 
 // Registers, under their upper-case names, the start-up procedure and settings accessors, the
-// system and file functions, the working date, the session values and the handle budget.
+// system and file functions, the working date, the session values, the logged-in user's values
+// and the handle budget.
 void RegisterFrameworkDataFunctions(FunctionTable& table);
 
 // The module "framework data" (needs "table engine"): the functions above.

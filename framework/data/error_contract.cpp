@@ -53,7 +53,7 @@ int OsCodeOfEngineError(int engine_error) {
 
 ErrorAnswer RecoverTableFailure(Error& error, bool store_code) {
   SetNetErr(true);
-  if (store_code) NERRORCODE(Value::Int(error.oscode));
+  if (store_code) StoreOpenError(error.oscode, error.filename);
   return ErrorAnswer{ErrorAnswer::kDefault, Value::Logical(false)};
 }
 

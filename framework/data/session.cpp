@@ -1,5 +1,7 @@
 #include "framework/data/session.h"
 
+#include <string>
+
 #include "platform/xbase/context.h"
 #include "platform/xbase/function_table.h"
 
@@ -10,6 +12,7 @@ struct SessionValues {
   Value company;
   Value first;
   Value error_code;
+  std::string error_file;
 };
 
 constinit ContextSlot<SessionValues> kSession("CEMPCODIGO, QZ_LPRIMERO and NERRORCODE");
@@ -34,10 +37,18 @@ Value QZ_LPRIMERO(const Value& value) {
 Value NERRORCODE(const Value& code) {
   if (!code.IsNil()) {
     Session().error_code = code;
+    Session().error_file.clear();
     if (code.IsNumber() && code.num() == 0) QZ_LPRIMERO(Value::Logical(true));
   }
   return Session().error_code;
 }
+
+void StoreOpenError(int code, std::string_view file) {
+  NERRORCODE(Value::Int(code));
+  Session().error_file = std::string(file);
+}
+
+const std::string& OpenErrorFile() { return Session().error_file; }
 
 void RegisterSessionFunctions(FunctionTable& table) {
   table.Register("CEMPCODIGO", CompanyFn);

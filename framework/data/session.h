@@ -3,6 +3,9 @@
 // and the company release from running inside each other.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "platform/xbase/value.h"
 
 namespace xb {
@@ -22,6 +25,12 @@ Value QZ_LPRIMERO(const Value& value = {});
 // not found, 3 folder missing, 4 too many open files, 5 and 32 access denied); the table opener
 // reads it to choose its message and then stores 0. Storing 0 also sets QZ_LPRIMERO back to true.
 Value NERRORCODE(const Value& code = {});
+
+// What the error handler stores for a failed open or create: the code, as NERRORCODE(code), and
+// the file the failure concerns as the error names it (the table, or the index or memo file it
+// could not open), which OpenErrorFile() returns until the next code is stored.
+void StoreOpenError(int code, std::string_view file);
+const std::string& OpenErrorFile();
 
 // Registers CEMPCODIGO, QZ_LPRIMERO and NERRORCODE.
 void RegisterSessionFunctions(FunctionTable& table);

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <fstream>
 #include <sstream>
@@ -13,6 +12,7 @@
 #include "framework/data/system_functions.h"
 #include "platform/os/ini_file.h"
 #include "platform/os/paths.h"
+#include "platform/os/secrets.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/text.h"
 
@@ -23,9 +23,6 @@ namespace {
 
 constexpr std::size_t kMaxEnvironmentStrings = 128;
 constexpr std::size_t kMaxWindowsFolder = 145;
-constexpr std::string_view kMask = "********";
-constexpr std::array<std::string_view, 10> kSecretMarks = {
-    "PASS", "PWD", "SECRET", "TOKEN", "KEY", "CREDENTIAL", "AUTH", "PRIVATE", "COOKIE", "SESSION"};
 
 // File-system magic numbers (statfs f_type) that decide a drive's type.
 constexpr long kNfsMagic = 0x6969;
@@ -178,21 +175,10 @@ std::string TIPODISKETTE(int drive) {
   }
 }
 
-std::string MaskedEnvironmentString(std::string_view entry) {
-  const std::size_t equals = entry.find('=', entry.empty() || entry[0] != '=' ? 0 : 1);
-  if (equals == std::string_view::npos || equals + 1 == entry.size()) return std::string(entry);
-  std::string name(entry.substr(0, equals));
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  const bool secret = std::any_of(kSecretMarks.begin(), kSecretMarks.end(),
-                                  [&](std::string_view mark) { return name.find(mark) != name.npos; });
-  if (!secret) return std::string(entry);
-  return std::string(entry.substr(0, equals + 1)) + std::string(kMask);
-}
-
 std::vector<std::string> GETDOSENV() {
   std::vector<std::string> strings = SystemProbes().Environment();
   if (strings.size() > kMaxEnvironmentStrings) strings.resize(kMaxEnvironmentStrings);
-  for (std::string& s : strings) s = MaskedEnvironmentString(s);
+  for (std::string& s : strings) s = os::RedactEnvironmentString(s);
   return strings;
 }
 

@@ -4,9 +4,10 @@
 // the process environment, /proc/meminfo) and reports the platform as a Windows NT 5.1 system on
 // a Pentium-class processor. Several probes answer the fixed values of the 32-bit platform.
 //
-// Environment strings whose names look secret (they hold PASS, PWD, SECRET, TOKEN, KEY,
-// CREDENTIAL, AUTH, PRIVATE, COOKIE, SESSION in any case) come out masked by GETDOSENV:
-// "NAME=********", so a printed or shown self-check never carries a password.
+// GETDOSENV masks the environment strings as the error report is masked (platform/os/secrets.h):
+// a name that looks secret gives "NAME=********", and any other value has the secrets it holds
+// (registered ones, the values of secret variables, credentials inside an address) masked, so a
+// printed or shown self-check never carries a password.
 #pragma once
 
 #include <memory>
@@ -95,10 +96,8 @@ int TIPODISCO(int drive);
 std::pair<double, double> BYTESDISCO(int drive);
 // TIPODISKETTE(nDrive): the diskette format text ("3 1/2\" 1,44 MBytes", ...) or "Desconocida".
 std::string TIPODISKETTE(int drive);
-// GETDOSENV(): the environment strings, at most the first 128, secret values masked.
+// GETDOSENV(): the environment strings, at most the first 128, secrets masked.
 std::vector<std::string> GETDOSENV();
-// The environment string `entry` ("NAME=value") with its value masked when its name looks secret.
-std::string MaskedEnvironmentString(std::string_view entry);
 // GETFREERES(nKind): 75. GETNTAREAS(): 1. CPUTYPE(): 5.
 int GETFREERES(int kind);
 double GETFREEBLOCK();

@@ -26,6 +26,21 @@ std::string TableName(std::string_view file) {
   return ToUpper(name.substr(0, 1)) + ToLower(name.substr(1));
 }
 
+// The table file of `file`, ".dbf" added when it has no extension.
+std::string TableFileOf(std::string_view file) {
+  std::string table(TrimBlanks(file));
+  if (os::ExtensionOf(table).empty()) table += ".dbf";
+  return table;
+}
+
+// Whether the file (a Windows path, or the Linux path an error names) is there and read-only.
+bool IsReadOnlyFile(const std::string& path) {
+  os::Result<std::string> resolved = os::ResolvePath(path);
+  if (!resolved.ok()) return false;
+  os::Result<os::FileInfo> info = os::CurrentEnv().Stat(resolved.value());
+  return info.ok() && info->read_only;
+}
+
 Value NetUseFn(Args args) {
   const Value order = args[7].IsNumber() || args[7].IsText() ? args[7] : Value::Int(1);
   return Value::Logical(LNETUSE(args[0].AsText(), args[1].AsLogical(false), args[2].AsNumber(1),
@@ -64,14 +79,20 @@ bool _DBUSEAREA(bool new_area, std::string_view file, std::string_view alias, bo
   return db::Areas().Use(file, options);
 }
 
-void ShowOpenError(std::string_view file, int code) {
+void ShowOpenError(std::string_view file, int code, std::string_view failed_file) {
   const std::string name = TableName(file);
   const std::string folder = ToUpper(os::FolderOf(std::string(TrimBlanks(file))));
+  // The table's index or memo file when the failure was theirs, else the table itself.
+  const std::string failed = failed_file.empty() ? TableFileOf(file) : std::string(failed_file);
+  std::string extension = ToLower(os::ExtensionOf(failed));
+  if (extension != IndexExtension() && extension != ".fpt" && extension != ".dbt") {
+    extension = ".dbf";
+  }
   std::string text;
   switch (code) {
     case 2:
       text = std::string("No se ha encontrado el fichero que se intentaba abrir :"_w) + name +
-             ".dbf." + std::string(kNewline) +
+             extension + "." + std::string(kNewline) +
              std::string("Compruebe que este fichero exista en el directorio :"_w) +
              std::string(kNewline) + folder;
       MSGSTOP(text, "Atención"_w);
@@ -90,6 +111,16 @@ void ShowOpenError(std::string_view file, int code) {
       MSGSTOP(text, "Atención"_w);
       return;
     case 5:
+      if (IsReadOnlyFile(failed)) {
+        text = std::string("El fichero "_w) + name + extension +
+               std::string(" es de sólo lectura: no se puede modificar."_w) +
+               std::string(kNewline) +
+               std::string("Quite el atributo de sólo lectura del fichero en el directorio :"_w) +
+               std::string(kNewline) + folder;
+        MSGALERT(text, "Acceso denegado"_w);
+        return;
+      }
+      [[fallthrough]];
     case 32:
       text = std::string("Es necesario tener acceso exclusivo al fichero "_w) + name +
              std::string(".dbf. Revise los procesos abiertos"_w);
@@ -119,7 +150,7 @@ bool LNETUSE(std::string_view file, bool exclusive, double seconds, std::string_
     return true;
   }
   const Value code = NERRORCODE();
-  ShowOpenError(file, code.IsNumber() ? static_cast<int>(code.num()) : 0);
+  ShowOpenError(file, code.IsNumber() ? static_cast<int>(code.num()) : 0, OpenErrorFile());
   NERRORCODE(Value::Int(0));
   return false;
 }

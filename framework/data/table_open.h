@@ -36,8 +36,11 @@ bool _DBUSEAREA(bool new_area, std::string_view file, std::string_view alias, bo
 // Shows the message of LNETUSE for the open-error code `code` of `file` (MSGSTOP for 2, 3 and
 // 4; MSGALERT for 5 and 32); any other code shows nothing and waits one second (SEGUNDOS(1)).
 // The texts name the table by its file name (first letter upper case, the rest lower case, cut
-// at the first dot) and its folder in upper case with the trailing backslash.
-void ShowOpenError(std::string_view file, int code);
+// at the first dot) and its folder in upper case with the trailing backslash. `failed_file` is the
+// file the failure concerns as the error named it (OpenErrorFile()): when it is the table's
+// index or memo file, the message names that file (".cdx", ".fpt") instead of the ".dbf"; and
+// code 5 on a file that is read-only says so, instead of asking for exclusive access.
+void ShowOpenError(std::string_view file, int code, std::string_view failed_file = {});
 
 // LNETUSE(cFile, lExclusive = .F., nSeconds = 1, cAlias, l5 = .T., l6 = .F., lNewArea = .T.,
 //         nOrder = 1): opens the table (".dbf" added when the name has no extension) shared

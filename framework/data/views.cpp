@@ -43,6 +43,7 @@ struct PendingEntry {
   std::vector<std::string> indexes;
   bool exclusive = false;
   // A temporary entry.
+  std::string name;  // its name and the user's code, as queued (checked when the view opens)
   std::string source;
   bool keep = false;
   std::vector<std::string> keys;
@@ -255,6 +256,53 @@ bool OpenTableEntry(ViewRegistry& r, const PendingEntry& entry, int* handles) {
   return true;
 }
 
+// While it lives, a creation refused because another process holds the file (32) comes back to
+// the caller as a failed open does (NETERR raised, the code stored) instead of going on to the
+// fatal path, where the handler's contract sends such a create: the view shows its access message.
+// Every other error goes to the handler that was installed.
+class HeldFileCreationComesBack {
+ public:
+  HeldFileCreationComesBack() {
+    previous_ = SetErrorHandler([this](Error& error) {
+      if (error.gencode == kGenCreate && error.oscode == 32) {
+        SetNetErr(true);
+        StoreOpenError(error.oscode, error.filename);
+        return ErrorAnswer{ErrorAnswer::kDefault, Value::Logical(false)};
+      }
+      if (!previous_) {
+        SetErrorHandler(nullptr);  // the runtime's default ends the program
+        return RaiseError(error);
+      }
+      return previous_(error);
+    });
+  }
+  ~HeldFileCreationComesBack() { SetErrorHandler(std::move(previous_)); }
+  HeldFileCreationComesBack(const HeldFileCreationComesBack&) = delete;
+  HeldFileCreationComesBack& operator=(const HeldFileCreationComesBack&) = delete;
+
+ private:
+  ErrorHandler previous_;
+};
+
+// A temporary table's name (its name and the user's code) that is not one plain file name, so that
+// a user code like "\..\..\x" would make it outside its folder: refused, with a message when
+// messages are on.
+bool RefusedTemporaryName(const ViewRegistry& r, std::string_view name) {
+  if (os::IsPlainName(std::string(name) + "QZ")) return false;
+  if (r.show_messages) {
+    std::string shown(name);
+    for (char& c : shown) {
+      if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    }
+    MSGSTOP(std::string("El nombre de la tabla temporal "_w) + shown +
+                std::string(" no es válido: no puede llevar separadores de carpeta ni caracteres "
+                            "que no admite el nombre de un fichero."_w) +
+                std::string(kNewline) + std::string("Revise el código del usuario."_w),
+            "Atención"_w);
+  }
+  return true;
+}
+
 // Creates, opens and indexes one temporary entry (the `position`-th of the list, from 1) as
 // `*path`; false when it failed.
 bool OpenTemporaryEntry(ViewRegistry& r, const PendingEntry& entry, int position,
@@ -264,10 +312,16 @@ bool OpenTemporaryEntry(ViewRegistry& r, const PendingEntry& entry, int position
     db::RaiseBaseError(kGenNoAlias, 1002, "Alias does not exist", source_alias);
     return false;
   }
+  if (RefusedTemporaryName(r, entry.name)) return false;
   const std::vector<db::FieldSpec> structure = db::Areas().At(source_area)->table().Structure();
   *path = TemporaryPath(entry.path);
   SetNetErr(false);
-  if (!db::Areas().Create(*path, structure)) {
+  bool created;
+  {
+    HeldFileCreationComesBack held;
+    created = db::Areas().Create(*path, structure);
+  }
+  if (!created) {
     ReportStoredError(r, *path, /*creating=*/true);
     return false;
   }
@@ -437,6 +491,7 @@ bool VIEWADDTEMP(std::string_view name, std::string* alias, std::string_view sou
   }
   PendingEntry entry;
   entry.temporary = true;
+  entry.name = base;
   entry.path = folder + base;
   entry.source = std::string(TrimBlanks(source));
   entry.keep = keep;

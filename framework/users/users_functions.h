@@ -5,7 +5,7 @@
 
 namespace xb::framework {
 
-// Registers the logged-in user's accessors and the product identification functions.
+// Registers the product identification functions.
 void RegisterFrameworkUsersFunctions(FunctionTable& table);
 
 // The module "framework users" (needs "framework data"): the functions above.

@@ -922,7 +922,13 @@ std::unique_ptr<DbfTable> OpenTableOrRaise(const std::string& path, OpenOptions 
     } else {
       failure = linux_path.status();
     }
-    if (!RaiseForRetry(kGenOpen, failure, path, driver, operation, tries)) return nullptr;
+    // The error names the file that failed: the table, or the memo file it could not open.
+    const bool other_file = linux_path.ok() && !failure.file().empty() &&
+                            failure.file() != linux_path.value();
+    if (!RaiseForRetry(kGenOpen, failure, other_file ? failure.file() : path, driver, operation,
+                       tries)) {
+      return nullptr;
+    }
   }
 }
 

@@ -1,6 +1,8 @@
 #include "platform/gui/color.h"
 
 #include <array>
+#include <cmath>
+#include <utility>
 
 #include "platform/xbase/context.h"
 
@@ -63,5 +65,33 @@ void SetSysColor(int index, ColorRef color) {
 }
 
 void ResetSysColors() { SysColors() = kClassic; }
+
+namespace color_contrast {
+
+// Relative luminance of an sRGB colour: each channel made linear, weighted by the eye's response.
+double Luminance(ColorRef c) {
+  const auto linear = [](int channel) {
+    const double v = channel / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(RedOf(c)) + 0.7152 * linear(GreenOf(c)) + 0.0722 * linear(BlueOf(c));
+}
+
+double Ratio(ColorRef a, ColorRef b) {
+  double lighter = Luminance(a);
+  double darker = Luminance(b);
+  if (lighter < darker) std::swap(lighter, darker);
+  return (lighter + 0.05) / (darker + 0.05);
+}
+
+}  // namespace color_contrast
+
+ColorRef ReadableTextColor(ColorRef text, ColorRef background) {
+  constexpr double kReadable = 4.5;
+  if (color_contrast::Ratio(text, background) >= kReadable) return text;
+  return color_contrast::Ratio(kBlack, background) >= color_contrast::Ratio(kWhite, background)
+             ? kBlack
+             : kWhite;
+}
 
 }  // namespace xb::gui

@@ -20,6 +20,13 @@ constexpr ColorRef kWhite = 0xFFFFFF;
 // "No colour" (Windows CLR_INVALID): returned by GetPixel outside the surface.
 constexpr ColorRef kInvalidColor = 0xFFFFFFFF;
 
+// The colour to write text in over `background`: `text` itself when the two stand out from each
+// other enough to be read (a contrast ratio of at least 4.5 to 1 between their relative
+// luminances, the usual measure for small text), else black or white, whichever stands out more.
+// The meters keep the colours they are given and write their text in this one: the update's grey
+// 128 over grey 192 (2.2 to 1) is written black, its yellow over blue (8 to 1) stays yellow.
+ColorRef ReadableTextColor(ColorRef text, ColorRef background);
+
 // System colour indexes, as Windows numbers them (COLOR_*).
 enum SysColorIndex : int {
   kColorScrollBar = 0,

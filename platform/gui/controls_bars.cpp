@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 
+#include "platform/gui/color.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/controls_common.h"
 #include "platform/xbase/text.h"
@@ -73,7 +74,8 @@ LResult Repaint(const ProgressCall& c) {
   return 0;
 }
 
-// The text in the text colour over the pane, in the bar-text colour over the bar.
+// The text in the text colour over the pane, in the bar-text colour over the bar (each made
+// readable on what it is written over).
 void PaintMeterText(const ProgressCall& c, Dc& dc, const Rect& client, const Rect& done,
                     const Rect& rest) {
   const std::string text = MeterText(c.hwnd, c.s);
@@ -83,14 +85,14 @@ void PaintMeterText(const ProgressCall& c, Dc& dc, const Rect& client, const Rec
   const unsigned flags = kDtCenter | kDtVCenter | kDtSingleLine | kDtNoPrefix;
   dc.SaveDc();
   dc.IntersectClipRect(rest);
-  dc.SetTextColor(c.s.colors.text);
+  dc.SetTextColor(ReadableTextColor(c.s.colors.text, c.s.colors.pane));
   Rect r = client;
   DrawText(dc, text, r, flags);
   dc.RestoreDc(-1);
   if (done.Width() > 0) {
     dc.SaveDc();
     dc.IntersectClipRect(done);
-    dc.SetTextColor(c.s.colors.bar_text);
+    dc.SetTextColor(ReadableTextColor(c.s.colors.bar_text, c.s.colors.bar));
     Rect r2 = client;
     DrawText(dc, text, r2, flags);
     dc.RestoreDc(-1);

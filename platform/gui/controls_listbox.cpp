@@ -71,13 +71,18 @@ int ItemHeight(Hwnd hwnd, ListState& s) {
   if (s.item_height > 0) return s.item_height;
   const int font_height = std::max(1, FontForWindow(hwnd)->metrics().height);
   if (!s.owner.owner_draw) return font_height;
+  // A pop-up list has nobody to ask until it is given its owner (a combo box's list, while the
+  // combo box is being made).
+  if (!s.owner_set && !(StyleOf(hwnd) & WS_CHILD)) return font_height;
   // An owner-drawn list asks its owner once, as Windows does for LBS_OWNERDRAWFIXED.
   const ListOwner o = OwnerOf(hwnd, s);
   MeasureItemStruct mis;
   mis.CtlType = o.ctl_type;
   mis.CtlID = static_cast<uint32_t>(o.id);
   mis.itemHeight = static_cast<uint32_t>(font_height);
-  if (o.notify != 0) SendMessage(o.notify, WM_MEASUREITEM, 0, reinterpret_cast<LParam>(&mis));
+  if (o.notify != 0) {
+    SendMessage(o.notify, WM_MEASUREITEM, static_cast<WParam>(o.id), reinterpret_cast<LParam>(&mis));
+  }
   s.item_height = std::clamp(static_cast<int>(mis.itemHeight), 1, 255);
   return s.item_height;
 }
@@ -209,14 +214,16 @@ void PaintItem(Hwnd hwnd, Dc& dc, ListState& s, int index, const Rect& r) {
     dis.itemAction = ODA_DRAWENTIRE;
     dis.itemState = (selected ? ODS_SELECTED : 0) | (enabled ? 0 : ODS_DISABLED) |
                     (s.focused && index == s.caret ? ODS_FOCUS : 0);
-    dis.hwndItem = hwnd;
+    dis.hwndItem = o.item;  // a combo box's list draws its items as the combo box's
     dis.hDC = reinterpret_cast<uintptr_t>(&dc);
     dis.left = r.left;
     dis.top = r.top;
     dis.right = r.right;
     dis.bottom = r.bottom;
     dis.itemData = item.data;
-    if (o.notify != 0) SendMessage(o.notify, WM_DRAWITEM, 0, reinterpret_cast<LParam>(&dis));
+    if (o.notify != 0) {
+      SendMessage(o.notify, WM_DRAWITEM, static_cast<WParam>(o.id), reinterpret_cast<LParam>(&dis));
+    }
     return;
   }
   if (selected) {
@@ -469,7 +476,14 @@ LResult OnVScroll(const ListCall& c) {
     case SB_TOP: c.s.top = 0; break;
     case SB_BOTTOM: c.s.top = Count(c.s); break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: c.s.top = static_cast<int16_t>(HiWord(c.wp)); break;
+    case SB_THUMBTRACK: {
+      // The notification carries 16 bits; the bar's track position all of them.
+      ScrollInfo si;
+      si.fMask = SIF_TRACKPOS;
+      GetScrollInfo(c.hwnd, SB_VERT, &si);
+      c.s.top = si.nTrackPos;
+      break;
+    }
     default: return 0;
   }
   Changed(c.hwnd, c.s);

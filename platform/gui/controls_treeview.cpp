@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -38,6 +39,7 @@ struct Node {
   uint32_t state = 0;
   LParam param = 0;
   int children_flag = -1;  // TVIF_CHILDREN's answer; -1: from the children themselves
+  int text_width = -1;     // the text's width in the tree's font; -1: not worked out yet
 };
 
 struct Row {
@@ -50,7 +52,9 @@ struct TreeState : internal::WindowExtra {
   HTreeItem next_handle = 0x100;
   HTreeItem caret = 0;
   HTreeItem drop = 0;
-  int top = 0;  // the first row shown
+  int top = 0;   // the first row shown
+  int left = 0;  // the first pixel column shown (the horizontal scroll position)
+  int widest = -1;  // the right end of the widest shown row, unscrolled; -1: not worked out
   HImageList images = 0;
   HImageList state_images = 0;
   int indent = kDefaultIndent;
@@ -139,6 +143,17 @@ bool LinesAtRoot(Hwnd hwnd) {
   return (st & TVS_LINESATROOT) && (st & (TVS_HASLINES | TVS_HASBUTTONS));
 }
 
+// The width of a node's text in the tree's font, measured once per text and font.
+int TextWidthOf(Hwnd hwnd, Node& n) {
+  if (n.text_width < 0) n.text_width = FontForWindow(hwnd)->TextWidth(n.text);
+  return n.text_width;
+}
+
+// Where the image of a row of `level` begins, the view scrolled to its left end.
+int ColumnOf(Hwnd hwnd, const TreeState& s, int level) {
+  return (level + (LinesAtRoot(hwnd) ? 1 : 0)) * s.indent;
+}
+
 // Where a row's parts lie, in client coordinates.
 struct RowBox {
   int y = 0;
@@ -154,16 +169,29 @@ RowBox BoxOf(Hwnd hwnd, TreeState& s, int row) {
   RowBox b;
   b.height = ItemHeight(hwnd, s);
   b.y = (row - s.top) * b.height;
-  const int depth = r.level + (LinesAtRoot(hwnd) ? 1 : 0);
-  b.column = depth * s.indent;
-  b.has_column = depth > 0;
+  b.column = ColumnOf(hwnd, s, r.level) - s.left;
+  b.has_column = r.level + (LinesAtRoot(hwnd) ? 1 : 0) > 0;
   const Size isz = ImageSize(s);
   b.image = Rect{b.column, b.y, b.column + isz.cx, b.y + b.height};
   const int text_left = isz.cx > 0 ? b.image.right + 1 : b.column;
-  const Node& n = s.nodes[r.item];
-  const int tw = FontForWindow(hwnd)->TextWidth(n.text);
+  const int tw = TextWidthOf(hwnd, s.nodes[r.item]);
   b.label = Rect{text_left, b.y, text_left + tw + 4, b.y + b.height};
   return b;
+}
+
+// The right end of the widest shown row's label, the view scrolled to its left end (the
+// horizontal scroll range).
+int Widest(Hwnd hwnd, TreeState& s) {
+  if (s.widest >= 0) return s.widest;
+  const Size isz = ImageSize(s);
+  const int image = isz.cx > 0 ? isz.cx + 1 : 0;
+  int widest = 0;
+  for (const Row& r : Rows(s)) {
+    const int right = ColumnOf(hwnd, s, r.level) + image + TextWidthOf(hwnd, s.nodes[r.item]) + 4;
+    widest = std::max(widest, right);
+  }
+  s.widest = widest;
+  return widest;
 }
 
 TvItem Describe(TreeState& s, HTreeItem h) {
@@ -186,6 +214,8 @@ LResult NotifyTree(Hwnd hwnd, TreeState& s, int code, uint32_t action, HTreeItem
   return internal::NotifyParentOf(hwnd, &nm.hdr, code);
 }
 
+// Sets both bars from the rows and the view. A bar that shows or hides changes the view, and the
+// WM_SIZE that follows sets them again (the second bar reads the view the first one left).
 void UpdateScrollBar(Hwnd hwnd, TreeState& s) {
   const int count = static_cast<int>(Rows(s).size());
   const int page = PageRows(hwnd, s);
@@ -197,10 +227,25 @@ void UpdateScrollBar(Hwnd hwnd, TreeState& s) {
   si.nPage = static_cast<uint32_t>(page);
   si.nPos = s.top;
   SetScrollInfo(hwnd, SB_VERT, si, true);
+  if (StyleOf(hwnd) & TVS_NOHSCROLL) {
+    s.left = 0;
+    return;
+  }
+  const int widest = Widest(hwnd, s);
+  const int view = std::max(1, GetClientRect(hwnd).Width());
+  s.left = std::clamp(s.left, 0, std::max(0, widest - view));
+  ScrollInfo hi;
+  hi.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  hi.nMin = 0;
+  hi.nMax = std::max(0, widest - 1);
+  hi.nPage = static_cast<uint32_t>(view);
+  hi.nPos = s.left;
+  SetScrollInfo(hwnd, SB_HORZ, hi, true);
 }
 
 void Changed(Hwnd hwnd, TreeState& s) {
   s.rows_dirty = true;
+  s.widest = -1;
   UpdateScrollBar(hwnd, s);
   InvalidateRect(hwnd, nullptr, true);
 }
@@ -309,7 +354,10 @@ void ExpandBranch(Hwnd hwnd, TreeState& s, HTreeItem h) {
 // Items.
 
 void TakeFields(Node& n, const TvItem& it) {
-  if ((it.mask & TVIF_TEXT) && it.pszText != nullptr) n.text = it.pszText;
+  if ((it.mask & TVIF_TEXT) && it.pszText != nullptr) {
+    n.text = it.pszText;
+    n.text_width = -1;
+  }
   if (it.mask & TVIF_IMAGE) n.image = it.iImage;
   if (it.mask & TVIF_SELECTEDIMAGE) n.selected_image = it.iSelectedImage;
   if (it.mask & TVIF_PARAM) n.param = it.lParam;
@@ -543,7 +591,7 @@ void PaintLines(Hwnd hwnd, TreeState& s, Dc& dc, int row, const RowBox& b, const
   for (int level = r.level - 1; level >= 0 && a != TVI_ROOT; --level) {
     const int depth = level + (LinesAtRoot(hwnd) ? 1 : 0);
     if (depth > 0 && Sibling(s, a, 1) != 0) {
-      const int ax = depth * s.indent - s.indent / 2;
+      const int ax = depth * s.indent - s.indent / 2 - s.left;
       DottedLine(dc, ax, b.y, ax, b.y + b.height, *t.line);
     }
     a = s.nodes[a].parent;
@@ -640,7 +688,10 @@ bool EndLabelEdit(Hwnd hwnd, TreeState& s, bool cancel) {
   const LResult keep = internal::NotifyParentOf(hwnd, &info.hdr, TVN_ENDLABELEDIT);
   if (!IsWindow(hwnd)) return true;
   if (!cancel && keep != 0) {
-    if (Node* n = NodeOf(s, item)) n->text = text;
+    if (Node* n = NodeOf(s, item)) {
+      n->text = text;
+      n->text_width = -1;
+    }
   }
   DestroyWindow(edit);
   if (had_focus) SetFocus(hwnd);
@@ -894,28 +945,48 @@ LResult OnChar(const TreeCall& c) {
   return 0;
 }
 
-LResult OnVScroll(const TreeCall& c) {
-  EndLabelEdit(c.hwnd, c.s, false);
-  const int page = PageRows(c.hwnd, c.s);
-  int top = c.s.top;
-  switch (LoWord(c.wp)) {
-    case SB_LINEUP: --top; break;
-    case SB_LINEDOWN: ++top; break;
-    case SB_PAGEUP: top -= page; break;
-    case SB_PAGEDOWN: top += page; break;
-    case SB_TOP: top = 0; break;
-    case SB_BOTTOM: top = static_cast<int>(Rows(c.s).size()); break;
+// Where a scroll notification moves a bar from `pos`: by `step` a line, by `page` a page, to 0
+// or `end`, or to the thumb's 32-bit track position; nothing for other codes.
+std::optional<int> ScrolledTo(Hwnd hwnd, int bar, WParam wp, int pos, int step, int page,
+                              int end) {
+  switch (LoWord(wp)) {
+    case SB_LINEUP: return pos - step;
+    case SB_LINEDOWN: return pos + step;
+    case SB_PAGEUP: return pos - page;
+    case SB_PAGEDOWN: return pos + page;
+    case SB_TOP: return 0;
+    case SB_BOTTOM: return end;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION: {
       ScrollInfo si;
       si.fMask = SIF_TRACKPOS;
-      GetScrollInfo(c.hwnd, SB_VERT, &si);
-      top = si.nTrackPos;
-      break;
+      GetScrollInfo(hwnd, bar, &si);
+      return si.nTrackPos;
     }
-    default: return 0;
+    default: return std::nullopt;
   }
-  ScrollTo(c.hwnd, c.s, top);
+}
+
+LResult OnVScroll(const TreeCall& c) {
+  EndLabelEdit(c.hwnd, c.s, false);
+  const std::optional<int> top = ScrolledTo(c.hwnd, SB_VERT, c.wp, c.s.top, 1,
+                                            PageRows(c.hwnd, c.s),
+                                            static_cast<int>(Rows(c.s).size()));
+  if (top) ScrollTo(c.hwnd, c.s, *top);
+  return 0;
+}
+
+LResult OnHScroll(const TreeCall& c) {
+  EndLabelEdit(c.hwnd, c.s, false);
+  const std::optional<int> left = ScrolledTo(
+      c.hwnd, SB_HORZ, c.wp, c.s.left,
+      std::max(1, FontForWindow(c.hwnd)->metrics().ave_char_width),
+      std::max(1, GetClientRect(c.hwnd).Width()), Widest(c.hwnd, c.s));
+  if (!left) return 0;
+  const int old = c.s.left;
+  c.s.left = *left;
+  UpdateScrollBar(c.hwnd, c.s);
+  if (c.s.left != old) InvalidateRect(c.hwnd, nullptr, true);
   return 0;
 }
 
@@ -1014,9 +1085,13 @@ LResult TreeProc(Hwnd hwnd, uint32_t msg, WParam wp, LParam lp) {
     case WM_KEYDOWN: return OnKeyDown(c);
     case WM_CHAR: return OnChar(c);
     case WM_VSCROLL: return OnVScroll(c);
+    case WM_HSCROLL: return OnHScroll(c);
     case WM_MOUSEWHEEL: return OnMouseWheel(c);
-    case WM_SIZE:
     case WM_SETFONT:
+      for (auto& [handle, node] : s->nodes) node.text_width = -1;
+      s->widest = -1;
+      return Redraw(c);
+    case WM_SIZE:
     case WM_ENABLE: return Redraw(c);
     case TVM_INSERTITEM: {
       const auto* ins = reinterpret_cast<const TvInsertStruct*>(lp);

@@ -26,7 +26,9 @@
 // expand and collapse, * expands the whole branch, a letter goes to the next shown item whose
 // text starts with it. The mouse selects an item by its image or text, toggles it by its
 // button; the wheel scrolls three rows a notch. The vertical scroll bar shows while the items
-// do not fit.
+// do not fit; the horizontal one while the widest shown item (its indent, image and label) is
+// wider than the view, unless TVS_NOHSCROLL: its arrows move the items by the font's average
+// character width, its page areas by the view's width, its thumb to where it is let go.
 // Texts are Windows-1252.
 #pragma once
 
@@ -53,6 +55,7 @@ inline constexpr uint32_t TVS_LINESATROOT = 0x0004;
 inline constexpr uint32_t TVS_EDITLABELS = 0x0008;
 inline constexpr uint32_t TVS_DISABLEDRAGDROP = 0x0010;
 inline constexpr uint32_t TVS_SHOWSELALWAYS = 0x0020;
+inline constexpr uint32_t TVS_NOHSCROLL = 0x8000;
 
 // Messages.
 inline constexpr uint32_t TV_FIRST = 0x1100;

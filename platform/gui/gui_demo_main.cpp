@@ -4,15 +4,15 @@
 //
 // The display: real windows when $DISPLAY is set, else the terminal; `--display=NAME` (or
 // $XB_DISPLAY) forces offscreen, terminal or x11. On X11 a form ("Empresa", a check box,
-// Aceptar/Cancelar) opens first and waits for the person; Aceptar runs the progress dialog, and
-// the closing box waits to be acknowledged. `--png=FOLDER` saves each dialog as a PNG there just
-// before it closes. On the terminal the meters appear as progress bars on stderr (redrawn in
-// place on a terminal, as lines otherwise) and the box is printed and acknowledged (read from
-// stdin only when it is a terminal).
+// Aceptar/Cancelar) opens first and waits for the person, who is told so on stderr; Aceptar runs
+// the progress dialog, and the closing box waits to be acknowledged. `--png=FOLDER` saves each
+// window there as a PNG: the form just before it closes, the progress dialog halfway, the box once
+// it is drawn. On the terminal the meters appear as progress bars on stderr (redrawn in place on a
+// terminal, as lines otherwise) and the box is printed and acknowledged (read from stdin only when
+// it is a terminal), so it has no picture.
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "platform/gui/controls.h"
@@ -20,6 +20,7 @@
 #include "platform/gui/dialog.h"
 #include "platform/gui/display.h"
 #include "platform/gui/messagebox.h"
+#include "platform/gui/timer.h"
 #include "platform/gui/window.h"
 #include "platform/os/clock.h"
 #include "platform/xbase/program.h"
@@ -61,9 +62,10 @@ void Work(Hwnd dlg, Run& run) {
       UpdateWindow(partial);
       ProcessPendingMessages();
       if (run.slow) xb::os::CurrentClock().Sleep(60);
+      // Halfway, where each meter's text lies partly over its bar and partly over its pane.
+      if (n == 2 && step == 2) SaveShot(run, dlg, "progress");
     }
   }
-  SaveShot(run, dlg, "progress");
   run.done = true;
   EndDialog(dlg, IDOK);
 }
@@ -116,23 +118,57 @@ bool RunForm(Run& run) {
   return r == IDOK;
 }
 
+// The closing box; with --png, saved as box.png once it is drawn (a timer of the box's own loop
+// finds it). A box the display answers itself (the terminal) is no window and has no picture.
+void ReportTheEnd(const Run& run) {
+  const std::string caption(std::string_view("Información"_w));
+  if (!run.png_folder.empty()) {
+    SetOneShotTimer(0, 0, 50, [&run, caption](Hwnd, uintptr_t, uint64_t) {
+      if (const Hwnd box = FindWindow("", caption); box != 0) SaveShot(run, box, "box");
+    });
+  }
+  MessageBox(0, "Actualización terminada"_w, caption, MB_OK | MB_ICONINFORMATION);
+}
+
+constexpr const char* kUsage =
+    "usage: gui-demo [--display=offscreen|terminal|x11] [--png=FOLDER]\n"
+    "A short run of the window system: a progress dialog whose two meters fill up, then a message\n"
+    "box. With real windows (an X display) a form opens first and waits for you: Aceptar goes on,\n"
+    "Cancelar ends; the box waits for Aceptar. On the terminal the meters are progress bars and\n"
+    "the box is printed. --png=FOLDER saves each window there as a PNG (form.png, progress.png,\n"
+    "box.png; on the terminal the box is text and has no picture).\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  xb::SetUpProgramOrExit("gui-demo", {xb::RuntimeModule()});
   Run run;
   for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--png=", 6) == 0) run.png_folder = argv[i] + 6;
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg.rfind("--png=", 0) == 0 && arg.size() > 6) {
+      run.png_folder = arg.substr(6);
+    } else if (arg.rfind("--display=", 0) != 0) {
+      std::fprintf(stderr, "gui-demo: unknown argument %s\n%s", arg.c_str(), kUsage);
+      return 2;
+    }
   }
+  xb::SetUpProgramOrExit("gui-demo", {xb::RuntimeModule()});
   SetDisplay(MakeDisplayForProcess(RequestedDisplay(argc, argv)));
   const bool windows = std::string(CurrentDisplay().Name()) == "x11";
   run.slow = windows || ::isatty(STDERR_FILENO) != 0;
-  if (windows && !RunForm(run)) return 0;
+  if (windows) {
+    std::fputs("gui-demo: the form waits in its window: Aceptar goes on, Cancelar ends\n", stderr);
+    if (!RunForm(run)) return 0;
+  }
   const intptr_t r = RunProgress(run);
   if (r != IDOK) {
     std::fprintf(stderr, "gui-demo: the progress dialog ended early (%ld)\n", static_cast<long>(r));
     return 1;
   }
-  MessageBox(0, "Actualización terminada"_w, "Información"_w, MB_OK | MB_ICONINFORMATION);
+  if (windows) std::fputs("gui-demo: the message box waits for Aceptar\n", stderr);
+  ReportTheEnd(run);
   return 0;
 }

@@ -7,6 +7,7 @@
 # The program declares that function and, at start-up, calls
 #     xb::gui::SetExecutableResources(xb::gui::ResourceModule::FromEmbedded(name()).module);
 # The sources are read when CMake configures; editing the script or a picture re-runs CMake.
+# Each FUNCTION is compiled once, however many targets embed it (one object library per function).
 function(xb_embed_resources target)
   cmake_parse_arguments(ARG "" "SCRIPT;FUNCTION;MODULE" "" ${ARGN})
   if(NOT ARG_SCRIPT OR NOT ARG_FUNCTION)
@@ -16,6 +17,15 @@ function(xb_embed_resources target)
     set(ARG_MODULE ${target})
   endif()
   get_filename_component(script ${ARG_SCRIPT} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  set(objects xb_resources_${ARG_FUNCTION})
+  if(TARGET ${objects})
+    get_target_property(made_from ${objects} XB_RESOURCE_SOURCE)
+    if(NOT made_from STREQUAL "${script}|${ARG_MODULE}")
+      message(FATAL_ERROR "xb_embed_resources: ${ARG_FUNCTION} is already made from ${made_from}")
+    endif()
+    target_link_libraries(${target} PRIVATE ${objects})
+    return()
+  endif()
   get_filename_component(folder ${script} DIRECTORY)
   file(READ ${script} text)
   string(REGEX MATCHALL "[Bb][Ii][Tt][Mm][Aa][Pp][ \t]+\"[^\"]+\"|[Ii][Cc][Oo][Nn][ \t]+\"[^\"]+\"" refs "${text}")
@@ -54,7 +64,7 @@ function(xb_embed_resources target)
   string(APPEND body "  static const xb::gui::EmbeddedResources resources{\"${ARG_MODULE}\", kScript, kScriptSize, kFiles, ${index}};\n")
   string(APPEND body "  return resources;\n}\n")
 
-  set(out ${CMAKE_CURRENT_BINARY_DIR}/${ARG_FUNCTION}_resources.cpp)
+  set(out ${CMAKE_BINARY_DIR}/resources/${ARG_FUNCTION}_resources.cpp)
   set(old "")
   if(EXISTS ${out})
     file(READ ${out} old)
@@ -63,9 +73,10 @@ function(xb_embed_resources target)
     file(WRITE ${out} "${body}")
   endif()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${depends})
-  target_sources(${target} PRIVATE ${out})
-  # Each generated file keeps its arrays in its own anonymous namespace: never unity-built together.
-  set_source_files_properties(${out} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  add_library(${objects} OBJECT ${out})
+  target_link_libraries(${objects} PRIVATE xb_options xb_gui)
+  set_target_properties(${objects} PROPERTIES XB_RESOURCE_SOURCE "${script}|${ARG_MODULE}")
+  target_link_libraries(${target} PRIVATE ${objects})
 endfunction()
 
 # Appends to `body_var` a byte array `symbol` (with a trailing 0, so that an empty file still

@@ -178,6 +178,8 @@ void InvalidateTree(Hwnd hwnd);
 // The part of `hwnd`'s client area that `r` (client coordinates) covers, and the children under
 // it.
 void InvalidateClientPart(Hwnd hwnd, const Rect& r, bool erase);
+// The children of `w` under `part` (w's client coordinates), frames and client parts.
+void InvalidateChildrenUnder(const WindowRecord& w, const Rect& part);
 // What a child covered in its parent (it moved, hid or went away).
 void InvalidateUnder(const WindowRecord& w);
 // A top-level window's surface, made or resized to its window rectangle.

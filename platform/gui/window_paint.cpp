@@ -31,7 +31,11 @@ void InvalidateClientPart(Hwnd hwnd, const Rect& r, bool erase) {
   if (part.IsEmpty()) return;
   w->update = w->update.Union(part);
   w->erase = w->erase || erase;
-  for (Hwnd child : w->children) {
+  InvalidateChildrenUnder(*w, part);
+}
+
+void InvalidateChildrenUnder(const WindowRecord& w, const Rect& part) {
+  for (Hwnd child : w.children) {
     WindowRecord* cw = Find(child);
     if (cw == nullptr) continue;
     const Rect hit = part.Intersect(cw->rect);
@@ -174,6 +178,10 @@ Dc BeginPaint(Hwnd hwnd, PaintStruct* ps) {
   ps->fErase = w->erase;
   w->update = Rect{};
   w->erase = false;
+  // The paint's clip is a rectangle, so the window paints over its children there, also over
+  // one painted before it (a child made and refreshed while its new parent waited): they are
+  // painted again after it.
+  internal::InvalidateChildrenUnder(*w, ps->rcPaint);
   const Point origin = internal::ClientOriginInSurface(hwnd);
   Rect clip = internal::VisibleClientInSurface(hwnd).Intersect(
       ps->rcPaint.Offset(origin.x, origin.y));

@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "platform/gui/bmp.h"
+#include "platform/os/paths.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/text.h"
 
@@ -76,8 +78,15 @@ const ClassInfo& TBrush::Class() const {
                     std::optional<gui::ResourceName> res;
                     if (args[3].IsText() && !args[3].text().empty()) res = gui::ResourceName(args[3].text());
                     if (args[3].IsNumber()) res = gui::ResourceName(static_cast<int>(args[3].num()));
+                    // cBmpFile: a picture file, which a pattern is made of when it reads.
+                    gui::BitmapPtr picture;
+                    if (args[2].IsText() && !TrimBlanks(args[2].text()).empty()) {
+                      const os::Result<std::string> path =
+                          os::ResolvePath(TrimBlanks(args[2].text()));
+                      if (path.ok()) picture = gui::ReadBmpFile(path.value()).bitmap;
+                    }
                     return Value::FromObject(
-                        New(style, ColorArg(args[1], 0), res ? &*res : nullptr));
+                        New(style, ColorArg(args[1], 0), res ? &*res : nullptr, picture));
                   })
           .Method("End", [](Object& self, Args) -> Value {
             static_cast<TBrush&>(self).End();

@@ -217,13 +217,35 @@ void TReport::PrintAligned(const std::vector<Value>& lines, int align) {
   }
 }
 
+bool TReport::HasTotals() const {
+  return std::any_of(aColumns.begin(), aColumns.end(), [](const auto& c) { return c->lTotal; });
+}
+
+bool TReport::LabelBesideTotals(const std::string& label) const {
+  int limit = nLeftMargin + nWidth;
+  for (const auto& c : aColumns) {
+    if (c->lTotal) {
+      limit = c->nCol - nSeparator;
+      break;
+    }
+  }
+  return nLeftMargin + output_->TextWidth(label, FontOf(1)) <= limit;
+}
+
+int TReport::TotalsLines(const std::string& label) const {
+  return label.empty() || LabelBesideTotals(label) ? 2 : 3;
+}
+
 int TReport::FootHeight() const {
-  const bool totals = lPageTotal && std::any_of(aColumns.begin(), aColumns.end(),
-                                                [](const auto& c) { return c->lTotal; });
-  return (static_cast<int>(aFooter.size()) + (totals ? 2 : 0)) * line_height_;
+  const int totals = lPageTotal && HasTotals() ? TotalsLines(cPageTotal) : 0;
+  return (static_cast<int>(aFooter.size()) + totals) * line_height_;
 }
 
 bool TReport::Fits(int lines) const { return nRow + lines * line_height_ <= bottom_ - FootHeight(); }
+
+bool TReport::FitsOnLastPage(int lines) const {
+  return nRow + lines * line_height_ <= bottom_ - static_cast<int>(aFooter.size()) * line_height_;
+}
 
 void TReport::StartPage() {
   ++nPage;
@@ -259,17 +281,16 @@ void TReport::PrintTotals(const std::string& label, const std::vector<double>& t
   output_->Rule(nLeftMargin, nLeftMargin + nWidth, nRow, font);
   NewLine();
   if (!label.empty()) {
-    // The label stays clear of the first total.
-    int limit = nLeftMargin + nWidth;
-    for (const auto& c : aColumns) {
-      if (c->lTotal) {
-        limit = c->nCol - nSeparator;
-        break;
-      }
-    }
+    // The label goes before the first total; where there is no room for it there (the first
+    // column totals), on a line of its own above the totals, cut only at the report's width.
     std::string shown = label;
-    while (!shown.empty() && nLeftMargin + output_->TextWidth(shown, font) > limit) shown.pop_back();
-    output_->Text(nLeftMargin, nRow, shown, font);
+    if (!LabelBesideTotals(label)) {
+      while (!shown.empty() && output_->TextWidth(shown, font) > nWidth) shown.pop_back();
+      output_->Text(nLeftMargin, nRow, shown, font);
+      NewLine();
+    } else {
+      output_->Text(nLeftMargin, nRow, shown, font);
+    }
   }
   for (std::size_t i = 0; i < aColumns.size(); ++i) {
     const TRColumn& c = *aColumns[i];
@@ -288,9 +309,9 @@ void TReport::PrintTotals(const std::string& label, const std::vector<double>& t
 
 void TReport::EndPage(bool last) {
   if (!in_page_) return;
-  const bool totals = lPageTotal && std::any_of(aColumns.begin(), aColumns.end(),
-                                                [](const auto& c) { return c->lTotal; });
-  nRow = bottom_ - FootHeight();
+  // Nothing follows the last page: it carries no page total (its room took the closing totals).
+  const bool totals = lPageTotal && HasTotals() && !last;
+  nRow = last ? bottom_ - static_cast<int>(aFooter.size()) * line_height_ : bottom_ - FootHeight();
   if (totals) {
     std::vector<double> page(aColumns.size());
     for (std::size_t i = 0; i < aColumns.size(); ++i) {
@@ -331,7 +352,7 @@ void TReport::PrintRecord() {
         ReportGroup& group = aGroups[g];
         const std::string label = TextOf(group.bFooter);
         if (!label.empty()) {
-          if (!Fits(2)) {
+          if (!Fits(TotalsLines(label))) {
             EndPage(false);
             StartPage();
           }
@@ -453,24 +474,28 @@ bool TReport::Play() {
   }
   if (!in_page_) StartPage();
   if (!lBreak) {
+    // The closing totals: the open groups' (inner first), then the grand total.
+    std::vector<std::pair<std::string, std::vector<double>>> closing;
     for (std::size_t g = aGroups.size(); g-- > 0;) {
       const std::string label = TextOf(aGroups[g].bFooter);
-      if (!label.empty() && nCounter > 0) {
-        if (!Fits(2)) {
-          EndPage(false);
-          StartPage();
-        }
-        PrintTotals(label, aGroups[g].totals_);
-      }
+      if (!label.empty() && nCounter > 0) closing.emplace_back(label, aGroups[g].totals_);
     }
-    if (std::any_of(aColumns.begin(), aColumns.end(), [](const auto& c) { return c->lTotal; })) {
-      if (!Fits(2)) {
+    if (HasTotals()) {
+      std::vector<double> grand(aColumns.size());
+      for (std::size_t i = 0; i < aColumns.size(); ++i) grand[i] = aColumns[i]->nTotal;
+      closing.emplace_back(cGrandTotal, std::move(grand));
+    }
+    int remaining = 0;
+    for (const auto& [label, totals] : closing) remaining += TotalsLines(label);
+    for (const auto& [label, totals] : closing) {
+      // What is left goes on this page when it all fits there as the last page; otherwise a
+      // total goes above the page total, or on a new page.
+      if (!FitsOnLastPage(remaining) && !Fits(TotalsLines(label))) {
         EndPage(false);
         StartPage();
       }
-      std::vector<double> grand(aColumns.size());
-      for (std::size_t i = 0; i < aColumns.size(); ++i) grand[i] = aColumns[i]->nTotal;
-      PrintTotals(cGrandTotal, grand);
+      PrintTotals(label, totals);
+      remaining -= TotalsLines(label);
     }
   }
   EndPage(true);

@@ -6,7 +6,11 @@
 // Page layout, top to bottom: the margin (0.2 inch on a printer), the header lines, the title
 // lines, a rule, the column titles, a rule, the record lines; at the foot, above the bottom
 // margin, the page total (when a column totals and page totals are on) and the footer lines. A
-// record whose lines would reach into the foot goes to the next page. Header, title and footer
+// record whose lines would reach into the foot goes to the next page. The last page carries no
+// page total: the group and grand totals that close the report take its room, so a report
+// whose records fill their last page exactly needs no page for the grand total alone. A totals
+// line's label (cPageTotal, cGrandTotal, a group's) stands before the first total column, or on
+// a line of its own above the totals when the first column totals. Header, title and footer
 // lines and column data are texts or code blocks; a block is evaluated with the report as its
 // argument, so {|o| "Página " + LTRIM(STR(o:nPage))} numbers pages.
 //
@@ -154,8 +158,17 @@ class TReport : public Object {
   void PrintAligned(const std::vector<Value>& lines, int align);
   void StartPage();
   void EndPage(bool last);
+  bool HasTotals() const;
+  // Whether a totals line's label fits before the first total column.
+  bool LabelBesideTotals(const std::string& label) const;
+  // The lines a totals block takes: the rule and the totals, and the label's own line when it
+  // does not fit beside them.
+  int TotalsLines(const std::string& label) const;
   int FootHeight() const;
+  // Whether `lines` more lines fit above the foot (the page total's room kept free) or, on the
+  // last page, above the footer lines (the last page has no page total).
   bool Fits(int lines) const;
+  bool FitsOnLastPage(int lines) const;
   void PrintRecord();
   void PrintTotals(const std::string& label, const std::vector<double>& totals);
   void NewLine(int lines = 1);

@@ -1,6 +1,11 @@
 #include "platform/os/files.h"
 
+#include <stdlib.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <ctime>
 
 #include "platform/os/cp1252.h"
@@ -218,6 +223,60 @@ Result<std::string> ReadWholeFile(const std::string& path) {
     if (*got == 0) return contents;
     contents.append(buffer, 0, *got);
   }
+}
+
+namespace {
+
+// Reads from the start of `path` until the end or until `limit` bytes are held.
+Result<std::string> ReadUpTo(const std::string& path, size_t limit) {
+  Result<std::unique_ptr<File>> file =
+      CurrentEnv().Open(path, {Access::kRead, Share::kDenyNone, Disposition::kOpenExisting});
+  if (!file.ok()) return file.status();
+  std::string contents;
+  std::string buffer(kCopyChunk, '\0');
+  while (contents.size() < limit) {
+    const size_t want = std::min(buffer.size(), limit - contents.size());
+    Result<size_t> got = (*file)->Read(buffer.data(), want);
+    if (!got.ok()) return got.status();
+    if (*got == 0) break;
+    contents.append(buffer, 0, *got);
+  }
+  return contents;
+}
+
+}  // namespace
+
+Result<std::string> ReadWholeFile(const std::string& path, size_t max_bytes) {
+  const size_t limit = max_bytes == std::string::npos ? max_bytes : max_bytes + 1;
+  Result<std::string> contents = ReadUpTo(path, limit);
+  if (contents.ok() && contents->size() > max_bytes) {
+    return Status::Error(OsError::kFileTooLarge, path,
+                         "read: longer than " + std::to_string(max_bytes) + " bytes");
+  }
+  return contents;
+}
+
+Result<std::string> ReadFileHead(const std::string& path, size_t max_bytes) {
+  return ReadUpTo(path, max_bytes);
+}
+
+std::string UserStateFolder(std::string_view program) {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state != nullptr && state[0] == '/') return std::string(state) + "/" + std::string(program);
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') {
+    return std::string(home) + "/.local/state/" + std::string(program);
+  }
+  return {};
+}
+
+Result<std::string> MakePrivateTempFolder(std::string_view prefix) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = (tmp != nullptr && tmp[0] == '/') ? std::string(tmp) : std::string("/tmp");
+  pattern += "/" + std::string(prefix) + "XXXXXX";
+  // mkdtemp makes the folder with mode 0700 under a name nobody held.
+  if (mkdtemp(pattern.data()) == nullptr) return Status::FromErrno(errno, "make folder", pattern);
+  return pattern;
 }
 
 Result<std::vector<FoundFile>> FindFiles(std::string_view windows_pattern) {

@@ -87,6 +87,20 @@ Status WriteFileAtomically(const std::string& path, std::string_view contents);
 
 // The whole contents of a file (opened for reading, sharing deny-none).
 Result<std::string> ReadWholeFile(const std::string& path);
+// The same for a file that may be no longer than `max_bytes`: a longer one, or a device that
+// never ends (/dev/zero), fails with 223 once max_bytes + 1 bytes are read; no more is kept.
+Result<std::string> ReadWholeFile(const std::string& path, size_t max_bytes);
+// At most the first `max_bytes` bytes of a file (all of a shorter one).
+Result<std::string> ReadFileHead(const std::string& path, size_t max_bytes);
+
+// The folder where `program` keeps the state of the user's runs (reports of its errors, logs):
+// $XDG_STATE_HOME/<program>, else $HOME/.local/state/<program>; only absolute values of either
+// variable count. "" when neither gives one. Nothing is created.
+std::string UserStateFolder(std::string_view program);
+// A new folder that only this user may enter (mode 0700), made in the temporary folder ($TMPDIR
+// when absolute, else /tmp) under the name `prefix` followed by six random characters. A new
+// name each time, so no other user can have prepared it. Fails as the folder's creation does.
+Result<std::string> MakePrivateTempFolder(std::string_view prefix);
 
 // A file found by FindFiles.
 struct FoundFile {

@@ -267,6 +267,15 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   return GlobMatch(p, n);
 }
 
+bool IsPlainName(std::string_view name) {
+  bool meaningful = false;
+  for (const char c : name) {
+    if (IsForbidden(c) || IsSeparator(c) || c == '\x7F') return false;
+    meaningful = meaningful || (c != ' ' && c != '.');
+  }
+  return meaningful;
+}
+
 bool HasWildcards(std::string_view name) {
   return name.find_first_of("*?") != std::string_view::npos;
 }

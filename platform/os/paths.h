@@ -72,6 +72,13 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 // text. No Windows rules for dots and no case folding: a caller that ignores case folds both first.
 bool GlobMatch(std::string_view pattern, std::string_view text);
 
+// Whether the Windows-1252 text `name` can be one name in a folder: it holds no separator ('\'
+// or '/'), no character Windows refuses in a name (< > : " | * ? or a control byte), and something
+// besides blanks and periods (which Windows drops at the end of a name, so that "..", "." and ". ."
+// would name another folder or none). Text that a program puts into a path from its data (a
+// company code, a user code) must pass this before it is used.
+bool IsPlainName(std::string_view name);
+
 // Whether a Windows-1252 name holds a wildcard character ('*' or '?').
 bool HasWildcards(std::string_view name);
 

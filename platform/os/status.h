@@ -38,6 +38,7 @@ enum class OsError : int {
   kDirNotEmpty = 145,
   kAlreadyExists = 183,        // renaming onto, or making a folder over, an existing name
   kFilenameTooLong = 206,
+  kFileTooLarge = 223,         // a file longer than the reader takes
   kCantResolveFilename = 1921,  // symbolic links that lead round in a circle
 };
 

@@ -42,8 +42,8 @@ class FieldHost;
 // What the expression evaluator counts while it runs.
 struct EvalCounts {
   int depth = 0;             // nested block and macro evaluations (expr::DepthGuard)
-  uint64_t call_budget = 0;  // calls a run may make (expr::SetCallBudget); 0: no cap
-  uint64_t calls = 0;        // calls made against the budget
+  uint64_t work_budget = 0;  // work a run may do (expr::SetWorkBudget); 0: no cap
+  uint64_t work = 0;         // work done against the budget
 };
 
 // A kind of state that a layer above the runtime keeps in the context. Define one per kind, at

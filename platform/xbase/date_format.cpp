@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/xbase/expression.h"
 #include "platform/xbase/sets.h"
 
 namespace xb {
@@ -36,6 +37,8 @@ FieldOrder OrderOf(std::string_view format) {
 }  // namespace
 
 std::string EffectiveDateFormat() {
+  // Every conversion reads the whole format: a long one is work as a long argument is.
+  expr::ChargeWork(Sets().date_format.size() >> 10);
   std::string format = Sets().date_format;
   if (!Sets().century) return format;
   // Widen a two-letter year ("yy" not part of "yyyy") to four letters.

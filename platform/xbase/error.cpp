@@ -14,6 +14,10 @@ ErrorHandler& Handler() { return CurrentContext().error_handler; }
 }  // namespace
 
 ErrorAnswer RaiseError(Error& error) {
+  // Under a work budget (expr::SetWorkBudget) an error is work too: raising it and running the
+  // handler cost more than most calls. The next call or operator past the budget stops.
+  EvalCounts& counts = CurrentContext().eval;
+  if (counts.work_budget != 0) ++counts.work;
   if (Handler()) return Handler()(error);
   std::fprintf(stderr, "Error %s/%d %s%s%s\n", error.subsystem.c_str(), error.subcode,
                Utf8FromCp1252(error.description).c_str(), error.filename.empty() ? "" : ": ",

@@ -17,12 +17,36 @@
 namespace xb::expr {
 namespace {
 
-// Counts one block or function call against the budget; false (after raising) past it.
-bool WithinBudget() {
-  EvalCounts& counts = CurrentContext().eval;
-  if (counts.call_budget == 0 || ++counts.calls <= counts.call_budget) return true;
+// The work budget (SetWorkBudget). Whether one is set is asked first, so that evaluations
+// without one (every evaluation of the programs) do not weigh their values.
+bool BudgetSet(const Ctx& ctx) { return ctx.counts->work_budget != 0; }
+
+// Counts `units` of work against the budget; false (after raising) past it.
+bool WithinBudget(EvalCounts& counts, uint64_t units = 1) {
+  if (counts.work_budget == 0) return true;
+  counts.work += units;
+  if (counts.work <= counts.work_budget) return true;
   RaiseBase(kGenComplex, 0, "Operation too complex", "");
   return false;
+}
+
+// The units of work that handling `v` stands for: a KiB of text; 64 items of an array, and the
+// KiBs of the texts in it (a text shared by every item counts once per item).
+uint64_t WorkOf(const Value& v) {
+  if (v.IsText()) return v.text().size() >> 10;
+  if (!v.IsArray()) return 0;
+  const std::vector<Value>& items = v.array()->items;
+  uint64_t text_bytes = 0;
+  for (const Value& item : items) {
+    if (item.IsText()) text_bytes += item.text().size();
+  }
+  return (items.size() >> 6) + (text_bytes >> 10);
+}
+
+uint64_t WorkOf(std::span<const Value> values) {
+  uint64_t units = 0;
+  for (const Value& v : values) units += WorkOf(v);
+  return units;
 }
 
 int HeightOf(std::initializer_list<const Node*> children) {
@@ -450,6 +474,7 @@ class MacroNode final : public Node {
       failed = RaiseBase(kGenArg, 1065, "Argument error", "&", {v}, true);
       return nullptr;
     }
+    if (BudgetSet(ctx) && !WithinBudget(*ctx.counts, WorkOf(v))) return nullptr;
     std::string text = v.text() + suffix_;
     if (cached_ == nullptr || cached_->Source() != text) {
       CompileResult r = Compile(text);
@@ -527,6 +552,7 @@ class BinaryNode final : public Node {
   Value Eval(Ctx& ctx) override {
     Value a = left_->Eval(ctx);
     Value b = right_->Eval(ctx);
+    if (BudgetSet(ctx) && !WithinBudget(*ctx.counts, WorkOf(a) + WorkOf(b))) return Value();
     return ApplyBinary(op_, a, b);
   }
 
@@ -544,9 +570,13 @@ class AddChainNode final : public Node {
   explicit AddChainNode(std::vector<Node*> terms) : terms_(std::move(terms)) {}
   bool ListReads(ExpressionReads& reads) const override { return AllRead(terms_, reads); }
   Value Eval(Ctx& ctx) override {
+    const bool budget = BudgetSet(ctx);
     Value sum = terms_[0]->Eval(ctx);
+    // Extending a text that others share copies it first.
+    if (budget && !WithinBudget(*ctx.counts, WorkOf(sum))) return Value();
     for (std::size_t i = 1; i < terms_.size(); ++i) {
       Value term = terms_[i]->Eval(ctx);
+      if (budget && !WithinBudget(*ctx.counts, WorkOf(term))) return Value();
       if (sum.IsText() && term.IsText()) {
         // A text may not outgrow the runtime's limit, however many terms are joined.
         if (sum.text().size() + term.text().size() > kMaxTextLength) {
@@ -558,7 +588,7 @@ class AddChainNode final : public Node {
           continue;
         }
         if (!sum.IsMemo() && !term.IsMemo()) {
-          sum.mutable_text() += term.text();
+          sum.AppendText(term.text());
           continue;
         }
       }
@@ -739,11 +769,15 @@ class CallNode final : public Node {
         return RaiseBase(kGenNoFunc, 1001, "Undefined function", name_);
       }
     }
-    if (!WithinBudget()) return Value();
+    if (!WithinBudget(*ctx.counts)) return Value();
     ArgBuffer buffer(ctx, args_);
+    if (BudgetSet(ctx) && !WithinBudget(*ctx.counts, WorkOf(buffer.span()))) return Value();
     CallFrame frame(name_);
     frame.SetParams(buffer.span());
-    return info_->fn(Args(buffer.span()));
+    Value result =
+        GuardAllocation(name_.c_str(), [&] { return info_->fn(Args(buffer.span())); });
+    if (BudgetSet(ctx) && !WithinBudget(*ctx.counts, WorkOf(result))) return Value();
+    return result;
   }
 
  private:
@@ -758,10 +792,16 @@ class SendNode final : public Node {
       : object_(object), message_(std::move(message)), args_(std::move(args)),
         setter_("_" + message_) {}
   Value Eval(Ctx& ctx) override {
+    if (!WithinBudget(*ctx.counts)) return Value();
     Value target = object_->Eval(ctx);
     ArgBuffer buffer(ctx, args_);
     if (target.IsObject() && target.object() != nullptr) {
-      return target.object()->SendUpper(message_, Args(buffer.span()));
+      if (BudgetSet(ctx) && !WithinBudget(*ctx.counts, WorkOf(buffer.span()))) return Value();
+      Value result = GuardAllocation(message_.c_str(), [&] {
+        return target.object()->SendUpper(message_, Args(buffer.span()));
+      });
+      if (BudgetSet(ctx) && !WithinBudget(*ctx.counts, WorkOf(result))) return Value();
+      return result;
     }
     if (target.IsBlock() && target.block() != nullptr && message_ == "EVAL") {
       auto span = buffer.span();
@@ -771,9 +811,11 @@ class SendNode final : public Node {
   }
   bool Assignable() const override { return args_.empty(); }
   void Assign(Ctx& ctx, const Value& value) override {
+    if (!WithinBudget(*ctx.counts)) return;
     Value target = object_->Eval(ctx);
     Value arg = value;
     if (target.IsObject() && target.object() != nullptr) {
+      if (BudgetSet(ctx) && !WithinBudget(*ctx.counts, WorkOf(arg))) return;
       target.object()->SendUpper(setter_, Args(std::span<Value>(&arg, 1)));
       return;
     }
@@ -843,33 +885,38 @@ Value CompiledBlock::Eval(std::vector<Value> args) {
   if (!guard.ok()) return Value();
   // Every loop of an expression calls a block: asking here bounds what a loop may pile up.
   if (!MemoryAvailable()) return MemoryError("block evaluation");
-  if (!WithinBudget()) return Value();
+  EvalCounts& counts = CurrentContext().eval;
+  if (!WithinBudget(counts)) return Value();
   // The body may release the last reference to this block (an action that rebuilds the menu
   // holding it): the code and the captured parameters are kept alive here until it returns, and
   // nothing of `this` is touched afterwards.
   const std::shared_ptr<const BlockCode> code = code_;
   const std::shared_ptr<Env> captured = captured_;
   if (args.size() < static_cast<std::size_t>(code->param_count)) args.resize(code->param_count);
-  Value result;
-  if (code->makes_blocks) {
-    auto env = std::make_shared<Env>();
-    env->vars = std::move(args);
-    env->outer = captured.get();
-    env->outer_owner = captured;
-    Ctx ctx{env.get(), &env};
-    for (const auto& n : code->body) result = n->Eval(ctx);
-  } else {
-    Env env{std::move(args), captured.get(), nullptr};
-    Ctx ctx{&env, nullptr};
-    for (const auto& n : code->body) result = n->Eval(ctx);
-  }
-  return result;
+  return GuardAllocation("block evaluation", [&] {
+    Value result;
+    if (code->makes_blocks) {
+      auto env = std::make_shared<Env>();
+      env->vars = std::move(args);
+      env->outer = captured.get();
+      env->outer_owner = captured;
+      Ctx ctx{env.get(), &env, &counts};
+      for (const auto& n : code->body) result = n->Eval(ctx);
+    } else {
+      Env env{std::move(args), captured.get(), nullptr};
+      Ctx ctx{&env, nullptr, &counts};
+      for (const auto& n : code->body) result = n->Eval(ctx);
+    }
+    return result;
+  });
 }
 
-void SetCallBudget(uint64_t calls) {
+bool ChargeWork(uint64_t units) { return WithinBudget(CurrentContext().eval, units); }
+
+void SetWorkBudget(uint64_t units) {
   EvalCounts& counts = CurrentContext().eval;
-  counts.call_budget = calls;
-  counts.calls = 0;
+  counts.work_budget = units;
+  counts.work = 0;
 }
 
 Node* MakeConst(NodeArena& arena, Value value) { return arena.Make<ConstNode>(std::move(value)); }
@@ -941,7 +988,7 @@ bool FoldAdd(Node& sum, Node& term) {
   if (!a->IsText() || !b->IsText() || a->IsMemo() || b->IsMemo()) return false;
   if (a->text().size() + b->text().size() > kMaxTextLength) return false;
   if (!MemoryAvailable(b->text().size())) return false;
-  a->mutable_text() += b->text();
+  a->AppendText(b->text());
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/xbase/context.h"
 #include "platform/xbase/field_host.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/node_arena.h"
@@ -38,6 +39,9 @@ struct Ctx {
   Env* env = nullptr;  // nullptr outside code blocks
   // Set when `env` lives on the heap, so that a block created here may keep it.
   const std::shared_ptr<Env>* env_owner = nullptr;
+  // The evaluator's counts (the work budget), looked up once an evaluation rather than once a
+  // node.
+  EvalCounts* counts = &CurrentContext().eval;
 };
 
 // Made only in a NodeArena, which destroys it; a node class that owns nothing needs no destructor

@@ -6,6 +6,7 @@
 #include "platform/xbase/codeblock.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/expr_node.h"
+#include "platform/xbase/memory.h"
 #include "platform/xbase/parser.h"
 #include "platform/xbase/text.h"
 
@@ -80,7 +81,7 @@ Expression::~Expression() = default;
 
 Value Expression::Eval() {
   Ctx ctx;
-  return root_->Eval(ctx);
+  return GuardAllocation("expression", [&] { return root_->Eval(ctx); });
 }
 
 bool Expression::Assignable() const { return root_->Assignable(); }

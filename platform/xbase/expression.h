@@ -126,11 +126,19 @@ BlockRef CompileBlock(std::string_view text);
 // calls anything but pure functions (it is not run then), "U" when it fails when run.
 std::string TypeOfText(std::string_view text);
 
-// Caps the function and block calls that evaluations may make from now on (0, the default: no
-// cap). Past the cap every further call raises "Operation too complex" (kGenComplex) and gives
-// the handler's answer without running. For callers that evaluate untrusted text with bounded
-// time (the fuzz targets).
-void SetCallBudget(uint64_t calls);
+// Caps the work that evaluations may do from now on (0, the default: no cap), in units: each
+// function, method and block call is one, each error raised is one, and so is each KiB of text
+// and each 64 items of an array (with the KiBs of the texts in it) that a function or a method
+// is given or gives back, that an operator works on, or that a macro compiles. Past the cap
+// every further call, operator and macro raises "Operation too complex" (kGenComplex) and gives
+// the handler's answer without running. For callers that evaluate untrusted text in bounded
+// time (the fuzz targets), together with a small memory cap (memory.h), which bounds what one
+// unit can cost.
+void SetWorkBudget(uint64_t units);
+// Counts work that a function does beyond what its arguments and its result show (a date
+// conversion follows the date format, which may be long) against the budget: true when within
+// it (always, without a budget); false past it, after raising "Operation too complex".
+bool ChargeWork(uint64_t units);
 
 // Registers EVAL, IIF, BREAK, NETERR, PROCNAME, PROCLINE, ERRORLEVEL and TYPE. PROCNAME(n) and
 // PROCLINE(n) count from the function that called them in an expression (the evaluator pushes a

@@ -8,6 +8,7 @@
 #include "platform/xbase/memory.h"
 #include "platform/xbase/runtime_functions.h"
 #include "platform/xbase/text.h"
+#include "platform/xbase/text_search.h"
 
 namespace xb {
 namespace {
@@ -16,50 +17,6 @@ using runtime_internal::ArgError;
 using runtime_internal::IntArg;
 using runtime_internal::PadSource;
 using runtime_internal::SizeError;
-
-// Searching a long text for a long needle: std::string::find compares the needle afresh at each
-// place where its first character matches, which takes the product of the two lengths on texts
-// such as "aaaa...ab". Needles of a few characters keep that (it is fast); longer ones go through
-// a Knuth-Morris-Pratt scan, which visits each character of the text at most twice.
-class TextSearch {
- public:
-  explicit TextSearch(std::string_view needle) : needle_(needle) {
-    if (needle_.size() <= kShortNeedle) return;
-    fail_.assign(needle_.size(), 0);
-    std::size_t k = 0;
-    for (std::size_t i = 1; i < needle_.size(); ++i) {
-      while (k > 0 && needle_[i] != needle_[k]) k = fail_[k - 1];
-      if (needle_[i] == needle_[k]) ++k;
-      fail_[i] = k;
-    }
-  }
-
-  // The first place at or after `from` where the needle starts in `text`, or npos.
-  std::size_t FindIn(std::string_view text, std::size_t from = 0) const {
-    if (needle_.size() <= kShortNeedle) return text.find(needle_, from);
-    std::size_t k = 0;
-    for (std::size_t i = from; i < text.size(); ++i) {
-      while (k > 0 && text[i] != needle_[k]) k = fail_[k - 1];
-      if (text[i] == needle_[k] && ++k == needle_.size()) return i + 1 - k;
-    }
-    return std::string_view::npos;
-  }
-
- private:
-  static constexpr std::size_t kShortNeedle = 8;
-  std::string_view needle_;
-  std::vector<std::size_t> fail_;
-};
-
-// The last place where `needle` (not empty) starts in `text`, or npos: the first one in the
-// reversed text, so that it takes linear time too.
-std::size_t FindLast(std::string_view text, std::string_view needle) {
-  if (needle.size() <= 8) return text.rfind(needle);
-  const std::string reversed_text(text.rbegin(), text.rend());
-  const std::string reversed_needle(needle.rbegin(), needle.rend());
-  const std::size_t at = TextSearch(reversed_needle).FindIn(reversed_text);
-  return at == std::string_view::npos ? at : text.size() - at - needle.size();
-}
 
 Value Upper(Args a) {
   if (!a[0].IsText()) return ArgError("UPPER", 1102, a);
@@ -175,7 +132,7 @@ Value Rat(Args a) {
   if (!a[0].IsText() || !a[1].IsText()) return runtime_internal::IntResult(0);
   const std::string& needle = a[0].text();
   if (needle.empty()) return runtime_internal::IntResult(0);
-  const std::size_t pos = FindLast(a[1].text(), needle);
+  const std::size_t pos = FindLastIn(a[1].text(), needle);
   return runtime_internal::IntResult(pos == std::string::npos ? 0 : static_cast<double>(pos + 1));
 }
 

@@ -1,10 +1,13 @@
 #include "platform/xbase/memory.h"
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <new>
 
 #include "platform/xbase/error.h"
@@ -44,9 +47,51 @@ std::size_t DefaultLimit() {
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long page_size = sysconf(_SC_PAGESIZE);
   constexpr std::size_t kFloor = std::size_t{1} << 30;
-  if (pages <= 0 || page_size <= 0) return kFloor;
-  const std::size_t half = static_cast<std::size_t>(pages) / 2 * static_cast<std::size_t>(page_size);
-  return half < kFloor ? kFloor : half;
+  std::size_t limit = kFloor;
+  if (pages > 0 && page_size > 0) {
+    const std::size_t half =
+        static_cast<std::size_t>(pages) / 2 * static_cast<std::size_t>(page_size);
+    if (half > limit) limit = half;
+  }
+  // Under an address-space limit malloc fails long before the machine's memory runs out. Half of
+  // what is left leaves room for what the heap holds beyond its blocks (freed pages the allocator
+  // keeps, a text's spare capacity) and for the copy a growing text or array makes.
+  rlimit as{};
+  if (getrlimit(RLIMIT_AS, &as) == 0 && as.rlim_cur != RLIM_INFINITY) {
+    const std::size_t in_use = AddressSpaceInUse();
+    const std::size_t room = as.rlim_cur > in_use ? as.rlim_cur - in_use : 0;
+    if (room / 2 < limit) limit = room / 2;
+  }
+  return limit;
+}
+
+std::terminate_handler g_previous_terminate = nullptr;
+
+// The terminate handler: an uncaught std::bad_alloc (the stack is still there: nothing caught
+// it) is reported as the runtime's memory error; anything else goes on to the previous handler.
+[[noreturn]] void EndOnUncaughtBadAlloc() {
+  bool out_of_memory = false;
+  if (const std::exception_ptr pending = std::current_exception()) {
+    try {
+      std::rethrow_exception(pending);
+    } catch (const std::bad_alloc&) {
+      out_of_memory = true;
+    } catch (...) {
+    }
+  }
+  static std::atomic<bool> ending{false};
+  if (out_of_memory && !ending.exchange(true)) {
+    // The handler normally ends the program itself (the error report, exit code 1). One that
+    // answers, or leaves by BREAK, has nowhere to go back to.
+    try {
+      MemoryError("memory allocation");
+    } catch (...) {
+    }
+    SetErrorLevel(1);
+    std::exit(1);
+  }
+  if (g_previous_terminate != nullptr) g_previous_terminate();
+  std::abort();
 }
 
 [[maybe_unused]] void* Allocate(std::size_t size) {
@@ -69,6 +114,24 @@ std::size_t DefaultLimit() {
 }
 
 }  // namespace
+
+std::size_t AddressSpaceInUse() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (f == nullptr) return 0;
+  unsigned long pages = 0;
+  const bool read = std::fscanf(f, "%lu", &pages) == 1;
+  std::fclose(f);
+  const long page_size = sysconf(_SC_PAGESIZE);
+  return read && page_size > 0 ? pages * static_cast<std::size_t>(page_size) : 0;
+}
+
+bool SanitizerHeap() {
+#ifdef XB_SANITIZER_HEAP
+  return true;
+#else
+  return false;
+#endif
+}
 
 std::size_t HeapInUse() {
 #ifdef XB_SANITIZER_HEAP
@@ -94,6 +157,13 @@ bool MemoryAvailable(std::size_t more) {
   const std::size_t limit = MemoryLimit();
   const std::size_t in_use = HeapInUse();
   return in_use <= limit && more <= limit - in_use;
+}
+
+void InstallOutOfMemoryEnd() {
+  const std::terminate_handler current = std::get_terminate();
+  if (current == EndOnUncaughtBadAlloc) return;
+  g_previous_terminate = current;
+  std::set_terminate(EndOnUncaughtBadAlloc);
 }
 
 Value MemoryError(const char* operation) {

@@ -9,6 +9,7 @@
 #include "platform/xbase/memory.h"
 #include "platform/xbase/runtime_functions.h"
 #include "platform/xbase/sets.h"
+#include "platform/xbase/text_search.h"
 
 namespace xb {
 namespace {
@@ -220,7 +221,7 @@ bool GreaterEqual(const Value& a, const Value& b) {
 bool Contains(const Value& needle, const Value& haystack) {
   if (needle.IsText() && haystack.IsText()) {
     if (needle.text().empty()) return false;
-    return haystack.text().find(needle.text()) != std::string::npos;
+    return TextSearch(needle.text()).FindIn(haystack.text()) != std::string::npos;
   }
   return LogicalAnswer(OperatorError(1109, "$", {needle, haystack}));
 }

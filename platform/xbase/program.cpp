@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/xbase/context.h"
+#include "platform/xbase/memory.h"
 #include "platform/xbase/runtime_functions.h"
 
 namespace xb {
@@ -46,7 +47,10 @@ void SetUpProgramOrExit(std::string_view program, std::vector<Module> modules) {
 }
 
 Module RuntimeModule() {
-  return {.name = "runtime", .needs = {}, .register_functions = RegisterRuntimeFunctions};
+  return {.name = "runtime",
+          .needs = {},
+          .register_functions = RegisterRuntimeFunctions,
+          .install_hooks = InstallOutOfMemoryEnd};
 }
 
 }  // namespace xb

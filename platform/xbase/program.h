@@ -41,7 +41,9 @@ std::string SetUpProgram(std::vector<Module> modules);
 // process with exit code 3.
 void SetUpProgramOrExit(std::string_view program, std::vector<Module> modules);
 
-// The runtime's own module, "runtime": values, texts, numbers, dates, arrays, SET options, errors.
+// The runtime's own module, "runtime": values, texts, numbers, dates, arrays, SET options, errors;
+// it makes an allocation that fails where nothing catches it end the program through the error
+// handler's "Memory low" (memory.h).
 Module RuntimeModule();
 
 }  // namespace xb

@@ -83,6 +83,36 @@ Value Value::Int(int64_t v) {
   return Value(Number{static_cast<double>(v), static_cast<int16_t>(width), 0});
 }
 
+void Value::ShareText(std::string&& s, bool memo) {
+  data_.emplace<SharedText>(SharedText{std::make_shared<std::string>(std::move(s)), memo});
+}
+
+void Value::AppendText(std::string_view more) {
+  if (TextData* t = std::get_if<TextData>(&data_)) {
+    // std::string's append copes with `more` inside its own bytes.
+    t->s.append(more.data(), more.size());
+    if (t->s.size() >= kSharedTextLength) ShareText(std::move(t->s), t->memo);
+    return;
+  }
+  SharedText& shared = std::get<SharedText>(data_);
+  if (shared.s.use_count() != 1) {
+    // Shared (or moved from): the others keep the old bytes alive, so `more` stays valid while
+    // it is copied.
+    const std::string& old = text();
+    auto own = std::make_shared<std::string>();
+    own->reserve(old.size() + more.size());
+    own->append(old).append(more.data(), more.size());
+    shared.s = std::move(own);
+    return;
+  }
+  shared.s->append(more.data(), more.size());
+}
+
+const std::string& Value::EmptyText() {
+  static const std::string empty;
+  return empty;
+}
+
 Value Value::NewArray(std::vector<Value> items) {
   return Value(std::make_shared<Array>(std::move(items)));
 }

@@ -5,7 +5,10 @@
 // N(10,2) yields numbers that STR() shows in 10 characters with 2 decimals; a literal 1.50 keeps its
 // 2 decimals; a quotient gets SET DECIMALS. Texts are Windows-1252 bytes (see text.h). Arrays,
 // code blocks and objects are shared references, as in xBase: copying the Value copies the
-// reference, ACLONE() copies the array.
+// reference, ACLONE() copies the array. A text is a value, but a long one (kSharedTextLength
+// bytes or more: a memo, a text built by an expression) keeps its bytes in one buffer that its
+// copies share, so that filling an array with it costs one reference per element; appending to
+// a shared text copies it first.
 #pragma once
 
 #include <compare>
@@ -67,6 +70,10 @@ using ObjectRef = std::shared_ptr<Object>;
 
 enum class Type : uint8_t { kNil, kLogical, kNumber, kText, kDate, kArray, kBlock, kObject };
 
+// Texts of at least this many bytes share their bytes between copies; shorter ones (every
+// character field's value among them) are copied, which costs less than sharing would.
+inline constexpr std::size_t kSharedTextLength = 256;
+
 class Value {
  public:
   Value() = default;  // nil
@@ -77,23 +84,27 @@ class Value {
   static Value Num(double v);
   static Value Num(double v, int width, int decimals);
   static Value Int(int64_t v);
-  static Value Text(std::string s) { return Value(TextData{std::move(s), false}); }
+  static Value Text(std::string s) { return Value(std::move(s), false); }
   // The text is copied once, straight into the value (a field read makes one per text field).
   static Value Text(std::string_view s) { return Value(s, false); }
   static Value Text(const char* s) { return Text(std::string_view(s)); }
-  static Value Memo(std::string s) { return Value(TextData{std::move(s), true}); }
+  static Value Memo(std::string s) { return Value(std::move(s), true); }
   static Value FromDate(Date d) { return Value(d); }
   static Value FromArray(ArrayRef a) { return Value(std::move(a)); }
   static Value NewArray(std::vector<Value> items = {});
   static Value FromBlock(BlockRef b) { return Value(std::move(b)); }
   static Value FromObject(ObjectRef o) { return Value(std::move(o)); }
 
-  Type type() const { return static_cast<Type>(data_.index()); }
+  Type type() const { return kTypeOfAlternative[data_.index()]; }
   bool IsNil() const { return type() == Type::kNil; }
   bool IsLogical() const { return type() == Type::kLogical; }
   bool IsNumber() const { return type() == Type::kNumber; }
   bool IsText() const { return type() == Type::kText; }
-  bool IsMemo() const { return IsText() && std::get<TextData>(data_).memo; }
+  bool IsMemo() const {
+    if (const TextData* t = std::get_if<TextData>(&data_)) return t->memo;
+    if (const SharedText* t = std::get_if<SharedText>(&data_)) return t->memo;
+    return false;
+  }
   bool IsDate() const { return type() == Type::kDate; }
   bool IsArray() const { return type() == Type::kArray; }
   bool IsBlock() const { return type() == Type::kBlock; }
@@ -106,8 +117,15 @@ class Value {
   bool logical() const { return std::get<bool>(data_); }
   const Number& number() const { return std::get<Number>(data_); }
   double num() const { return std::get<Number>(data_).value; }
-  const std::string& text() const { return std::get<TextData>(data_).s; }
-  std::string& mutable_text() { return std::get<TextData>(data_).s; }
+  const std::string& text() const {
+    if (const TextData* t = std::get_if<TextData>(&data_)) return t->s;
+    // A value moved from reads as the empty text, as a moved std::string does.
+    const std::shared_ptr<std::string>& shared = std::get<SharedText>(data_).s;
+    return shared != nullptr ? *shared : EmptyText();
+  }
+  // Appends `more` to this text in place; the values that shared its bytes keep the old text.
+  // `more` may be this very text. REQUIRES: the value is a text.
+  void AppendText(std::string_view more);
   Date date() const { return std::get<Date>(data_); }
   const ArrayRef& array() const { return std::get<ArrayRef>(data_); }
   const BlockRef& block() const { return std::get<BlockRef>(data_); }
@@ -121,21 +139,46 @@ class Value {
   }
 
  private:
+  // A text shorter than kSharedTextLength, held in the value.
   struct TextData {
     std::string s;
     bool memo = false;
   };
-  using Data =
-      std::variant<std::monostate, bool, Number, TextData, Date, ArrayRef, BlockRef, ObjectRef>;
+  // A longer one, whose bytes the value's copies share.
+  struct SharedText {
+    std::shared_ptr<std::string> s;
+    bool memo = false;
+  };
+  static const std::string& EmptyText();
+  using Data = std::variant<std::monostate, bool, Number, TextData, Date, ArrayRef, BlockRef,
+                            ObjectRef, SharedText>;
+  static constexpr Type kTypeOfAlternative[] = {
+      Type::kNil,   Type::kLogical, Type::kNumber, Type::kText, Type::kDate,
+      Type::kArray, Type::kBlock,   Type::kObject, Type::kText};
 
+  // A short text is built in place (a field read makes one per text field); a long one goes
+  // out of line.
   Value(std::string_view s, bool memo) : data_(std::in_place_type<TextData>) {
+    if (s.size() >= kSharedTextLength) {
+      ShareText(std::string(s), memo);
+      return;
+    }
     TextData& t = *std::get_if<TextData>(&data_);
     t.s.assign(s.data(), s.size());
     t.memo = memo;
   }
+  Value(std::string&& s, bool memo) : data_(std::in_place_type<TextData>) {
+    if (s.size() >= kSharedTextLength) {
+      ShareText(std::move(s), memo);
+      return;
+    }
+    TextData& t = *std::get_if<TextData>(&data_);
+    t.s = std::move(s);
+    t.memo = memo;
+  }
+  void ShareText(std::string&& s, bool memo);
   explicit Value(bool b) : data_(b) {}
   explicit Value(Number n) : data_(n) {}
-  explicit Value(TextData t) : data_(std::move(t)) {}
   explicit Value(Date d) : data_(d) {}
   explicit Value(ArrayRef a) : data_(std::move(a)) {}
   explicit Value(BlockRef b) : data_(std::move(b)) {}

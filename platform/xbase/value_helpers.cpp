@@ -79,9 +79,13 @@ std::string STRTRIM(const Value& number) {
 
 std::string CHARIN(const Value& text, const Value& chars) {
   if (!text.IsText() || !chars.IsText() || text.text().empty() || chars.text().empty()) return {};
+  // The characters present, marked once: a search of the text per character would take the
+  // product of the two lengths.
+  bool present[256] = {};
+  for (char c : text.text()) present[static_cast<unsigned char>(c)] = true;
   std::string out;
   for (char c : chars.text()) {
-    if (text.text().find(c) != std::string::npos) out.push_back(c);
+    if (present[static_cast<unsigned char>(c)]) out.push_back(c);
   }
   return out;
 }

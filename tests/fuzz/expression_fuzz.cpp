@@ -1,8 +1,14 @@
 // Compiles arbitrary text as an expression, in full and in restricted mode, and evaluates both
 // against a small work area: what restricted mode accepts, and what the full mode compiles, with
-// a cap on the calls one evaluation may make and on the memory the process may hold. Nothing may
-// crash, hang or exhaust the stack or the memory: faults must come back as compile errors or as
-// runtime errors through the handler.
+// a cap on the work one evaluation may do and on the memory it may add. Nothing may crash, hang
+// or exhaust the stack or the memory: faults must come back as compile errors or as runtime
+// errors through the handler.
+//
+// Every input must end well within the fuzzing run's time-out (10 s under the sanitizers). The
+// two caps bound an evaluation: the work budget counts calls, and the KiBs of text and the
+// items of arrays that calls and operators handle; the memory cap bounds what any one call or
+// operator can be given (a text or an array of a few MiB), so what the budget lets through
+// costs a few seconds at worst.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -67,19 +73,23 @@ bool Setup() {
     if (e.gencode == xb::kGenComplex || e.gencode == xb::kGenMem) throw OutOfBudget{};
     return xb::ErrorAnswer{};
   });
-  xb::SetMemoryLimit(xb::HeapInUse() + (256u << 20));
   return true;
 }
 
-// Evaluates with the call budget, ending at the first error that exhausts it.
+constexpr uint64_t kWorkBudget = 5000;
+constexpr std::size_t kMemoryHeadroom = 4u << 20;
+
+// Evaluates within the caps, ending at the first error that exhausts one. The memory cap is set
+// afresh, above what the process holds now (the fuzzer's own corpus grows as it runs).
 void EvalBounded(xb::expr::Expression& expression) {
   xb::ScopedSets sets;
-  xb::expr::SetCallBudget(20000);
+  xb::SetMemoryLimit(xb::HeapInUse() + kMemoryHeadroom);
+  xb::expr::SetWorkBudget(kWorkBudget);
   try {
     xb::Recover([&] { expression.Eval(); });
   } catch (const OutOfBudget&) {
   }
-  xb::expr::SetCallBudget(0);
+  xb::expr::SetWorkBudget(0);
 }
 
 }  // namespace

@@ -281,6 +281,52 @@ TEST_F(DriverTest, MissingVersionTableLeavesTheDataSetUnstamped) {
   EXPECT_TRUE(errors_.empty());
 }
 
+// A version table emptied while the run went on (MAIN found its record) is not stamped: the run
+// says why and ends unstamped, the templates kept for the next run.
+TEST_F(DriverTest, AVersionTableEmptiedDuringTheRunIsNotStamped) {
+  Prepare(Edition::kTop, 9, {{"0001"}});
+  WriteFile("tmp/columnas.cdx", "x");
+  ScopedStepRecorder recorder;
+  recorder.on_call["MODBABELTRA"] = [&](const testing::RecordedCall&) {
+    db::UseOptions options;
+    options.new_area = true;
+    options.alias = "EMPTIER";
+    ASSERT_TRUE(db::Areas().Use(Path("emp/Versiont.dbf"), options));
+    ASSERT_TRUE(db::Areas().Current()->Zap());
+    db::Areas().CloseCurrent();
+  };
+  RunDriver();
+  ASSERT_EQ(messages_->shown.size(), 1u);
+  EXPECT_EQ(messages_->shown[0].kind, framework::MessageBox::kAlert);
+  EXPECT_NE(messages_->shown[0].text.find("La tabla de versión no tiene ningún registro"_w),
+            std::string::npos);
+  EXPECT_TRUE(ReadTable("emp/Versiont.dbf").empty());
+  EXPECT_TRUE(Exists("tmp/columnas.cdx"));
+  EXPECT_EQ(ErrorLevel(), kIncompleteRunExitCode);
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(DriverTest, AnEmptyVersionTableLeavesTheDataSetUnstamped) {
+  Prepare(Edition::kTop, 3, {{"0001"}});
+  // The version table as the release writes it, without its record.
+  MakeTable("emp/Versiont.dbf",
+            {{"VERSION", 'C', 20, 0}, {"FECHA", 'D', 8, 0}, {"RELEASE", 'C', 4, 0},
+             {"CPATHACT", 'C', 60, 0}},
+            {});
+  WriteFile("tmp/columnas.cdx", "x");
+  ScopedStepRecorder recorder;
+  CountingDialog dialog;
+  update::Run().dialog = &dialog;
+  RunDriver();
+  ASSERT_FALSE(messages_->shown.empty());
+  EXPECT_NE(messages_->shown.back().text.find("La tabla de versión no tiene ningún registro"_w),
+            std::string::npos);
+  EXPECT_TRUE(ReadTable("emp/Versiont.dbf").empty()) << "nothing is stamped into it";
+  EXPECT_TRUE(Exists("tmp/columnas.cdx")) << "the next run needs the release's templates";
+  EXPECT_EQ(ErrorLevel(), kIncompleteRunExitCode);
+  EXPECT_TRUE(update::Run().done);
+}
+
 // A step that could not open one of its tables has skipped that work, and a stamped data set
 // never runs it again: such a run leaves the version table as it was, says so and ends with an
 // error level a script can see. The rest of the run goes on as usual.

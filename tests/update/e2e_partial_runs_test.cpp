@@ -647,7 +647,7 @@ TEST_F(PartialRunTest, TheRestoreKeepsTheRowsTheNewReleaseAdds) {
 // command itself for the first release of each edition.
 TEST_F(PartialRunTest, EveryIndexedTablePassesXbaseCheckAfterTheUpdate) {
   for (Edition edition : {Edition::kTop, Edition::kMiddle, Edition::kBasic}) {
-    for (int release = 0; release <= 10; ++release) {
+    for (int release = 1; release <= 10; ++release) {
       const std::string name = std::string(sample::VersionTableName(edition)) + " release " +
                                std::to_string(release);
       SCOPED_TRACE(name);

@@ -27,7 +27,8 @@ std::string Describe(const std::map<std::string, std::vector<std::string>>& prob
 }
 
 TEST_F(EndToEndTest, EveryEditionAndReleaseEndsStampedWithSoundTables) {
-  // Releases 6, 9, 10 and none are in CompanyBabeltraIndexAgreesAfterTheCopy below.
+  // Releases 6, 9 and 10 are in CompanyBabeltraIndexAgreesAfterTheCopy below, a release the tool
+  // does not know in AnUnknownReleaseIsReportedAndChangesNothing.
   const Config configs[] = {
       {"top 1", Edition::kTop, 1},       {"top 3", Edition::kTop, 3},
       {"top 8", Edition::kTop, 8},       {"middle 2", Edition::kMiddle, 2},
@@ -133,7 +134,7 @@ TEST_F(EndToEndTest, ASecondRunChangesNothing) {
 TEST_F(EndToEndTest, CompanyBabeltraIndexAgreesAfterTheCopy) {
   const Config configs[] = {{"top 6", Edition::kTop, 6},
                             {"middle 10", Edition::kMiddle, 10},
-                            {"basic none", Edition::kBasic, 0}};
+                            {"basic 9", Edition::kBasic, 9}};
   for (const auto& c : configs) {
     const std::string root = Generate(c.edition, c.release, 2, 20);
     ASSERT_EQ(RunUpdate(root).exit_code, 0) << c.name;
@@ -155,17 +156,21 @@ TEST_F(EndToEndTest, ARootRelativeToTheCurrentFolderIsUpdated) {
   EXPECT_EQ(Records(root, VersionTable(Edition::kTop))[0]["FECHA"], "20110801");
 }
 
-TEST_F(EndToEndTest, AnUnknownReleaseIsOnlyStamped) {
+// A data set whose version record names no release of 2011 the tool knows (a build between two
+// releases) has nothing the tool knows how to convert: it says so and leaves every table as it was,
+// the version table unstamped, with exit code 2.
+TEST_F(EndToEndTest, AnUnknownReleaseIsReportedAndChangesNothing) {
   const std::string root = Generate(Edition::kTop, 0, 2, 30);
   const RootSnapshot before = Snapshot(root);
-  ASSERT_EQ(RunUpdate(root).exit_code, 0);
-  for (const auto& table : Changed(before, Snapshot(root))) {
-    const bool expected = table == VersionTable(Edition::kTop) ||
-                          table.find("/Babeltra.dbf") != std::string::npos ||
-                          table == "TMP/columnas.dbf" || table == "TMP/venci.dbf";
-    EXPECT_TRUE(expected) << table << " changed";
-  }
-  EXPECT_EQ(Records(root, VersionTable(Edition::kTop))[0]["FECHA"], "20110801");
+  const UpdateRun run = RunUpdate(root);
+  EXPECT_EQ(run.exit_code, 2) << run.output;
+  EXPECT_NE(run.output.find("La tabla de versión Versiont.dbf dice VERSION \"2011.09a\" y FECHA "
+                            "01-07-11, que no es ninguna de las versiones de 2011 que esta "
+                            "actualización conoce: no se ha actualizado nada."),
+            std::string::npos)
+      << run.output;
+  for (const auto& table : Changed(before, Snapshot(root))) ADD_FAILURE() << table << " changed";
+  EXPECT_TRUE(fs::exists(root + "/TMP/columnas.dbf"));
 }
 
 TEST_F(EndToEndTest, AnEmptyCompanyListStillGetsTheSharedStepsTheStampAndTheErasures) {

@@ -403,6 +403,71 @@ TEST_F(EntryTest, AVersionTableThatCannotBeReadStopsTheRunBeforeAnyStep) {
   EXPECT_TRUE(db::Areas().InUse().empty());
 }
 
+// What the version record says decides whether the run goes on: a release of 2011 the tool knows
+// (steps or none) or a later one does; a record that names no known release, or no record at all,
+// is reported and nothing runs: no step, no dialog, no stamp, exit code 2.
+TEST_F(EntryTest, AVersionRecordThatNamesNoKnownReleaseStopsTheRun) {
+  struct Case {
+    const char* name;
+    const char* version;
+    Date fecha;
+    bool no_record;
+    bool runs;
+    std::string message;  // what the box says, when the run stops
+  };
+  const std::string stops(", que no es ninguna de las versiones de 2011 que esta actualización "
+                            "conoce: no se ha actualizado nada.\n\rRevise la instalación y vuelva "
+                            "a ejecutar la actualización."_w);
+  const Case cases[] = {
+      {"release 1", "2011.01", Date::FromYmd(2010, 9, 1), false, true, ""},
+      {"release 6, which has no steps", "2011.06", Date::FromYmd(2011, 4, 4), false, true, ""},
+      {"a later release", "2012.01", Date::FromYmd(2012, 2, 1), false, true, ""},
+      {"a date between two releases", "2011.09a", Date::FromYmd(2011, 7, 1), false, false,
+       std::string("La tabla de versión Versiont.dbf dice VERSION \"2011.09a\" y FECHA 01-07-11"_w) + stops},
+      {"a release's date without 2011", "2010.12", Date::FromYmd(2010, 9, 1), false, false,
+       std::string("La tabla de versión Versiont.dbf dice VERSION \"2010.12\" y FECHA 01-09-10"_w) + stops},
+      {"before the first release", "2011", Date::FromYmd(2010, 6, 1), false, false,
+       std::string("La tabla de versión Versiont.dbf dice VERSION \"2011\" y FECHA 01-06-10"_w) + stops},
+      {"an empty date", "2011", Date(), false, false,
+       std::string("La tabla de versión Versiont.dbf dice VERSION \"2011\" y FECHA vacía"_w) + stops},
+      {"no record", "", Date(), true, false,
+       std::string("La tabla de versión no tiene ningún registro: no se ha actualizado nada.\n\r"
+                   "Revise la instalación y vuelva a ejecutar la actualización."_w)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetErrorLevel(0);
+    messages_->shown.clear();
+    dialogs_ = 0;
+    WriteVersionTable("Versiont.dbf", c.version, c.fecha, "3");
+    if (c.no_record) {
+      ASSERT_TRUE(db::Areas().Use(Path("emp/Versiont.dbf"), {.new_area = true}));
+      ASSERT_TRUE(db::Areas().Current()->Zap());
+      db::Areas().CloseAll();
+    }
+    WriteCompanies({{"0001"}});
+    WriteFile("emp/babeltra.dbf", "B");
+    const std::string version_before = ReadFile("emp/Versiont.dbf");
+    ScopedStepRecorder recorder;
+    MAIN(Value::Text(root()));
+    EXPECT_TRUE(errors_.empty());
+    EXPECT_EQ(dialogs_, c.runs ? 1 : 0);
+    EXPECT_EQ(recorder.calls.empty(), !c.runs);
+    if (c.runs) {
+      EXPECT_TRUE(messages_->shown.empty());
+      EXPECT_EQ(ErrorLevel(), 0);
+      continue;
+    }
+    ASSERT_EQ(messages_->shown.size(), 1u);
+    EXPECT_EQ(messages_->shown[0].kind, framework::MessageBox::kAlert);
+    EXPECT_EQ(messages_->shown[0].title, "Atención"_w);
+    EXPECT_EQ(messages_->shown[0].text, c.message);
+    EXPECT_EQ(ErrorLevel(), kIncompleteRunExitCode);
+    EXPECT_EQ(ReadFile("emp/Versiont.dbf"), version_before);
+    EXPECT_TRUE(db::Areas().InUse().empty());
+  }
+}
+
 TEST_F(EntryTest, FullRunUnderTheDialog) {
   WriteVersionTable("Versiont.dbf", "Ledgora 2011", Date::FromYmd(2011, 4, 25), "7",
                     "c:\\ledgora\\emp\\");

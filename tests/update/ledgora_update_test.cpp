@@ -1,7 +1,11 @@
 // The command as a shell runs it: arguments, exit codes, what it says on stderr.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,7 +33,8 @@ class LedgoraUpdateCommand : public testing::UpdateTest {
   int RunCommand(const std::string& arguments, std::string* err) {
     const std::string err_file = Path("stderr.txt");
     const std::string line =
-        "XB_DISPLAY=terminal " + command_.string() + " " + arguments + " >/dev/null 2>" + err_file;
+        "XB_DISPLAY=terminal " + command_.string() + " " + arguments + " </dev/null >/dev/null 2>" +
+        err_file;
     const int status = std::system(line.c_str());
     std::ifstream in(err_file);
     std::stringstream s;
@@ -48,8 +53,20 @@ TEST_F(LedgoraUpdateCommand, ExitCodesAndMessages) {
     std::string said;  // part of stderr
   };
   const std::vector<Case> cases = {
-      {"no argument", "", 1, "Argument error"},
-      {"only a runtime switch", "//INFO", 1, "Argument error"},
+      // Without a data root it says how to call it.
+      {"no argument", "", 2,
+       "Uso: ledgora-update <carpeta de datos>\nIndique la carpeta de datos de la instalación, "
+       "la que contiene EMP, INF y TMP"},
+      {"only a runtime switch", "//INFO", 2, "Uso: ledgora-update <carpeta de datos>"},
+      // A root no path of the system can name is refused in plain words before anything is read.
+      {"a root the code page cannot spell", "'" + root() + "/日本'", 2,
+       "El nombre de la carpeta de datos " + root() + "/?? tiene caracteres que el programa no "
+       "puede representar (no están en la página de códigos Windows-1252): no se ha actualizado "
+       "nada."},
+      {"a root with a character no file name holds", "'" + root() + "/a|b'", 2,
+       "El nombre de la carpeta de datos " + root() + "/a|b tiene caracteres que no puede llevar "
+       "el nombre de un fichero (< > : \" | ? * o caracteres de control): no se ha actualizado "
+       "nada."},
       // Nothing is updated and nothing stamped: exit code 2, and the user is told why.
       {"missing root", "//INFO " + root() + "/nada", 2, "no existe o no es accesible"},
       {"missing root, the run's end", "//INFO " + root() + "/nada", 2,
@@ -104,6 +121,54 @@ TEST_F(LedgoraUpdateCommand, ATableHeldElsewhereLeavesTheDataSetUnstampedWithExi
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0][1].date(), Date::FromYmd(2011, 5, 12));
   EXPECT_EQ(rows[0][2].text(), "8   ");
+}
+
+// Run from a terminal, the command's tests never wait on it: this program runs them again on a
+// terminal of its own that nobody types into (a pseudo-terminal, its controlling terminal and its
+// input), and they end as they do anywhere else. A message box of the command waiting for its
+// answer would wait for ever.
+TEST_F(LedgoraUpdateCommand, ItsTestsRunFromATerminalNeverWaitOnIt) {
+  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ::fcntl(terminal, F_SETFD, FD_CLOEXEC);
+  ASSERT_EQ(::grantpt(terminal), 0);
+  ASSERT_EQ(::unlockpt(terminal), 0);
+  const std::string terminal_name = ::ptsname(terminal);
+  const std::string output = Path("tests_on_a_terminal.txt");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A session of its own whose controlling terminal is the pseudo-terminal, as a shell's.
+    ::setsid();
+    const int input = ::open(terminal_name.c_str(), O_RDWR);
+    const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (input < 0 || out < 0) ::_exit(126);
+    ::dup2(input, STDIN_FILENO);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(out, STDERR_FILENO);
+    ::execl("/proc/self/exe", "update_test",
+            "--gtest_filter=LedgoraUpdateCommand.*-LedgoraUpdateCommand.ItsTestsRunFrom*",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  pid_t ended = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    ::usleep(20'000);
+  }
+  if (ended == 0) {
+    ::kill(-child, SIGKILL);
+    ::waitpid(child, &status, 0);
+  }
+  ::close(terminal);
+  std::ifstream in(output);
+  std::stringstream said;
+  said << in.rdbuf();
+  ASSERT_NE(ended, 0) << "the tests still ran after 60 s, waiting on the terminal:\n" << said.str();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said.str();
+  EXPECT_NE(said.str().find("[  PASSED  ]"), std::string::npos) << said.str();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "ui/kit/control.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <unordered_map>
 #include <utility>
 
@@ -26,7 +28,7 @@ int MouseCol(gui::LParam l) { return static_cast<int16_t>(gui::LoWord(static_cas
 
 void RaiseCannotCreate() {
   Error error;
-  error.subsystem = "FiveWin";
+  error.subsystem = kGuiSubsystem;
   error.subcode = 2;
   error.severity = kSevError;
   error.description = "Cannot create window or control";
@@ -59,7 +61,11 @@ ControlOwner* OwnerArg(const Value& v) {
 }
 
 int NumArg(const Value& v, int fallback) {
-  return v.IsNumber() ? static_cast<int>(v.num()) : fallback;
+  if (!v.IsNumber()) return fallback;
+  const double n = v.num();
+  if (std::isnan(n)) return fallback;
+  return static_cast<int>(std::clamp(n, static_cast<double>(std::numeric_limits<int>::min()),
+                                     static_cast<double>(std::numeric_limits<int>::max())));
 }
 
 std::string TextArg(const Value& v, std::string_view fallback) {
@@ -306,7 +312,7 @@ void TControl::Initiate(gui::Hwnd dlg) {
   if (Subclasses() && old_proc_ == nullptr) {
     const gui::Hwnd me = hWnd;
     old_proc_ = gui::SetWindowProc(me, [this](gui::Hwnd, uint32_t msg, gui::WParam w,
-                                              gui::LParam l) { return HandleEvent(msg, w, l); });
+                                              gui::LParam l) { return Dispatch(msg, w, l); });
   }
   if (oFont != nullptr) gui::SetWindowFont(hWnd, oFont->hFont(), false);
   Default();
@@ -327,7 +333,7 @@ bool TControl::Create(std::string_view class_name) {
   Attach();
   if (Subclasses()) {
     old_proc_ = gui::SetWindowProc(hWnd, [this](gui::Hwnd, uint32_t msg, gui::WParam w,
-                                                gui::LParam l) { return HandleEvent(msg, w, l); });
+                                                gui::LParam l) { return Dispatch(msg, w, l); });
   }
   Default();
   return true;
@@ -459,6 +465,11 @@ std::optional<gui::LResult> TControl::DesignEvent(uint32_t msg, gui::WParam, gui
   }
 }
 
+gui::LResult TControl::Dispatch(uint32_t msg, gui::WParam w, gui::LParam l) {
+  const std::shared_ptr<Object> keep = weak_from_this().lock();
+  return HandleEvent(msg, w, l);
+}
+
 gui::LResult TControl::HandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
   if (InDesign() && hWnd != 0) {
     if (const std::optional<gui::LResult> r = DesignEvent(msg, w, l)) return *r;
@@ -482,6 +493,10 @@ gui::LResult TControl::HandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
     }
     case gui::WM_KEYDOWN:
       if (KeyDown(static_cast<int>(w), l)) return 0;
+      // F1 unless a block took it: the control's help, through its owner.
+      if (w == static_cast<gui::WParam>(gui::VK_F1) && oWnd != nullptr && oWnd->ControlHelp(this)) {
+        return 0;
+      }
       break;
     case gui::WM_CHAR:
       if (KeyChar(static_cast<int>(w), l)) return 0;
@@ -759,7 +774,7 @@ gui::WndProc TControl::WindowProcFor() {
       }
       return gui::DefWindowProc(hwnd, msg, w, l);
     }
-    return control->HandleEvent(msg, w, l);
+    return control->Dispatch(msg, w, l);
   };
 }
 

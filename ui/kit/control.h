@@ -86,7 +86,14 @@ class ControlOwner {
   virtual void ControlFocused(TControl* control, gui::Hwnd previous) {}
   // The mouse moved over a control of the owner (its tooltip is checked).
   virtual void ControlHovered(TControl* control) {}
+  // F1 on a control of the owner: shows the control's help topic (its nHelpId, else the owner's).
+  // False when the owner shows no help (the key then goes on as any other).
+  virtual bool ControlHelp(TControl* control) { return false; }
 };
+
+// The subsystem the runtime errors of the window and control classes name ("Cannot create window
+// or control", "Cannot create Dialog Box", "Duplicated Id").
+inline constexpr const char* kGuiSubsystem = "GUI";
 
 // The kit's own notification messages to controls (sent by the owner on WM_COMMAND).
 inline constexpr uint32_t kKitClick = 2048;     // BN_CLICKED
@@ -114,6 +121,10 @@ class TControl : public Object {
   virtual void Initiate(gui::Hwnd dlg);
   // Messages of the control's window (see the header comment).
   virtual gui::LResult HandleEvent(uint32_t msg, gui::WParam w, gui::LParam l);
+  // HandleEvent with the control kept alive until it returns: an action run by the message may
+  // let go of the control's last owner (a bar button whose menu item removes it from the bar).
+  // Every window procedure of the kit reaches the object through it.
+  gui::LResult Dispatch(uint32_t msg, gui::WParam w, gui::LParam l);
   // Draws the control's client area (kit classes).
   virtual void Paint(gui::Dc& dc) {}
   // Repaints now (nothing without a window).
@@ -176,6 +187,10 @@ class TControl : public Object {
   virtual void Destroy() {}
   // Destroys the window (the object stays until its owner lets it go).
   virtual void End();
+
+  // The tooltip its owner shows while the mouse rests on the control: cToolTip, unless a class
+  // works it out (a combo box showing its value).
+  virtual std::string ToolTipText() const { return cToolTip; }
 
   // Whether moving the focus onto this control skips the valid block of the one left (a cancel
   // button).
@@ -288,7 +303,8 @@ ControlOwner* DefaultControlOwner();
 // The owner an argument names: a window object that is an owner, else the default owner.
 ControlOwner* OwnerArg(const Value& v);
 
-// Reading the kit's optional arguments: the value when it has that type, else the fallback.
+// Reading the kit's optional arguments: the value when it has that type, else the fallback. A
+// number beyond the range of int is taken as its nearest end.
 int NumArg(const Value& v, int fallback);
 std::string TextArg(const Value& v, std::string_view fallback = {});
 std::shared_ptr<kit::TFont> FontArg(const Value& v);

@@ -570,9 +570,10 @@ int TComboBox::LoadBmp(const Value& key, int item) {
       gui::DrawBitmapTransparent(memory, *picture, cell.left, 0, picture->Pixel(0, 0));
     }
   }
-  if (item >= 1) {
-    if (static_cast<int>(aBitmaps.size()) < item) aBitmaps.resize(item, 0);
-    aBitmaps[item - 1] = slot;
+  // Only an item the combo has records its slot: the number may come from a stored expression.
+  if (item >= 1 && item <= Len()) {
+    if (static_cast<int>(aBitmaps.size()) < item) aBitmaps.resize(static_cast<size_t>(item), 0);
+    aBitmaps[static_cast<size_t>(item) - 1] = slot;
   }
   return slot;
 }
@@ -639,7 +640,8 @@ void TComboBox::Destroy() {
 }
 
 void TComboBox::ShowToolTip() {
-  if (hWnd == 0 || cToolTip.empty()) return;
+  const std::string tip = ToolTipText();
+  if (hWnd == 0 || tip.empty()) return;
   const int saved_bottom = nBottom;
   int text_height = 13;
   if (oFont != nullptr) text_height = std::abs(oFont->hFont()->metrics().height);
@@ -655,7 +657,7 @@ void TComboBox::ShowToolTip() {
     tool.uFlags = gui::TTF_TRACK | gui::TTF_ABSOLUTE | gui::TTF_IDISHWND;
     tool.hwnd = hWnd;
     tool.uId = static_cast<uintptr_t>(hWnd);
-    std::string text = cToolTip;
+    std::string text = tip;
     tool.lpszText = text.data();
     gui::SendMessage(tooltip_, gui::TTM_DELTOOL, 0, reinterpret_cast<gui::LParam>(&tool));
     gui::SendMessage(tooltip_, gui::TTM_ADDTOOL, 0, reinterpret_cast<gui::LParam>(&tool));
@@ -674,7 +676,9 @@ void PINTACBXS() {
 
 void DELBMPCBX() {}
 
-const ClassInfo& TComboBox::Class() const {
+const ClassInfo& TComboBox::Class() const { return ComboBoxClass(); }
+
+const ClassInfo& TComboBox::ComboBoxClass() {
   static const ClassInfo info =
       ClassInfo("TCOMBOBOX", &TControl::ControlClass())
           .Bind<&TComboBox::nAt>("nAt")

@@ -94,6 +94,7 @@ class TComboBox : public TListControl {
   void ReDefine(Args args);
 
   const ClassInfo& Class() const override;
+  static const ClassInfo& ComboBoxClass();
   std::string_view WndClassName() const override { return "ComboBox"; }
   std::string_view ItemClassName() const override { return "COMBOBOX"; }
   void Initiate(gui::Hwnd dlg) override;
@@ -128,11 +129,13 @@ class TComboBox : public TListControl {
   std::string GetText() const;
   // Pictures: one key per item.
   void SetBitmaps(const std::vector<Value>& keys);
+  // Loads the picture of `key` into its slot (shared by key) and returns the slot; the slot is
+  // recorded for `item` (1-based) only when the combo has that item.
   int LoadBmp(const Value& key, int item);
   // Makes the picture buffer unless the combo has one.
   void CreaBuffer();
-  // Shows cToolTip under the edit part (as if the control ended at its top + the text height + 8,
-  // not under the dropped list).
+  // Shows the tooltip (ToolTipText) under the edit part (as if the control ended at its top + the
+  // text height + 8, not under the dropped list).
   void ShowToolTip();
 
   Value bCloseUp, bDrawItem;

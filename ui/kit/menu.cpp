@@ -490,6 +490,27 @@ const ClassInfo& TMenu::Class() const {
                   return TMenu::oLastItem ? Value::FromObject(TMenu::oLastItem) : Value();
                 })
           .Data("aProperties", [](Object&) { return NameList({"aItems", "cVarName"}); })
+          // New(lPopup, oWnd): a pop-up or a menu bar (the window's bar when one is given).
+          .Method("New",
+                  [](Object& self, Args args) -> Value {
+                    MenuTarget* window =
+                        args[1].IsObject() ? dynamic_cast<MenuTarget*>(args[1].object().get())
+                                           : nullptr;
+                    return Value::FromObject(TMenu::New(
+                        args[0].AsLogical(false), window,
+                        std::static_pointer_cast<TMenu>(self.shared_from_this())));
+                  })
+          // ReDefine(cResName | nResId, lPopup): a menu of the resource module; nil when there
+          // is no such template.
+          .Method("ReDefine",
+                  [](Object& self, Args args) -> Value {
+                    const gui::ResourceName name =
+                        args[0].IsNumber() ? gui::ResourceName(static_cast<int>(args[0].num()))
+                                           : gui::ResourceName(std::string(args[0].AsText()));
+                    auto menu = TMenu::ReDefine(name, args[1].AsLogical(false),
+                                                std::static_pointer_cast<TMenu>(self.shared_from_this()));
+                    return menu != nullptr ? Value::FromObject(menu) : Value();
+                  })
           .Method("NewSys",
                   [](Object& self, Args args) -> Value {
                     MenuTarget* window =
@@ -647,8 +668,8 @@ const ClassInfo& TMenu::Class() const {
 // window, which destroys it with itself.
 TMenu::~TMenu() = default;
 
-std::shared_ptr<TMenu> TMenu::New(bool popup, MenuTarget* window) {
-  auto menu = std::make_shared<TMenu>();
+std::shared_ptr<TMenu> TMenu::New(bool popup, MenuTarget* window, std::shared_ptr<TMenu> into) {
+  auto menu = into != nullptr ? std::move(into) : std::make_shared<TMenu>();
   menu->lPopup = popup;
   menu->hMenu = popup ? gui::CreatePopupMenu() : gui::CreateMenu();
   Enlist(MenuList(), menu);
@@ -814,10 +835,11 @@ gui::Hmenu CopyAsPopup(gui::Hmenu from) {
 
 }  // namespace
 
-std::shared_ptr<TMenu> TMenu::ReDefine(const gui::ResourceName& name, bool popup) {
+std::shared_ptr<TMenu> TMenu::ReDefine(const gui::ResourceName& name, bool popup,
+                                       std::shared_ptr<TMenu> into) {
   const gui::Hmenu loaded = gui::LoadMenu(name);
   if (loaded == 0) return nullptr;
-  auto menu = std::make_shared<TMenu>();
+  auto menu = into != nullptr ? std::move(into) : std::make_shared<TMenu>();
   menu->lPopup = popup;
   menu->hMenu = loaded;
   if (popup) {

@@ -153,12 +153,15 @@ class TMenu : public Object {
 
   // New(popup flag, window): a pop-up or a menu bar; with a window it becomes the window's bar
   // (its accelerator table joins the window's loop).
-  static std::shared_ptr<TMenu> New(bool popup = false, MenuTarget* window = nullptr);
+  // `into`: the object to set up (TMENU():New(...) from an expression), else a new one.
+  static std::shared_ptr<TMenu> New(bool popup = false, MenuTarget* window = nullptr,
+                                    std::shared_ptr<TMenu> into = nullptr);
   // NewSys(window): the window's system menu.
   static std::shared_ptr<TMenu> NewSys(MenuTarget* window);
   // ReDefine(resource name, popup flag): a menu from the resource module's template; the items
   // are built from the Windows menu. Null when there is no such template.
-  static std::shared_ptr<TMenu> ReDefine(const gui::ResourceName& name, bool popup = false);
+  static std::shared_ptr<TMenu> ReDefine(const gui::ResourceName& name, bool popup = false,
+                                         std::shared_ptr<TMenu> into = nullptr);
 
   // Add(item, bar flag): appends the item (a submenu item adds its submenu); its accelerator goes
   // into this menu's table.

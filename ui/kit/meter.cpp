@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/gui/color.h"
 #include "platform/gui/controls_progress.h"
 #include "platform/gui/message.h"
 #include "platform/xbase/function_table.h"
@@ -117,17 +118,18 @@ void TMeter::Paint(gui::Dc& dc) {
   constexpr unsigned kFlags = gui::kDtCenter | gui::kDtVCenter | gui::kDtSingleLine |
                               gui::kDtNoPrefix;
   // The text in two halves: over the pane in the text colour, over the bar in the bar text
-  // colour, so that it stays readable where the bar passes under it.
+  // colour, so that it stays readable where the bar passes under it; a colour too close to what
+  // it is written over gives way to black or white.
   dc.SaveDc();
   dc.IntersectClipRect(rest);
-  dc.SetTextColor(colors.text);
+  dc.SetTextColor(gui::ReadableTextColor(colors.text, colors.pane));
   gui::Rect r = client;
   gui::DrawText(dc, text, r, kFlags);
   dc.RestoreDc();
   if (bar.IsEmpty()) return;
   dc.SaveDc();
   dc.IntersectClipRect(bar);
-  dc.SetTextColor(colors.bar_text);
+  dc.SetTextColor(gui::ReadableTextColor(colors.bar_text, colors.bar));
   r = client;
   gui::DrawText(dc, text, r, kFlags);
   dc.RestoreDc();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gui/controls.h"
+#include "platform/gui/window.h"
 #include "platform/xbase/function_table.h"
 
 namespace xb::ui {
@@ -57,6 +58,18 @@ void TScrollBar::ReDefine(Args args) {
   if (oWnd != nullptr) oWnd->DefControl(std::static_pointer_cast<TControl>(shared_from_this()));
 }
 
+std::shared_ptr<TScrollBar> TScrollBar::WinNew(gui::Hwnd window, bool vertical, int min, int max,
+                                               int page) {
+  auto bar = std::make_shared<TScrollBar>();
+  bar->lIsChild = false;
+  bar->lVertical = vertical;
+  bar->bar_window_ = window;
+  bar->nPgStep = page;
+  bar->pos_ = min;
+  bar->SetRange(min, max);
+  return bar;
+}
+
 void TScrollBar::Default() {
   if (hWnd == 0) return;
   gui::SetScrollBarRange(hWnd, nMin, nMax, false);
@@ -70,15 +83,23 @@ void TScrollBar::SetRange(int min, int max) {
   if (hWnd != 0) {
     gui::SetScrollBarRange(hWnd, min, max, lReDraw);
     gui::SetScrollBarPos(hWnd, pos_, lReDraw);
+  } else if (bar_window_ != 0) {
+    gui::SetScrollRange(bar_window_, WindowBar(), min, max, lReDraw);
+    gui::SetScrollPos(bar_window_, WindowBar(), pos_, lReDraw);
   }
 }
 
 void TScrollBar::SetPos(int pos) {
   pos_ = std::clamp(pos, std::min(nMin, nMax), std::max(nMin, nMax));
   if (hWnd != 0) gui::SetScrollBarPos(hWnd, pos_, lReDraw);
+  else if (bar_window_ != 0) gui::SetScrollPos(bar_window_, WindowBar(), pos_, lReDraw);
 }
 
-int TScrollBar::GetPos() const { return hWnd != 0 ? gui::GetScrollBarPos(hWnd) : pos_; }
+int TScrollBar::GetPos() const {
+  if (hWnd != 0) return gui::GetScrollBarPos(hWnd);
+  if (bar_window_ != 0 && gui::IsWindow(bar_window_)) return gui::GetScrollPos(bar_window_, WindowBar());
+  return pos_;
+}
 
 void TScrollBar::GoUp() {
   SetPos(GetPos() - 1);
@@ -100,6 +121,15 @@ void TScrollBar::PageDown() {
   EvalIf(bPageDown);
 }
 
+int TScrollBar::ThumbPos(int pos) const {
+  // The notification carries the low 16 bits of the thumb's place; the bar knows all of it.
+  gui::ScrollInfo si;
+  si.fMask = gui::SIF_TRACKPOS;
+  const gui::Hwnd bar = hWnd != 0 ? hWnd : bar_window_;
+  if (bar == 0 || !gui::GetScrollInfo(bar, hWnd != 0 ? gui::SB_CTL : WindowBar(), &si)) return pos;
+  return (si.nTrackPos & 0xFFFF) == (pos & 0xFFFF) ? si.nTrackPos : pos;
+}
+
 void TScrollBar::VScroll(int code, int pos) {
   switch (code) {
     case gui::SB_LINEUP: GoUp(); break;
@@ -108,7 +138,7 @@ void TScrollBar::VScroll(int code, int pos) {
     case gui::SB_PAGEDOWN: PageDown(); break;
     case gui::SB_THUMBPOSITION:
     case gui::SB_THUMBTRACK:
-      SetPos(pos);
+      SetPos(ThumbPos(pos));
       EvalIf(bPos, {Value::Int(GetPos())});
       break;
     case gui::SB_TOP:

@@ -97,6 +97,8 @@ Value LCOLORBRW(const Value& v) {
   return LCLASSIC();
 }
 
+Value StoredColorBrw() { return Access(kColorBrw, {}, Value::Logical(false)); }
+
 Value OUSERFONT(const Value& description, const Value& create) {
   Value stored = Access(kUserFont, description);
   if (!create.AsLogical(true)) return Value();

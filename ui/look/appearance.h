@@ -60,6 +60,8 @@ Value NCLRPANE(const Value& value = {});
 // Stores the ColorBrw flag but always answers LCLASSIC(): callers paint a browse pane in system
 // colour 15 (button face) when it is true, else in system colour 5 (window).
 Value LCOLORBRW(const Value& value = {});
+// The ColorBrw flag as LCOLORBRW last stored it (false while unset): what ColorW keeps.
+Value StoredColorBrw();
 
 // OUSERFONT([aFont], [lCreate]): the user's browse font as {face, width, height, bold, italic}.
 // Stores a given description. With lCreate (the default), when the stored width and height are

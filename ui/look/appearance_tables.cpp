@@ -9,7 +9,7 @@
 #include "framework/data/message_hook.h"
 #include "framework/data/startup.h"
 #include "framework/data/table_open.h"
-#include "framework/users/logged_user.h"
+#include "framework/data/logged_user.h"
 #include "platform/db/index_order.h"
 #include "platform/db/workarea.h"
 #include "platform/gui/color.h"
@@ -19,6 +19,7 @@
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/number_format.h"
 #include "platform/xbase/text.h"
+#include "platform/xbase/value_helpers.h"
 #include "ui/kit/control.h"
 #include "ui/look/appearance.h"
 
@@ -166,48 +167,107 @@ Value UserOr(const Value& user) {
   return user.IsNil() ? framework::CCODUSER() : user;
 }
 
+// What a stored setting may be; loading takes the field's new-row value for anything else.
+bool IsColour(const Value& v) { return v.IsNumber() && v.num() >= 0 && v.num() <= kClrWhite; }
+bool IsFontNumber(const Value& v) { return v.IsNumber() && v.num() >= 1 && v.num() <= 999; }
+bool IsRowHeight(const Value& v) { return v.IsNumber() && v.num() >= 0 && v.num() <= 40; }
+bool IsFace(const Value& v) { return v.IsText() && !TrimBlanks(v.text()).empty(); }
+bool IsFontHeight(const Value& v) { return v.IsNumber() && v.num() != 0; }
+
+// The fields of a user's ColorW row after cCodigo: the value a new row takes, and what a stored
+// value may be (none: anything the field holds).
+struct ColorWField {
+  const char* name;
+  Value (*new_row)();
+  bool (*valid)(const Value&);
+};
+const ColorWField kColorWFields[] = {
+    {"DeskTop", [] { return Value::Int(kClrPaneClassic); }, IsColour},
+    {"Enable1", [] { return Sys(gui::kColorWindowText); }, IsColour},
+    {"Enable2", [] { return Value::Int(kClrWhite); }, IsColour},
+    {"Disable1", [] { return Sys(gui::kColorGrayText); }, IsColour},
+    {"Disable2", [] { return Sys(gui::kColorBtnFace); }, IsColour},
+    {"Say", [] { return Sys(gui::kColorWindowText); }, IsColour},
+    {"Titulo", [] { return Value::Int(1); }, IsFontNumber},
+    {"Linea", [] { return Value::Int(1); }, IsFontNumber},
+    {"STotal", [] { return Value::Int(1); }, IsFontNumber},
+    {"Total", [] { return Value::Int(1); }, IsFontNumber},
+    {"cFaceName", [] { return Value::Text(framework::CFONTNAME()); }, IsFace},
+    {"nWidth", [] { return Value::Int(framework::NFONTVSIZE()); }, nullptr},
+    {"nHeight", [] { return Value::Int(framework::NFONTHSIZE()); }, IsFontHeight},
+    {"lBold", [] { return Value::Logical(false); }, nullptr},
+    {"lItalic", [] { return Value::Logical(false); }, nullptr},
+    {"LineStyle", [] { return Value::Int(5); }, nullptr},
+    {"ColorBrw", [] { return Value::Logical(false); }, nullptr},
+    {"nClrLine", [] { return Value::Int(6842472); }, IsColour},
+    {"nClrForeHD", [] { return Value::Int(0); }, IsColour},
+    {"nClrBackHD", [] { return Value::Int(kClrHeaderBack); }, IsColour},
+    {"nClrText", [] { return Value::Int(0); }, IsColour},
+    {"nClrPane", [] { return Value::Int(kClrWhite); }, IsColour},
+    {"nClrTRow1", [] { return Value::Int(0); }, IsColour},
+    {"nClrPRow1", [] { return Value::Int(kClrWhite); }, IsColour},
+    {"nClrTRow2", [] { return Value::Int(0); }, IsColour},
+    {"nClrPRow2", [] { return Value::Int(kClrPaneFlat); }, IsColour},
+    {"lAlterClr", [] { return Value::Logical(true); }, nullptr},
+    {"nHLine", [] { return Value::Int(5); }, IsRowHeight},
+    {"nClrPFocus", [] { return Value::Int(kClrFocusBack); }, IsColour},
+    {"nClrTFocus", [] { return Value::Int(kClrWhite); }, IsColour},
+    {"lClassLook", [] { return LCLASSIC(); }, nullptr},
+};
+
+// A setting as loading takes it from the current row: the stored value when the setting can be
+// that, else the field's new-row value (a damaged or hand-edited row loads a usable look).
+Value Loaded(db::WorkArea& area, std::string_view name) {
+  const Value stored = Field(area, name);
+  for (const ColorWField& f : kColorWFields) {
+    if (ToUpper(f.name) == ToUpper(name)) return f.valid != nullptr && !f.valid(stored) ? f.new_row() : stored;
+  }
+  return stored;
+}
+
 // Writes the new-row values of the user into the current (freshly appended) ColorW row.
 void FillNewRow(db::WorkArea& area, const Value& user) {
   Put(area, "cCodigo", user);
-  Put(area, "DeskTop", Value::Int(kClrPaneClassic));
-  Put(area, "Enable1", Sys(gui::kColorWindowText));
-  Put(area, "Enable2", Value::Int(kClrWhite));
-  Put(area, "Disable1", Sys(gui::kColorGrayText));
-  Put(area, "Disable2", Sys(gui::kColorBtnFace));
-  Put(area, "Say", Sys(gui::kColorWindowText));
-  for (const char* f : {"Titulo", "Linea", "STotal", "Total"}) Put(area, f, Value::Int(1));
-  Put(area, "cFaceName", Value::Text(framework::CFONTNAME()));
-  Put(area, "nWidth", Value::Int(framework::NFONTVSIZE()));
-  Put(area, "nHeight", Value::Int(framework::NFONTHSIZE()));
-  Put(area, "lBold", Value::Logical(false));
-  Put(area, "lItalic", Value::Logical(false));
-  Put(area, "LineStyle", Value::Int(5));
-  Put(area, "ColorBrw", Value::Logical(false));
-  Put(area, "nClrLine", Value::Int(6842472));
-  Put(area, "nClrForeHD", Value::Int(0));
-  Put(area, "nClrBackHD", Value::Int(kClrHeaderBack));
-  Put(area, "nClrText", Value::Int(0));
-  Put(area, "nClrPane", Value::Int(kClrWhite));
-  Put(area, "nClrTRow1", Value::Int(0));
-  Put(area, "nClrPRow1", Value::Int(kClrWhite));
-  Put(area, "nClrTRow2", Value::Int(0));
-  Put(area, "nClrPRow2", Value::Int(kClrPaneFlat));
-  Put(area, "lAlterClr", Value::Logical(true));
-  Put(area, "nHLine", Value::Int(5));
-  Put(area, "nClrPFocus", Value::Int(kClrFocusBack));
-  Put(area, "nClrTFocus", Value::Int(kClrWhite));
-  Put(area, "lClassLook", LCLASSIC());
+  for (const ColorWField& f : kColorWFields) Put(area, f.name, f.new_row());
 }
 
-// Writes the working copies and the live settings into the current ColorW row.
-void WriteSettings(db::WorkArea& area, std::string_view fonts) {
+// Whether `value` can be stored in field `index` as it is: a text no longer than the field, a
+// number that STR writes in the field's width (a longer text would be cut, a wider number is
+// refused).
+bool FitsField(db::WorkArea& area, int index, const Value& value) {
+  const db::FieldDesc& f = area.table().Fields()[static_cast<std::size_t>(index)];
+  if (value.IsText() && (f.type == 'C')) return value.text().size() <= f.width;
+  if (value.IsNumber() && (f.type == 'N' || f.type == 'F')) {
+    return StrOf(value.num(), f.width, f.decimals).find('*') == std::string::npos;
+  }
+  return true;
+}
+
+// Puts what fits; what does not is named in `refused` ("nHLine (100)") and the field keeps its
+// stored value.
+void PutOrRefuse(db::WorkArea& area, std::string_view name, const Value& value,
+                 std::vector<std::string>& refused) {
+  const int i = area.FieldIndex(name);
+  if (i < 0 || value.IsNil()) return;
+  if (!FitsField(area, i, value)) {
+    refused.push_back(std::string(name) + " (" + CVALTOCHAR(value) + ")");
+    return;
+  }
+  area.PutField(i, value);
+}
+
+// Writes the working copies and the live settings into the current ColorW row. A value its
+// field cannot hold is not written (the field keeps what it had) and is named in the answer.
+std::vector<std::string> WriteSettings(db::WorkArea& area, std::string_view fonts) {
+  std::vector<std::string> refused;
+  auto put = [&](std::string_view name, const Value& value) { PutOrRefuse(area, name, value, refused); };
   const AppearanceWorkingCopies& w = State().working;
-  Put(area, "DeskTop", w.desktop);
-  Put(area, "Enable1", w.ena1);
-  Put(area, "Enable2", w.ena2);
-  Put(area, "Disable1", w.disa1);
-  Put(area, "Disable2", w.disa2);
-  Put(area, "Say", w.say);
+  put("DeskTop", w.desktop);
+  put("Enable1", w.ena1);
+  put("Enable2", w.ena2);
+  put("Disable1", w.disa1);
+  put("Disable2", w.disa2);
+  put("Say", w.say);
   struct ReportFont {
     const char* field;
     Value (*font)(const Value&);
@@ -221,30 +281,31 @@ void WriteSettings(db::WorkArea& area, std::string_view fonts) {
     Value font = r.font({});
     if (font.IsNil()) continue;
     USETCOLORFONT(&font, r.color({}), fonts);
-    Put(area, r.field, font);
+    put(r.field, font);
   }
   if (w.user_font.IsArray()) {
     const std::vector<Value>& d = w.user_font.array()->items;
     const char* names[] = {"cFaceName", "nWidth", "nHeight", "lBold", "lItalic"};
-    for (std::size_t i = 0; i < 5 && i < d.size(); ++i) Put(area, names[i], d[i]);
+    for (std::size_t i = 0; i < 5 && i < d.size(); ++i) put(names[i], d[i]);
   }
-  Put(area, "LineStyle", NLINESTYLE());
+  put("LineStyle", NLINESTYLE());
   // The stored flag, not its answer (which follows the look).
-  Put(area, "ColorBrw", Value::Logical(false));
-  Put(area, "lClassLook", LCLASSIC());
-  Put(area, "nClrLine", NXCLRLINE());
-  Put(area, "nClrForeHD", NCLRFHDR());
-  Put(area, "nClrBackHD", NCLRBHDR());
-  Put(area, "nClrText", NCLRTEXT());
-  Put(area, "nClrPane", NCLRPANE());
-  Put(area, "nClrTRow1", NCLRTROW1());
-  Put(area, "nClrPRow1", NCLRPROW1());
-  Put(area, "nClrTRow2", NCLRTROW2());
-  Put(area, "nClrPRow2", NCLRPROW2());
-  Put(area, "lAlterClr", LALTERCLR());
-  Put(area, "nHLine", NHLINE());
-  Put(area, "nClrPFocus", NCLRBACKFOCUS());
-  Put(area, "nClrTFocus", NCLRFOREFOCUS());
+  put("ColorBrw", StoredColorBrw());
+  put("lClassLook", LCLASSIC());
+  put("nClrLine", NXCLRLINE());
+  put("nClrForeHD", NCLRFHDR());
+  put("nClrBackHD", NCLRBHDR());
+  put("nClrText", NCLRTEXT());
+  put("nClrPane", NCLRPANE());
+  put("nClrTRow1", NCLRTROW1());
+  put("nClrPRow1", NCLRPROW1());
+  put("nClrTRow2", NCLRTROW2());
+  put("nClrPRow2", NCLRPROW2());
+  put("lAlterClr", LALTERCLR());
+  put("nHLine", NHLINE());
+  put("nClrPFocus", NCLRBACKFOCUS());
+  put("nClrTFocus", NCLRFOREFOCUS());
+  return refused;
 }
 
 // Finds the user's row; a deleted row does not count, whatever SET DELETED says (a user deleted
@@ -391,9 +452,16 @@ void SAVECOLORS(std::string_view colorw_alias, bool new_row, const Value& user_a
     return;
   }
   if (!SeekUser(*colorw, user) || !LockRecord(*colorw)) return;
-  WriteSettings(*colorw, fonts);
+  const std::vector<std::string> refused = WriteSettings(*colorw, fonts);
   colorw->UnlockRecord(colorw->RecNo());
   LOADCOLORS(colorw_alias, fonts);
+  if (!refused.empty()) {
+    std::string list;
+    for (const std::string& r : refused) list += (list.empty() ? "" : ", ") + r;
+    framework::MSGSTOP("Estos valores no caben en la tabla " + FileNameOf(*colorw) +
+                           " y no se han guardado: " + list + ".",
+                       "Colores");
+  }
 }
 
 void DELCOLORES(const Value& user, std::string_view colorw_alias) {
@@ -410,37 +478,37 @@ void LOADCOLORS(std::string_view colorw_alias, std::string_view fonts) {
   db::WorkArea* area = AreaOf(colorw_alias);
   if (area == nullptr) return;
   db::WorkArea& c = *area;
-  NCLRDESKTOP(Field(c, "DeskTop"));
-  NCLRENA1(Field(c, "Enable1"));
-  NCLRENA2(Field(c, "Enable2"));
-  NCLRDISA1(Field(c, "Disable1"));
-  NCLRDISA2(Field(c, "Disable2"));
-  NCLRSAY(Field(c, "Say"));
-  NCLRTITULO(Value::Int(NGETCOLORFONT(Field(c, "Titulo"), fonts)));
-  NCLRLINEA(Value::Int(NGETCOLORFONT(Field(c, "Linea"), fonts)));
-  NCLRSTOTAL(Value::Int(NGETCOLORFONT(Field(c, "STotal"), fonts)));
-  NCLRTOTAL(Value::Int(NGETCOLORFONT(Field(c, "Total"), fonts)));
-  NFONTTITULO(Field(c, "Titulo"));
-  NFONTLINEA(Field(c, "Linea"));
-  NFONTSTOTAL(Field(c, "STotal"));
-  NFONTTOTAL(Field(c, "Total"));
+  NCLRDESKTOP(Loaded(c, "DeskTop"));
+  NCLRENA1(Loaded(c, "Enable1"));
+  NCLRENA2(Loaded(c, "Enable2"));
+  NCLRDISA1(Loaded(c, "Disable1"));
+  NCLRDISA2(Loaded(c, "Disable2"));
+  NCLRSAY(Loaded(c, "Say"));
+  NCLRTITULO(Value::Int(NGETCOLORFONT(Loaded(c, "Titulo"), fonts)));
+  NCLRLINEA(Value::Int(NGETCOLORFONT(Loaded(c, "Linea"), fonts)));
+  NCLRSTOTAL(Value::Int(NGETCOLORFONT(Loaded(c, "STotal"), fonts)));
+  NCLRTOTAL(Value::Int(NGETCOLORFONT(Loaded(c, "Total"), fonts)));
+  NFONTTITULO(Loaded(c, "Titulo"));
+  NFONTLINEA(Loaded(c, "Linea"));
+  NFONTSTOTAL(Loaded(c, "STotal"));
+  NFONTTOTAL(Loaded(c, "Total"));
   OUSERFONT(MAKEARRAY(colorw_alias), Value::Logical(false));
-  NLINESTYLE(Field(c, "LineStyle"));
-  LCOLORBRW(Field(c, "ColorBrw"));
-  NXCLRLINE(Field(c, "nClrLine"));
-  NCLRFHDR(Field(c, "nClrForeHD"));
-  NCLRBHDR(Field(c, "nClrBackHD"));
-  NCLRTEXT(Field(c, "nClrText"));
-  NCLRPANE(Field(c, "nClrPane"));
-  NCLRTROW1(Field(c, "nClrTRow1"));
-  NCLRPROW1(Field(c, "nClrPRow1"));
-  NCLRTROW2(Field(c, "nClrTRow2"));
-  NCLRPROW2(Field(c, "nClrPRow2"));
-  LALTERCLR(Field(c, "lAlterClr"));
-  NHLINE(Field(c, "nHLine"));
-  NCLRBACKFOCUS(Field(c, "nClrPFocus"));
-  NCLRFOREFOCUS(Field(c, "nClrTFocus"));
-  LCLASSIC(Field(c, "lClassLook"));
+  NLINESTYLE(Loaded(c, "LineStyle"));
+  LCOLORBRW(Loaded(c, "ColorBrw"));
+  NXCLRLINE(Loaded(c, "nClrLine"));
+  NCLRFHDR(Loaded(c, "nClrForeHD"));
+  NCLRBHDR(Loaded(c, "nClrBackHD"));
+  NCLRTEXT(Loaded(c, "nClrText"));
+  NCLRPANE(Loaded(c, "nClrPane"));
+  NCLRTROW1(Loaded(c, "nClrTRow1"));
+  NCLRPROW1(Loaded(c, "nClrPRow1"));
+  NCLRTROW2(Loaded(c, "nClrTRow2"));
+  NCLRPROW2(Loaded(c, "nClrPRow2"));
+  LALTERCLR(Loaded(c, "lAlterClr"));
+  NHLINE(Loaded(c, "nHLine"));
+  NCLRBACKFOCUS(Loaded(c, "nClrPFocus"));
+  NCLRFOREFOCUS(Loaded(c, "nClrTFocus"));
+  LCLASSIC(Loaded(c, "lClassLook"));
   AppearanceWorkingCopies& w = State().working;
   w.desktop = NCLRDESKTOP();
   w.ena1 = NCLRENA1();
@@ -485,11 +553,11 @@ void USETCOLORFONT(Value* font, const Value& color, std::string_view fonts_arg) 
 Value MAKEARRAY(std::string_view colorw_alias) {
   db::WorkArea* c = AreaOf(colorw_alias);
   if (c == nullptr) return Value();
-  return Value::NewArray({Value::Text(std::string(TrimBlanks(Field(*c, "cFaceName").AsText()))),
-                          Value::Num(-std::fabs(Num(Field(*c, "nWidth"))), 12, 6),
-                          Int(-std::fabs(Num(Field(*c, "nHeight")))),
-                          Value::Logical(Field(*c, "lBold").AsLogical(false)),
-                          Value::Logical(Field(*c, "lItalic").AsLogical(false))});
+  return Value::NewArray({Value::Text(std::string(TrimBlanks(Loaded(*c, "cFaceName").AsText()))),
+                          Value::Num(-std::fabs(Num(Loaded(*c, "nWidth"))), 12, 6),
+                          Int(-std::fabs(Num(Loaded(*c, "nHeight")))),
+                          Value::Logical(Loaded(*c, "lBold").AsLogical(false)),
+                          Value::Logical(Loaded(*c, "lItalic").AsLogical(false))});
 }
 
 bool LCOMPARE(const Value& a, const Value& b) {

@@ -94,7 +94,7 @@ void TLbxCombo::Wrap(gui::Hwnd list, std::shared_ptr<kit::TFont> font) {
   Attach();
   if (old_proc_ == nullptr) {
     old_proc_ = gui::SetWindowProc(list, [this](gui::Hwnd, uint32_t msg, gui::WParam w,
-                                                gui::LParam l) { return HandleEvent(msg, w, l); });
+                                                gui::LParam l) { return Dispatch(msg, w, l); });
   }
   oFont = std::move(font);
 }
@@ -252,12 +252,16 @@ std::string TComboBoxEx::ToolTipText() const {
 }
 
 const ClassInfo& TComboBoxEx::Class() const {
-  static const ClassInfo info = ClassInfo("TCOMBOBOXEX", &TControl::ControlClass())
+  static const ClassInfo info = ClassInfo("TCOMBOBOXEX", &TComboBox::ComboBoxClass())
                                     .Bind<&TComboBoxEx::lShowTooltip>("lShowTooltip")
                                     .Bind<&TComboBoxEx::cLastValue>("cLastValue")
                                     .Bind<&TComboBoxEx::lOpenList>("lOpenList")
                                     .Bind<&TComboBoxEx::nOpenItem>("nOpenItem")
-                                    .Bind<&TComboBoxEx::nCloseItem>("nCloseItem");
+                                    .Bind<&TComboBoxEx::nCloseItem>("nCloseItem")
+                                    .Data("cToolTip", [](Object& self) {
+                                      return Value::Text(
+                                          static_cast<TComboBoxEx&>(self).ToolTipText());
+                                    });
   return info;
 }
 

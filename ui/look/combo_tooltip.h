@@ -60,8 +60,9 @@ class TComboBoxEx : public TComboBox {
   const ClassInfo& Class() const override;
   gui::LResult HandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) override;
   void CloseUp() override;
-  // "" while the wrapped list is shown, else the combo's current value.
-  std::string ToolTipText() const;
+  // The combo's tooltip (cToolTip by name): "" while the wrapped list is shown, else the combo's
+  // current value.
+  std::string ToolTipText() const override;
 
   std::shared_ptr<TLbxCombo> oLbx;
   bool lShowTooltip = false;

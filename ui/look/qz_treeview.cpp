@@ -73,13 +73,19 @@ std::shared_ptr<TTVItemQZ> TTVItemQZ::New(gui::HTreeItem item, TQZTreeView* tree
                                           std::string prompt, int image, int image2,
                                           int selected) {
   auto made = std::make_shared<TTVItemQZ>();
-  made->hItem = item;
-  made->oTree = tree;
-  made->cPrompt = std::move(prompt);
-  made->nImage = image;
-  made->nImage2 = Image2(image, image2);
-  made->nImageSelected = Image2(image, selected);
+  made->Setup(item, tree, std::move(prompt), image, image2, selected);
   return made;
+}
+
+void TTVItemQZ::Setup(gui::HTreeItem item, TQZTreeView* tree, std::string prompt, int image,
+                      int image2, int selected) {
+  hItem = item;
+  oTree = tree;
+  cPrompt = std::move(prompt);
+  nImage = image;
+  nImage2 = Image2(image, image2);
+  nImageSelected = Image2(image, selected);
+  aItems.clear();
 }
 
 std::shared_ptr<TTVItemQZ> TTVItemQZ::Add(std::string_view prompt, int image, int image2,
@@ -129,6 +135,18 @@ const ClassInfo& TTVItemQZ::Class() const {
                     items.push_back(ItemValue(i));
                   return Value::NewArray(std::move(items));
                 })
+          // New(hItem, oTree, cPrompt, nImage, nImage2, nImageSelected).
+          .Method("New",
+                  [](Object& self, Args args) -> Value {
+                    auto* tree = args[1].IsObject()
+                                     ? dynamic_cast<TQZTreeView*>(args[1].object().get())
+                                     : nullptr;
+                    static_cast<TTVItemQZ&>(self).Setup(
+                        static_cast<gui::HTreeItem>(args[0].AsNumber(0)), tree,
+                        std::string(args[2].AsText()), NumArg(args[3], 0), NumArg(args[4], -1),
+                        NumArg(args[5], -1));
+                    return Value::FromObject(self.shared_from_this());
+                  })
           .Method("Add",
                   [](Object& self, Args args) -> Value {
                     return ItemValue(static_cast<TTVItemQZ&>(self).Add(
@@ -157,8 +175,9 @@ const ClassInfo& TTVItemQZ::Class() const {
 std::shared_ptr<TQZTreeView> TQZTreeView::New(ControlOwner* owner, int row, int col,
                                               const Value& clr_fore, const Value& clr_back,
                                               bool pixel, bool design, int width, int height,
-                                              std::string_view msg) {
-  auto tree = std::make_shared<TQZTreeView>();
+                                              std::string_view msg,
+                                              std::shared_ptr<TQZTreeView> into) {
+  auto tree = into != nullptr ? std::move(into) : std::make_shared<TQZTreeView>();
   tree->oWnd = owner;
   tree->nStyle = gui::WS_CHILD | gui::WS_VISIBLE | gui::WS_TABSTOP | gui::TVS_HASBUTTONS |
                  gui::TVS_HASLINES | gui::TVS_LINESATROOT | gui::TVS_SHOWSELALWAYS |
@@ -181,8 +200,9 @@ std::shared_ptr<TQZTreeView> TQZTreeView::New(ControlOwner* owner, int row, int 
 
 std::shared_ptr<TQZTreeView> TQZTreeView::ReDefine(int id, ControlOwner* owner,
                                                    const Value& clr_fore,
-                                                   const Value& clr_back) {
-  auto tree = std::make_shared<TQZTreeView>();
+                                                   const Value& clr_back,
+                                                   std::shared_ptr<TQZTreeView> into) {
+  auto tree = into != nullptr ? std::move(into) : std::make_shared<TQZTreeView>();
   tree->nId = id;
   tree->oWnd = owner;
   const gui::ColorRef pane = clr_back.IsNumber()
@@ -275,6 +295,22 @@ const ClassInfo& TQZTreeView::Class() const {
                     items.push_back(ItemValue(i));
                   return Value::NewArray(std::move(items));
                 })
+          // New(nRow, nCol, oWnd, nClrFore, nClrBack, lPixel, lDesign, nWidth, nHeight, cMsg).
+          .Method("New",
+                  [](Object& self, Args a) -> Value {
+                    return Value::FromObject(TQZTreeView::New(
+                        OwnerArg(a[2]), NumArg(a[0], 0), NumArg(a[1], 0), a[3], a[4],
+                        a[5].AsLogical(false), a[6].AsLogical(false), NumArg(a[7], 200),
+                        NumArg(a[8], 150), TextArg(a[9]),
+                        std::static_pointer_cast<TQZTreeView>(self.shared_from_this())));
+                  })
+          // ReDefine(nId, oWnd, nClrFore, nClrBack).
+          .Method("ReDefine",
+                  [](Object& self, Args a) -> Value {
+                    return Value::FromObject(TQZTreeView::ReDefine(
+                        NumArg(a[0], 0), OwnerArg(a[1]), a[2], a[3],
+                        std::static_pointer_cast<TQZTreeView>(self.shared_from_this())));
+                  })
           .Method("Add",
                   [](Object& self, Args args) -> Value {
                     return ItemValue(static_cast<TQZTreeView&>(self).Add(
@@ -326,6 +362,10 @@ const ClassInfo& TQZTreeView::Class() const {
 }
 
 void RegisterQZTreeViewFunctions(FunctionTable& table) {
+  table.Register("TQZTREEVIEW",
+                 [](Args) -> Value { return Value::FromObject(std::make_shared<TQZTreeView>()); });
+  table.Register("TTVITEMQZ",
+                 [](Args) -> Value { return Value::FromObject(std::make_shared<TTVItemQZ>()); });
   table.Register("TVINSERTITEMQZ", [](Args args) -> Value {
     return Value::Int(TVINSERTITEMQZ(static_cast<gui::Hwnd>(args[0].AsNumber(0)),
                                      args[1].AsText(),

@@ -26,6 +26,9 @@ class TTVItemQZ : public Object {
   static std::shared_ptr<TTVItemQZ> New(gui::HTreeItem item, TQZTreeView* tree,
                                         std::string prompt, int image, int image2,
                                         int selected);
+  // The same set-up on this object (TTVITEMQZ():New(...) from an expression).
+  void Setup(gui::HTreeItem item, TQZTreeView* tree, std::string prompt, int image, int image2,
+             int selected);
   const ClassInfo& Class() const override;
 
   // Inserts a child at the end under this item; returns it (appended to aItems).
@@ -52,15 +55,18 @@ class TQZTreeView : public TControl {
   //     lDesign = .F., nWidth = 200, nHeight = 150, cMsg): rows x 15 and columns x 6 unless in
   //     pixels; buttons, lines, lines at root, selection always shown, no drag and drop; font
   //     "Ms Sans Serif" height -9. Made at once on a parent with a window, else with its dialog.
+  //     `into`: the object to set up (TQZTREEVIEW():New(...) from an expression), else a new one.
   static std::shared_ptr<TQZTreeView> New(ControlOwner* owner, int row = 0, int col = 0,
                                           const Value& clr_fore = {}, const Value& clr_back = {},
                                           bool pixel = false, bool design = false,
                                           int width = 200, int height = 150,
-                                          std::string_view msg = {});
+                                          std::string_view msg = {},
+                                          std::shared_ptr<TQZTreeView> into = nullptr);
   // ReDefine(nId, oWnd, nClrFore, nClrBack = system colour 5): a tree of a dialog template.
   static std::shared_ptr<TQZTreeView> ReDefine(int id, ControlOwner* owner,
                                                const Value& clr_fore = {},
-                                               const Value& clr_back = {});
+                                               const Value& clr_back = {},
+                                               std::shared_ptr<TQZTreeView> into = nullptr);
 
   const ClassInfo& Class() const override;
   std::string_view WndClassName() const override { return gui::kTreeViewClass; }

@@ -81,9 +81,9 @@ void RegisterTabsClass() {
 }
 
 std::shared_ptr<TTabs> TTabs::Make(ControlOwner* owner, std::vector<std::string> prompts,
-                                   const Value& action, int option) {
+                                   const Value& action, int option, std::shared_ptr<TTabs> into) {
   RegisterTabsClass();
-  auto tabs = std::make_shared<TTabs>();
+  auto tabs = into != nullptr ? std::move(into) : std::make_shared<TTabs>();
   tabs->oWnd = owner;
   tabs->aPrompts = std::move(prompts);
   tabs->bAction = action;
@@ -93,8 +93,9 @@ std::shared_ptr<TTabs> TTabs::Make(ControlOwner* owner, std::vector<std::string>
   return tabs;
 }
 
-std::shared_ptr<TTabs> TTabs::New(ControlOwner* owner, const NewOptions& o) {
-  auto tabs = Make(owner, o.prompts, o.action, o.option);
+std::shared_ptr<TTabs> TTabs::New(ControlOwner* owner, const NewOptions& o,
+                                  std::shared_ptr<TTabs> into) {
+  auto tabs = Make(owner, o.prompts, o.action, o.option, std::move(into));
   tabs->nStyle = gui::WS_CHILD | gui::WS_VISIBLE | gui::WS_TABSTOP |
                  (o.design ? gui::WS_CLIPSIBLINGS : 0);
   tabs->nTop = o.pixel ? o.row : o.row * 15;
@@ -116,8 +117,9 @@ std::shared_ptr<TTabs> TTabs::New(ControlOwner* owner, const NewOptions& o) {
 
 std::shared_ptr<TTabs> TTabs::ReDefine(int id, std::vector<std::string> prompts,
                                        const Value& action, ControlOwner* owner, int option,
-                                       const Value& clr_text, const Value& clr_pane) {
-  auto tabs = Make(owner, std::move(prompts), action, option);
+                                       const Value& clr_text, const Value& clr_pane,
+                                       std::shared_ptr<TTabs> into) {
+  auto tabs = Make(owner, std::move(prompts), action, option, std::move(into));
   tabs->nId = id;
   tabs->oFont = DialogFont(false);
   tabs->oFont2 = DialogFont(true);
@@ -528,9 +530,57 @@ void TTabs::Destroy() {
   TControl::Destroy();
 }
 
+namespace {
+
+// The captions an expression gives ({"&Uno", "&Dos"}); none: the kit's three.
+std::vector<std::string> TabPromptsArg(const Value& v) {
+  if (!v.IsArray()) return {"&One", "&Two", "T&hree"};
+  std::vector<std::string> prompts;
+  for (const Value& p : v.array()->items) prompts.push_back(std::string(p.AsText()));
+  return prompts;
+}
+
+std::shared_ptr<TTabs> TabsOf(Object& self) {
+  return std::static_pointer_cast<TTabs>(self.shared_from_this());
+}
+
+// New(nRow, nCol, aPrompts, bAction, oWnd, nOption, nClrFore, nClrBack, lPixel, lDesign, nWidth,
+// nHeight, cMsg).
+Value TabsNewByName(Object& self, Args a) {
+  TTabs::NewOptions o;
+  o.row = NumArg(a[0], 0);
+  o.col = NumArg(a[1], 0);
+  o.prompts = TabPromptsArg(a[2]);
+  o.action = a[3];
+  o.option = NumArg(a[5], 1);
+  o.clr_text = a[6];
+  o.clr_pane = a[7];
+  o.pixel = a[8].AsLogical(false);
+  o.design = a[9].AsLogical(false);
+  o.width = NumArg(a[10], 200);
+  o.height = NumArg(a[11], 21);
+  o.msg = TextArg(a[12]);
+  return Value::FromObject(TTabs::New(OwnerArg(a[4]), o, TabsOf(self)));
+}
+
+// ReDefine(nId, aPrompts, bAction, oWnd, nOption, nClrFore, nClrBack).
+Value TabsReDefineByName(Object& self, Args a) {
+  return Value::FromObject(TTabs::ReDefine(NumArg(a[0], 0), TabPromptsArg(a[1]), a[2], OwnerArg(a[3]),
+                                           NumArg(a[4], 1), a[5], a[6], TabsOf(self)));
+}
+
+}  // namespace
+
 const ClassInfo& TTabs::Class() const {
   static const ClassInfo info =
       ClassInfo("TTABS", &TControl::ControlClass())
+          .Method("New", TabsNewByName)
+          .Method("ReDefine", TabsReDefineByName)
+          .Method("SetTabs",
+                  [](Object& self, Args args) -> Value {
+                    static_cast<TTabs&>(self).SetTabs(TabPromptsArg(args[0]), NumArg(args[1], 1));
+                    return Value();
+                  })
           .Bind<&TTabs::nOption>("nOption")
           .Bind<&TTabs::bAction>("bAction")
           .Bind<&TTabs::nLineStyle>("nLineStyle")

@@ -39,12 +39,15 @@ class TTabs : public TControl, public ControlOwner {
     int width = 200, height = 21;
     std::string msg;
   };
-  // A strip made in code on `owner`: rows x 15 and columns x 6 unless in pixels.
-  static std::shared_ptr<TTabs> New(ControlOwner* owner, const NewOptions& options);
+  // A strip made in code on `owner`: rows x 15 and columns x 6 unless in pixels. `into`: the
+  // object to set up (TTABS():New(...) from an expression), else a new one.
+  static std::shared_ptr<TTabs> New(ControlOwner* owner, const NewOptions& options,
+                                    std::shared_ptr<TTabs> into = nullptr);
   // The strip of a dialog template's control `id`.
   static std::shared_ptr<TTabs> ReDefine(int id, std::vector<std::string> prompts,
                                          const Value& action, ControlOwner* owner, int option = 1,
-                                         const Value& clr_text = {}, const Value& clr_pane = {});
+                                         const Value& clr_text = {}, const Value& clr_pane = {},
+                                         std::shared_ptr<TTabs> into = nullptr);
   ~TTabs() override;
 
   const ClassInfo& Class() const override;
@@ -104,7 +107,8 @@ class TTabs : public TControl, public ControlOwner {
 
  private:
   static std::shared_ptr<TTabs> Make(ControlOwner* owner, std::vector<std::string> prompts,
-                                     const Value& action, int option);
+                                     const Value& action, int option,
+                                     std::shared_ptr<TTabs> into);
   // Step 4 of the layout for a control `width` wide; sets lBottom.
   void PlaceArrows(int width);
   // The right end of a tab `size` wide whose box starts at x, as the look draws it.

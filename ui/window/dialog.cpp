@@ -28,7 +28,7 @@ constexpr uint32_t kKitSelect = 2053;
 
 void RaiseCannotCreate(const TDialog& dialog) {
   Error error;
-  error.subsystem = "FiveWin";
+  error.subsystem = kGuiSubsystem;
   error.subcode = 3;
   error.severity = kSevCatastrophic;
   error.description = "Cannot create Dialog Box";
@@ -131,12 +131,6 @@ void TDialog::SetupDefine(const DefineOptions& o) {
 
 namespace {
 
-// A block of an expression as the C++ callbacks the dialog keeps; nil gives none.
-std::function<bool()> LogicalBlock(const Value& block) {
-  if (!block.IsBlock()) return {};
-  return [block] { return EvalValue(block).AsLogical(true); };
-}
-
 int IntArg(const Value& v, int fallback) {
   return v.IsNumber() ? static_cast<int>(v.num()) : fallback;
 }
@@ -170,7 +164,7 @@ Value ActivateByName(Object& self, Args args) {
   auto& dialog = static_cast<TDialog&>(self);
   TDialog::ActivateOptions o;
   o.centered = args[3].AsLogical(false);
-  o.valid = LogicalBlock(args[4]);
+  o.valid = LogicalCallback(args[4]);
   o.modal = args[5].AsLogical(true);
   if (args[6].IsBlock()) {
     const Value block = args[6];
@@ -179,7 +173,8 @@ Value ActivateByName(Object& self, Args args) {
       return !r.IsLogical() || r.logical();
     };
   }
-  o.when = LogicalBlock(args[8]);
+  if (!args[8].IsNil()) dialog.bWhen = args[8];
+  o.when = LogicalCallback(dialog.bWhen);
   o.l_clicked = args[0];
   o.moved = args[1];
   if (args[2].IsBlock()) {
@@ -216,7 +211,8 @@ Value DefineByName(Object& self, Args args) {
 }  // namespace
 
 const ClassInfo& TDialog::DialogClass() {
-  static const ClassInfo info =
+  static const ClassInfo info = [] {
+    ClassInfo c =
       ClassInfo("TDIALOG", &TWindow::WindowClass())
           .Bind<&TDialog::lCentered>("lCentered")
           .Bind<&TDialog::lModal>("lModal")
@@ -304,6 +300,9 @@ const ClassInfo& TDialog::DialogClass() {
             static_cast<TDialog&>(self).Help95();
             return {};
           });
+    AddNamedDialogMethods(c);
+    return c;
+  }();
   return info;
 }
 
@@ -773,6 +772,11 @@ void TDialog::Help(gui::Hwnd hwnd, gui::LParam) {
     }
   }
   ShowHelp(topic);
+}
+
+bool TDialog::ControlHelp(TControl* control) {
+  Help(control != nullptr ? control->hWnd : 0, 0);
+  return true;
 }
 
 gui::Hwnd TDialog::GetItem(int id) const { return hWnd != 0 ? gui::GetDlgItem(hWnd, id) : 0; }

@@ -82,6 +82,9 @@ class TDialog : public TWindow {
 
   const ClassInfo& Class() const override;
   static const ClassInfo& DialogClass();
+  // Close, Initiate, Display, Help, cToChar (the template as a resource script, which cResData
+  // takes back) and QueryEndSession by name (window_by_name.cpp).
+  static void AddNamedDialogMethods(ClassInfo& c);
 
   // Shows the dialog. Modal: returns when it has ended, nResult holding the result (2 for Esc
   // or the close box). A template that cannot be found or built raises "Cannot create Dialog
@@ -125,6 +128,8 @@ class TDialog : public TWindow {
   // The context help of the control at `hwnd` (its help id, else the dialog's): clears
   // lHelpIcon and shows the topic through the help hook.
   void Help(gui::Hwnd hwnd, gui::LParam l);
+  // F1 on a control of the dialog: the control's context help.
+  bool ControlHelp(TControl* control) override;
   // A NIL lHelpIcon becomes true; true gives the caption its help button (WS_EX_CONTEXTHELP).
   void Help95();
   // WM_QUERYENDSESSION: the dialog ends.
@@ -147,7 +152,6 @@ class TDialog : public TWindow {
   bool lModify = true;
   bool lValidEsc = false;
   std::optional<bool> lHelpIcon;  // nullopt: NIL
-  int nHelpId = 0;
   uint32_t nPaintCount = 0;
   gui::BrushPtr oBrushGiven;
   std::string cBmpFondo;

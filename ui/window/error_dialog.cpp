@@ -33,6 +33,7 @@
 #include "ui/kit/get.h"
 #include "ui/window/dialog.h"
 #include "ui/window/error_handler.h"
+#include "ui/window/error_report.h"
 #include "ui/window/message_boxes.h"
 
 namespace xb::ui {
@@ -40,13 +41,16 @@ namespace {
 
 using namespace xb::literals;
 
-// The report the dialog reads and attaches, in the executable's folder.
-constexpr const char* kReportName = "error.log";
-// MOSTRARULTIMOERROR shows at most this much of it.
+// MOSTRARULTIMOERROR shows at most this much of the report.
 constexpr size_t kShownReportLength = 15000;
 constexpr int kMaxRecipients = 20;
 constexpr int kMaxFiles = 20;
+// The files of one mail, in all: no mail server takes more, and a file that never ends (a device)
+// must not fill the memory.
+constexpr size_t kMaxAttachedBytes = 16 << 20;
 constexpr gui::ColorRef kLinkBlue = 16711680;
+// The row under the buttons that says where the report is.
+constexpr int kLocationRowHeight = 36;
 
 // Mail result codes (the simple mail interface's numbers).
 enum MailCode : int {
@@ -95,8 +99,6 @@ std::string LinuxPath(const std::string& path) {
   auto resolved = os::ResolvePath(path);
   return resolved.ok() ? resolved.value() : std::string();
 }
-
-std::string ReportPath() { return GETSECUREPATH() + kReportName; }
 
 // The plain system message box titled "Alert" whose text begins with a line break.
 void WQOUT(const std::string& text) {
@@ -384,9 +386,9 @@ void PINTA2(gui::Dc& dc) {
 }
 
 std::string LastErrorReportText() {
-  const std::string path = LinuxPath(ReportPath());
+  const std::string path = ErrorReportPath();
   if (path.empty()) return {};
-  auto bytes = os::ReadWholeFile(path);
+  auto bytes = os::ReadFileHead(path, kShownReportLength);
   if (!bytes.ok()) return {};
   std::string_view text(bytes.value());
   text = text.substr(0, kShownReportLength);
@@ -437,10 +439,13 @@ std::vector<std::string> SHOWDATOSEMAIL(std::string to, std::string subject, std
 void ShowErrorDialog(const Error& error, const std::vector<std::string>& stack_lines) {
   const std::string first_call =
       stack_lines.empty() ? std::string() : std::string(TrimBlanks(stack_lines.front()));
+  // Where the report went: the program's folder may be read-only, and then it is elsewhere.
+  const std::string location = ErrorReportLocationLine();
   // On the terminal nobody can work a dialog: the error is told as a stop box, which the
   // terminal prints, and the report stays in its file.
   if (std::string_view(gui::CurrentDisplay().Name()) == "terminal") {
-    MSGSTOP(Value::Text(ERRORMESSAGE(error) + (first_call.empty() ? "" : "\r\n" + first_call)),
+    MSGSTOP(Value::Text(ERRORMESSAGE(error) + (first_call.empty() ? "" : "\r\n" + first_call) +
+                        (location.empty() ? "" : "\r\n" + location)),
             Value::Text(ExecutableDisplayName()));
     return;
   }
@@ -456,7 +461,8 @@ void ShowErrorDialog(const Error& error, const std::vector<std::string>& stack_l
                                   "\r\n" + first_call;
   for (;;) {
     bool pending = false;
-    auto dialog = PixelDialog(293, 423, 293 + 204, 919, ExecutableDisplayName());
+    const int height = location.empty() ? 204 : 204 + kLocationRowHeight;
+    auto dialog = PixelDialog(293, 423, 293 + height, 919, ExecutableDisplayName());
     TDialog* self = dialog.get();
     ErrorBanner::New(*dialog, 496, 64);
     SeparatorLine(*dialog, 64, 496);
@@ -488,6 +494,7 @@ void ShowErrorDialog(const Error& error, const std::vector<std::string>& stack_l
              self->End(1);
            });
     Button(*dialog, 140, 392, 72, 26, "No enviar", [self] { self->End(2); }, /*cancel=*/true);
+    if (!location.empty()) Label(*dialog, 176, 21, 454, 30, location);
     RunCentred(*dialog);
     if (!pending) {
       WQOUT(std::string("Operación cancelada"_w));
@@ -495,7 +502,7 @@ void ShowErrorDialog(const Error& error, const std::vector<std::string>& stack_l
     }
     const int result = MAPISENDMAIL(Trimmed(data.subject), Trimmed(data.body), "", TodayStamp(),
                                     false, false, std::nullopt, {{Trimmed(data.to), ""}},
-                                    {ReportPath()});
+                                    {ErrorReportPath()});
     if (result > 0) WQOUT(GETERRORMAPI(result));
     if (result == 0) break;
   }
@@ -543,11 +550,18 @@ int MAPISENDMAIL(const std::string& subject, const std::string& note, const std:
   message.subject = os::RedactSecrets(subject);
   message.body = os::RedactSecrets(note);
   message.receipt = receipt;
+  size_t attached = 0;
   for (const std::string& file : files) {
     const std::string path = LinuxPath(file);
-    if (path.empty() || !os::CurrentEnv().FileExists(path)) return kMailAttachmentNotFound;
-    auto bytes = os::ReadWholeFile(path);
+    const auto info = path.empty() ? os::Result<os::FileInfo>(os::Status::Error(
+                                         os::OsError::kFileNotFound, file, "attachment"))
+                                   : os::CurrentEnv().Stat(path);
+    if (!info.ok()) return kMailAttachmentNotFound;
+    // A folder, a device or a pipe is no file to attach (a pipe would not even open).
+    if (info->kind != os::FileKind::kFile) return kMailAttachmentOpenFailure;
+    auto bytes = os::ReadWholeFile(path, kMaxAttachedBytes - attached);
     if (!bytes.ok()) return kMailAttachmentOpenFailure;
+    attached += bytes->size();
     const size_t slash = file.find_last_of("\\/");
     message.attachments.push_back(
         {slash == std::string::npos ? file : file.substr(slash + 1), os::RedactSecrets(bytes.value())});

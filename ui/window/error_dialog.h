@@ -1,9 +1,12 @@
 // The error dialog and the e-mailed report. After the error handler has written "Error.log",
 // INFOERRNEW tells the user that the program must close, lets them read the report ("haga
 // click", a TSayRef link label) and offers to send it by e-mail: "Enviar por correo electrónico"
-// asks for the recipient, subject and body (SHOWDATOSEMAIL) and the report "error.log" of the
-// executable's folder goes as an attachment; "No enviar" leaves. A failed send shows its text and
-// the dialog again, with what was typed.
+// asks for the recipient, subject and body (SHOWDATOSEMAIL) and the report goes as an attachment;
+// "No enviar" leaves. A failed send shows its text and the dialog again, with what was typed.
+// The report is the file the handler wrote (error_report.h): in the program's folder, or, where
+// that folder is read-only, in the user's state folder or a private temporary one; a line under
+// the buttons says where it is (or that it could not be written), and the viewer and the mail
+// use that file.
 //
 // Mail. MAPISENDMAIL keeps its interface and result codes (0 sent, a mail error code, -1 when no
 // mail service is available), with this system's mail service behind it (platform/os/mail.h),
@@ -67,8 +70,8 @@ std::string GETSECUREPATH();
 std::string ExecutableDisplayName();
 
 // INFOERRNEW(oError, aStack): the error dialog (see the header comment); returns when the user
-// is done. On the terminal display, where no dialog can be worked, a MSGSTOP tells the error and
-// its innermost call instead. Installed as the error handler's dialog by InstallErrorDialog.
+// is done. On the terminal display, where no dialog can be worked, a MSGSTOP tells the error, its
+// innermost call and where the report is instead. Installed as the error handler's dialog by InstallErrorDialog.
 void ShowErrorDialog(const Error& error, const std::vector<std::string>& stack_lines);
 void InstallErrorDialog();
 
@@ -79,9 +82,9 @@ std::vector<std::string> SHOWDATOSEMAIL(std::string to = std::string(100, ' '),
                                         std::string subject = std::string(500, ' '),
                                         std::string body = {});
 
-// MOSTRARULTIMOERROR(): the last report, "error.log" of the executable's folder (its first 15000
-// characters, blanks, tabs and line ends trimmed at the start, blanks at the end), read-only; an
-// empty viewer when there is none.
+// MOSTRARULTIMOERROR(): the last report (ErrorReportPath of error_report.h: this run's, else the
+// newest of the program's), its first 15000 characters, blanks, tabs and line ends trimmed at the
+// start, blanks at the end, read-only; an empty viewer when there is none.
 void MOSTRARULTIMOERROR();
 // The text MOSTRARULTIMOERROR shows.
 std::string LastErrorReportText();
@@ -102,11 +105,13 @@ std::string LOGEND();
 // MAPISENDMAIL(cSubject, cNote, cType, cDate, cConversation, lReceipt, lDialog, aOrigin,
 // aRecipients, aFiles): one message. aOrigin {name, address}; aRecipients {{name, address}...}:
 // the first is the addressee, the rest copies; a recipient without an address is sent to its
-// name (the address the user typed); aFiles {{path}...}: Windows paths of files attached.
-// At most 20 recipients and 20 files. Results: 0 sent; 25 no recipient, 15 an address that is
-// not one, 10 / 9 too many recipients / files, 11 a file missing, 12 a file unreadable, 14 the
-// server refused the recipient, 3 it refused the user and password, 23 the server could not be
-// reached, 4 the outbox disk full, 2 any other failure; -1 no mail service set.
+// name (the address the user typed); aFiles {{path}...}: the files attached, by Windows path
+// (or by absolute Linux path, as the error report's may be). At most 20 recipients and 20 files
+// of 16 MB in all. Results: 0 sent; 25 no recipient, 15 an address that is not one, 10 / 9 too
+// many recipients / files, 11 a file missing, 12 a file that cannot be read, that is no plain
+// file (a folder, a device, a pipe) or that takes the files past 16 MB, 14 the server refused
+// the recipient, 3 it refused the user and password, 23 the server could not be reached, 4 the
+// outbox disk full, 2 any other failure; -1 no mail service set.
 struct MapiRecipient {
   std::string name, address;
 };

@@ -172,7 +172,9 @@ void INFOERRNEW(const Error& error, const std::vector<std::string>& stack_lines)
     hook(error, stack_lines);
     return;
   }
-  MSGSTOP(Value::Text(ERRORMESSAGE(error)), Value::Text(ExecutableDisplayName()));
+  const std::string location = ErrorReportLocationLine();
+  MSGSTOP(Value::Text(ERRORMESSAGE(error) + (location.empty() ? "" : "\r\n" + location)),
+          Value::Text(ExecutableDisplayName()));
 }
 
 ExitHook SetExitHook(ExitHook hook) {

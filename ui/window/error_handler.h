@@ -3,11 +3,12 @@
 //   - a division by zero yields 0 and the program goes on;
 //   - the table-opening failures the program expects (framework/data/error_contract.h) make the
 //     operation return false with NETERR raised and the code stored with NERRORCODE;
-//   - every other error is fatal: the report "Error.log" is written in the current folder, the
-//     error dialog is shown (INFOERRNEW) and the program ends with exit code 1.
+//   - every other error is fatal: the report "Error.log" is written in the current folder (or,
+//     where that cannot be written, in the user's state folder or a private temporary folder),
+//     the error dialog is shown (INFOERRNEW) and the program ends with exit code 1.
 //
 // The report (error_report.h) replaces an earlier one in one atomic step, so a crash never leaves
-// half a report; a report that cannot be written is skipped silently.
+// half a report; the error dialog tells where it is, or that no place could take it.
 //
 // An error raised while a report is being composed or while the error dialog is open (an earlier
 // run of the handler still in progress) ends the program at once with exit code 1, writing
@@ -57,8 +58,8 @@ std::string INFOVERSION();
 [[noreturn]] void DOBREAK();
 
 // INFOERRNEW(oError, aStack): the error dialog, shown after the report is written. Until the
-// error dialog is installed here, the default shows MSGSTOP with ERRORMESSAGE under the
-// executable's display name. `stack_lines` are the report's call-stack lines without line ends
+// error dialog is installed here, the default shows MSGSTOP with ERRORMESSAGE and where the
+// report is (ErrorReportLocationLine) under the executable's display name. `stack_lines` are the report's call-stack lines without line ends
 // (" Llamado desde NAME(LINE)").
 using InfoErrNewHook =
     std::function<void(const Error& error, const std::vector<std::string>& stack_lines)>;
@@ -71,7 +72,7 @@ void INFOERRNEW(const Error& error, const std::vector<std::string>& stack_lines)
 using ExitHook = std::function<void(int code)>;
 ExitHook SetExitHook(ExitHook hook);
 
-// The name of the report file the handler writes in the current folder.
+// The name of the report file the handler writes.
 inline constexpr const char* kErrorReportFile = "Error.log";
 
 // Registers ERRORSYS, ERRORLINK, ERRORDIALOG, ERRORMESSAGE, CGETINFO, INFOVERSION and DOBREAK.

@@ -21,6 +21,7 @@
 #include "platform/os/paths.h"
 #include "platform/os/secrets.h"
 #include "platform/xbase/call_stack.h"
+#include "platform/xbase/context.h"
 #include "platform/xbase/date_format.h"
 #include "platform/xbase/number_format.h"
 #include "platform/xbase/text.h"
@@ -283,15 +284,81 @@ std::string ComposeErrorReportTail() {
   return std::move(out.text());
 }
 
-bool WriteErrorReport(const std::string& head, const std::string& tail) {
-  const auto path = os::ResolvePath(kErrorReportFile);
-  if (!path.ok()) return false;
-  std::string contents;
-  contents.reserve(head.size() + tail.size() + 1);
+namespace {
+
+// Where this run's report went.
+struct WrittenReport {
+  bool attempted = false;  // a report was written (or tried) in this run
+  std::string path;        // the Linux path it went to; "" when no place took it
+};
+constinit ContextSlot<WrittenReport> kWrittenReportSlot("error report");
+WrittenReport& Written() { return CurrentContext().Get(kWrittenReportSlot); }
+
+// "Error.log" of the Windows folder `folder`, found without regard to case.
+std::string ReportIn(const std::string& folder) {
+  std::string windows = folder;
+  if (!windows.empty() && windows.back() != '\\') windows += '\\';
+  const auto path = os::ResolvePath(windows + kErrorReportFile);
+  return path.ok() ? path.value() : std::string();
+}
+
+std::string StateFolderReport() {
+  const std::string folder = os::UserStateFolder(kReportProgramName);
+  return folder.empty() ? std::string() : folder + "/" + kErrorReportFile;
+}
+
+}  // namespace
+
+std::string WriteErrorReport(const std::string& head, const std::string& tail) {
+  Written() = WrittenReport{.attempted = true, .path = {}};
   // The report is meant to be read by others and mailed: no password or key goes into it.
-  contents = os::RedactSecrets(head + tail);
+  std::string contents = os::RedactSecrets(head + tail);
   contents.push_back('\x1A');
-  return os::WriteFileAtomically(path.value(), contents).ok();
+  auto write = [&](const std::string& path) {
+    if (path.empty() || !os::WriteFileAtomically(path, contents).ok()) return false;
+    Written().path = path;
+    return true;
+  };
+  if (const auto here = os::ResolvePath(kErrorReportFile); here.ok() && write(here.value())) {
+    return Written().path;
+  }
+  if (const std::string state = os::UserStateFolder(kReportProgramName);
+      !state.empty() && os::CreateFolders(state).ok() && write(StateFolderReport())) {
+    return Written().path;
+  }
+  if (const auto temp = os::MakePrivateTempFolder(std::string(kReportProgramName) + "-");
+      temp.ok() && write(temp.value() + "/" + kErrorReportFile)) {
+    return Written().path;
+  }
+  return {};
+}
+
+std::string ErrorReportPath() {
+  if (Written().attempted) return Written().path;
+  std::string newest;
+  int64_t newest_time = 0;
+  const os::Result<std::string> exe_folder = os::CurrentEnv().ExecutableFolder();
+  const os::Result<std::string> here = os::ResolvePath(kErrorReportFile);
+  const std::string candidates[] = {
+      here.ok() ? here.value() : std::string(),
+      exe_folder.ok() ? ReportIn(framework::WindowsFolderOf(exe_folder.value())) : std::string(),
+      StateFolderReport()};
+  for (const std::string& path : candidates) {
+    if (path.empty()) continue;
+    const auto info = os::CurrentEnv().Stat(path);
+    if (!info.ok() || info->kind != os::FileKind::kFile) continue;
+    if (newest.empty() || info->modified_unix_micros > newest_time) {
+      newest = path;
+      newest_time = info->modified_unix_micros;
+    }
+  }
+  return newest;
+}
+
+std::string ErrorReportLocationLine() {
+  if (!Written().attempted) return {};
+  if (Written().path.empty()) return std::string("No se ha podido guardar el informe del error."_w);
+  return std::string("El informe del error está en "_w) + Cp1252FromUtf8(Written().path);
 }
 
 }  // namespace xb::ui

@@ -33,10 +33,30 @@ ErrorReportHead ComposeErrorReportHead(const Error& error);
 // Sections 7 to 11, with the call stack and work areas as they are now.
 std::string ComposeErrorReportTail();
 
-// Writes `head + tail` and the byte 0x1A as "Error.log" in the current folder, replacing an
-// earlier report atomically (an existing file of that name in any case is the one replaced).
-// Every secret (platform/os/secrets.h) is masked first. Returns false when it could not be
-// written; nothing is reported.
-bool WriteErrorReport(const std::string& head, const std::string& tail);
+// Writes `head + tail` and the byte 0x1A as the report "Error.log", every secret masked first
+// (platform/os/secrets.h), in the first of these places that takes it:
+//   1. the current folder (after start-up the program's folder), replacing an earlier report of
+//      that name in any case;
+//   2. the user's state folder of the program (UserStateFolder, made when missing), for a program
+//      folder that is read-only, as a normal installation's is;
+//   3. a new folder of the temporary folder that only the user may enter ("ledgora-XXXXXX").
+// Each write replaces the file atomically: a place that fails keeps its earlier report whole and
+// no temporary file. Returns the Linux path written, "" when no place took it; either way this
+// run's report is then the one ErrorReportPath gives.
+std::string WriteErrorReport(const std::string& head, const std::string& tail);
+
+// The report the error dialog's viewer shows and its mail attaches: the one this run wrote; when
+// this run wrote none yet, the newest "Error.log" (any case) of the current folder, the
+// executable's folder and the user's state folder. "" when there is none (or this run's write
+// failed everywhere).
+std::string ErrorReportPath();
+
+// The line that tells the user where this run's report is (Windows-1252): "El informe del error
+// está en " + its path, or "No se ha podido guardar el informe del error." when no place took it;
+// "" when this run has written no report.
+std::string ErrorReportLocationLine();
+
+// The name of the program's folder under the user's state and temporary folders.
+inline constexpr const char* kReportProgramName = "ledgora";
 
 }  // namespace xb::ui

@@ -10,6 +10,7 @@
 // nobody and answered with 0, and the test-tool message does nothing.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -27,6 +28,7 @@
 #include "ui/kit/control.h"
 #include "ui/kit/menu.h"
 #include "ui/kit/msgbar.h"
+#include "ui/kit/scrollbar.h"
 
 namespace xb {
 class FunctionTable;
@@ -128,10 +130,35 @@ class TWindow : public Object, public ControlOwner, public MenuTarget {
   static std::shared_ptr<TWindow> New(int top, int left, int bottom, int right,
                                       std::string_view title, uint32_t style = 0,
                                       bool pixel = false);
+  // New on this object (TWINDOW():New(...) from an expression). False when the window cannot be
+  // made (after the error).
+  bool Setup(const NewOptions& options);
   // The style New builds from the border and the flags when none is given.
   static uint32_t DefaultStyle(const NewOptions& options);
   // Shows the window ("NORMAL", "ICONIZED" or "MAXIMIZED", found by prefix) and runs `init`.
+  // Returns at once: the caller's loop (a dialog's, a test's) serves the window.
   void Activate(std::string_view show = "NORMAL", std::function<void(TWindow&)> init = {});
+  // Activate's blocks as a program's window takes them: the valid, drop-files, painted and
+  // right-click blocks and the blocks of the window's own scroll bars are stored (the other
+  // blocks are those already set on the window: bLClicked, bMoved, bResized, bKeyDown, bInit,
+  // bLButtonUp); then the window is shown, bInit runs and the bars are laid out. A window
+  // without owner, when no message loop runs yet, then runs the program's message loop until
+  // the program ends (its main window destroyed); lVisible is false afterwards.
+  struct ActivateOptions {
+    std::string show = "NORMAL";
+    Value r_clicked;
+    Value painted;  // evaluated with nil, nil and the window on each paint
+    std::function<bool()> valid;
+    Value drop_files;
+    std::array<Value, 4> vscroll;  // up, down, page up, page down
+    std::array<Value, 4> hscroll;  // left, right, page left, page right
+  };
+  void Activate(const ActivateOptions& options);
+  void Enable();
+  void Disable();
+  void SetFocus();
+  std::string GetText() const;
+  void SetText(std::string_view text);
   // Ends the window: refused (false) while the valid block says no; otherwise destroys it.
   virtual bool End(int result = 0);
 
@@ -217,6 +244,9 @@ class TWindow : public Object, public ControlOwner, public MenuTarget {
   // the program has them, else on the kit's printer. False when nothing could be printed.
   bool HardCopy(int scale = 3, bool user = false);
   static void AddEventMethods(ClassInfo& c);
+  // The methods and data that stored expressions reach by name beyond those above
+  // (window_by_name.cpp).
+  static void AddNamedMethods(ClassInfo& c);
 
   // Tooltips (one shown at a time, shared by all windows): see the module's comment.
   void CheckToolTip();
@@ -363,6 +393,8 @@ class TWindow : public Object, public ControlOwner, public MenuTarget {
   gui::Hwnd MsgBarHwnd() const override { return oMsgBar != nullptr ? oMsgBar->hWnd : 0; }
   // A control's tooltip is checked as the window's own (see CheckToolTip).
   void ControlHovered(TControl* control) override;
+  // F1 on a control: its help topic, else the window's (nHelpId).
+  bool ControlHelp(TControl* control) override;
   // Remembers the control that got the focus (GotFocus gives it back to it).
   void ControlFocused(TControl* control, gui::Hwnd previous) override;
   // The control that last had the focus (null when none, or when it has gone).
@@ -427,6 +459,11 @@ class TWindow : public Object, public ControlOwner, public MenuTarget {
   std::function<gui::LResult(gui::WParam w, gui::LParam l)> bNotify;
   std::function<void(TWindow& window, gui::Hwnd balloon)> bToolTip;
   Value bLClicked, bRClicked, bMoved;
+  Value bLDblClick;  // WM_LBUTTONDBLCLK: row, column, key flags
+  Value bWhen;       // whether the window may be shown (a dialog's Activate asks it)
+  int nId = 0;
+  // The window's own scroll bars (made by New with the scroll flags); null without them.
+  std::shared_ptr<TScrollBar> oVScroll, oHScroll;
   Value bCopy, bCut, bPaste, bDelete, bSelectAll, bUnDo, bReDo, bFind, bFindNext, bReplace,
       bPrint, bProperties, bDropFiles, bDropOver, bResized, bMButtonUp, bRButtonUp, bMenuSelect,
       bCommNotify, bDdeInit, bDdeExecute, bSocket, bTaskBar, OnClick, OnMove, OnPaint, OnResize;
@@ -498,7 +535,7 @@ int NRES();
 // windows of the list); nil when there is none.
 Value READVAR();
 
-// WNDCREATEERROR: raises "Cannot create window or control" (subsystem "FiveWin") with the
+// WNDCREATEERROR: raises "Cannot create window or control" (subsystem "GUI") with the
 // operation text CR LF "Class: " class CR LF "Caption: " caption CR LF "System Error: " text.
 void WNDCREATEERROR(std::string_view class_name, std::string_view caption);
 // REGISTERCLASS: registers a window class; false when it cannot be (a name already taken).
@@ -553,7 +590,9 @@ void RegisterWindowRoleFunctions(FunctionTable& table);
 // The kit's array persistence: ASAVE(array) a text that AREAD reads back into an equal array
 // (texts, numbers, dates, logicals, nil, nested arrays, and windows through their SaveToText);
 // OREAD(text) the object of a saved window; ATOTEXT(array) the array as source text ("{1, "a",
-// .T.}"). A damaged text reads as an empty array (OREAD: nil).
+// .T.}"). A damaged text reads as an empty array (OREAD: nil). The class a saved window names
+// is made only when it is TWINDOW or TDIALOG: a text naming anything else reads as nil, and no
+// function of that name is called.
 std::string ASAVE(const Value& array);
 Value AREAD(std::string_view text);
 Value OREAD(std::string_view text);
@@ -563,6 +602,10 @@ std::string ATOTEXT(const Value& array);
 void VBXTERM();
 // Registers ASAVE, AREAD, OREAD, ATOTEXT, VBXTERM and the class function TWINDOW by name.
 void RegisterWindowEventFunctions(FunctionTable& table);
+
+// A block of an expression as a callback answering its logical result (true when it gives no
+// logical); none for anything that is not a block. (The valid and when blocks set by name.)
+std::function<bool()> LogicalCallback(const Value& block);
 
 // Registers GETALLWIN, NWINDOWS, REGISTERWINDOWMESSAGE, NRES and READVAR by name.
 void RegisterWindowObjectFunctions(FunctionTable& table);

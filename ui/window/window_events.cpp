@@ -14,6 +14,7 @@
 #include "platform/xbase/date_format.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/value_helpers.h"
+#include "ui/window/dialog.h"
 #include "ui/window/message_boxes.h"
 #include "ui/window/window.h"
 
@@ -429,12 +430,15 @@ Value OREAD(std::string_view text) {
   const size_t end = text.find_first_of("\r\n");
   const std::string_view first = text.substr(0, end);
   if (!first.starts_with("CLASS ")) return {};
-  const FunctionInfo* maker = Functions().Find(first.substr(6));
-  if (maker == nullptr || maker->fn == nullptr) return {};
-  const Value made = maker->fn(Args(std::span<Value>()));
-  auto* window = made.IsObject() ? dynamic_cast<TWindow*>(made.object().get()) : nullptr;
+  // The text names a class; it never gets to call a function of that name (a damaged or hostile
+  // text could name any function of the program). Only the window classes, whose objects Load
+  // can read, are made.
+  const std::string_view class_name = first.substr(6);
+  std::shared_ptr<TWindow> window;
+  if (class_name == "TWINDOW") window = std::make_shared<TWindow>();
+  if (class_name == "TDIALOG") window = std::make_shared<TDialog>();
   if (window == nullptr || !window->Load(text)) return {};
-  return made;
+  return Value::FromObject(std::move(window));
 }
 
 std::string ATOTEXT(const Value& array) {

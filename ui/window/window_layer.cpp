@@ -4,6 +4,8 @@
 
 #include "framework/data/locks.h"
 #include "framework/data/message_hook.h"
+#include "framework/data/startup.h"
+#include "platform/kit/brush.h"
 #include "platform/gui/message.h"
 #include "platform/xbase/function_table.h"
 #include "ui/window/error_dialog.h"
@@ -38,6 +40,10 @@ void InstallWindowHooks() {
         }
       });
   framework::SetPendingMessagesHook([] { gui::ProcessPendingMessages(); });
+  // The start-up's hand cursor (OHAND) is the kit's cursor object.
+  framework::SetCursorLoader([](std::string_view name) -> Value {
+    return Value::FromObject(kit::TCursor::New(name));
+  });
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ struct Subject {
 struct TipState {
   gui::Hwnd shown = 0;
   gui::Hwnd current = 0;
+  std::string current_text;  // the current window's tooltip when the mouse came onto it
   gui::Hwnd current_parent = 0;
   gui::Hwnd timer_owner = 0;
   bool recent = false;
@@ -198,7 +199,8 @@ void ShowBalloon(const Subject& s, std::optional<int> row, std::optional<int> co
   const BalloonLayout lay = LayOutBalloon(t);
   const gui::Point at =
       Placed(s.hwnd, row.value_or(DefaultRow(s.hwnd)), col.value_or(7), lay.width, 20);
-  const gui::Hwnd tip = gui::CreateWindowEx(0, kBalloonClass, "", gui::WS_POPUP, at.x, at.y,
+  // The tip window holds its text as its window text, as the system's tooltips do.
+  const gui::Hwnd tip = gui::CreateWindowEx(0, kBalloonClass, text, gui::WS_POPUP, at.x, at.y,
                                             lay.width, lay.height, gui::GetAncestorRoot(s.hwnd));
   if (tip == 0) return;
   t.shown = tip;
@@ -239,7 +241,7 @@ void ShowPlain(const Subject& s, std::optional<int> row, std::optional<int> col,
   const int height = t.line_height * static_cast<int>(t.lines.size()) + 3;
   const gui::Point at =
       Placed(s.hwnd, row.value_or(DefaultRow(s.hwnd)), col.value_or(7), width, 3);
-  const gui::Hwnd tip = gui::CreateWindowEx(0, kPlainClass, "", gui::WS_POPUP | gui::WS_BORDER,
+  const gui::Hwnd tip = gui::CreateWindowEx(0, kPlainClass, text, gui::WS_POPUP | gui::WS_BORDER,
                                             at.x, at.y, width, height, gui::GetAncestorRoot(s.hwnd));
   if (tip == 0) return;
   t.shown = tip;
@@ -252,16 +254,23 @@ void Check(const Subject& s) {
   TipState& t = Tip();
   const std::string text = TextOf(s.text);
   if (text.empty()) {
-    if (s.hwnd != t.current_parent && s.hwnd != t.shown && s.hwnd != t.current) {
+    if (s.hwnd == t.current && !t.current_text.empty()) {
+      // The tooltip of the window under the mouse went (a combo box whose list dropped).
+      t.current_text.clear();
+      CloseShown();
+    } else if (s.hwnd != t.current_parent && s.hwnd != t.shown && s.hwnd != t.current) {
       t.recent = false;
       t.current = s.hwnd;
+      t.current_text.clear();
       t.current_parent = 0;
       CloseShown();
     }
     return;
   }
-  if (s.hwnd == t.current) return;
+  // Still on the same window: its tooltip shows (or waits) already, unless it went meanwhile.
+  if (s.hwnd == t.current && !t.current_text.empty()) return;
   t.current = s.hwnd;
+  t.current_text = text;
   t.current_parent = gui::GetParent(s.hwnd);
   CloseShown();
   if (t.recent) {
@@ -297,7 +306,7 @@ void TWindow::ControlHovered(TControl* control) {
   if (control == nullptr || control->hWnd == 0) return;
   Subject s;
   s.hwnd = control->hWnd;
-  s.text = Value::Text(control->cToolTip);
+  s.text = Value::Text(control->ToolTipText());
   s.msg = control->cMsg;
   Check(s);
 }

@@ -123,7 +123,9 @@ bool LGOQUESTION(const Value& texts) {
       if (!items[i].IsNil()) controls.push_back(Label(*dialog, ids[i], items[i], kDarkRed));
     }
   }
-  controls.push_back(ui::TBitmap::ReDefine(600, Value::Text("BMP_STOP"), "", dialog.get()));
+  // The pictures are drawn masked over the dialog's own colour (their corner colour left out).
+  controls.push_back(ui::TBitmap::ReDefine(600, Value::Text("BMP_STOP"), "", dialog.get(),
+                                           false, false, /*transparent=*/true));
   ui::TDialog* self = dialog.get();
   controls.push_back(Button(dialog, 555, [self] { self->End(1); }));
   controls.push_back(Button(dialog, 556, [self, &give_up] {
@@ -174,7 +176,8 @@ bool LDELRECORD(const Value& browse, bool delete_record) {
   controls.push_back(Label(
       *dialog, 103, Value::Text("Ejecute la organización de ficheros cuando disponga de tiempo"_w),
       kDarkBlue, DialogFont()));
-  controls.push_back(ui::TBitmap::ReDefine(600, Value::Text("BMP_BOMBA"), "", dialog.get()));
+  controls.push_back(ui::TBitmap::ReDefine(600, Value::Text("BMP_BOMBA"), "", dialog.get(),
+                                           false, false, /*transparent=*/true));
   ui::TDialog* self = dialog.get();
   controls.push_back(Button(dialog, 552, [self, &confirmed] {
     confirmed = true;

@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "framework/data/dialogs/by_name.h"
+#include "framework/data/dialogs/listing_destination.h"
 #include "framework/data/message_hook.h"
+#include "framework/data/session.h"
 #include "framework/data/startup.h"
 #include "framework/data/system_functions.h"
 #include "framework/data/system_probes.h"
@@ -15,6 +17,7 @@
 #include "platform/gui/message_ids.h"
 #include "platform/gui/window.h"
 #include "platform/kit/font.h"
+#include "platform/kit/printer.h"
 #include "platform/kit/report.h"
 #include "platform/os/env.h"
 #include "platform/os/ini_file.h"
@@ -67,32 +70,57 @@ std::string KBytes(double bytes) {
   return FormatThousands(std::floor(bytes / 1024), "@E 99,999,999");
 }
 
-// The default report: the kit's report engine over the table, written as text to the file.
+// The report without a report module: the kit's report engine over the table, to a text file,
+// the printer or a preview of the printer's pages. Nothing pretends to have printed: a machine
+// without a printer, a file that cannot be written or a print that fails is told.
 void PrintWithKitReport(const SelfCheckReport& report) {
-  if (report.file.empty()) {
-    MSGALERT("No hay ningún módulo de informes para imprimir el autochequeo."_w, "Autochequeo");
-    return;
-  }
-  const auto path = os::ResolvePath(report.file);
-  if (!path.ok()) {
-    MSGALERT("No se puede escribir " + report.file, "Autochequeo");
-    return;
-  }
   db::WorkArea* area = db::Areas().At(db::Areas().AreaOf(report.alias));
   if (area == nullptr) return;
-  const int previous = db::Areas().Select(area->number());
-  area->GoTop();
   auto engine = std::make_shared<kit::TReport>();
   engine->aTitle = {Value::Text(report.title)};
-  engine->aFont = {kit::TFont::New("Arial", 0, -9), kit::TFont::New("Arial", 0, -9, true)};
   auto column = std::make_shared<kit::TRColumn>();
   column->aTitle = {Value::Text("")};
   column->aData = {Value::FromBlock(MakeNativeBlock([area](Args) { return area->GetField(0); }))};
   column->nWidth = 80;
   engine->aColumns = {column};
-  engine->SetOutput(kit::MakeTextFileOutput(path.value()));
-  if (!engine->Play()) MSGALERT("No se puede escribir " + report.file, "Autochequeo");
+  // Bold lines in the second font.
+  engine->bStartLine = Value::FromBlock(MakeNativeBlock([area, column](Args) {
+    column->nFont = area->GetField(1).AsLogical(false) ? 2 : 1;
+    return Value();
+  }));
+  std::shared_ptr<kit::TPrinter> printer;
+  // Arial of 9 points: in the device's units on a printer (a text file has no use for sizes).
+  const auto fonts = [&](int dpi) {
+    const int height = -(9 * dpi + 36) / 72;
+    engine->aFont = {kit::TFont::New("Arial", 0, height), kit::TFont::New("Arial", 0, height, true)};
+  };
+  if (!report.file.empty()) {
+    fonts(72);
+    const auto path = os::ResolvePath(report.file);
+    if (!path.ok()) {
+      MSGALERT("No se puede escribir " + report.file, "Autochequeo");
+      return;
+    }
+    engine->SetOutput(kit::MakeTextFileOutput(path.value()));
+  } else {
+    printer = kit::TPrinter::New(report.name, /*user=*/false, report.preview);
+    if (printer->hDC() == 0) {
+      MSGALERT("No hay impresora instalada.", "Autochequeo");
+      return;
+    }
+    fonts(printer->nLogPixelY());
+    engine->SetOutput(kit::MakePrinterOutput(*printer));
+  }
+  const int previous = db::Areas().Select(area->number());
+  area->GoTop();
+  const bool played = engine->Play();
   db::Areas().Select(previous);
+  if (played) return;
+  if (!report.file.empty()) {
+    MSGALERT("No se puede escribir " + report.file, "Autochequeo");
+  } else {
+    MSGALERT("No se ha podido imprimir el autochequeo.", "Autochequeo");
+  }
 }
 
 }  // namespace
@@ -234,27 +262,33 @@ void IMPRIMIRCONF(const SelfCheckFacts& facts, const Value& dialog) {
   if (!folder.empty() && folder.back() != '\\') folder += '\\';
   const std::string file = folder + "AutoC" + user + ".Dbf";
   const int previous = db::Areas().current();
-  if (!db::Areas().Create(file, {{"TEXTO", 'C', 80, 0}, {"LNEGRITA", 'L', 1, 0}})) return;
+  if (!db::Areas().Create(file, {{"TEXTO", 'C', 80, 0}, {"LNEGRITA", 'L', 1, 0}})) {
+    // The handler stored why (a missing folder, a refused file): told as LNETUSE tells it, and
+    // the code is not left for the next open to find.
+    ShowOpenError(file, static_cast<int>(NERRORCODE().AsNumber(0)));
+    NERRORCODE(Value::Int(0));
+    return;
+  }
   if (!LNETUSE(file, /*exclusive=*/true, 1, "Autochk")) return;
   for (const SelfCheckLine& line : SelfCheckReportLines(facts)) {
     LAUTOGRABA(line.text, line.bold, "Autochk");
   }
-  const std::optional<Value> chooser = CallIfRegistered(
-      "TI_SELDESTINO", {Value::Text("Autochequeo"), Value::Text("Autochequeo"),
-                        Value::Text("Autochequeo"), Value::Text(" Autochequeo")});
-  if (chooser && chooser->IsObject() && chooser->object() != nullptr) {
-    Object& choice = *chooser->object();
-    if (choice.GetData("lOk").AsLogical(false)) {
-      SelfCheckReport report;
-      report.preview = choice.GetData("lPreview").AsLogical(false);
-      report.file = std::string(choice.GetData("cFileDst").AsText());
-      report.alias = "AUTOCHK";
-      report.owner = dialog;
-      if (ReportHook()) {
-        ReportHook()(report);
-      } else {
-        PrintWithKitReport(report);
-      }
+  const auto owner = dialog.IsObject() ? std::dynamic_pointer_cast<ui::TWindow>(dialog.object())
+                                       : nullptr;
+  const ListingDestination destination = ChooseListingDestination(
+      {Value::Text("Autochequeo"), Value::Text("Autochequeo"), Value::Text("Autochequeo"),
+       Value::Text(" Autochequeo")},
+      folder + "Autochequeo.txt", owner.get());
+  if (destination.ok) {
+    SelfCheckReport report;
+    report.preview = destination.preview;
+    report.file = destination.file;
+    report.alias = "AUTOCHK";
+    report.owner = dialog;
+    if (ReportHook()) {
+      ReportHook()(report);
+    } else {
+      PrintWithKitReport(report);
     }
   }
   if (const int area = db::Areas().AreaOf("AUTOCHK"); area != 0) db::Areas().Close(area);

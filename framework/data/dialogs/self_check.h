@@ -50,9 +50,12 @@ std::vector<SelfCheckLine> SelfCheckReportLines(const SelfCheckFacts& facts);
 
 // IMPRIMIRCONF(aEnv, aDrives, aValues, oDlg): writes the lines into the table "AutoC" + user
 // code + ".Dbf" of the start folder (fields Texto C(80), lNegrita L), opened exclusive as
-// "Autochk" (LNETUSE tells the user when it cannot be), asks the destination (TI_SELDESTINO by
-// name) and, when confirmed, prints it through the installed report hook; the table is closed
-// and erased afterwards. A user code holding a path separator or ".." writes nothing.
+// "Autochk" (LNETUSE tells the user when it cannot be), asks the destination
+// (listing_destination.h: TI_SELDESTINO by name, else the framework's own dialog) and, when
+// confirmed, prints it through the installed report hook; the table is closed and erased
+// afterwards. A table that cannot be created is told with LNETUSE's message for the code the
+// error handler stored, and that code is cleared. A user code holding a path separator or ".."
+// writes nothing.
 void IMPRIMIRCONF(const SelfCheckFacts& facts, const Value& dialog = {});
 
 // LAUTOGRABA(cText, lBold, cAlias): appends one line to the report table open as cAlias.
@@ -67,9 +70,11 @@ struct SelfCheckReport {
   std::string alias;      // the open table holding the lines (Texto, lNegrita)
   Value owner;            // the self-check dialog (the preview's owner)
 };
-// Prints the report; the report module installs it. Until one is installed, a report asked for
-// with a destination file is written there as text by the kit's report engine, and one without
-// is refused with a message (nothing pretends to have printed).
+// Prints the report; the report module installs it. Until one is installed, the kit's report
+// engine prints it: as text into the destination file, or on the machine's printer (a PDF in its
+// port folder), or in a preview of the printer's pages; a machine without a printer, a file that
+// cannot be written and a failed print are told with a message (nothing pretends to have
+// printed).
 using SelfCheckReportHook = std::function<void(const SelfCheckReport&)>;
 SelfCheckReportHook SetSelfCheckReportHook(SelfCheckReportHook hook);
 

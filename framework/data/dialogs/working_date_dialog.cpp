@@ -16,6 +16,7 @@
 #include "ui/kit/button.h"
 #include "ui/kit/get.h"
 #include "ui/kit/msgbar.h"
+#include "ui/look/btnbmp.h"
 #include "ui/look/say.h"
 #include "ui/window/dialog.h"
 
@@ -119,15 +120,26 @@ Value DGETDATE(ui::TWindow* owner) {
     control->New(Args(std::span<Value>(args)));
     return control;
   };
-  // The calendar picker lives with the date controls; it is asked by name.
-  auto calendar = button(8, 166, 22, "...", Block([edit, field](Args) {
-                           const auto picked = CallIfRegistered(
-                               "QZ_MSGDATE", {*edit, Value::Text("Seleccione fecha"),
-                                              Value::FromObject(field)});
-                           if (picked && picked->IsDate()) field->SetValue(*picked);
-                           return Value();
-                         }));
-  calendar->cToolTip = "Calendario";
+  // The calendar button: the picture "lupaDate"; the picker lives with the date controls and is
+  // asked by name.
+  auto calendar = std::make_shared<ui::TBtnBmp>();
+  {
+    std::vector<Value> args(20);
+    args[0] = Value::Int(8);
+    args[1] = Value::Int(166);
+    args[2] = Value::Int(22);
+    args[3] = Value::Int(22);
+    args[4] = Value::Text("lupaDate");
+    args[8] = Block([edit, field](Args) {
+      const auto picked = CallIfRegistered(
+          "QZ_MSGDATE", {*edit, Value::Text("Seleccione fecha"), Value::FromObject(field)});
+      if (picked && picked->IsDate()) field->SetValue(*picked);
+      return Value();
+    });
+    args[9] = self;
+    calendar->cToolTip = "Calendario";
+    calendar->New(Args(std::span<Value>(args)));
+  }
   bool accepted = false;
   button(44, 14, 80, "&Aceptar", Block([dlg, &accepted](Args) {
            accepted = true;

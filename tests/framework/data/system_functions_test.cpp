@@ -131,6 +131,13 @@ TEST_F(FileFunctionsTest, CopyOntoATargetAnotherProgramHoldsFails) {
 
 TEST_F(FileFunctionsTest, ShortPathOfExistingAndMissingPaths) {
   WriteFile("Datos Largos/Empresa.dbf", "x");
+  // The buffer holds 259 characters and the terminator: paths of exactly 259 and 260.
+  const std::string folder(200, 'd');
+  WriteFile(folder + "/" + std::string(55, 'f'), "x");
+  WriteFile(folder + "/" + std::string(56, 'f'), "x");
+  const std::string fits = "C:\\" + folder + "\\" + std::string(55, 'f');
+  const std::string one_over = "C:\\" + folder + "\\" + std::string(56, 'f');
+  ASSERT_EQ(fits.size(), 259u);
   struct Case {
     const char* name;
     const char* path;
@@ -145,6 +152,8 @@ TEST_F(FileFunctionsTest, ShortPathOfExistingAndMissingPaths) {
       {"missing file", "C:\\Datos Largos\\Nada.dbf", ""},
       {"empty path", "", ""},
       {"longer than the buffer", too_long.c_str(), ""},
+      {"259 characters fit", fits.c_str(), fits.c_str()},
+      {"260 characters do not", one_over.c_str(), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -150,7 +150,12 @@ TEST_F(Probes, SecretEnvironmentValuesAreMasked) {
       {"PATH=/usr/bin", "PATH=/usr/bin"},
       {"DB_PASSWORD=hunter2", "DB_PASSWORD=********"},
       {"PGPASS=x", "PGPASS=********"},
-      {"OLDPWD=/home/ana", "OLDPWD=********"},
+      {"OLDPWD=/home/ana", "OLDPWD=/home/ana"},
+      {"LEDGORA_CLAVE=k1", "LEDGORA_CLAVE=********"},
+      {"CONTRASE\xD1" "A=k2", "CONTRASE\xD1" "A=********"},
+      {"XDG_SESSION_CLASS=user", "XDG_SESSION_CLASS=user"},
+      {"DATABASE_URL=postgres://conta:hunter2@db/libros", "DATABASE_URL=postgres://********@db/libros"},
+      {"NOTA=\xF1" "and\xFA" "-1 dice", "NOTA=******** dice"},
       {"api_token=abc", "api_token=********"},
       {"AWS_SECRET_ACCESS_KEY=k", "AWS_SECRET_ACCESS_KEY=********"},
       {"SSH_AUTH_SOCK=/tmp/s", "SSH_AUTH_SOCK=********"},
@@ -161,6 +166,8 @@ TEST_F(Probes, SecretEnvironmentValuesAreMasked) {
       {"NOEQUALS", "NOEQUALS"},
   };
   for (const Case& c : cases) fake_.environment.push_back(c.entry);
+  // A secret of the real environment (UTF-8) met in a string of the self-check (Windows-1252).
+  const os::testing::ScopedEnvironmentVariable secret("XB_PROBES_TEST_PASSWORD", "ñandú-1");
   const std::vector<std::string> shown = GETDOSENV();
   ASSERT_EQ(shown.size(), std::size(cases));
   for (std::size_t i = 0; i < shown.size(); ++i) {

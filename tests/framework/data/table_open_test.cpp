@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "framework/data/data_functions.h"
@@ -89,6 +93,77 @@ TEST_F(NetUse, EachForcedOpenErrorGivesItsMessage) {
   EXPECT_TRUE(fatal_.empty());
 }
 
+// The message says what really stands in the way: the table's index or memo file that is missing
+// (not the table, which is there), a file that is read-only (not one that needs exclusive
+// access), and still the access message for a table another program holds.
+TEST_F(NetUse, TheMessageNamesTheFileThatFailedAndWhy) {
+  const std::string folder = "C:\\DATA\\EMP\\";
+  const std::string missing_text = "No se ha encontrado el fichero que se intentaba abrir :";
+  const std::string look = Nl() + std::string("Compruebe que este fichero exista en el directorio :"_w) +
+                           Nl() + folder;
+  auto read_only_text = [&](const std::string& file) {
+    return "El fichero " + file + std::string(" es de sólo lectura: no se puede modificar."_w) +
+           Nl() + std::string("Quite el atributo de sólo lectura del fichero en el directorio :"_w) +
+           Nl() + folder;
+  };
+  struct Case {
+    const char* name;
+    const char* damage;  // the file of DATA/EMP it applies to
+    enum { kErase, kReadOnly, kHold } what;
+    bool exclusive;
+    MessageBox kind;
+    std::string title, text;
+  };
+  const Case cases[] = {
+      {"the structural index is missing", "EMPRESA.cdx", Case::kErase, false, MessageBox::kStop,
+       std::string("Atención"_w), missing_text + "Empresa.cdx." + look},
+      {"the memo file is missing", "EMPRESA.FPT", Case::kErase, false, MessageBox::kStop,
+       std::string("Atención"_w), missing_text + "Empresa.fpt." + look},
+      {"the table is read-only, opened shared", "EMPRESA.DBF", Case::kReadOnly, false,
+       MessageBox::kAlert, "Acceso denegado", read_only_text("Empresa.dbf")},
+      {"the table is read-only, opened exclusive", "EMPRESA.DBF", Case::kReadOnly, true,
+       MessageBox::kAlert, "Acceso denegado", read_only_text("Empresa.dbf")},
+      {"the index is read-only", "EMPRESA.cdx", Case::kReadOnly, true, MessageBox::kAlert,
+       "Acceso denegado", read_only_text("Empresa.cdx")},
+      {"the table is held by another program", "EMPRESA.DBF", Case::kHold, true,
+       MessageBox::kAlert, "Acceso denegado",
+       "Es necesario tener acceso exclusivo al fichero Empresa.dbf. Revise los procesos abiertos"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages_.shown.clear();
+    std::filesystem::remove_all(Path("DATA"));
+    std::vector<db::FieldSpec> fields = Standard();
+    fields.push_back({"NOTAS", 'M', 10, 0});
+    MakeTable("C:\\DATA\\EMP\\EMPRESA.DBF", fields,
+              {{Value::Text("0001"), Value::Text("Uno")}});
+    {
+      db::WorkArea& area = Open("C:\\DATA\\EMP\\EMPRESA.DBF", "EMPRESA", /*exclusive=*/true);
+      ASSERT_TRUE(db::IndexOn(area, Tag("CODIGO", "CODIGO")).ok());
+      db::Areas().CloseCurrent();
+    }
+    const std::string damaged = Path(std::string("DATA/EMP/") + c.damage);
+    ASSERT_TRUE(std::filesystem::exists(damaged));
+    std::unique_ptr<ExclusiveHolder> holder;
+    switch (c.what) {
+      case Case::kErase: std::filesystem::remove(damaged); break;
+      case Case::kReadOnly: ASSERT_EQ(chmod(damaged.c_str(), 0444), 0); break;
+      case Case::kHold: holder = std::make_unique<ExclusiveHolder>(damaged); break;
+    }
+    EXPECT_FALSE(LNETUSE("C:\\DATA\\EMP\\empresa.dbf", c.exclusive));
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(messages_.shown[0].kind, c.kind);
+    EXPECT_EQ(messages_.shown[0].title, c.title);
+    EXPECT_EQ(messages_.shown[0].text, c.text);
+    EXPECT_EQ(NERRORCODE().num(), 0);
+    EXPECT_TRUE(OpenErrorFile().empty());
+    EXPECT_EQ(db::Areas().Current(), nullptr);
+    holder.reset();
+    chmod(damaged.c_str(), 0644);
+  }
+  EXPECT_TRUE(fatal_.empty());
+}
+
 TEST_F(NetUse, ExclusiveOnATableAnotherProgramHoldsIsOneAttempt) {
   MakeCompanies("C:\\DATA\\EMPRESA.DBF", {{"0001", "Uno"}});
   ExclusiveHolder other(Path("DATA/EMPRESA.DBF"));
@@ -139,6 +214,8 @@ TEST_F(NetUse, TableWithIndexFileOpensInTheGivenOrder) {
   ASSERT_TRUE(LNETUSE("C:\\DATA\\EMPRESA.DBF", false, 1, "E2", true, Value::Int(2)));
   EXPECT_EQ(db::Areas().Current()->CurrentOrder(), 2);
   EXPECT_EQ(db::Areas().Current()->alias(), "E2");
+  ASSERT_TRUE(LNETUSE("C:\\DATA\\EMPRESA.DBF", false, 1, "E3", true, Value::Text(" nombre ")));
+  EXPECT_EQ(db::Areas().Current()->CurrentOrder(), 2) << "an order named by its tag";
 }
 
 TEST_F(NetUse, NewAreaFlagFalseReusesTheCurrentArea) {

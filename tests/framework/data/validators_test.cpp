@@ -116,6 +116,22 @@ TEST_F(Validators, ExistFillsLabelAndFieldFromTheRecordFound) {
   EXPECT_FALSE(LEXIST(Value::Text("0009"), "EMPRESA", 1, kMsgDoesNotExist, 2,
                       Value::FromObject(say)));
   EXPECT_TRUE(say->sent.empty()) << "nothing shown when the key is missing";
+
+  struct Edge {
+    const char* name;
+    int field;
+    const char* label;
+  };
+  for (const Edge& e : {Edge{"the last field", 5, "VARPUT .f."},
+                        Edge{"one past the last reads nothing", 6, "VARPUT "},
+                        Edge{"no field asked", 0, "VARPUT "}}) {
+    say->sent.clear();
+    EXPECT_TRUE(LEXIST(Value::Text("0001"), "EMPRESA", 1, kMsgDoesNotExist, e.field,
+                       Value::FromObject(say)))
+        << e.name;
+    EXPECT_EQ(say->sent, (std::vector<std::string>{e.label, "REFRESH"})) << e.name;
+  }
+  ExpectPositionKept();
 }
 
 TEST_F(Validators, AnAliasNotOpenIsAnErrorAndRefused) {
@@ -134,6 +150,8 @@ TEST(NotEmpty, EmptyValuesAreRefusedWithTheCapitalTitle) {
   };
   const Case cases[] = {
       {"blank text", Value::Text("   "), false},
+      {"tabs and line breaks", Value::Text(" \t\r\n "), false},
+      {"a letter after a tab", Value::Text("\tx"), true},
       {"text", Value::Text(" a "), true},
       {"zero", Value::Int(0), false},
       {"number", Value::Num(0.5), true},

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,26 +15,18 @@
 #include "framework/data/startup.h"
 #include "framework/data/table_open.h"
 #include "platform/db/index_order.h"
+#include "platform/xbase/expression.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/text.h"
-#include "tests/framework/data/table_fixture.h"
+#include "tests/framework/data/views_fixture.h"
 
 namespace xb::framework::testing {
 namespace {
 
 using namespace xb::literals;
 
-class Views : public TableTest {
+class Views : public ViewsTest {
  protected:
-  void SetUp() override {
-    TableTest::SetUp();
-    NHANDLERS(Value::Int(2000));
-    CPATHDBF(Value::Text("C:\\DATA\\"));
-    CPATHTMP(Value::Text("C:\\TMP\\"));
-    MakeFolder("TMP");
-  }
-  ScopedFunction user_code_{"CCODUSUARIO", [](Args) { return Value::Text("00 "); }};
-
   // VIEWBEGIN, one VIEWADD per name (shared, default folder), NOPENVIEW.
   int OpenView(const std::vector<std::string>& names, std::vector<std::string>* aliases = nullptr,
                int reuse = 0, bool quiet = false) {
@@ -87,6 +81,11 @@ TEST_F(Views, AliasNumbersArePerNameAndComeBackWhenTheirTableCloses) {
   const int c = OpenView({"usuarios"}, &third);
   EXPECT_EQ(third[0], "usuarios1") << "the number comes back, the new argument's letter case";
   EXPECT_EQ(c, a) << "the oldest free view number is taken first";
+  std::vector<std::string> fourth;
+  const int d = OpenView({"Usuarios"}, &fourth);
+  ASSERT_NE(d, 0);
+  EXPECT_EQ(fourth[0], "Usuarios3") << "a number given back is taken once";
+  EXPECT_TRUE(RESTOREVIEW(d));
   EXPECT_TRUE(RESTOREVIEW(b));
   EXPECT_TRUE(RESTOREVIEW(c));
   EXPECT_EQ(_N_FILES(), 0);
@@ -218,6 +217,110 @@ TEST_F(Views, TopEditionPassesOverATemporaryTableAnotherProcessHolds) {
       << "the leftover of number 1 was erased and the table made anew";
   EXPECT_TRUE(Exists("TMP/LISTA00QZ0.DBF")) << "the held table is left alone";
   EXPECT_TRUE(RESTOREVIEW(view));
+}
+
+// The user code CCODUSUARIO answers in the case being run.
+std::string& UserCodeOfTheCase() {
+  static std::string code;
+  return code;
+}
+
+// A temporary table that cannot be made fails its view, which closes what it had opened: the
+// message for a folder that is missing, the access message for a file another process holds
+// (not the end of the program), and a refusal for a name that holds a folder separator or a
+// character no file name holds (a user code like "\..\..\x" would put the table outside its
+// folder). Quiet views show nothing.
+TEST_F(Views, ATemporaryTableThatCannotBeMadeFailsItsViewWithItsMessage) {
+  LTOVARO(Value::Logical(false));
+  MakeCompanies("C:\\DATA\\USUARIOS.DBF", {{"0001", "Ana"}});
+  MakeCompanies("C:\\TMP\\LISTA00QZ0.DBF", {{"0001", "held"}});
+  ExclusiveHolder holder(Path("TMP/LISTA00QZ0.DBF"));
+  ASSERT_TRUE(holder.holding());
+  const std::string refused_end =
+      std::string(" no es válido: no puede llevar separadores de carpeta ni caracteres que no "
+                  "admite el nombre de un fichero.\n\rRevise el código del usuario."_w);
+  struct Case {
+    const char* name;
+    const char* user_code;
+    const char* folder;  // VIEWADDTEMP's cPath
+    MessageBox kind;
+    std::string text, title;
+  };
+  const Case cases[] = {
+      {"held by another process", "00", "", MessageBox::kInfo,
+       "Error en la apertura de ficheros.\n\rRevise los procesos abiertos", "Acceso denegado"},
+      {"a folder that is missing", "00", "C:\\NOHAY", MessageBox::kStop,
+       std::string("El directorio :C:\\NOHAY\\ no existe o no es accesible.\n\rCompruebe los "
+                   "directorios de la aplicación"_w),
+       std::string("Atención"_w)},
+      {"a user code that climbs out of the folder", "\\..\\..\\x", "", MessageBox::kStop,
+       "El nombre de la tabla temporal Lista\\..\\..\\x" + refused_end, std::string("Atención"_w)},
+      {"a user code with a slash", "../x", "", MessageBox::kStop,
+       "El nombre de la tabla temporal Lista../x" + refused_end, std::string("Atención"_w)},
+      {"a user code naming a drive", "C:x", "", MessageBox::kStop,
+       "El nombre de la tabla temporal ListaC:x" + refused_end, std::string("Atención"_w)},
+  };
+  for (const Case& c : cases) {
+    for (const bool quiet : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (quiet ? ", quiet" : ""));
+      messages_.shown.clear();
+      UserCodeOfTheCase() = c.user_code;
+      ScopedFunction user("CCODUSUARIO", [](Args) { return Value::Text(UserCodeOfTheCase()); });
+      VIEWBEGIN(quiet);
+      std::string users, list;
+      VIEWADD("Usuarios", &users, {}, "");
+      VIEWADDTEMP("Lista", &list, "1", false, {}, c.folder);
+      EXPECT_EQ(NOPENVIEW(), 0);
+      EXPECT_TRUE(fatal_.empty());
+      EXPECT_EQ(NERRORCODE().AsNumber(-1), 0);
+      EXPECT_TRUE(db::Areas().InUse().empty());
+      EXPECT_EQ(_N_FILES(), 0);
+      if (quiet) {
+        EXPECT_TRUE(messages_.shown.empty());
+      } else {
+        ASSERT_EQ(messages_.shown.size(), 1u);
+        EXPECT_EQ(messages_.shown[0].kind, c.kind);
+        EXPECT_EQ(messages_.shown[0].text, c.text);
+        EXPECT_EQ(messages_.shown[0].title, c.title);
+      }
+      fatal_.clear();
+    }
+  }
+  // Nothing was made anywhere but the held table, which is left as it was.
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(Path(""))) {
+    if (e.is_regular_file()) files.push_back(std::filesystem::relative(e.path(), Path("")));
+  }
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"DATA/USUARIOS.DBF", "TMP/LISTA00QZ0.DBF"}));
+}
+
+// By name, as stored expressions call them: a temporary table queued in a folder with a user code
+// that would leave it is refused, one with a plain code is made there and erased at the close.
+TEST_F(Views, TemporaryTablesByName) {
+  MakeCompanies("C:\\DATA\\USUARIOS.DBF", {{"0001", "Ana"}});
+  MakeFolder("LISTAS");
+  const char* open_text =
+      "VIEWBEGIN(), VIEWADD('Usuarios', '', {}, ''), "
+      "VIEWADDTEMP('Lista', '', '1', .F., {'CODIGO'}, 'C:\\LISTAS'), NOPENVIEW()";
+  for (const auto& [code, opens] : {std::pair{"..\\..\\x", false}, std::pair{"07", true}}) {
+    SCOPED_TRACE(code);
+    messages_.shown.clear();
+    UserCodeOfTheCase() = code;
+    ScopedFunction user("CCODUSUARIO", [](Args) { return Value::Text(UserCodeOfTheCase()); });
+    const Value view = expr::Evaluate(open_text);
+    ASSERT_TRUE(view.IsNumber());
+    EXPECT_EQ(view.num() != 0, opens);
+    EXPECT_EQ(messages_.shown.size(), opens ? 0u : 1u);
+    if (!opens) continue;
+    EXPECT_TRUE(Exists("LISTAS/Lista07QZ0.dbf"));
+    EXPECT_TRUE(Exists("LISTAS/Lista07QZ0.cdx"));
+    EXPECT_TRUE(expr::Evaluate("RESTOREVIEW(" + std::to_string(static_cast<int>(view.num())) + ")")
+                    .AsLogical(false));
+    EXPECT_FALSE(Exists("LISTAS/Lista07QZ0.dbf"));
+  }
+  EXPECT_FALSE(Exists("x07QZ0.dbf"));
+  EXPECT_FALSE(Exists("xQZ0.dbf"));
 }
 
 TEST_F(Views, ABorrowedTableIsLentWithoutOpeningAndPutBackAtItsPosition) {

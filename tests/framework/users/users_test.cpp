@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/data/startup.h"
-#include "framework/users/logged_user.h"
 #include "framework/users/product_info.h"
 #include "framework/users/users_functions.h"
 #include "platform/xbase/function_table.h"
@@ -12,51 +10,6 @@
 
 namespace xb::framework {
 namespace {
-
-Value T(std::string_view s) { return Value::Text(s); }
-Value L(bool b) { return Value::Logical(b); }
-
-// What the hosting product's SETUSER was handed.
-std::vector<Value>& HostSawUser() {
-  static std::vector<Value> seen;
-  return seen;
-}
-Value RecordingSetUser(Args args) {
-  HostSawUser().push_back(args[0]);
-  return Value();
-}
-
-TEST(LoggedUser, FileCodeOutsideTheTopEditionIsAlwaysSupervisor) {
-  LTOVARO(L(false));
-  EXPECT_EQ(CCODUSUARIO(T("12")).text(), "00");
-  EXPECT_EQ(CCODUSUARIO().text(), "00");
-
-  LTOVARO(L(true));
-  EXPECT_EQ(CCODUSUARIO(T("12")).text(), "12");
-  EXPECT_EQ(CCODUSUARIO().text(), "12");
-  LTOVARO(L(false));
-}
-
-TEST(LoggedUser, UserCodeIsHandedToTheHostOnEveryCall) {
-  Functions().Register("SETUSER", RecordingSetUser);
-  HostSawUser().clear();
-  CCODUSER(T("07"));
-  CCODUSER();
-  ASSERT_EQ(HostSawUser().size(), 2u);
-  EXPECT_EQ(HostSawUser()[0].text(), "07");
-  EXPECT_EQ(HostSawUser()[1].text(), "07");
-  EXPECT_EQ(CCODUSER().text(), "07");
-}
-
-TEST(LoggedUser, NameAndTouchMode) {
-  EXPECT_FALSE(LISTACTIL().logical()) << "false while unset";
-  EXPECT_TRUE(LISTACTIL(L(true)).logical());
-  EXPECT_TRUE(LISTACTIL().logical());
-  LISTACTIL(L(false));
-
-  SetUserName(T("Supervisor"));
-  EXPECT_EQ(CUSUARIO().text(), "Supervisor");
-}
 
 TEST(ProductInfo, BrandColourOfProductNames) {
   struct Case {
@@ -121,8 +74,7 @@ TEST_F(ProductFilesTest, RenameFile) {
 TEST(UsersFunctions, EveryPublicFunctionIsRegistered) {
   FunctionTable table;
   RegisterFrameworkUsersFunctions(table);
-  for (const char* name : {"CCODUSUARIO", "CCODUSER", "CUSUARIO", "LISTACTIL", "NPRODUCTFROMEXE",
-                           "NLINEAFROMDBF", "NCLRTEXTPRODUCT", "FRENAMEFILE"}) {
+  for (const char* name : {"NPRODUCTFROMEXE", "NLINEAFROMDBF", "NCLRTEXTPRODUCT", "FRENAMEFILE"}) {
     EXPECT_NE(table.Find(name), nullptr) << name;
   }
 }

@@ -1,5 +1,7 @@
 // The standard controls: buttons of every kind, edit fields, scroll bars, progress meters and
 // statics, driven with the mouse and keyboard and checked by pixel probes.
+#include <algorithm>
+
 #include "platform/xbase/text.h"
 #include "tests/platform/gui/window_fixture.h"
 
@@ -193,6 +195,46 @@ TEST_F(ControlTest, ProgressMeterKeepsItsRangeAndPaintsBarAndPane) {
   EXPECT_EQ(driver_.Pixel(meter, 197, 2), Rgb(192, 192, 192));
   EXPECT_EQ(driver_.Pixel(meter, 99, 17), Rgb(0, 0, 255));
   EXPECT_EQ(driver_.Pixel(meter, 100, 17), Rgb(192, 192, 192));
+}
+
+// A meter's text is written in its colour when that can be read on what lies under it, else in
+// black or white: the update's grey on grey comes out black over the pane.
+TEST_F(ControlTest, ProgressMeterTextCanBeReadOverPaneAndBar) {
+  struct Case {
+    const char* name;
+    ColorRef text;
+    ColorRef background;
+    ColorRef written;
+  };
+  const Case cases[] = {
+      {"grey on light grey is written black", Rgb(128, 128, 128), Rgb(192, 192, 192), kBlack},
+      {"yellow on blue stays yellow", Rgb(255, 255, 0), Rgb(0, 0, 255), Rgb(255, 255, 0)},
+      {"black on white stays black", kBlack, kWhite, kBlack},
+      {"the lightest grey that reads on white stays", Rgb(118, 118, 118), kWhite, Rgb(118, 118, 118)},
+      {"a lighter grey on white is written black", Rgb(120, 120, 120), kWhite, kBlack},
+      {"dark grey on black is written white", Rgb(64, 64, 64), kBlack, kWhite},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadableTextColor(c.text, c.background), c.written) << c.name;
+  }
+
+  const Hwnd meter = Make(kProgressClass, "PROCESO", 0, {10, 100, 210, 120}, 120);
+  SetProgressColors(meter, {Rgb(192, 192, 192), Rgb(128, 128, 128), Rgb(0, 0, 255), Rgb(255, 255, 0)});
+  SendMessage(meter, PBM_SETRANGE32, 0, 8);
+  SendMessage(meter, PBM_SETPOS, 4);  // half: the centred text lies over both
+  // The text is smoothed at its edges: its darkest point over the pane is near black, and over
+  // the bar some of it is near yellow (grey text would be no darker than grey 128).
+  int darkest_over_pane = 255;
+  bool yellow_over_bar = false;
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 200; ++x) {
+      const ColorRef c = driver_.Pixel(meter, x, y);
+      if (x > 100) darkest_over_pane = std::min(darkest_over_pane, GreenOf(c));
+      if (x < 100 && RedOf(c) > 200 && GreenOf(c) > 200 && BlueOf(c) < 60) yellow_over_bar = true;
+    }
+  }
+  EXPECT_LT(darkest_over_pane, 64);
+  EXPECT_TRUE(yellow_over_bar);
 }
 
 TEST_F(ControlTest, FramesLabelsAndGroupBoxesLetTheMouseThrough) {

@@ -219,5 +219,48 @@ TEST_F(DisplayTest, TheDemoRunsToTheEndWithoutATerminal) {
       << output;
 }
 
+// What the demo says about how to call it, and what it saves off-screen.
+TEST_F(DisplayTest, TheDemoSaysHowToCallItAndSavesItsWindowsOffScreen) {
+  const std::string demo = DemoPath();
+  ASSERT_TRUE(std::filesystem::exists(demo)) << demo;
+  struct Case {
+    const char* name;
+    std::string arguments;
+    int exit_code;
+    const char* said;  // the beginning of what it writes, stdout and stderr together
+  };
+  const Case cases[] = {
+      {"help", "--help", 0, "usage: gui-demo [--display=offscreen|terminal|x11] [--png=FOLDER]\n"},
+      {"short help", "-h", 0, "usage: gui-demo"},
+      {"unknown argument", "--png=/tmp --bogus", 2, "gui-demo: unknown argument --bogus\nusage:"},
+      {"a picture folder without a name", "--png=", 2, "gui-demo: unknown argument --png=\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string cmd = "timeout 20 " + demo + " " + c.arguments + " </dev/null 2>&1";
+    std::FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string output;
+    std::array<char, 512> buf{};
+    size_t n = 0;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) output.append(buf.data(), n);
+    const int status = pclose(p);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.exit_code) << c.name << ": " << output;
+    EXPECT_EQ(output.rfind(c.said, 0), 0u) << c.name << ": " << output;
+  }
+
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("gui_demo_png_" + std::to_string(getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string cmd = "timeout 20 " + demo + " --display=offscreen --png=" + folder.string() +
+                          " </dev/null >/dev/null 2>&1";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  for (const char* picture : {"progress.png", "box.png"}) {
+    EXPECT_TRUE(std::filesystem::exists(folder / picture)) << picture;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder / "form.png")) << "the form is shown on X11 only";
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace xb::gui::testing

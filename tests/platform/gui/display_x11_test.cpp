@@ -1,7 +1,16 @@
 // The X11 display on a private Xvfb: what the X server shows is what the window system drew,
 // and a person's mouse and keys (XTEST) and the window manager's close button reach the dialogs
 // as the system's own messages.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "platform/gui/controls.h"
@@ -12,6 +21,7 @@
 #include "platform/gui/window.h"
 #include "platform/xbase/text.h"
 #include "tests/platform/gui/x11_probe.h"
+#include "tests/test_main.h"
 
 namespace xb::gui::testing {
 namespace {
@@ -157,6 +167,72 @@ TEST_F(X11DisplayTest, AWaitWithATimerBlocksUntilTheTimerAndNoLonger) {
   EXPECT_LT(took, 2000u);
   const double cpu_ms = 1000.0 * static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
   EXPECT_LT(cpu_ms, static_cast<double>(took) / 2) << "the wait spun instead of blocking";
+}
+
+// The demo program on real windows, as a person meets it: it says on its error stream what its
+// form and its closing box wait for, Enter answers each, and --png leaves a picture of each of its
+// three windows.
+TEST_F(X11DisplayTest, TheDemoSaysWhatItWaitsForAndSavesEachWindow) {
+  std::string error;
+  XvfbServer* server = SharedXvfb(&error);
+  ASSERT_NE(server, nullptr) << error;
+  const std::string demo = test_program::ProgramsFolder() + "/gui-demo";
+  ASSERT_TRUE(std::filesystem::exists(demo)) << demo;
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("gui_demo_x11_" + std::to_string(getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string said_file = (folder / "stderr.txt").string();
+  const std::string png_arg = "--png=" + folder.string();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int err = open(said_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err < 0) _exit(126);
+    dup2(err, STDERR_FILENO);
+    setenv("DISPLAY", server->display_name().c_str(), 1);
+    execl(demo.c_str(), "gui-demo", "--display=x11", png_arg.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const auto said = [&] {
+    std::ifstream in(said_file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  // Waits up to 10 s for `words` on the demo's error stream.
+  const auto wait_for = [&](const std::string& words) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (said().find(words) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      usleep(20'000);
+    }
+    usleep(200'000);  // the window is mapped and has the focus
+    return true;
+  };
+  EXPECT_TRUE(wait_for("the form waits in its window: Aceptar goes on, Cancelar ends")) << said();
+  probe_.Key(XK_Return);
+  EXPECT_TRUE(wait_for("the message box waits for Aceptar")) << said();
+  probe_.Key(XK_Return);
+  int status = 0;
+  pid_t ended = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end) {
+    usleep(20'000);
+  }
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  EXPECT_NE(ended, 0) << "the demo still waits:\n" << said();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said();
+  for (const char* picture : {"form.png", "progress.png", "box.png"}) {
+    EXPECT_GT(std::filesystem::exists(folder / picture) ? std::filesystem::file_size(folder / picture)
+                                                        : 0u,
+              0u)
+        << picture;
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

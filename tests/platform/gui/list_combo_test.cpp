@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "platform/gui/png.h"
 #include "tests/platform/gui/window_fixture.h"
@@ -16,12 +17,15 @@ class ListComboTest : public GuiTest {
     parent_ = MakeWindow([this](Hwnd, uint32_t m, WParam w, LParam l) -> std::optional<LResult> {
       if (m == WM_COMMAND) notes_.push_back({LoWord(w), HiWord(w)});
       if (m == WM_MEASUREITEM) {
-        reinterpret_cast<MeasureItemStruct*>(l)->itemHeight = 20;
+        auto* mis = reinterpret_cast<MeasureItemStruct*>(l);
+        asked_.push_back({w, mis->CtlType, mis->CtlID, 0});
+        mis->itemHeight = 20;
         return 1;
       }
       if (m == WM_DRAWITEM) {
         const auto* dis = reinterpret_cast<const DrawItemStruct*>(l);
         drawn_.push_back(static_cast<int>(dis->itemID));
+        asked_.push_back({w, dis->CtlType, dis->CtlID, dis->hwndItem});
         Dc* dc = reinterpret_cast<Dc*>(dis->hDC);
         const BrushPtr b = CreateSolidBrush(static_cast<ColorRef>(dis->itemData));
         FillRect(*dc, Rect{dis->left, dis->top, dis->right, dis->bottom}, *b);
@@ -63,9 +67,18 @@ class ListComboTest : public GuiTest {
     int id;
     int code;
   };
+  // What an owner-drawn control said of itself in WM_MEASUREITEM / WM_DRAWITEM.
+  struct Asked {
+    WParam wparam;
+    uint32_t type;
+    uint32_t id;
+    Hwnd item;  // hwndItem (0 for WM_MEASUREITEM)
+    bool operator==(const Asked&) const = default;
+  };
   Hwnd parent_ = 0;
   std::vector<Note> notes_;
   std::vector<int> drawn_;
+  std::vector<Asked> asked_;
 };
 
 TEST_F(ListComboTest, ListBoxItemMessagesSortFindAndKeepTheSelectionOnItsItem) {
@@ -196,6 +209,32 @@ TEST_F(ListComboTest, ListBoxMouseSelectsDoubleClicksAndTheWheelScrolls) {
   EXPECT_EQ(SendMessage(list, LB_GETCURSEL), 7) << "a click below the last whole row: the partial row";
 }
 
+// A list longer than 32767 items: its thumb dragged far down shows the rows it was let go at,
+// though the notification carries 16 bits of the place.
+TEST_F(ListComboTest, ALongListsThumbLandsWhereItIsLetGo) {
+  const Hwnd list = Make(kListBoxClass, WS_VSCROLL, {10, 10, 160, 110}, 5);
+  SendMessage(list, LB_SETITEMHEIGHT, 0, 13);
+  constexpr int kItems = 40000;
+  for (int i = 0; i < kItems; ++i) {
+    const std::string t = "Fila " + std::to_string(i);
+    SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LParam>(t.c_str()));
+  }
+  const int rows = GetClientRect(list).Height() / 13;
+  const int x = GetClientRect(list).right + GetSystemMetrics(SM_CXVSCROLL) / 2;  // on the bar
+  const int arrow = GetSystemMetrics(SM_CYHSCROLL);
+  driver_.PressAt(list, {x, arrow + 2});
+  driver_.MoveTo(list, {x, 900});
+  driver_.ReleaseAt(list, {x, 900});
+  EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX), kItems - rows) << "the thumb at the end";
+  const int shaft = GetClientRect(list).Height() - 2 * arrow;
+  driver_.PressAt(list, {x, arrow + shaft - 3});
+  driver_.MoveTo(list, {x, arrow + shaft * 9 / 10});
+  driver_.ReleaseAt(list, {x, arrow + shaft * 9 / 10});
+  const int top = static_cast<int>(SendMessage(list, LB_GETTOPINDEX));
+  EXPECT_GT(top, 32767) << "past the 16 bits";
+  EXPECT_LT(top, kItems - rows);
+}
+
 TEST_F(ListComboTest, ListBoxDrawsTheSelectionAndAScrollBarOnlyWhileItOverflows) {
   const Hwnd list = Make(kListBoxClass, WS_VSCROLL | WS_BORDER, {10, 10, 160, 110}, 5);
   SendMessage(list, LB_SETITEMHEIGHT, 0, 13);
@@ -252,6 +291,48 @@ TEST_F(ListComboTest, OwnerDrawnListAsksItsParentToMeasureAndDrawEachItem) {
       << "items without text are found by their data";
   driver_.ClickAt(list, {50, 45});
   EXPECT_EQ(SendMessage(list, LB_GETCURSEL), 2) << "rows of the measured height";
+}
+
+// WM_MEASUREITEM and WM_DRAWITEM carry the control's id in wParam, as on Windows (0 is a menu's),
+// and a combo box's dropped list speaks as the combo box.
+TEST_F(ListComboTest, OwnerDrawnControlsNameThemselvesInTheirItemMessages) {
+  const Hwnd list = Make(kListBoxClass, LBS_OWNERDRAWFIXED, {10, 10, 160, 110}, 5);
+  SendMessage(list, LB_ADDSTRING, 0, static_cast<LParam>(Rgb(255, 0, 0)));
+  const Hwnd combo = Make(kComboBoxClass, CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED,
+                          {200, 10, 350, 150}, 7);
+  SendMessage(combo, CB_ADDSTRING, 0, static_cast<LParam>(Rgb(0, 0, 255)));
+  SendMessage(combo, CB_SETCURSEL, 0);
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    Asked expected;
+  };
+  const Case cases[] = {
+      {"a list box measures (as it is made)", [&] { SendMessage(list, LB_GETITEMHEIGHT); },
+       {5, ODT_LISTBOX, 5, 0}},
+      {"a list box draws", [&] {
+         InvalidateRect(list, nullptr, true);
+         driver_.Pixel(list, 5, 5);
+       },
+       {5, ODT_LISTBOX, 5, list}},
+      {"a combo box draws its field", [&] {
+         InvalidateRect(combo, nullptr, true);
+         driver_.Pixel(combo, 5, 5);
+       },
+       {7, ODT_COMBOBOX, 7, combo}},
+      {"a combo box's dropped list draws", [&] {
+         driver_.Click(combo);
+         driver_.Pixel(DroppedList(), 5, 5);
+       },
+       {7, ODT_COMBOBOX, 7, combo}},
+  };
+  for (const Case& c : cases) {
+    c.act();
+    EXPECT_NE(std::find(asked_.begin(), asked_.end(), c.expected), asked_.end()) << c.name;
+    for (const Asked& a : asked_) EXPECT_NE(a.wparam, 0u) << c.name << ": taken for a menu's";
+    asked_.clear();
+  }
+  EXPECT_EQ(driver_.Pixel(DroppedList(), 60, 10), Rgb(0, 0, 255)) << "the parent drew the item";
 }
 
 TEST_F(ListComboTest, DropDownListOpensBelowAndAClickOnAnItemChoosesIt) {

@@ -503,6 +503,75 @@ TEST_F(TreeViewTest, ManyItemsScrollToKeepTheSelectionInView) {
   EXPECT_FALSE(GetWindowLong(tree, GWL_STYLE) & WS_VSCROLL);
 }
 
+// Items wider than the view: a horizontal bar under the items reaches their ends by its arrows
+// and its thumb; it goes when they fit again, and TVS_NOHSCROLL never shows it.
+TEST_F(TreeViewTest, LongItemsGetAHorizontalBarThatReachesTheirEnds) {
+  const Hwnd tree = MakeTree(TVS_HASLINES | TVS_LINESATROOT, {10, 10, 160, 110});
+  const HTreeItem first = Add(tree, TVI_ROOT, "Corto");
+  EXPECT_FALSE(GetWindowLong(tree, GWL_STYLE) & WS_HSCROLL) << "everything fits";
+  const HTreeItem wide =
+      Add(tree, TVI_ROOT, "Balance de sumas y saldos por subcuentas con apertura");
+  ASSERT_TRUE(GetWindowLong(tree, GWL_STYLE) & WS_HSCROLL) << "a wider item brings the bar";
+  const Rect client = GetClientRect(tree);
+  Rect label;
+  ASSERT_TRUE(TreeView_GetItemRect(tree, wide, &label, true));
+  EXPECT_GT(label.right, client.right);
+  ScrollInfo si;
+  si.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(tree, SB_HORZ, &si));
+  EXPECT_EQ(si.nMax + 1, label.right) << "the range is the widest label's end";
+  EXPECT_EQ(static_cast<int>(si.nPage), client.Width());
+  EXPECT_EQ(si.nPos, 0);
+
+  // The user clicks the bar's right arrow, then drags its thumb past the right end.
+  const int arrow = GetSystemMetrics(SM_CXVSCROLL);
+  const int bar_y = client.bottom + arrow / 2;
+  driver_.ClickAt(tree, {client.right - arrow / 2, bar_y});
+  Rect moved;
+  ASSERT_TRUE(TreeView_GetItemRect(tree, wide, &moved, true));
+  const int step = FontForWindow(tree)->metrics().ave_char_width;
+  EXPECT_EQ(moved.left, label.left - step) << "an arrow moves the items a character's width";
+  driver_.PressAt(tree, {arrow + 3, bar_y});
+  driver_.MoveTo(tree, {client.right + 300, bar_y});
+  driver_.ReleaseAt(tree, {client.right + 300, bar_y});
+  ASSERT_TRUE(TreeView_GetItemRect(tree, wide, &moved, true));
+  EXPECT_EQ(moved.right, client.right) << "the thumb at the end shows the label's end";
+  EXPECT_EQ(GetScrollPos(tree, SB_HORZ), label.right - client.Width());
+  EXPECT_EQ(driver_.SavePng(parent_, ::testing::TempDir() + "/tree_scrolled_right.png"), "");
+
+  // What the user sees and points at moves with the items.
+  driver_.ClickAt(tree, {moved.right - 6, moved.top + moved.Height() / 2});
+  EXPECT_EQ(Selected(tree), "Balance de sumas y saldos por subcuentas con apertura");
+
+  // Back from the end by the arrow and the page area left of the thumb.
+  const int end = label.right - client.Width();  // the last place of the bar
+  struct Click {
+    const char* name;
+    int x;      // on the bar
+    int place;  // where the bar is afterwards
+  };
+  const Click clicks[] = {
+      {"the left arrow", arrow / 2, end - step},
+      {"the shaft left of the thumb: a page", arrow + 2, std::max(0, end - step - client.Width())},
+  };
+  for (const Click& c : clicks) {
+    driver_.ClickAt(tree, {c.x, bar_y});
+    EXPECT_EQ(GetScrollPos(tree, SB_HORZ), c.place) << c.name;
+    ASSERT_TRUE(TreeView_GetItemRect(tree, wide, &moved, true));
+    EXPECT_EQ(moved.left, label.left - c.place) << c.name;
+  }
+
+  SendMessage(tree, TVM_DELETEITEM, 0, wide);
+  EXPECT_FALSE(GetWindowLong(tree, GWL_STYLE) & WS_HSCROLL) << "all fits again";
+  Rect back;
+  ASSERT_TRUE(TreeView_GetItemRect(tree, first, &back, true));
+  EXPECT_EQ(back.left, label.left) << "scrolled back to the start";
+
+  const Hwnd fixed = MakeTree(TVS_HASLINES | TVS_NOHSCROLL, {200, 10, 350, 110});
+  Add(fixed, TVI_ROOT, "Balance de sumas y saldos por subcuentas con apertura");
+  EXPECT_FALSE(GetWindowLong(fixed, GWL_STYLE) & WS_HSCROLL) << "TVS_NOHSCROLL";
+}
+
 TEST_F(TreeViewTest, DeletingABranchNotifiesEachItemAndMovesTheSelection) {
   const Hwnd tree = MakeTree();
   const HTreeItem a = Add(tree, TVI_ROOT, "A");

@@ -271,5 +271,36 @@ TEST_F(WindowTest, PaintingFillsTheClassBackgroundAndDrawsTheFrame) {
   EXPECT_EQ(image->Pixel(13, 32), Rgb(255, 0, 0)) << "client (10,10) lies at (13,32)";
 }
 
+// A child made and painted while its new parent still waits for its first painting: the
+// parent paints over it, and the child is painted again after.
+TEST_F(WindowTest, AParentThatPaintsOverAChildHasItPaintedAgain) {
+  const Hwnd top = MakeWindow(nullptr, WS_POPUP | WS_VISIBLE, 0, {0, 0, 200, 100});
+  driver_.Pump();
+  const auto filler = [](ColorRef colour) {
+    return [colour](Hwnd h, uint32_t m, WParam, LParam) -> std::optional<LResult> {
+      if (m != WM_PAINT) return std::nullopt;
+      PaintStruct ps;
+      Dc dc = BeginPaint(h, &ps);
+      FillRect(dc, GetClientRect(h), *CreateSolidBrush(colour));
+      EndPaint(h, ps);
+      return 0;
+    };
+  };
+  const Hwnd parent = MakeWindow(filler(Rgb(0, 0, 200)), WS_CHILD | WS_VISIBLE, top,
+                                 {0, 0, 200, 100});
+  int child_paints = 0;
+  const Hwnd child = MakeWindow(
+      [&, fill = filler(Rgb(0, 160, 0))](Hwnd h, uint32_t m, WParam w, LParam l) {
+        if (m == WM_PAINT) ++child_paints;
+        return fill(h, m, w, l);
+      },
+      WS_CHILD | WS_VISIBLE, parent, {20, 20, 60, 60});
+  UpdateWindow(child);  // the child first: its parent has not painted yet
+  EXPECT_EQ(child_paints, 1);
+  EXPECT_EQ(driver_.Pixel(parent, 5, 5), Rgb(0, 0, 200));
+  EXPECT_EQ(driver_.Pixel(child, 20, 20), Rgb(0, 160, 0)) << "the child is on top";
+  EXPECT_EQ(child_paints, 2);
+}
+
 }  // namespace
 }  // namespace xb::gui::testing

@@ -117,6 +117,23 @@ TEST_F(CommonDialogCallsTest, FileMaskListsItsPatternsAndCancelGivesEmpty) {
   driver_.WhenWindowOpens([&](gui::Hwnd) { driver_.PressKey(gui::VK_ESCAPE); });
   std::vector<Value> one = {Value::Text("topics.dbf")};
   EXPECT_EQ(Call("CGETFILE", one).AsText(), "");
+
+  // Saving over a file that exists asks first: "No" leaves the dialog open, "Yes" takes it.
+  for (int answer : {gui::IDNO, gui::IDYES}) {
+    SCOPED_TRACE(answer == gui::IDNO ? "not replaced" : "replaced");
+    driver_.AnswerBox(answer);
+    driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
+      gui::SetDlgItemText(dlg, gui::kFileName, "datos.dbf");
+      driver_.PressKey(gui::VK_RETURN);
+      if (answer == gui::IDNO) driver_.PressKey(gui::VK_ESCAPE);
+    });
+    const std::size_t boxes = driver_.boxes().size();
+    std::vector<Value> save = {Value::Text("DBF (*.dbf)|*.dbf"), Value::Text("Guardar"),
+                               Value::Int(1), Value::Text("C:\\"), Value::Logical(true)};
+    EXPECT_EQ(Call("CGETFILE", save).AsText(), answer == gui::IDNO ? "" : "C:\\datos.dbf");
+    ASSERT_EQ(driver_.boxes().size(), boxes + 1);
+    EXPECT_NE(driver_.boxes().back().text.find("ya existe"), std::string::npos);
+  }
 }
 
 TEST_F(CommonDialogCallsTest, PrinterSetUpChoosesThePrinterLaterPrintersUse) {

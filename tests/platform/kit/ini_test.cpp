@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/os/env.h"
+#include "platform/os/fault_env.h"
 #include "platform/os/paths.h"
 #include "platform/xbase/function_table.h"
 #include "tests/platform/os/temp_folder_fixture.h"
@@ -39,6 +41,8 @@ TEST_F(TIniTest, ReadsWithTheTypeOfTheDefault) {
       {"logical .T.", "l", Value::Logical(false), Value::Logical(true)},
       {"logical other text", "f", Value::Logical(true), Value::Logical(false)},
       {"missing number", "nada", Value::Int(7), Value::Int(7)},
+      {"logical SI", "show01", Value::Logical(false), Value::Logical(true)},
+      {"date", "d", Value::FromDate(Date()), Value::FromDate(Date::FromYmd(2011, 8, 1))},
   };
   for (const Case& c : cases) {
     const Value got = ini->Get("Info", c.entry, c.dflt);
@@ -49,6 +53,8 @@ TEST_F(TIniTest, ReadsWithTheTypeOfTheDefault) {
       EXPECT_DOUBLE_EQ(got.num(), c.expected.num()) << c.name;
     } else if (got.IsLogical()) {
       EXPECT_EQ(got.logical(), c.expected.logical()) << c.name;
+    } else if (got.IsDate()) {
+      EXPECT_FALSE(got.date().empty()) << c.name << ": read in the date format in force";
     }
   }
 }
@@ -87,6 +93,15 @@ TEST_F(TIniTest, AFailedWriteAnswersFalseAndKeepsTheFile) {
   EXPECT_FALSE(ini->Set("A", "k", Value::Text("2")));
   auto bad = TIni::New(".\\a.ini");
   EXPECT_FALSE(bad->Set("A", "k", Value::Text("two\r\nlines")));
+  EXPECT_EQ(ReadFile("a.ini"), "[A]\r\nk=1\r\n");
+  {
+    os::FaultInjectionEnv faults(os::CurrentEnv());
+    os::ScopedEnv use(faults);
+    faults.FailNth(os::FaultOp::kWrite, 1);
+    EXPECT_FALSE(bad->DelEntry("A", "k")) << "a removal that cannot be written";
+    faults.FailNth(os::FaultOp::kWrite, 1);
+    EXPECT_FALSE(bad->DelSection("A"));
+  }
   EXPECT_EQ(ReadFile("a.ini"), "[A]\r\nk=1\r\n");
 }
 

@@ -65,6 +65,18 @@ struct NumberedReport {
   }
 };
 
+// The pages of a report written as text (form feeds between them).
+std::vector<std::string> TextPages(const std::string& text) {
+  std::vector<std::string> pages;
+  for (std::size_t start = 0; start <= text.size();) {
+    std::size_t ff = text.find('\f', start);
+    if (ff == std::string::npos) ff = text.size();
+    pages.push_back(text.substr(start, ff - start));
+    start = ff + 1;
+  }
+  return pages;
+}
+
 class ReportTest : public os::testing::TempFolderTest {
  protected:
   void SetUp() override {
@@ -107,14 +119,9 @@ TEST_F(ReportTest, ATextFileCountsCharactersAndLines) {
   EXPECT_EQ(r.report->nWidth, 30);
   EXPECT_EQ(r.report->nLeftMargin, 5);
   const std::string text = ReadFile("listado.txt");
-  std::vector<std::string> pages;
-  for (std::size_t start = 0; start <= text.size();) {
-    std::size_t ff = text.find('\f', start);
-    if (ff == std::string::npos) ff = text.size();
-    pages.push_back(text.substr(start, ff - start));
-    start = ff + 1;
-  }
-  ASSERT_EQ(pages.size(), 2u) << text;
+  const std::vector<std::string> pages = TextPages(text);
+  // The 12 records fill the page; the grand total takes the room of the page total.
+  ASSERT_EQ(pages.size(), 1u) << text;
   EXPECT_EQ(pages[0].substr(0, pages[0].find("\r\n", pages[0].find("\r\n") + 2) + 2),
             std::string("     ") + std::string("Página 1"_w) + "\r\n"
             "           Listado de prueba\r\n");
@@ -122,9 +129,10 @@ TEST_F(ReportTest, ATextFileCountsCharactersAndLines) {
   EXPECT_NE(pages[0].find(std::string("     ") + std::string("Código"_w) + " Nombre          Importe\r\n"),
             std::string::npos)
       << "the amount's title over its numbers, at the right:\n" << pages[0];
-  EXPECT_NE(pages[1].find(std::string("Talvane QZ - Página 2"_w)), std::string::npos);
-  EXPECT_NE(pages[1].find("Total general"), std::string::npos);
-  EXPECT_NE(pages[1].find("117,00"), std::string::npos) << pages[1];
+  EXPECT_NE(pages[0].find(std::string("Talvane QZ - Página 1"_w)), std::string::npos);
+  EXPECT_NE(pages[0].find("Total general"), std::string::npos);
+  EXPECT_NE(pages[0].find("117,00"), std::string::npos) << pages[0];
+  EXPECT_EQ(pages[0].find("Suma y sigue"), std::string::npos) << "nothing follows the last page";
 }
 
 TEST_F(ReportTest, WideReportsTurnToLandscapeOrRefuse) {
@@ -190,6 +198,95 @@ TEST_F(ReportTest, NumbersThatDoNotFitShowAsAsterisksAndGroupsTotal) {
   EXPECT_TRUE(has("     Grupo" + std::string(6, ' ') + "12")) << text;
   EXPECT_TRUE(has("     Grupo" + std::string(4, ' ') + "****")) << "a total that does not fit:\n"
                                                                << text;
+}
+
+}  // namespace
+}  // namespace xb::kit
+
+namespace xb::kit {
+namespace {
+
+// A report of `rows` amounts 1, 2, 3... whose first column totals, beside a name, on text pages
+// of 16 lines: header and title (2), rules and column titles (3), footer (1) and the page
+// total's room leave 7 record lines a page, 9 on the last.
+struct FirstColumnTotals {
+  std::shared_ptr<TReport> report = std::make_shared<TReport>();
+  int record = 1;
+
+  explicit FirstColumnTotals(int rows) {
+    report->aHeader = {PageNumberLine("Hoja ")};
+    report->aTitle = {Value::Text("Cobros")};
+    report->aFooter = {Value::Text("Pie")};
+    report->cGrandTotal = "Total general";
+    report->cPageTotal = "Suma y sigue";
+    auto amount = std::make_shared<TRColumn>();
+    amount->aTitle = {Value::Text("Importe")};
+    amount->aData = {Block([this](Args) { return Value::Num(record, 6, 0); })};
+    amount->nWidth = 8;
+    amount->lTotal = true;
+    auto name = std::make_shared<TRColumn>();
+    name->aTitle = {Value::Text("Nombre")};
+    name->aData = {Block([this](Args) { return Value::Text("Cliente " + std::to_string(record)); })};
+    name->nWidth = 12;
+    report->aColumns = {amount, name};
+    report->bWhile = Block([this, rows](Args) { return Value::Logical(record <= rows); });
+    report->bSkip = Block([this](Args) {
+      ++record;
+      return Value();
+    });
+  }
+};
+
+TEST_F(ReportTest, TotalsOfAFirstColumnKeepTheirLabelsAndTheLastPageTakesTheGrandTotal) {
+  // Each page: its number, the title, the column titles between rules, then these lines.
+  auto records = [](int from, int to) {
+    std::vector<std::string> lines;
+    for (int n = from; n <= to; ++n) {
+      const std::string amount = std::to_string(n);
+      lines.push_back(std::string(13 - amount.size(), ' ') + amount + " Cliente " + amount);
+    }
+    return lines;
+  };
+  auto with = [](std::vector<std::string> lines, std::vector<std::string> more) {
+    lines.insert(lines.end(), more.begin(), more.end());
+    return lines;
+  };
+  const std::string rule = "     ---------------------";
+  struct Case {
+    const char* name;
+    int rows;
+    std::vector<std::vector<std::string>> pages;
+  };
+  const Case cases[] = {
+      {"three pages: the page totals and the grand total under their labels",
+       20,
+       {with(records(1, 7), {rule, "     Suma y sigue", "           28", "     Pie"}),
+        with(records(8, 14), {rule, "     Suma y sigue", "           77", "     Pie"}),
+        with(records(15, 20), {rule, "     Total general", "          210", "", "     Pie"})}},
+      {"records that fill the last page: the grand total in the page total's room",
+       14,
+       {with(records(1, 7), {rule, "     Suma y sigue", "           28", "     Pie"}),
+        with(records(8, 14), {rule, "     Total general", "          105", "     Pie"})}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FirstColumnTotals r(c.rows);
+    r.report->SetOutput(MakeTextFileOutput(Path("cobros.txt"), 16));
+    ASSERT_TRUE(r.report->Play()) << r.report->status().ToString();
+    const std::vector<std::string> pages = TextPages(ReadFile("cobros.txt"));
+    ASSERT_EQ(pages.size(), c.pages.size()) << ReadFile("cobros.txt");
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      std::vector<std::string> lines;
+      for (std::size_t start = 0; start < pages[p].size();) {
+        const std::size_t end = pages[p].find("\r\n", start);
+        lines.push_back(pages[p].substr(start, end - start));
+        start = end + 2;
+      }
+      ASSERT_GE(lines.size(), 5u);
+      EXPECT_EQ(lines[0], "     Hoja " + std::to_string(p + 1));
+      EXPECT_EQ(std::vector<std::string>(lines.begin() + 5, lines.end()), c.pages[p]) << "page " << p + 1;
+    }
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/os/fault_env.h"
@@ -14,6 +16,7 @@
 namespace xb::os {
 namespace {
 
+using testing::ScopedEnvironmentVariable;
 using testing::TempFolderTest;
 
 class FilesTest : public TempFolderTest {
@@ -284,6 +287,75 @@ TEST_F(FilesTest, CurrentAndExecutableFolders) {
   Result<std::string> exe = env.ExecutableFolder();
   ASSERT_TRUE(exe.ok());
   EXPECT_TRUE(env.FileExists(*exe + "/os_test")) << *exe;
+}
+
+TEST_F(FilesTest, BoundedReadsStopAtTheirBound) {
+  WriteFile("short", std::string(10, 'a'));
+  WriteFile("exact", std::string(16, 'b'));
+  WriteFile("over", std::string(17, 'c'));
+  struct Case {
+    const char* name;
+    std::string path;
+    OsError code;
+    size_t size;  // of what is read, when read
+  };
+  const Case cases[] = {
+      {"shorter than the bound", Path("short"), OsError::kNone, 10},
+      {"exactly the bound", Path("exact"), OsError::kNone, 16},
+      {"one byte past it", Path("over"), OsError::kFileTooLarge, 0},
+      {"a device that never ends", "/dev/zero", OsError::kFileTooLarge, 0},
+      {"a missing file", Path("none"), OsError::kFileNotFound, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result<std::string> read = ReadWholeFile(c.path, 16);
+    EXPECT_EQ(read.status().code(), c.code);
+    if (read.ok()) {
+      EXPECT_EQ(read->size(), c.size);
+    }
+  }
+  EXPECT_EQ(*ReadFileHead("/dev/zero", 100), std::string(100, '\0'));
+  EXPECT_EQ(*ReadFileHead(Path("short"), 4), "aaaa");
+  EXPECT_EQ(*ReadFileHead(Path("short"), 100), std::string(10, 'a'));
+}
+
+TEST(UserFoldersTest, StateFolderFollowsXdgThenHome) {
+  struct Case {
+    const char* name;
+    const char* xdg;
+    const char* home;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {"XDG_STATE_HOME", "/var/estado", "/home/ana", "/var/estado/ledgora"},
+      {"a relative XDG_STATE_HOME counts for nothing", "estado", "/home/ana",
+       "/home/ana/.local/state/ledgora"},
+      {"HOME alone", nullptr, "/home/ana", "/home/ana/.local/state/ledgora"},
+      {"neither", nullptr, "home", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedEnvironmentVariable xdg("XDG_STATE_HOME", c.xdg);
+    ScopedEnvironmentVariable home("HOME", c.home);
+    EXPECT_EQ(UserStateFolder("ledgora"), c.folder);
+  }
+}
+
+TEST_F(FilesTest, PrivateTempFoldersAreNewAndClosedToOthers) {
+  std::optional<ScopedEnvironmentVariable> tmp;
+  tmp.emplace("TMPDIR", root_.c_str());
+  const Result<std::string> first = MakePrivateTempFolder("ledgora-");
+  const Result<std::string> second = MakePrivateTempFolder("ledgora-");
+  ASSERT_TRUE(first.ok()) << first.status().ToString();
+  ASSERT_TRUE(second.ok());
+  EXPECT_NE(*first, *second);
+  EXPECT_EQ(first->rfind(root_ + "/ledgora-", 0), 0u) << *first;
+  struct stat info {};
+  ASSERT_EQ(stat(first->c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  tmp.emplace("TMPDIR", Path("none").c_str());
+  EXPECT_EQ(MakePrivateTempFolder("ledgora-").status().code(), OsError::kPathNotFound);
 }
 
 TEST(EnvTest, KnowsTheUserTheHostAndRunsPrograms) {

@@ -180,19 +180,30 @@ TEST_F(ReplaceTest, AReplacementThroughALinkRewritesItsFileAndKeepsTheLink) {
       fs::remove_all(far);
       fs::remove(link);
     }
-    SCOPED_TRACE(std::string(r.name) + ", a link to nothing");
-    const std::string link = Path("emp001/Babeltra.dbf");
-    fs::create_symlink(Path("nowhere/Babeltra.dbf"), link);
-    const Status s = r.run(link, "new records");
-    if (std::string_view(r.name) != "the holder's replacement") {
-      EXPECT_EQ(s.code(), OsError::kFileNotFound) << s.ToString();
-    } else {
-      EXPECT_FALSE(s.ok());
+    // A link to nothing, and links that lead round in a circle, are not written through.
+    for (const auto& [what, code] : {std::pair{"a link to nothing", OsError::kFileNotFound},
+                                     std::pair{"links in a circle", OsError::kCantResolveFilename}}) {
+      SCOPED_TRACE(std::string(r.name) + ", " + what);
+      const std::string link = Path("emp001/Babeltra.dbf");
+      const bool circle = code == OsError::kCantResolveFilename;
+      if (circle) {
+        fs::create_symlink(Path("emp001/Vuelta.dbf"), link);
+        fs::create_symlink(link, Path("emp001/Vuelta.dbf"));
+      } else {
+        fs::create_symlink(Path("nowhere/Babeltra.dbf"), link);
+      }
+      const Status s = r.run(link, "new records");
+      if (std::string_view(r.name) != "the holder's replacement") {
+        EXPECT_EQ(s.code(), code) << s.ToString();
+      } else {
+        EXPECT_FALSE(s.ok());
+      }
+      EXPECT_TRUE(fs::is_symlink(link));
+      EXPECT_FALSE(fs::exists(Path("nowhere")));
+      EXPECT_EQ(Listing("emp001"), circle ? "Babeltra.dbf,Vuelta.dbf" : "Babeltra.dbf");
+      fs::remove(link);
+      fs::remove(Path("emp001/Vuelta.dbf"));
     }
-    EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_FALSE(fs::exists(Path("nowhere")));
-    EXPECT_EQ(Listing("emp001"), "Babeltra.dbf");
-    fs::remove(link);
   }
 }
 

@@ -78,7 +78,7 @@ TEST(ContextTest, ResetPutsBackWhatTheSetUpLeft) {
   SetErrorLevel(2);
   SetNetErr(true);
   os::SetWindowsFolder("/tmp");
-  expr::SetCallBudget(1);
+  expr::SetWorkBudget(1);
 
   ResetContext();
 

@@ -77,6 +77,7 @@ TEST(ValueHelpersTest, Charin) {
   EXPECT_EQ(Call("CHARIN", {T("abc"), N(5)}).text(), "");
   EXPECT_EQ(CHARIN(T("abc"), T("cxaa")), "caa") << "in the order of the characters, repeats kept";
   EXPECT_EQ(CHARIN(T(""), T("a")), "");
+  EXPECT_EQ(CHARIN(T("se\xF1or \xE1"), T("\xE1x\xF1\xE9")), "\xE1\xF1") << "letters past ASCII";
 }
 
 TEST(ValueHelpersTest, Securepath) {

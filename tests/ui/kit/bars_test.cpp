@@ -69,6 +69,50 @@ TEST_F(BarsTest, ScrollBarMovesWithinItsRangeAndRunsTheBlocks) {
   EXPECT_EQ(pos.last_args->at(0).num(), 3);
 }
 
+// The user drags the thumb of a bar ranging over 1..100000 (a browse over that many records):
+// it lands where it was let go, though the notifications carry 16 bits.
+TEST_F(BarsTest, ADraggedThumbLandsWhereItIsLetGoOnALargeRange) {
+  for (const bool vertical : {true, false}) {
+    SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+    Counter pos;
+    auto bar = Make<TScrollBar>(Positional(
+        22, {{1, Num(10)}, {2, Num(vertical ? 10 : 40)}, {3, Num(1)}, {4, Num(100000)},
+             {6, Bool(vertical)}, {7, Owner()}, {8, Num(vertical ? 16 : 200)},
+             {9, Num(vertical ? 200 : 16)}, {14, pos.block}, {15, Bool(true)}}));
+    Show();
+    // Arrows of 16 pixels at both ends, a thumb of 16 in the shaft of 168 between them.
+    constexpr int kArrow = 16, kThumb = 16, kRoom = 200 - 2 * kArrow - kThumb;
+    const auto along = [&](int p) {
+      const int offset = static_cast<int>(static_cast<int64_t>(kRoom) * (p - 1) / 99999);
+      return kArrow + offset + kThumb / 2;
+    };
+    const auto point = [&](int a) { return vertical ? gui::Point{8, a} : gui::Point{a, 8}; };
+    struct Case {
+      std::string_view name;
+      int to;  // where the mouse lets go, along the bar
+      int low, high;
+    };
+    const Case cases[] = {
+        {"to the end", 199, 100000, 100000},
+        {"to the middle", along(50000), 49000, 51000},
+        {"past 65536", along(70000), 69000, 71000},
+        {"back to the start", 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+      const int from = along(bar->GetPos());
+      driver_.PressAt(bar->hWnd, point(from));
+      driver_.MoveTo(bar->hWnd, point((from + c.to) / 2));
+      driver_.MoveTo(bar->hWnd, point(c.to));
+      driver_.ReleaseAt(bar->hWnd, point(c.to));
+      EXPECT_GE(bar->GetPos(), c.low) << c.name;
+      EXPECT_LE(bar->GetPos(), c.high) << c.name;
+      ASSERT_GT(pos.count(), 0) << c.name;
+      EXPECT_EQ(pos.last_args->at(0).num(), bar->GetPos()) << c.name << ": bPos is told";
+    }
+    bar->End();
+  }
+}
+
 TEST_F(BarsTest, ScrollBarDefaultSizes) {
   struct Case {
     std::string_view name;

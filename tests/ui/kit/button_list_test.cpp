@@ -88,6 +88,9 @@ TEST_F(ButtonListTest, RadioMenuKeepsOneOptionOnItsVariable) {
   driver_.PressKey(gui::VK_DOWN);
   EXPECT_EQ(option->num(), 3);
   EXPECT_TRUE(menu->aItems[2]->IsChecked());
+  const int changes = change.count();
+  driver_.Click(menu->aItems[2]->hWnd);
+  EXPECT_EQ(change.count(), changes) << "choosing the option already chosen changes nothing";
   menu->SetOption(1);
   EXPECT_TRUE(menu->aItems[0]->IsChecked());
   EXPECT_FALSE(menu->aItems[2]->IsChecked());

@@ -15,6 +15,7 @@
 #include "tests/ui/kit/kit_fixture.h"
 #include "ui/kit/listbox.h"
 #include "ui/look/appearance.h"
+#include "ui/window/window.h"
 
 namespace xb::ui {
 namespace combo_pictures_test {
@@ -171,6 +172,80 @@ TEST_F(ComboPicturesTest, DrawItemInEachStateAndBothLooks) {
   EXPECT_NE(surface->Pixel(0, 0), gui::Rgb(1, 2, 3)) << "the focus rectangle";
   Show();
   EXPECT_EQ(driver_.SavePng(dialog_->hWnd, ::testing::TempDir() + "/kit_combo_pictures.png"), "");
+}
+
+// The user drops the list of a picture combo with the mouse: each item shows its picture and
+// text on whatever owns the combo (a control made by New has the id 0, as a menu does).
+TEST_F(ComboPicturesTest, TheDroppedListShowsThePicturesOnADialogAndOnAWindow) {
+  const gui::ColorRef hilite = gui::GetSysColor(gui::kColorHighlight);
+  for (const bool on_window : {false, true}) {
+    SCOPED_TRACE(on_window ? "on a window" : "on a dialog");
+    std::shared_ptr<TWindow> window;
+    Value owner = Owner();
+    if (on_window) {
+      window = TWindow::New(20, 20, 300, 400, "Ventana", 0, true);
+      ASSERT_NE(window, nullptr);
+      gui::ShowWindow(window->hWnd, gui::SW_SHOW);
+      owner = Value::FromObject(window);
+    } else {
+      Show();
+    }
+    auto combo = Make<TComboBox>(Positional(
+        23, {{1, Num(10)}, {2, Num(10)}, {3, var_.block}, {4, Items({"Buscar", "Parar"})},
+             {5, Num(160)}, {6, Num(120)}, {7, owner}, {13, test::Bool(true)},
+             {19, Keys({"Lupa", "BMP_STOP"})}}));
+    ASSERT_NE(combo->hWnd, 0u);
+    EXPECT_EQ(combo->nId, 0);
+    driver_.Click(combo->hWnd);
+    gui::ComboBoxInfo info;
+    ASSERT_TRUE(gui::GetComboBoxInfo(combo->hWnd, &info));
+    ASSERT_TRUE(info.dropped) << "the click drops the list";
+    const gui::Hwnd list = info.hwndList;
+    struct Probe {
+      std::string_view name;
+      int x, y;
+      gui::ColorRef colour;
+    };
+    // Rows of 20 pixels (the tallest picture); item 1 is the chosen one.
+    const Probe probes[] = {
+        {"item 1's picture", 8, 8, kGreen},
+        {"white round a small picture", 20, 8, gui::kWhite},
+        {"item 1 chosen: highlighted from x = 36", 150, 3, hilite},
+        {"item 2's picture", 10, 20 + 10, kBlue},
+        {"item 2's text area", 150, 20 + 3, gui::kWhite},
+    };
+    for (const Probe& p : probes) EXPECT_EQ(driver_.Pixel(list, p.x, p.y), p.colour) << p.name;
+    EXPECT_EQ(driver_.SavePng(list, ::testing::TempDir() + "/kit_combo_dropped" +
+                                        (on_window ? "_window" : "_dialog") + ".png"),
+              "");
+    driver_.PressKey(gui::VK_ESCAPE);
+    if (window != nullptr) gui::DestroyWindow(window->hWnd);
+  }
+}
+
+// LoadBmp by name, as a stored expression calls it: the slot is recorded only for an item the
+// combo has, whatever number it is given.
+TEST_F(ComboPicturesTest, LoadBmpByNameRecordsTheSlotOnlyForAnItemTheComboHas) {
+  struct Case {
+    std::string_view name;
+    double item;
+    std::vector<int> slots;  // aBitmaps afterwards
+  };
+  const Case cases[] = {
+      {"the last item", 3, {1, 1, 2}},
+      {"one past the last", 4, {1, 1, 1}},
+      {"two thousand million", 2e9, {1, 1, 1}},
+      {"beyond an int", 1e15, {1, 1, 1}},
+      {"none", 0, {1, 1, 1}},
+      {"below one", -7, {1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    auto combo = Combo(Items({"Uno", "Dos", "Tres"}), Keys({"Lupa", "Lupa", "Lupa"}));
+    std::vector<Value> args = {Text("BMP_STOP"), Num(c.item)};
+    const Value slot = combo->Send("LoadBmp", Args(std::span<Value>(args)));
+    EXPECT_EQ(slot.AsNumber(0), 2) << c.name << ": the picture takes its slot all the same";
+    EXPECT_EQ(combo->aBitmaps, c.slots) << c.name;
+  }
 }
 
 }  // namespace combo_pictures_test

@@ -187,6 +187,29 @@ TEST_F(GetTest, ClipboardKeysPasteAndCut) {
   EXPECT_EQ(driver_.Text(field->hWnd), "XYZ   ");
 }
 
+TEST_F(GetTest, APasteStopsAtTheFirstLineBreak) {
+  struct Case {
+    const char* name;
+    const char* clipboard;
+  };
+  const Case cases[] = {
+      {"CR LF", "AB\r\nCD"}, {"a line feed alone", "AB\nCD"}, {"a carriage return alone", "AB\rCD"}};
+  std::vector<std::unique_ptr<Variable>> vars;
+  std::vector<std::shared_ptr<TGet>> fields;
+  for (int i = 0; i < 3; ++i) {
+    vars.push_back(std::make_unique<Variable>(Text("      ")));
+    fields.push_back(Field(10 + 30 * i, *vars.back()));
+  }
+  Show();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    Focus(fields[i]);
+    TClipboard::SetText(cases[i].clipboard);
+    driver_.PressKey('V', false, /*ctrl=*/true);
+    EXPECT_EQ(driver_.Text(fields[i]->hWnd), "AB    ");
+  }
+}
+
 TEST_F(GetTest, FieldPaintsInItsOwnColours) {
   Variable var{Text("abc")};
   constexpr gui::ColorRef kYellow = gui::Rgb(255, 255, 0);

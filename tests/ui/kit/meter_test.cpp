@@ -2,9 +2,11 @@
 // read, and the rule that a set of at least 1% of the total repaints and lets messages run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
+#include "platform/gui/color.h"
 #include "platform/gui/controls_progress.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/message.h"
@@ -100,6 +102,29 @@ TEST_F(MeterTest, ShowsItsCaptionAndPercentageToTheDisplays) {
   EXPECT_EQ(info.colors.bar_text, gui::Rgb(255, 255, 0));
   meter_->lPercentage = false;
   EXPECT_EQ(meter_->ShownText(), "COPIA");
+}
+
+// The text can be read wherever it lies: with the update's colours, the grey text over the grey
+// pane is written black, and the yellow text over the blue bar stays yellow.
+TEST_F(MeterTest, ItsTextCanBeReadOverThePaneAndOverTheBar) {
+  meter_->Set(100);  // half: the centred text lies over both
+  const int edge = Width() / 2;
+  const int height = gui::GetClientRect(meter_->hWnd).Height();
+  // The text is smoothed at its edges: its darkest point over the pane is near black, and over
+  // the bar some of it is near yellow (grey text would be no darker than grey 128).
+  int darkest_over_pane = 255;
+  bool yellow_over_bar = false;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < Width(); ++x) {
+      const gui::ColorRef c = At(x, y);
+      if (x > edge) darkest_over_pane = std::min(darkest_over_pane, gui::GreenOf(c));
+      if (x < edge && gui::RedOf(c) > 200 && gui::GreenOf(c) > 200 && gui::BlueOf(c) < 60) {
+        yellow_over_bar = true;
+      }
+    }
+  }
+  EXPECT_LT(darkest_over_pane, 64);
+  EXPECT_TRUE(yellow_over_bar);
 }
 
 TEST_F(MeterTest, OnlyASetOfAtLeastOnePercentLetsMessagesRun) {

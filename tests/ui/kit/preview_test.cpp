@@ -123,5 +123,40 @@ TEST_F(PreviewTest, PrintSendsThePagesToThePrinter) {
     EXPECT_EQ(kit::testing::FirstLine(pages[static_cast<std::size_t>(p)]), "Página " + std::to_string(p + 1));
 }
 
+TEST_F(PreviewTest, APrintThatCannotBeMadeSaysWhy) {
+  struct Case {
+    const char* name;
+    bool printer_removed;  // the machine's printer entry is gone when Print is pressed
+    const char* text;      // the start of the message
+  };
+  const Case cases[] = {
+      {"no printer installed", true, "No hay impresora instalada."},
+      {"the printer's folder is gone", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto printer = ThreePages();
+    driver_.WhenWindowOpens([&](Hwnd dlg) {
+      if (c.printer_removed) {
+        WriteFile("WINDOWS/win.ini", "[windows]\r\n");
+      } else {
+        std::filesystem::remove_all(Path("Impresos"));
+      }
+      driver_.Click(gui::GetDlgItem(dlg, kPreviewPrint));
+      driver_.Click(gui::GetDlgItem(dlg, gui::IDCANCEL));
+    });
+    const std::size_t boxes = driver_.boxes().size();
+    EXPECT_TRUE(printer->End()) << "the preview itself was shown";
+    ASSERT_EQ(driver_.boxes().size(), boxes + 1);
+    const gui::MessageBoxRequest& box = driver_.boxes().back();
+    EXPECT_EQ(box.title, "Imprimir");
+    EXPECT_EQ(box.text.rfind(c.text, 0), 0u) << box.text;
+    EXPECT_FALSE(box.text.empty());
+    EXPECT_FALSE(std::filesystem::exists(Path("Impresos/Listado.pdf")));
+    WriteFile("WINDOWS/win.ini", "[windows]\r\ndevice=Ledgora PDF,pdf," + Path("Impresos") + "\r\n");
+    MakeFolder("Impresos");
+  }
+}
+
 }  // namespace
 }  // namespace xb::ui

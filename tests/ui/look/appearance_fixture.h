@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "framework/data/startup.h"
-#include "framework/users/logged_user.h"
+#include "framework/data/logged_user.h"
 #include "platform/db/workarea.h"
 #include "platform/xbase/text.h"
 #include "sample/sample_data.h"

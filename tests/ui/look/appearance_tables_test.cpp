@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "framework/data/startup.h"
-#include "framework/users/logged_user.h"
+#include "framework/data/logged_user.h"
 #include "platform/db/workarea.h"
 #include "platform/gui/color.h"
 #include "platform/xbase/text.h"
@@ -101,6 +102,173 @@ TEST_F(AppearanceTablesTest, SavedSettingsComeBackAfterARestoreAndGoWithTheUser)
   EXPECT_TRUE(NCLRDESKTOP().IsNil()) << "a user without a row loads nothing";
 }
 
+TEST_F(AppearanceTablesTest, EveryFieldOfTheRowRoundTrips) {
+  CARGACOLORES();
+  // The fonts keep their rows: 4 is the one in 8388608, 1 the first black Arial.
+  struct Field {
+    const char* name;
+    Value stored;                       // what the row holds after the save
+    std::function<void()> set;          // the setting the dialogs change
+    std::function<Value()> reloaded;    // the setting after a reload
+  };
+  auto live = [](Value (*accessor)(const Value&), Value v) -> std::function<void()> {
+    return [accessor, v] { accessor(v); };
+  };
+  auto get = [](Value (*accessor)(const Value&)) -> std::function<Value()> {
+    return [accessor] { return accessor({}); };
+  };
+  const Field fields[] = {
+      {"DeskTop", Value::Int(1001), [] { WorkingCopies().desktop = Value::Int(1001); }, get(NCLRDESKTOP)},
+      {"Enable1", Value::Int(1002), [] { WorkingCopies().ena1 = Value::Int(1002); }, get(NCLRENA1)},
+      {"Enable2", Value::Int(1003), [] { WorkingCopies().ena2 = Value::Int(1003); }, get(NCLRENA2)},
+      {"Disable1", Value::Int(1004), [] { WorkingCopies().disa1 = Value::Int(1004); }, get(NCLRDISA1)},
+      {"Disable2", Value::Int(1005), [] { WorkingCopies().disa2 = Value::Int(1005); }, get(NCLRDISA2)},
+      {"Say", Value::Int(1006), [] { WorkingCopies().say = Value::Int(1006); }, get(NCLRSAY)},
+      {"Titulo", Value::Int(4),
+       [] {
+         NFONTTITULO(Value::Int(4));
+         NCLRTITULO(Value::Int(8388608));
+       },
+       get(NFONTTITULO)},
+      {"Linea", Value::Int(1), live(NFONTLINEA, Value::Int(1)), get(NFONTLINEA)},
+      {"STotal", Value::Int(4),
+       [] {
+         NFONTSTOTAL(Value::Int(4));
+         NCLRSTOTAL(Value::Int(8388608));
+       },
+       get(NFONTSTOTAL)},
+      {"Total", Value::Int(1), live(NFONTTOTAL, Value::Int(1)), get(NFONTTOTAL)},
+      {"cFaceName", Value::Text("Courier New"),
+       [] {
+         WorkingCopies().user_font = Value::NewArray({Value::Text("Courier New"), Value::Num(7.5, 3, 1),
+                                                      Value::Int(-17), Value::Logical(true),
+                                                      Value::Logical(true)});
+       },
+       [] { return Value::Text(std::string(TrimBlanks(WorkingCopies().user_font.array()->items[0].AsText()))); }},
+      {"nWidth", Value::Num(7.5), nullptr, [] { return Value::Num(-WorkingCopies().user_font.array()->items[1].num()); }},
+      {"nHeight", Value::Int(-17), nullptr, [] { return WorkingCopies().user_font.array()->items[2]; }},
+      {"lBold", Value::Logical(true), nullptr, [] { return WorkingCopies().user_font.array()->items[3]; }},
+      {"lItalic", Value::Logical(true), nullptr, [] { return WorkingCopies().user_font.array()->items[4]; }},
+      {"LineStyle", Value::Int(4), live(NLINESTYLE, Value::Int(4)), get(NLINESTYLE)},
+      {"ColorBrw", Value::Logical(true), live(LCOLORBRW, Value::Logical(true)), [] { return StoredColorBrw(); }},
+      {"nClrLine", Value::Int(2001), live(NXCLRLINE, Value::Int(2001)), get(NXCLRLINE)},
+      {"nClrForeHD", Value::Int(2002), live(NCLRFHDR, Value::Int(2002)), get(NCLRFHDR)},
+      {"nClrBackHD", Value::Int(2003), live(NCLRBHDR, Value::Int(2003)), get(NCLRBHDR)},
+      {"nClrText", Value::Int(2004), live(NCLRTEXT, Value::Int(2004)), get(NCLRTEXT)},
+      {"nClrPane", Value::Int(2005), live(NCLRPANE, Value::Int(2005)), get(NCLRPANE)},
+      {"nClrTRow1", Value::Int(2006), live(NCLRTROW1, Value::Int(2006)), get(NCLRTROW1)},
+      {"nClrPRow1", Value::Int(2007), live(NCLRPROW1, Value::Int(2007)), get(NCLRPROW1)},
+      {"nClrTRow2", Value::Int(2008), live(NCLRTROW2, Value::Int(2008)), get(NCLRTROW2)},
+      {"nClrPRow2", Value::Int(2009), live(NCLRPROW2, Value::Int(2009)), get(NCLRPROW2)},
+      {"lAlterClr", Value::Logical(false), live(LALTERCLR, Value::Logical(false)), get(LALTERCLR)},
+      {"nHLine", Value::Int(11), live(NHLINE, Value::Int(11)), get(NHLINE)},
+      {"nClrPFocus", Value::Int(2010), live(NCLRBACKFOCUS, Value::Int(2010)), get(NCLRBACKFOCUS)},
+      {"nClrTFocus", Value::Int(2011), live(NCLRFOREFOCUS, Value::Int(2011)), get(NCLRFOREFOCUS)},
+      {"lClassLook", Value::Logical(true), live(LCLASSIC, Value::Logical(true)), get(LCLASSIC)},
+  };
+  ASSERT_EQ(std::size(fields) + 1, ColorWStructure().size()) << "every field but the user's code";
+  {
+    AppearanceTables tables(/*for_dialog=*/true);
+    ASSERT_TRUE(tables.ok());
+    for (const Field& f : fields) {
+      if (f.set) f.set();
+    }
+    SAVECOLORS(tables.colorw());
+  }
+  EXPECT_TRUE(messages_.shown.empty());
+  for (const Field& f : fields) {
+    const Value stored = Rows(f.name)[0].second;
+    if (f.stored.IsNumber()) {
+      EXPECT_EQ(stored.AsNumber(), f.stored.num()) << f.name << " written";
+    } else if (f.stored.IsLogical()) {
+      EXPECT_EQ(stored.AsLogical(!f.stored.logical()), f.stored.logical()) << f.name << " written";
+    } else {
+      EXPECT_EQ(TrimBlanks(stored.AsText()), f.stored.AsText()) << f.name << " written";
+    }
+  }
+  ForgetAppearanceSettings();
+  WorkingCopies() = {};
+  RESTAURAFONTS(Value::Text("01"));
+  for (const Field& f : fields) {
+    const Value back = f.reloaded();
+    if (f.stored.IsNumber()) {
+      EXPECT_EQ(back.AsNumber(-1), f.stored.num()) << f.name << " loaded";
+    } else if (f.stored.IsLogical()) {
+      EXPECT_EQ(back.AsLogical(!f.stored.logical()), f.stored.logical()) << f.name << " loaded";
+    } else {
+      EXPECT_EQ(back.AsText(), f.stored.AsText()) << f.name << " loaded";
+    }
+  }
+  LCLASSIC(Value::Logical(false));
+  EXPECT_FALSE(LCOLORBRW().logical()) << "the stored flag does not change what the look answers";
+}
+
+TEST_F(AppearanceTablesTest, ValuesOutOfRangeLoadTheNewRowValues) {
+  CARGACOLORES();
+  struct Case {
+    const char* field;
+    Value stored;
+    std::function<Value()> loaded;
+    Value expected;
+  };
+  const Case cases[] = {
+      {"DeskTop", Value::Int(-5), [] { return NCLRDESKTOP(); }, Value::Int(12632256)},
+      {"nClrPane", Value::Int(99999999), [] { return NCLRPANE(); }, Value::Int(16777215)},
+      {"nClrTFocus", Value::Int(16777216), [] { return NCLRFOREFOCUS(); }, Value::Int(16777215)},
+      {"nHLine", Value::Int(99), [] { return NHLINE(); }, Value::Int(5)},
+      {"Titulo", Value::Int(-3), [] { return NFONTTITULO(); }, Value::Int(1)},
+      {"cFaceName", Value::Text("   "), [] { return WorkingCopies().user_font.array()->items[0]; },
+       Value::Text(framework::CFONTNAME())},
+      {"nHeight", Value::Int(0), [] { return WorkingCopies().user_font.array()->items[2]; },
+       Value::Int(-std::abs(framework::NFONTHSIZE()))},
+      // Values at the edges of their range stay as stored.
+      {"nClrText", Value::Int(16777215), [] { return NCLRTEXT(); }, Value::Int(16777215)},
+      {"nClrLine", Value::Int(0), [] { return NXCLRLINE(); }, Value::Int(0)},
+      {"nClrBackHD", Value::Int(255), [] { return NCLRBHDR(); }, Value::Int(255)},
+  };
+  {
+    db::WorkArea& area = Open("C:\\root\\EMP\\ColorW.Dbf", "DAMAGE");
+    area.GoTop();
+    ASSERT_TRUE(area.RLock());
+    for (const Case& c : cases) ASSERT_TRUE(area.PutField(area.FieldIndex(c.field), c.stored)) << c.field;
+    area.Unlock();
+    db::Areas().CloseCurrent();
+  }
+  ForgetAppearanceSettings();
+  RESTAURAFONTS(Value::Text("01"));
+  for (const Case& c : cases) {
+    const Value got = c.loaded();
+    if (c.expected.IsText()) {
+      EXPECT_EQ(got.AsText(), c.expected.text()) << c.field;
+    } else {
+      EXPECT_EQ(got.AsNumber(-1), c.expected.num()) << c.field;
+    }
+  }
+}
+
+TEST_F(AppearanceTablesTest, AValueTooWideForItsFieldIsReportedAndTheOthersAreStored) {
+  CARGACOLORES();
+  {
+    AppearanceTables tables(/*for_dialog=*/true);
+    ASSERT_TRUE(tables.ok());
+    NHLINE(Value::Int(100));
+    NXCLRLINE(Value::Int(3001));
+    WorkingCopies().user_font = Value::NewArray({Value::Text(std::string(40, 'F')), Value::Int(0),
+                                                 Value::Int(-13), Value::Logical(false),
+                                                 Value::Logical(false)});
+    SAVECOLORS(tables.colorw());
+  }
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  const std::string& text = messages_.shown[0].text;
+  EXPECT_NE(text.find("nHLine (100)"), std::string::npos) << text;
+  EXPECT_NE(text.find("cFaceName (" + std::string(40, 'F') + ")"), std::string::npos) << text;
+  EXPECT_NE(text.find("ColorW"), std::string::npos) << text;
+  EXPECT_EQ(Rows("nHLine")[0].second.num(), 5) << "the field keeps what it had";
+  EXPECT_EQ(TrimBlanks(Rows("cFaceName")[0].second.AsText()), framework::CFONTNAME());
+  EXPECT_EQ(Rows("nClrLine")[0].second.num(), 3001) << "the others are stored";
+  EXPECT_EQ(Rows("nHeight")[0].second.num(), -13);
+}
+
 TEST_F(AppearanceTablesTest, ReportFontsAreMappedToARowOfTheirFaceInTheirColour) {
   CARGACOLORES();
   struct Case {
@@ -155,8 +323,17 @@ TEST_F(AppearanceTablesTest, ALockedRowIsLeftAsItWas) {
   }
   ASSERT_FALSE(messages_.shown.empty());
   EXPECT_EQ(messages_.shown.back().text, "El registro que se intenta procesar está bloqueado"_w);
-  holder.Unlock();
   EXPECT_EQ(Rows("DeskTop")[0].second.num(), 12632256);
+
+  messages_.shown.clear();
+  {
+    AppearanceTables tables;
+    DELCOLORES(Value::Text("01"), tables.colorw());
+  }
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_EQ(messages_.shown[0].text, "El registro que se intenta procesar está bloqueado"_w);
+  EXPECT_EQ(Rows("cCodigo").size(), 1u) << "a row another program holds is not deleted";
+  holder.Unlock();
 }
 
 TEST_F(AppearanceTablesTest, SelectFontShowsOrMakesARow) {

@@ -524,6 +524,63 @@ TEST_F(BarTest, TheHostHoldsADropDownMenuAsItsPopupWhileItIsOpen) {
   }
 }
 
+// A drop-down menu whose item removes the button from its bar (oBar:Del, as a stored action
+// does): the button outlives the click that opened the menu and goes once it is handled.
+TEST_F(BarTest, ADropDownItemMayRemoveItsOwnButtonFromTheBar) {
+  Host& host = MakeHost("TWINDOW", "Botones");
+  auto bar = NewBar(host);
+  auto menu = TMenu::New(true);
+  std::weak_ptr<TBtnBmp> watch;
+  bool alive_after_del = false;
+  menu->Add(TMenuItem::New("&Quitar", "", false, true,
+                           Value::FromBlock(MakeNativeBlock([&](Args) {
+                             std::vector<Value> at = {Num(1)};
+                             bar->Send("Del", Args(std::span<Value>(at)));
+                             alive_after_del = !watch.expired();
+                             return Value();
+                           }))));
+  gui::Hwnd h = 0;
+  int width = 0;
+  {
+    auto button = AddButton(bar, {.resource = Text("PEQ"), .caption = "Quitar", .popup = menu});
+    watch = button;
+    h = button->hWnd;
+    width = button->nWidth();
+  }
+  ASSERT_FALSE(watch.expired()) << "the bar holds its button";
+  int menus = 0;
+  driver_.WhenWindowOpens([&](gui::Hwnd) {
+    ++menus;
+    gui::InjectKey('Q', true);
+    driver_.Pump();
+  });
+  driver_.ClickAt(h, {width - 3, 5});
+  EXPECT_EQ(menus, 1);
+  EXPECT_EQ(bar->ButtonCount(), 0);
+  EXPECT_FALSE(gui::IsWindow(h));
+  EXPECT_TRUE(alive_after_del) << "the button lives until its click is handled";
+  EXPECT_TRUE(watch.expired()) << "and no longer";
+}
+
+// Buttons put on a bar and refreshed before the bar has painted once (a bar built in a window
+// already shown): the bar's first painting leaves them on top, in both looks.
+TEST_F(BarTest, AButtonRefreshedBeforeItsBarsFirstPaintIsDrawn) {
+  for (const bool classic : {true, false}) {
+    SCOPED_TRACE(classic ? "classic" : "flat");
+    LCLASSIC(Bool(classic));
+    Host& host = MakeHost(classic ? "TWINDOW" : "TMDICHILD", "Botones");
+    driver_.Pump();
+    auto bar = NewBar(host);
+    auto button = AddButton(bar, {.resource = Text("PEQ")});
+    bar->BtnAdjust();  // moves and refreshes every button
+    button->Refresh();
+    const int side = classic ? button->nWidth() : button->nHeight();
+    EXPECT_EQ(driver_.Pixel(button->hWnd, side / 2, button->nHeight() / 2), kPicFore)
+        << "the picture";
+    Save(host.hwnd, classic ? "bar_refreshed_classic" : "bar_refreshed_flat");
+  }
+}
+
 TEST_F(BarTest, ShorteningTheCaption) {
   Host& host = MakeHost("TWINDOW", "Botones");
   auto button = NewButton(host, 0);

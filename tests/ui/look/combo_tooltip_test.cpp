@@ -12,11 +12,13 @@
 #include "platform/gui/message.h"
 #include "platform/gui/test_driver.h"
 #include "platform/gui/window.h"
+#include "platform/os/clock.h"
 #include "platform/xbase/codeblock.h"
 #include "platform/xbase/text.h"
 #include "ui/look/appearance.h"
 #include "ui/look/combo_tooltip.h"
 #include "ui/window/dialog.h"
+#include "ui/window/window.h"
 
 namespace xb::ui {
 namespace combo_tooltip {
@@ -123,6 +125,38 @@ TEST_F(ComboToolTipTest, LongItemsShowATipThatGoesWhenTheMouseLeaves) {
     driver_.Click(combo.hWnd);
     EXPECT_EQ(combo.oLbx, first);
     driver_.PressKey(gui::VK_ESCAPE);
+  });
+}
+
+// The mouse resting on the closed combo shows the window's tooltip with the combo's value (its
+// cToolTip, by name too); it goes while the list is down and shows the new value after.
+TEST_F(ComboToolTipTest, TheClosedComboShowsItsValueAsItsTooltip) {
+  os::ManualClock clock;
+  os::ScopedClock use_clock(clock);
+  Run([&](TDialog&, TComboBoxEx& combo) {
+    const auto shown = [] {
+      const gui::Hwnd tip = GETTOOLTIP();
+      return tip != 0 && gui::IsWindowVisible(tip) ? gui::GetWindowText(tip) : "<none>";
+    };
+    driver_.MoveTo(combo.hWnd, {20, 5});
+    driver_.AdvanceClock(static_cast<uint64_t>(TWindow::nToolTip));
+    EXPECT_EQ(shown(), "Caja");
+    EXPECT_EQ(combo.Send("cToolTip").AsText(), "Caja");
+
+    driver_.Click(combo.hWnd);
+    ASSERT_NE(combo.oLbx, nullptr);
+    const gui::Hwnd list = combo.oLbx->hWnd;
+    driver_.MoveTo(list, ItemPoint(list, 3));
+    EXPECT_EQ(shown(), "<none>") << "the list is down";
+    EXPECT_EQ(combo.Send("cToolTip").AsText(), "");
+    driver_.AdvanceClock(static_cast<uint64_t>(TWindow::nToolTip));
+    EXPECT_EQ(shown(), "<none>");
+    driver_.ClickAt(list, ItemPoint(list, 3));
+    ASSERT_FALSE(gui::IsWindowVisible(list));
+
+    driver_.MoveTo(combo.hWnd, {22, 6});
+    driver_.AdvanceClock(static_cast<uint64_t>(TWindow::nToolTip));
+    EXPECT_EQ(shown(), "Bancos") << "the value chosen since";
   });
 }
 

@@ -171,6 +171,38 @@ TEST_F(MakerControlsTest, TreeViewFindsItsItemsAndKeepsTheirTexts) {
       });
 }
 
+// A report name wider than the tree: the tree gains a horizontal bar, and the user drags its
+// thumb to reach the name's end and clicks there.
+TEST_F(MakerControlsTest, TreeViewScrollsSidewaysToItemsWiderThanItself) {
+  std::shared_ptr<TQZTreeView> tree;
+  int changes = 0;
+  Run([&](TDialog& dialog) {
+        tree = TQZTreeView::New(&dialog, 5, 5, {}, {}, /*pixel=*/true, false, 150, 120);
+        tree->bChanged = Block([&] { ++changes; });
+      },
+      [&](TDialog& dialog) {
+        auto informes = tree->Add("Informes");
+        auto largo = informes->Add("Extracto de movimientos de subcuentas entre fechas");
+        tree->Expand();
+        ASSERT_TRUE(gui::GetWindowLong(tree->hWnd, gui::GWL_STYLE) & gui::WS_HSCROLL);
+        const gui::Rect client = gui::GetClientRect(tree->hWnd);
+        const int arrow = gui::GetSystemMetrics(gui::SM_CXVSCROLL);
+        const int bar_y = client.bottom + arrow / 2;
+        driver_.PressAt(tree->hWnd, {arrow + 3, bar_y});
+        driver_.MoveTo(tree->hWnd, {client.right + 200, bar_y});
+        driver_.ReleaseAt(tree->hWnd, {client.right + 200, bar_y});
+        gui::Rect row;
+        ASSERT_TRUE(gui::TreeView_GetItemRect(tree->hWnd, largo->hItem, &row, true));
+        EXPECT_EQ(row.right, client.right) << "the name's end is in view";
+        const gui::Point end{row.right - 5, row.top + row.Height() / 2};
+        EXPECT_EQ(tree->HitTest(end.y, end.x), largo);
+        driver_.ClickAt(tree->hWnd, end);
+        EXPECT_EQ(tree->GetSelected(), largo);
+        EXPECT_EQ(changes, 1);
+        Keep(dialog.hWnd, "tree_view_scrolled");
+      });
+}
+
 TEST_F(MakerControlsTest, FlatTabsScrollWithTheArrowsUntilTheLastTabShows) {
   std::shared_ptr<TTabs> tabs;
   std::vector<int> actions;

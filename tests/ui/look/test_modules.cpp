@@ -1,7 +1,6 @@
 #include "tests/test_main.h"
 
 #include "framework/data/data_functions.h"
-#include "framework/users/users_functions.h"
 #include "platform/db/workarea.h"
 #include "platform/xbase/expression.h"
 #include "platform/kit/font.h"
@@ -11,7 +10,7 @@ namespace xb::test_program {
 
 std::vector<Module> TestProgramModules() {
   return {RuntimeModule(), expr::ExpressionModule(), db::TableEngineModule(), framework::FrameworkDataModule(),
-          framework::FrameworkUsersModule(), kit::KitModule(), ui::LookModule()};
+          kit::KitModule(), ui::LookModule()};
 }
 
 }  // namespace xb::test_program

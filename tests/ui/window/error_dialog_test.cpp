@@ -6,18 +6,26 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "platform/gui/controls.h"
+#include "platform/gui/display.h"
 #include "platform/os/env.h"
 #include "platform/os/secrets.h"
 #include "platform/os/shell_open.h"
 #include "platform/xbase/call_stack.h"
 #include "tests/platform/os/mail_fixture.h"
+#include "tests/platform/os/temp_folder_fixture.h"
 #include "tests/ui/window/window_fixture.h"
 #include "ui/window/dialog.h"
 #include "ui/window/error_handler.h"
+#include "ui/window/error_report.h"
 
 namespace xb::ui::testing {
 namespace {
@@ -48,12 +56,49 @@ class ProgramEnv : public os::EnvWrapper {
   std::string folder_;
 };
 
+// A folder read-only, as a normal installation's program folder is: nothing in it can be made,
+// written, renamed or erased (tests run as root, whom permissions never stop).
+class ReadOnlyFolderEnv : public os::EnvWrapper {
+ public:
+  ReadOnlyFolderEnv(os::Env& base, const std::string& folder)
+      : EnvWrapper(base), folder_(folder + "/") {}
+  os::Result<std::unique_ptr<os::File>> Open(const std::string& path,
+                                             const os::OpenOptions& options) override {
+    if (Inside(path) && (options.access != os::Access::kRead ||
+                         options.disposition != os::Disposition::kOpenExisting)) {
+      return Refused(path);
+    }
+    return EnvWrapper::Open(path, options);
+  }
+  os::Status Erase(const std::string& path) override {
+    return Inside(path) ? Refused(path) : EnvWrapper::Erase(path);
+  }
+  os::Status Rename(const std::string& from, const std::string& to, bool replace) override {
+    return Inside(from) || Inside(to) ? Refused(to) : EnvWrapper::Rename(from, to, replace);
+  }
+  os::Status CreateFolder(const std::string& path) override {
+    return Inside(path + "/") ? Refused(path) : EnvWrapper::CreateFolder(path);
+  }
+
+ private:
+  bool Inside(const std::string& path) const { return path.rfind(folder_, 0) == 0; }
+  static os::Status Refused(const std::string& path) {
+    return os::Status::Error(os::OsError::kAccessDenied, path, "a read-only folder");
+  }
+  std::string folder_;
+};
+
 class ErrorDialogTest : public WindowLayerTest {
  protected:
   void SetUp() override {
     char tmpl[] = "/tmp/xb-errordlg-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     folder_ = tmpl;
+    // A report that the program's folder does not take goes to the test's folders, never the
+    // user's.
+    const std::string elsewhere = OtherFolder();
+    state_home_.emplace("XDG_STATE_HOME", elsewhere.c_str());
+    temp_dir_.emplace("TMPDIR", elsewhere.c_str());
     env_ = std::make_unique<ProgramEnv>(folder_);
     scoped_env_ = std::make_unique<os::ScopedEnv>(*env_);
     previous_folder_ = fs::current_path();
@@ -75,6 +120,9 @@ class ErrorDialogTest : public WindowLayerTest {
     (void)os::CurrentEnv().SetCurrentFolder(previous_folder_.string());
     scoped_env_.reset();
     fs::remove_all(folder_);
+    temp_dir_.reset();
+    state_home_.reset();
+    for (const std::string& other : others_) fs::remove_all(other);
     WindowLayerTest::TearDown();
   }
 
@@ -130,7 +178,26 @@ class ErrorDialogTest : public WindowLayerTest {
     return files;
   }
 
+  // A folder of its own beside the program's, removed afterwards.
+  std::string OtherFolder() {
+    char tmpl[] = "/tmp/xb-errordlg-other-XXXXXX";
+    EXPECT_NE(mkdtemp(tmpl), nullptr);
+    others_.push_back(tmpl);
+    return tmpl;
+  }
+  // The text of the label under the buttons that tells where the report is ("" when none).
+  static std::string LocationLabel(gui::Hwnd dlg) {
+    for (const std::string& text : Texts(dlg, "Static")) {
+      if (text.rfind(W("El informe del error est"_w), 0) == 0 || text.rfind("No se ha podido", 0) == 0) {
+        return text;
+      }
+    }
+    return {};
+  }
+
   std::string folder_;
+  std::vector<std::string> others_;
+  std::optional<os::testing::ScopedEnvironmentVariable> state_home_, temp_dir_;
   std::unique_ptr<ProgramEnv> env_;
   std::unique_ptr<os::ScopedEnv> scoped_env_;
   fs::path previous_folder_;
@@ -165,6 +232,166 @@ TEST_F(ErrorDialogTest, NoEnviarLeavesWithOperacionCanceladaAndExitCode1) {
   EXPECT_EQ(LastBox().title, "Alert");
   EXPECT_EQ(LastBox().text, W("\r\nOperación cancelada"_w));
   EXPECT_TRUE(OutboxFiles().empty());
+}
+
+TEST_F(ErrorDialogTest, ReportGoesToTheFirstPlaceThatTakesItAndTheDialogSaysWhere) {
+  const std::string state = OtherFolder();
+  const std::string temp = OtherFolder();
+  const std::string old_report = "an earlier report";
+  struct Case {
+    const char* name;
+    bool program_read_only;
+    bool state_usable;  // XDG_STATE_HOME names a folder
+    bool temp_usable;   // TMPDIR names a folder
+    std::string where;  // the folder the report lands in ("" nowhere)
+  };
+  const Case cases[] = {
+      {"the program's folder", false, true, true, folder_},
+      {"a read-only program folder: the user's state folder", true, true, true, state + "/ledgora"},
+      {"no state folder either: a private temporary folder", true, false, true, temp + "/ledgora-"},
+      {"no place takes it", true, false, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(folder_ + "/Error.log", std::ios::binary | std::ios::trunc) << old_report;
+    os::testing::ScopedEnvironmentVariable xdg("XDG_STATE_HOME", c.state_usable ? state.c_str() : nullptr);
+    os::testing::ScopedEnvironmentVariable home("HOME", c.state_usable ? "/nonexistent" : "relative");
+    os::testing::ScopedEnvironmentVariable tmpdir("TMPDIR", c.temp_usable ? temp.c_str() : "/nonexistent");
+    ReadOnlyFolderEnv read_only(*env_, folder_);
+    std::optional<os::ScopedEnv> use_read_only;
+    if (c.program_read_only) use_read_only.emplace(read_only);
+    std::string location;
+    driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
+      location = LocationLabel(dlg);
+      driver_.Click(driver_.FindByCaption(dlg, "No enviar"));
+    });
+    driver_.AnswerBox(gui::IDOK);
+    RaiseFatal();
+    const std::string report = ErrorReportPath();
+    if (c.where.empty()) {
+      EXPECT_EQ(report, "");
+      EXPECT_EQ(location, "No se ha podido guardar el informe del error.");
+    } else {
+      EXPECT_EQ(report.rfind(c.where, 0), 0u) << report;
+      EXPECT_EQ(fs::path(report).filename(), "Error.log");
+      EXPECT_EQ(ReadBytes(report).substr(0, 12), "Aplicacion\r\n");
+      EXPECT_EQ(location, W("El informe del error está en "_w) + report);
+    }
+    if (c.program_read_only) {
+      EXPECT_EQ(ReadBytes(folder_ + "/Error.log"), old_report) << "the read-only folder is untouched";
+    }
+  }
+  EXPECT_EQ(exits_, (std::vector<int>{1, 1, 1, 1}));
+}
+
+TEST_F(ErrorDialogTest, ReadOnlyProgramFolderTheViewerAndTheMailUseTheReportWritten) {
+  if (!HavePython()) GTEST_SKIP() << "python3 is missing: the mail file cannot be parsed";
+  const std::string state = OtherFolder();
+  const std::string outbox = OtherFolder();
+  os::testing::ScopedEnvironmentVariable xdg("XDG_STATE_HOME", state.c_str());
+  std::ofstream(folder_ + "/Error.log", std::ios::binary) << "an earlier report";
+  ErrorMailSettings settings = CurrentErrorMailSettings();
+  settings.outbox = outbox;
+  SetErrorMailSettings(settings);
+  ReadOnlyFolderEnv read_only(*env_, folder_);
+  os::ScopedEnv use_read_only(read_only);
+  const std::string report = state + "/ledgora/Error.log";
+  std::string location, shown;
+  driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
+    location = LocationLabel(dlg);
+    EXPECT_EQ(driver_.SavePng(dlg, ::testing::TempDir() + "/error_dialog_elsewhere.png"), "");
+    driver_.WhenWindowOpens([&](gui::Hwnd viewer) {
+      shown = driver_.Text(Children(viewer, "Edit").at(0));
+      driver_.Click(driver_.FindByCaption(viewer, "Cerrar"));
+    });
+    driver_.Click(driver_.FindByCaption(dlg, "haga click"));
+    FillSendData("soporte@ledgora.test", "Informe", "Cuerpo");
+    driver_.Click(driver_.FindByCaption(dlg, W("Enviar por correo electrónico"_w)));
+  });
+  RaiseFatal();
+  EXPECT_EQ(exits_, std::vector<int>{1});
+  EXPECT_EQ(location, W("El informe del error está en "_w) + report);
+  EXPECT_EQ(shown.substr(0, 12), "Aplicacion\r\n") << "the viewer reads the report written";
+  std::vector<std::string> mails;
+  for (const auto& e : fs::directory_iterator(outbox)) mails.push_back(e.path().string());
+  ASSERT_EQ(mails.size(), 1u);
+  const os::testing::ParsedMail mail = ParseMailFile(mails[0], OtherFolder());
+  ASSERT_EQ(mail.attachments.count("Error.log"), 1u);
+  EXPECT_EQ(mail.attachments.at("Error.log"), ReadBytes(report)) << "the mail attaches it";
+  EXPECT_EQ(ReadBytes(folder_ + "/Error.log"), "an earlier report");
+}
+
+TEST_F(ErrorDialogTest, OnTheTerminalTheStopBoxSaysWhereTheReportIs) {
+  const std::string state = OtherFolder();
+  os::testing::ScopedEnvironmentVariable xdg("XDG_STATE_HOME", state.c_str());
+  ReadOnlyFolderEnv read_only(*env_, folder_);
+  os::ScopedEnv use_read_only(read_only);
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  {
+    gui::ScopedDisplay terminal(gui::MakeTerminalDisplay(out, false, -1, false));
+    driver_.AnswerBox(gui::IDOK);
+    RaiseFatal();
+  }
+  std::fclose(out);
+  EXPECT_EQ(exits_, std::vector<int>{1});
+  ASSERT_EQ(driver_.boxes().size(), 1u);
+  EXPECT_EQ(LastBox().text, "Error BASE/1081 Argument error: +\r\nLlamado desde CALCULA(42)\r\n" +
+                                W("El informe del error está en "_w) + state + "/ledgora/Error.log");
+}
+
+TEST_F(ErrorDialogTest, BeforeAnyReportOfTheRunTheViewerShowsTheNewestOfTheProgramsPlaces) {
+  const std::string state = OtherFolder();
+  os::testing::ScopedEnvironmentVariable xdg("XDG_STATE_HOME", state.c_str());
+  fs::create_directories(state + "/ledgora");
+  const std::string in_program = folder_ + "/error.log";  // any case
+  const std::string in_state = state + "/ledgora/Error.log";
+  const auto now = fs::file_time_type::clock::now();
+  struct Case {
+    const char* name;
+    bool program, state;                   // which places hold a report
+    std::chrono::seconds program_age, state_age;
+    std::string shown;
+  };
+  using std::chrono::seconds;
+  const Case cases[] = {
+      {"none", false, false, seconds(0), seconds(0), ""},
+      {"the program's folder only", true, false, seconds(5), seconds(0), "program"},
+      {"the state folder's is newer", true, true, seconds(50), seconds(5), "state"},
+      {"the program folder's is newer", true, true, seconds(5), seconds(50), "program"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(in_program);
+    fs::remove(in_state);
+    if (c.program) {
+      std::ofstream(in_program) << "program";
+      fs::last_write_time(in_program, now - c.program_age);
+    }
+    if (c.state) {
+      std::ofstream(in_state) << "state";
+      fs::last_write_time(in_state, now - c.state_age);
+    }
+    EXPECT_EQ(LastErrorReportText(), c.shown);
+  }
+}
+
+TEST_F(ErrorDialogTest, ViewerShowsTheReportsFirst15000CharactersTrimmed) {
+  struct Case {
+    const char* name;
+    std::string report, shown;
+  };
+  const Case cases[] = {
+      {"blanks, tabs and line ends before, blanks after", " \t\r\n Aplicacion\r\n  ", "Aplicacion\r\n"},
+      {"longer than 15000", std::string(20000, 'A'), std::string(15000, 'A')},
+      {"cut, then trimmed", std::string(14998, 'x') + "  yyy", std::string(14998, 'x')},
+      {"exactly 15000", std::string(15000, 'z'), std::string(15000, 'z')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(folder_ + "/Error.log", std::ios::binary | std::ios::trunc) << c.report;
+    EXPECT_EQ(LastErrorReportText(), c.shown);
+  }
 }
 
 TEST_F(ErrorDialogTest, HagaClickShowsTheLastReportReadOnly) {
@@ -205,8 +432,8 @@ TEST_F(ErrorDialogTest, SentReportLandsInTheOutboxAsAMailWithTheReportAttached) 
   EXPECT_EQ(mail.headers.at("From"), "Ledgora <errores@ledgora.test>");
   EXPECT_EQ(mail.headers.at("Subject"), "Fallo al cerrar el año");
   EXPECT_EQ(mail.body, "Pasa al pulsar Aceptar. ********") << "no secret leaves in a mail";
-  ASSERT_EQ(mail.attachments.count("error.log"), 1u);
-  EXPECT_EQ(mail.attachments.at("error.log"), ReadBytes(folder_ + "/Error.log"));
+  ASSERT_EQ(mail.attachments.count("Error.log"), 1u);
+  EXPECT_EQ(mail.attachments.at("Error.log"), ReadBytes(folder_ + "/Error.log"));
 }
 
 TEST_F(ErrorDialogTest, RefusedRecipientShowsItsTextAndTheDialogAgainWithTheDataKept) {
@@ -276,6 +503,17 @@ TEST_F(ErrorDialogTest, MailResultsForWhatCannotBeSent) {
     int expected;
   };
   const std::vector<MapiRecipient> too_many(21, MapiRecipient{"a@b.test", ""});
+  fs::create_directories(folder_ + "/carpeta");
+  ASSERT_EQ(mkfifo((folder_ + "/tubo").c_str(), 0600), 0);
+  auto sized = [&](const std::string& name, size_t bytes) {
+    std::ofstream(folder_ + "/" + name, std::ios::binary) << std::string(bytes, 'a');
+    return folder_ + "/" + name;
+  };
+  constexpr size_t kMegabyte = 1 << 20;
+  const std::string whole = sized("whole.txt", 16 * kMegabyte);
+  const std::string over = sized("over.txt", 16 * kMegabyte + 1);
+  const std::string half = sized("half.txt", 8 * kMegabyte);
+  const std::string half_and_one = sized("half1.txt", 8 * kMegabyte + 1);
   const Case cases[] = {
       {"sent to the outbox", {{"a@b.test", ""}}, {report}, 0},
       {"no recipient", {}, {report}, 25},
@@ -284,6 +522,12 @@ TEST_F(ErrorDialogTest, MailResultsForWhatCannotBeSent) {
       {"a header smuggled in", {{"a@b.test\r\nBcc: x@y.test", ""}}, {report}, 15},
       {"too many recipients", too_many, {report}, 10},
       {"a missing attachment", {{"a@b.test", ""}}, {GETSECUREPATH() + "nada.log"}, 11},
+      {"a device that never ends", {{"a@b.test", ""}}, {"/dev/zero"}, 12},
+      {"a folder", {{"a@b.test", ""}}, {folder_ + "/carpeta"}, 12},
+      {"a pipe, which would not even open", {{"a@b.test", ""}}, {folder_ + "/tubo"}, 12},
+      {"16 MB", {{"a@b.test", ""}}, {whole}, 0},
+      {"one byte past 16 MB", {{"a@b.test", ""}}, {over}, 12},
+      {"two files past 16 MB together", {{"a@b.test", ""}}, {half, half_and_one}, 12},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MAPISENDMAIL("s", "b", "", "", false, false, std::nullopt, c.to, c.files), c.expected)
@@ -299,6 +543,31 @@ TEST_F(ErrorDialogTest, MailResultsForWhatCannotBeSent) {
                                  "\r\n" + W("Inténtelo más tarde"_w));
   EXPECT_EQ(GETERRORMAPI(7), "");
   EXPECT_EQ(GETERRORMAPI(-1), "");
+}
+
+// Records the files opened through it.
+class OpenRecordingEnv : public os::EnvWrapper {
+ public:
+  explicit OpenRecordingEnv(os::Env& base) : EnvWrapper(base) {}
+  os::Result<std::unique_ptr<os::File>> Open(const std::string& path,
+                                             const os::OpenOptions& options) override {
+    opened.push_back(path);
+    return EnvWrapper::Open(path, options);
+  }
+  std::vector<std::string> opened;
+};
+
+TEST_F(ErrorDialogTest, WhatIsNoPlainFileIsRefusedBeforeItIsOpened) {
+  // A pipe that a user may only read would wait for a writer for ever once opened.
+  ASSERT_EQ(mkfifo((folder_ + "/tubo").c_str(), 0400), 0);
+  OpenRecordingEnv recording(*env_);
+  os::ScopedEnv use(recording);
+  for (const std::string& file : {std::string("/dev/zero"), folder_ + "/tubo"}) {
+    EXPECT_EQ(MAPISENDMAIL("s", "b", "", "", false, false, std::nullopt, {{"a@b.test", ""}}, {file}),
+              12)
+        << file;
+  }
+  EXPECT_TRUE(recording.opened.empty()) << recording.opened.front();
 }
 
 TEST_F(ErrorDialogTest, SettingsFileGivesTheMailServiceAndItsSecretsStayOut) {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,9 +20,12 @@
 #include "platform/os/secrets.h"
 #include "platform/xbase/call_stack.h"
 #include "platform/xbase/codeblock.h"
+#include "platform/xbase/expression.h"
+#include "platform/xbase/memory.h"
 #include "platform/xbase/object.h"
 #include "platform/xbase/ops.h"
 #include "platform/xbase/text.h"
+#include "tests/platform/os/temp_folder_fixture.h"
 #include "tests/ui/window/window_fixture.h"
 #include "ui/window/error_report.h"
 
@@ -36,6 +42,13 @@ class ErrorHandlerTest : public WindowLayerTest {
     char tmpl[] = "/tmp/xb-errorlog-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     folder_ = tmpl;
+    char state_tmpl[] = "/tmp/xb-errorstate-XXXXXX";
+    ASSERT_NE(mkdtemp(state_tmpl), nullptr);
+    state_ = state_tmpl;
+    // A report that the current folder does not take goes to the test's folders, never the
+    // user's.
+    state_home_.emplace("XDG_STATE_HOME", state_.c_str());
+    temp_dir_.emplace("TMPDIR", state_.c_str());
     previous_folder_ = fs::current_path();
     ASSERT_TRUE(os::CurrentEnv().SetCurrentFolder(folder_).ok());
     db::ResetDrivers();
@@ -61,6 +74,9 @@ class ErrorHandlerTest : public WindowLayerTest {
     db::ResetDrivers();
     (void)os::CurrentEnv().SetCurrentFolder(previous_folder_.string());
     fs::remove_all(folder_);
+    temp_dir_.reset();
+    state_home_.reset();
+    fs::remove_all(state_);
     WindowLayerTest::TearDown();
   }
 
@@ -120,6 +136,8 @@ class ErrorHandlerTest : public WindowLayerTest {
   }
 
   std::string folder_;
+  std::string state_;
+  std::optional<os::testing::ScopedEnvironmentVariable> state_home_, temp_dir_;
   fs::path previous_folder_;
   std::vector<int> exits_;
   std::vector<Error> dialogs_;
@@ -185,9 +203,13 @@ TEST_F(ErrorHandlerTest, FatalErrorWritesTheReportShowsTheDialogAndEndsWithCodeO
   const Value params[] = {Value::Text("C:\\DATOS"), Value::NewArray({Value::Int(1)})};
   CallFrame main_frame("MAIN", 12);
   main_frame.SetParams(params);
-  // A local holding a password is listed masked.
+  // Locals holding a password are listed masked: a registered one, one of the environment
+  // (UTF-8 there, Windows-1252 here) and one inside an address.
   os::RegisterSecret("clave-de-correo-9");
-  const Value locals[] = {Value::Int(7), Value::Text("usuario:clave-de-correo-9")};
+  const os::testing::ScopedEnvironmentVariable secret("XB_REPORT_TEST_PASSWORD", "contraseña-ñ");
+  const Value locals[] = {Value::Int(7), Value::Text("usuario:clave-de-correo-9"),
+                          Value::Text("contrase\xF1" "a-\xF1"),
+                          Value::Text("smtp://ana:clave@correo.test")};
   main_frame.SetLocals(locals);
   CallFrame step("ACTUALIZA", 40);
   Error e = ArgumentError();
@@ -252,6 +274,9 @@ TEST_F(ErrorHandlerTest, FatalErrorWritesTheReportShowsTheDialogAndEndsWithCodeO
   EXPECT_EQ(lines[static_cast<size_t>(vars + 8)], " Local   1: N 7");
   EXPECT_EQ(lines[static_cast<size_t>(vars + 9)],
             " Local   2: C \"usuario:" + std::string(os::kRedacted) + "\"");
+  EXPECT_EQ(lines[static_cast<size_t>(vars + 10)], " Local   3: C \"" + std::string(os::kRedacted) + "\"");
+  EXPECT_EQ(lines[static_cast<size_t>(vars + 11)],
+            " Local   4: C \"smtp://" + std::string(os::kRedacted) + "@correo.test\"");
   EXPECT_EQ(report.find("clave-de-correo-9"), std::string::npos);
   EXPECT_EQ(lines[static_cast<size_t>(index_of("RDDs Enlazados") + 2)], " DBF");
   EXPECT_EQ(lines.back(), W(" Valor máximo : "_w) + lines.back().substr(16));
@@ -311,6 +336,46 @@ TEST_F(ErrorHandlerTest, ReportListsEveryOpenTableAndMarksTheCurrentAreaAndOrder
     ASSERT_LT(static_cast<size_t>(start - lines.begin()) + i, lines.size());
     EXPECT_EQ(*(start + static_cast<long>(i)), expected[i]) << "line " << i;
   }
+}
+
+TEST_F(ErrorHandlerTest, ReportTellsWhereEachTableStandsAndNamesEachWindowOnce) {
+  MakeTable("Fin.dbf", "FIN", {});
+  db::Areas().Current()->GoBottom();
+  db::Areas().Current()->Skip(1);
+  MakeTable("Ini.dbf", "INI", {});
+  db::Areas().Current()->GoTop();
+  db::Areas().Current()->Skip(-1);
+  const auto otra = ShownWindow("Otra", 200, 100);
+  const auto diario = ShownWindow("Diario", 200, 100);
+  const auto again = ShownWindow("Diario", 200, 100);
+  Error e = ArgumentError();
+  RaiseError(e);
+
+  const std::vector<std::string> lines = ReportLines();
+  struct Case {
+    const char* name;
+    const char* header;  // the line the status follows two lines later
+    const char* status;
+  };
+  const Case cases[] = {
+      {"past the last record: end of file", "  1:  FIN", "     4     3 .f. .t."},
+      {"before the first: beginning of file", "  2: => INI", "     1     3 .t. .f."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto at = std::find_if(lines.begin(), lines.end(),
+                                 [&](const std::string& l) { return l.rfind(c.header, 0) == 0; });
+    ASSERT_NE(at, lines.end());
+    ASSERT_LT(at + 3, lines.end());
+    EXPECT_EQ(*(at + 2), " RecNo RecCount BOF EOF");
+    EXPECT_EQ(*(at + 3), c.status);
+  }
+  const auto total = std::find(lines.begin(), lines.end(), " Total aplicaciones Windows activas:   0");
+  ASSERT_NE(total, lines.end());
+  std::vector<std::string> titles;
+  for (auto it = total + 1; it != lines.end() && !it->empty(); ++it) titles.push_back(it->substr(5));
+  std::sort(titles.begin(), titles.end());
+  EXPECT_EQ(titles, (std::vector<std::string>{"Diario", "Otra"})) << "a title repeated is listed once";
 }
 
 // The whole report against tests/data/golden/error_log.txt, with the lines that depend on the
@@ -390,7 +455,7 @@ TEST_F(ErrorHandlerTest, ErrorInsideTheErrorDialogEndsAtOnceWithoutAnotherReport
   EXPECT_NE(Report().find("Third"), std::string::npos);
 }
 
-TEST_F(ErrorHandlerTest, ReportThatCannotBeWrittenIsSkippedSilently) {
+TEST_F(ErrorHandlerTest, ReportThatCannotBeWrittenHereGoesToTheUsersStateFolder) {
   fs::create_directories(fs::path(folder_) / "Error.log" / "inside");
   Error e = ArgumentError();
   RaiseError(e);
@@ -401,6 +466,24 @@ TEST_F(ErrorHandlerTest, ReportThatCannotBeWrittenIsSkippedSilently) {
   int files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder_)) ++files;
   EXPECT_EQ(files, 1);
+  const std::string elsewhere = state_ + "/ledgora/Error.log";
+  EXPECT_EQ(ErrorReportPath(), elsewhere);
+  std::ifstream in(elsewhere, std::ios::binary);
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "Aplicacion\r");
+}
+
+TEST_F(ErrorHandlerTest, WithoutTheErrorDialogTheStopBoxSaysWhereTheReportIs) {
+  SetInfoErrNewHook(nullptr);
+  driver_.AnswerBox(gui::IDOK);
+  Error e = ArgumentError();
+  RaiseError(e);
+  EXPECT_EQ(exits_, std::vector<int>{1});
+  ASSERT_EQ(driver_.boxes().size(), 1u);
+  EXPECT_EQ(LastBox().kind, "MSGSTOP");
+  EXPECT_EQ(LastBox().text, "Error BASE/1081 Argument error: +\r\n" +
+                                W("El informe del error está en "_w) + folder_ + "/Error.log");
 }
 
 TEST_F(ErrorHandlerTest, ReportReplacesAnEarlierOneWhateverItsCase) {
@@ -419,30 +502,72 @@ TEST_F(ErrorHandlerTest, ReportReplacesAnEarlierOneWhateverItsCase) {
   EXPECT_EQ(first, "Aplicacion\r");
 }
 
+// Each row fails in a child process whose handler is ERRORSYS's: the report is written and the
+// program ends with exit code 1. An allocation that fails under an address-space limit (as
+// under "ulimit -v") is such an error, "Memory low", wherever it fails, never an abort.
 TEST(ErrorHandlerDeathTest, FatalErrorEndsTheProgramWithExitCodeOne) {
   // Forked without re-running the test, so the child writes into the folder made here.
   GTEST_FLAG_SET(death_test_style, "fast");
-  char tmpl[] = "/tmp/xb-errorexit-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string folder = tmpl;
-  EXPECT_EXIT(
-      {
-        if (!os::CurrentEnv().SetCurrentFolder(folder).ok()) std::_Exit(9);
-        ERRORSYS();
-        SetInfoErrNewHook([](const Error&, const std::vector<std::string>&) {});
-        Error e;
-        e.gencode = kGenBound;
-        e.description = "Bound error";
-        RaiseError(e);
-        std::_Exit(7);  // not reached
-      },
-      ::testing::ExitedWithCode(1), "");
-  std::ifstream in(fs::path(folder) / "Error.log", std::ios::binary);
-  const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(report.find("Bound error"), std::string::npos);
-  ASSERT_FALSE(report.empty());
-  EXPECT_EQ(report.back(), '\x1A');
-  fs::remove_all(folder);
+  // Leaves the process `room` bytes of address space beyond what it maps now; the memory cap far
+  // above that, so that the allocation itself fails.
+  auto LimitAddressSpace = [](std::size_t room) {
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = AddressSpaceInUse() + room;
+    if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(9);
+    SetMemoryLimit(std::size_t{1} << 40);
+  };
+  struct Row {
+    const char* name;
+    bool needs_address_space_limit;
+    std::function<void()> fail;
+    std::string description;
+  } rows[] = {
+      {"an error raised", false,
+       [] {
+         Error e;
+         e.gencode = kGenBound;
+         e.description = "Bound error";
+         RaiseError(e);
+       },
+       " Descripción del error: Error BASE/0 Bound error"},
+      {"an allocation failing in a function", true,
+       [&] {
+         LimitAddressSpace(std::size_t{256} << 20);
+         expr::Evaluate("LEN(ASIZE({}, 10000000))");
+       },
+       " Descripción del error: Error BASE/0 Memory low: ASIZE\r\n"},
+      {"an allocation failing where nothing catches it", true,
+       [&] {
+         LimitAddressSpace(std::size_t{256} << 20);
+         [&]() noexcept { std::vector<char> big(std::size_t{1} << 30); }();
+       },
+       " Descripción del error: Error BASE/0 Memory low: memory allocation\r\n"},
+  };
+  for (const Row& r : rows) {
+    if (r.needs_address_space_limit && SanitizerHeap()) continue;
+    char tmpl[] = "/tmp/xb-errorexit-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string folder = tmpl;
+    EXPECT_EXIT(
+        {
+          if (!os::CurrentEnv().SetCurrentFolder(folder).ok()) std::_Exit(9);
+          ERRORSYS();
+          SetInfoErrNewHook([](const Error&, const std::vector<std::string>&) {});
+          r.fail();
+          std::_Exit(7);  // not reached
+        },
+        ::testing::ExitedWithCode(1), "")
+        << r.name;
+    std::ifstream in(fs::path(folder) / "Error.log", std::ios::binary);
+    const std::string report((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+    EXPECT_NE(report.find(Cp1252FromUtf8(r.description)), std::string::npos)
+        << r.name << ":\n" << report.substr(0, 1200);
+    ASSERT_FALSE(report.empty()) << r.name;
+    EXPECT_EQ(report.back(), '\x1A') << r.name;
+    fs::remove_all(folder);
+  }
 }
 
 TEST(ErrorMessageTest, DescribesTheErrorOnOneLine) {

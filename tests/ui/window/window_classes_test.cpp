@@ -98,7 +98,7 @@ TEST_F(WindowClassesTest, CreationFailureRaisesTheKitsError) {
   WNDCREATEERROR("TNoSuchClass", "Mi ventana");
   ASSERT_EQ(raised.size(), 1u);
   EXPECT_EQ(raised[0].description, "Cannot create window or control");
-  EXPECT_EQ(raised[0].subsystem, "FiveWin");
+  EXPECT_EQ(raised[0].subsystem, "GUI");
   EXPECT_EQ(raised[0].operation,
             "\r\nClass: TNoSuchClass\r\nCaption: Mi ventana\r\nSystem Error: Cannot find window class.");
 }

@@ -18,6 +18,8 @@
 #include "platform/kit/printer.h"
 #include "platform/xbase/codeblock.h"
 #include "platform/xbase/date_format.h"
+#include "platform/xbase/expression.h"
+#include "platform/xbase/memvar.h"
 #include "platform/xbase/value_helpers.h"
 #include "tests/ui/window/window_fixture.h"
 #include "ui/kit/menu.h"
@@ -199,6 +201,49 @@ TEST_F(WindowEventsTest, SavedArraysReadBackEqual) {
   EXPECT_TRUE(OREAD("CLASS NOSUCHCLASS\r\n").IsNil());
   const Value dialog = OREAD("CLASS TDIALOG\r\ncTitle=CLeida\r\n");
   ASSERT_TRUE(dialog.IsObject());
+  EXPECT_EQ(static_cast<TWindow&>(*dialog.object()).cCaption, "Leida");
+}
+
+// A stored text reaches OREAD and AREAD by name; whatever it names after "CLASS", only a window
+// class is made from it. A function of the program of that name is never called: here DBAPPEND,
+// which would add a record to the open table.
+TEST_F(WindowEventsTest, SavedTextsMakeOnlyWindowClasses) {
+  const std::string file = ::testing::TempDir() + "/guardado_hostil.dbf";
+  std::filesystem::remove(file);
+  ASSERT_TRUE(db::Areas().Create(file, {{"NOMBRE", 'C', 10, 0}}));
+  db::UseOptions o;
+  o.new_area = true;
+  ASSERT_TRUE(db::Areas().Use(file, o));
+  const std::string saved_window = "CLASS DBAPPEND\r\ncTitle=CLeida\r\n";
+  const std::string saved_item = "O" + std::to_string(saved_window.size()) + ":" + saved_window;
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* expression;
+  };
+  const Case cases[] = {
+      {"a window naming a function", saved_window, "OREAD(cGuardado)"},
+      {"the same in lower case", "CLASS dbappend\r\n", "OREAD(cGuardado)"},
+      {"an array holding it",
+       "A" + std::to_string(saved_item.size()) + ":" + saved_item, "AREAD(cGuardado)"},
+  };
+  for (const Case& c : cases) {
+    Memvars().Set("cGuardado", Value::Text(c.text));
+    const Value read = expr::Evaluate(c.expression);
+    EXPECT_EQ(db::Areas().Current()->RecCount(), 0u) << c.name;
+    EXPECT_FALSE(read.IsObject()) << c.name;
+    if (read.IsArray()) {
+      ASSERT_EQ(read.array()->items.size(), 1u) << c.name;
+      EXPECT_TRUE(read.array()->items[0].IsNil()) << c.name;
+    }
+  }
+  db::Areas().CloseCurrent();
+
+  // The window classes still come back, by name, with their properties.
+  Memvars().Set("cGuardado", Value::Text("CLASS TDIALOG\r\ncTitle=CLeida\r\n"));
+  const Value dialog = expr::Evaluate("OREAD(cGuardado)");
+  ASSERT_TRUE(dialog.IsObject());
+  EXPECT_EQ(dialog.object()->ClassName(), "TDIALOG");
   EXPECT_EQ(static_cast<TWindow&>(*dialog.object()).cCaption, "Leida");
 }
 

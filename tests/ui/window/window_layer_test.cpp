@@ -12,6 +12,10 @@
 #include "platform/gui/window.h"
 #include "platform/xbase/error_object.h"
 #include "platform/xbase/ops.h"
+#include "framework/data/startup.h"
+#include "platform/xbase/expression.h"
+#include "platform/xbase/memvar.h"
+#include "ui/kit/button.h"
 #include "tests/ui/window/window_fixture.h"
 #include "ui/window/error_handler.h"
 
@@ -81,6 +85,30 @@ TEST_F(WindowLayerInstallTest, HandlerFunctionsAreCalledByNameWithAnErrorObject)
   for (const char* name : {"ERRORSYS", "ERRORLINK", "CGETINFO", "INFOVERSION", "DOBREAK"}) {
     EXPECT_NE(Functions().Find(name), nullptr) << name;
   }
+}
+
+TEST_F(WindowLayerInstallTest, StartUpMakesTheHandCursorThatButtonsShowUnderTheMouse) {
+  InstallWindowLayer();
+  const std::filesystem::path folder = std::filesystem::current_path();
+  framework::ARRANQUE();  // it makes the program's folder current
+  std::filesystem::current_path(folder);
+  ASSERT_TRUE(expr::Evaluate("OHAND()").IsObject()) << "the start-up's hand cursor";
+  EXPECT_EQ(expr::Evaluate("OHAND():hCursor").AsNumber(),
+            static_cast<double>(gui::LoadCursor(gui::IDC_HAND)));
+  auto w = ShownWindow("Botones", 300, 120);
+  std::vector<Value> args(17);
+  args[0] = Value::Int(20), args[1] = Value::Int(20), args[2] = Value::Text("Mano");
+  args[3] = Value::FromObject(w), args[5] = Value::Int(100), args[6] = Value::Int(30);
+  args[10] = Value::Logical(true);
+  auto button = std::make_shared<TButton>();
+  button->New(Args(std::span<Value>(args)));
+  Memvars().Set("OBTN", Value::FromObject(button));
+  EXPECT_TRUE(expr::Evaluate("OCURSORHAND(oBtn)").AsLogical(false));
+  driver_.MoveTo(button->hWnd, {10, 10});
+  EXPECT_EQ(gui::GetCursor(), gui::LoadCursor(gui::IDC_HAND)) << "over the button";
+  driver_.MoveTo(w->hWnd, {200, 40});
+  EXPECT_EQ(gui::GetCursor(), gui::LoadCursor(gui::IDC_ARROW)) << "off it";
+  Memvars().Release("OBTN");
 }
 
 }  // namespace

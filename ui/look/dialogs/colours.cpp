@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "framework/data/startup.h"
-#include "framework/users/logged_user.h"
+#include "framework/data/logged_user.h"
 #include "platform/db/workarea.h"
 #include "platform/gui/color.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/message.h"
 #include "platform/kit/common_dialog_calls.h"
+#include "platform/kit/font.h"
 #include "platform/xbase/codeblock.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/text.h"
@@ -573,8 +574,70 @@ void OnNextAppearanceDialog(std::function<void(gui::Hwnd)> hook) {
   PendingColoursHook() = std::move(hook);
 }
 
+namespace colours_by_name {
+
+// The browse's data that hold its look, by the browse's names.
+struct LookMember {
+  const char* name;
+  int BrowseLook::*field;
+};
+constexpr LookMember kLookMembers[] = {
+    {"nLineStyle", &BrowseLook::line_style},   {"nxClrLine", &BrowseLook::line_colour},
+    {"nClrForeHead", &BrowseLook::header_text}, {"nClrBackHead", &BrowseLook::header_back},
+    {"nClrForeFocus", &BrowseLook::focus_text}, {"nClrBackFocus", &BrowseLook::focus_back},
+    {"nxClrText", &BrowseLook::text},          {"nXClrPane", &BrowseLook::pane},
+    {"nClrTRow1", &BrowseLook::odd_text},      {"nClrPRow1", &BrowseLook::odd_pane},
+    {"nClrTRow2", &BrowseLook::even_text},     {"nClrPRow2", &BrowseLook::even_pane},
+    {"nHLine", &BrowseLook::extra_height},
+};
+
+// Whether the object has that data (its class's, or a record's own member).
+bool HasData(Object& object, std::string_view name) {
+  if (auto* record = dynamic_cast<DynamicObject*>(&object)) return record->FindMember(name) != nullptr;
+  return object.Class().Find(ToUpper(name)) != nullptr;
+}
+
+BrowseLook LookOf(Object& browse) {
+  BrowseLook look;
+  for (const LookMember& m : kLookMembers) {
+    if (HasData(browse, m.name)) look.*m.field = Num(browse.GetData(m.name), look.*m.field);
+  }
+  if (HasData(browse, "lAlterClr")) look.alternate = browse.GetData("lAlterClr").AsLogical(look.alternate);
+  return look;
+}
+
+void PutLook(const BrowseLook& look, Object& browse) {
+  for (const LookMember& m : kLookMembers) {
+    if (HasData(browse, m.name)) browse.SetData(m.name, Value::Int(look.*m.field));
+  }
+  if (HasData(browse, "lAlterClr")) browse.SetData("lAlterClr", Value::Logical(look.alternate));
+  // The browse's own colours are the even rows' (CHGBROW).
+  if (HasData(browse, "nClrText")) browse.SetData("nClrText", Value::Int(look.text));
+  if (HasData(browse, "nClrPane")) browse.SetData("nClrPane", Value::Int(look.pane));
+}
+
+gui::FontPtr FontOf(Object& browse) {
+  if (!HasData(browse, "oFont")) return nullptr;
+  const Value font = browse.GetData("oFont");
+  auto* kit_font = font.IsObject() ? dynamic_cast<kit::TFont*>(font.object().get()) : nullptr;
+  return kit_font != nullptr ? kit_font->hFont() : nullptr;
+}
+
+// CONFIGBRW(oBrw): the dialog on the browse's look, read and written through its data by name.
+Value ConfigBrwFn(Args a) {
+  if (!a[0].IsObject()) return Value::Logical(false);
+  Object& browse = *a[0].object();
+  BrowseLook look = LookOf(browse);
+  if (!CONFIGBRW(&look, FontOf(browse))) return Value::Logical(false);
+  PutLook(look, browse);
+  return Value::Logical(true);
+}
+
+}  // namespace colours_by_name
+
 void RegisterColoursFunctions(FunctionTable& table) {
   table.Register("COLORES", [](Args) -> Value { return Value::Logical(COLORES()); });
+  table.Register("CONFIGBRW", colours_by_name::ConfigBrwFn);
 }
 
 }  // namespace xb::ui

@@ -71,7 +71,8 @@ bool CONFIGBRW(BrowseLook* browse, gui::FontPtr font = nullptr);
 // Runs `hook` once the next colours or browse-look dialog is open (tests).
 void OnNextAppearanceDialog(std::function<void(gui::Hwnd dialog)> hook);
 
-// Registers COLORES.
+// Registers COLORES and CONFIGBRW (on a browse object: its look read and written through its
+// data by name, nLineStyle, lAlterClr, nxClrLine, nClrForeHead ... nHLine, and its oFont).
 void RegisterColoursFunctions(FunctionTable& table);
 
 }  // namespace xb::ui

@@ -122,6 +122,24 @@ DatePickerHook& PendingPickerHook() {
   return hook;
 }
 
+// The pickers open now, innermost last, for MOVECALENDAR and BUILDMENU by name (they name the
+// picker by its dialog).
+std::vector<DatePicker*>& OpenPickers() {
+  static std::vector<DatePicker*> pickers;
+  return pickers;
+}
+
+class PickerOpen {
+ public:
+  explicit PickerOpen(DatePicker* picker) : picker_(picker) { OpenPickers().push_back(picker); }
+  ~PickerOpen() { std::erase(OpenPickers(), picker_); }
+  PickerOpen(const PickerOpen&) = delete;
+  PickerOpen& operator=(const PickerOpen&) = delete;
+
+ private:
+  DatePicker* picker_;
+};
+
 }  // namespace
 
 class DatePicker {
@@ -264,6 +282,7 @@ std::shared_ptr<TMenu> BUILDMENU(DatePicker& picker, const std::function<void(Da
 Value QZ_MSGDATE(const Value& date, const Value& title_arg, TGet* get) {
   RegisterDayButtonClass();
   DatePicker picker;
+  const PickerOpen open(&picker);
   picker.selected = date.IsDate() && !date.date().empty() ? date.date() : Today();
   picker.result = picker.selected;
   const std::string title =
@@ -445,7 +464,38 @@ void ClickDay(DatePicker& picker, int n) {
   picker.days[n]->LButtonUp(2, 2, 0);
 }
 
+namespace {
+
+// The open picker of a dialog object an expression names; null when it is none.
+DatePicker* PickerOfDialog(const Value& dialog) {
+  if (!dialog.IsObject()) return nullptr;
+  for (DatePicker* picker : OpenPickers()) {
+    if (picker->dialog.get() == dialog.object().get()) return picker;
+  }
+  return nullptr;
+}
+
+// The block an expression gives for the picker's result date.
+std::function<void(Date)> DateBlock(const Value& block) {
+  if (!block.IsBlock()) return {};
+  return [block](Date d) { EvalValue(block, {Value::FromDate(d)}); };
+}
+
+}  // namespace
+
 void RegisterDatePickerFunctions(FunctionTable& table) {
+  // MOVECALENDAR(oDlg, nMode, bSetDate) and BUILDMENU(oDlg, bSetDate) on an open picker's dialog;
+  // nothing (nil) for any other dialog.
+  table.Register("MOVECALENDAR", [](Args args) -> Value {
+    if (DatePicker* picker = PickerOfDialog(args[0])) {
+      MOVECALENDAR(*picker, static_cast<int>(args[1].AsNumber(0)), DateBlock(args[2]));
+    }
+    return Value();
+  });
+  table.Register("BUILDMENU", [](Args args) -> Value {
+    DatePicker* picker = PickerOfDialog(args[0]);
+    return picker != nullptr ? Value::FromObject(BUILDMENU(*picker, DateBlock(args[1]))) : Value();
+  });
   table.Register("DDATETOSTRING", [](Args args) -> Value {
     return Value::Text(DDATETOSTRING(args[0].IsDate() ? args[0].date() : Date()));
   });

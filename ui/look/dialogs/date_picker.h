@@ -86,7 +86,8 @@ DatePickerView ViewOf(DatePicker& picker);
 // Clicks day button n (0-based) of an open picker, as the mouse does.
 void ClickDay(DatePicker& picker, int n);
 
-// Registers QZ_MSGDATE, DDATETOSTRING and MSGGET.
+// Registers QZ_MSGDATE, DDATETOSTRING, MSGGET, and MOVECALENDAR and BUILDMENU on an open
+// picker's dialog.
 void RegisterDatePickerFunctions(FunctionTable& table);
 
 // The module "look dialogs" (needs "look" and "window layer"): the functions above.

@@ -40,6 +40,20 @@ class GetTitleTest : public DataWindowTest {
   }
 };
 
+TEST_F(GetTitleTest, BackspaceOnTheTitleIsNoTyping) {
+  Variable var{Value::Text(std::string(10, ' '))};
+  auto field = Field(var, "Apellidos", Value::Int(kRed));
+  Show();
+  gui::SetFocus(field->hWnd);
+  driver_.Pump();
+  driver_.PressKey(gui::VK_BACK);
+  EXPECT_TRUE(field->InTitleMode()) << "the title stays until a character is typed";
+  EXPECT_EQ(field->nClrFore, static_cast<int>(kRed));
+  driver_.Type(field->hWnd, "G");
+  EXPECT_FALSE(field->InTitleMode());
+  EXPECT_EQ(driver_.Text(field->hWnd), "G         ") << "the title went with the first character";
+}
+
 TEST_F(GetTitleTest, TitleShowsUntilTypedAndComesBackWhenLeftEmpty) {
   Variable var{Value::Text(std::string(10, ' '))};
   Variable other{Value::Text("x")};

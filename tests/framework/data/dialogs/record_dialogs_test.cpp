@@ -147,6 +147,48 @@ TEST_F(DataDialogsTest, TheLockQuestionShowsItsTextsAndAnswersKeepTryingOrGiveUp
   }
 }
 
+TEST_F(DataDialogsTest, TheQuestionsShowTheirPicturesOverTheDialogsColour) {
+  Table({"0001"});
+  struct Case {
+    const char* name;
+    const char* png;
+    std::function<void()> open;
+    int answer;
+    bool (*ink)(int r, int g, int b);  // the picture's own colour
+  };
+  const Case cases[] = {
+      {"the lock question's stop sign", "lock_question", [] { LGOQUESTION(Value::NewArray({Value::Text("Uno")})); }, 555,
+       [](int r, int g, int b) { return r > 150 && g < 70 && b < 70; }},
+      {"the delete confirmation's bomb", "delete_confirmation", [] { LDELRECORD(); }, 553,
+       [](int r, int g, int b) { return r < 60 && g < 60 && b < 70; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int ink = 0, magenta = 0;
+    gui::ColorRef corner = 0, dialog_colour = 1;
+    Answer(c.answer, [&](gui::Hwnd dialog) {
+      const gui::Hwnd picture = driver_.FindById(dialog, 600);
+      ASSERT_NE(picture, gui::Hwnd{});
+      EXPECT_EQ(driver_.SavePng(dialog, ::testing::TempDir() + "/" + c.png + ".png"), "");
+      const gui::BitmapPtr image = driver_.Capture(picture);
+      for (int y = 0; y < image->height(); ++y) {
+        for (int x = 0; x < image->width(); ++x) {
+          const gui::ColorRef p = image->Pixel(x, y);
+          const int r = gui::RedOf(p), g = gui::GreenOf(p), b = gui::BlueOf(p);
+          if (c.ink(r, g, b)) ++ink;
+          if (r == 255 && g == 0 && b == 255) ++magenta;
+        }
+      }
+      corner = image->Pixel(0, 0);
+      dialog_colour = driver_.Pixel(dialog, 2, 2);
+    });
+    c.open();
+    EXPECT_GT(ink, 100) << "the picture is shown";
+    EXPECT_EQ(magenta, 0) << "its corner colour is left out";
+    EXPECT_EQ(corner, dialog_colour) << "the dialog's colour around it";
+  }
+}
+
 TEST_F(DataDialogsTest, TheLockIsRetriedAfterEachQuestionUntilObtainedOrGivenUp) {
   Table({"0001", "0002"});
   db::WorkArea& other = Open("C:\\DATA\\LISTA.DBF", "OTRA");

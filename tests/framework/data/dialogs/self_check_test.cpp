@@ -8,13 +8,17 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <sstream>
 
+#include "framework/data/session.h"
 #include "framework/data/startup.h"
 #include "framework/data/system_probes.h"
 #include "platform/db/workarea.h"
+#include "platform/kit/printer.h"
+#include "platform/os/fault_env.h"
 #include "platform/os/paths.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/object.h"
@@ -218,6 +222,156 @@ TEST_F(SelfCheck, ReportTableIsFilledPrintedAndErased) {
   Chosen().reset();
 }
 
+// The framework's own destination dialog, met when the program has no chooser: the user's part
+// in it, the radio checked when it opens, and where the report ends.
+TEST_F(SelfCheck, WithoutAChooserTheFrameworkAsksTheDestinationItself) {
+  const SelfCheckFacts facts = GatherSelfCheckFacts(1024, 768, 16);
+  std::filesystem::create_directories(root_ + "/SALIDA");
+  std::filesystem::create_directories(root_ + "/SPOOL");
+  os::FaultInjectionEnv faults(os::CurrentEnv());
+  os::ScopedEnv use(faults);
+  enum Result { kNothing, kDefaultFile, kTypedFile, kPdf, kPreview };
+  struct Case {
+    const char* name;
+    bool printer;             // the machine has one
+    const char* preselected;  // the radio checked when the dialog opens
+    std::function<void(gui::TestDriver&, gui::Hwnd)> act;
+    Result result;
+    std::string box;          // the message shown ("" none)
+  };
+  auto click = [](const char* caption) {
+    return [caption](gui::TestDriver& d, gui::Hwnd dlg) { d.Click(d.FindByCaption(dlg, caption)); };
+  };
+  auto then = [](auto first, auto second) {
+    return [first, second](gui::TestDriver& d, gui::Hwnd dlg) {
+      first(d, dlg);
+      second(d, dlg);
+    };
+  };
+  auto type_file = [](std::string text) {
+    return [text](gui::TestDriver& d, gui::Hwnd dlg) {
+      const gui::Hwnd field = d.FindByClass(dlg, "Edit");
+      d.Click(field);
+      d.PressKey(gui::VK_HOME);
+      d.Type(field, text);
+    };
+  };
+  auto key = [](int vk) { return [vk](gui::TestDriver& d, gui::Hwnd) { d.PressKey(vk); }; };
+  // From here the printer's document cannot be put in place (its rename fails).
+  auto printer_fails = [&faults](gui::TestDriver&, gui::Hwnd) { faults.FailNth(os::FaultOp::kRename, 1); };
+  const Case cases[] = {
+      {"Enter takes the file, first without a printer", false, "&Fichero:", key(gui::VK_RETURN),
+       kDefaultFile, ""},
+      {"a file typed", false, "&Fichero:",
+       then(type_file("C:\\SALIDA\\AUTOCHEQUEO.TXT"), click("&Aceptar")), kTypedFile, ""},
+      {"a file that cannot be written", false, "&Fichero:",
+       then(type_file("C:\\NOEXISTE\\AUTOCHEQUEO.TXT"), click("&Aceptar")), kNothing,
+       "No se puede escribir C:\\NOEXISTE\\AUTOCHEQUEO.TXT"},
+      {"the printer", true, "&Pantalla", then(click("&Impresora"), click("&Aceptar")), kPdf, ""},
+      {"the printer failing", true, "&Pantalla",
+       then(printer_fails, then(click("&Impresora"), click("&Aceptar"))), kNothing,
+       "No se ha podido imprimir el autochequeo."},
+      {"the screen, first with a printer", true, "&Pantalla", click("&Aceptar"), kPreview, ""},
+      {"the screen without a printer", false, "&Fichero:",
+       then(click("&Pantalla"), click("&Aceptar")), kNothing, "No hay impresora instalada."},
+      {"Esc", true, "&Pantalla", key(gui::VK_ESCAPE), kNothing, ""},
+      {"a file without a name stays to be named", false, "&Fichero:",
+       then(then(type_file(std::string(40, ' ')), click("&Aceptar")), key(gui::VK_ESCAPE)),
+       kNothing, "Indique el nombre del fichero."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    faults.Reset();
+    kit::SetChosenPrinter(c.printer ? std::optional<kit::PrinterInfo>(
+                                          kit::PrinterInfo{"Impresora PDF", "pdf", "C:\\SPOOL"})
+                                    : std::nullopt);
+    const std::size_t boxes = driver_.boxes().size();
+    std::string title, checked, preview_title;
+    driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
+      title = gui::GetWindowText(dlg);
+      for (const char* radio : {"&Pantalla", "&Impresora", "&Fichero:"}) {
+        if (driver_.IsChecked(driver_.FindByCaption(dlg, radio))) checked += radio;
+      }
+      if (c.result == kDefaultFile) {
+        EXPECT_EQ(driver_.SavePng(dlg, ::testing::TempDir() + "/listing_destination.png"), "");
+      }
+      if (c.result == kPreview) {
+        driver_.WhenWindowOpens([&](gui::Hwnd preview) {
+          preview_title = gui::GetWindowText(preview);
+          EXPECT_EQ(driver_.SavePng(preview, ::testing::TempDir() + "/self_check_preview.png"), "");
+          driver_.Click(driver_.FindByCaption(preview, "Cerrar"));
+        });
+      }
+      if (!c.box.empty()) driver_.AnswerBox(gui::IDOK);
+      c.act(driver_, dlg);
+    });
+    IMPRIMIRCONF(facts);
+    EXPECT_EQ(title, "Destino del listado");
+    EXPECT_EQ(checked, c.preselected);
+    const auto text_of = [&](const std::string& path) {
+      std::ifstream in(path, std::ios::binary);
+      std::stringstream all;
+      all << in.rdbuf();
+      return all.str();
+    };
+    const std::string default_file = text_of(root_ + "/Autochequeo.txt");
+    const std::string typed_file = text_of(root_ + "/SALIDA/AUTOCHEQUEO.TXT");
+    EXPECT_EQ(default_file.find("Sistema operativo") != std::string::npos, c.result == kDefaultFile);
+    EXPECT_EQ(typed_file.find("Sistema operativo") != std::string::npos, c.result == kTypedFile);
+    EXPECT_EQ(std::filesystem::exists(root_ + "/SPOOL/Autochequeo.pdf"), c.result == kPdf);
+    if (c.result == kPdf) {
+      EXPECT_NE(text_of(root_ + "/SPOOL/Autochequeo.pdf").find("Bold"), std::string::npos)
+          << "the headings are printed in the bold font";
+    }
+    EXPECT_EQ(preview_title, c.result == kPreview ? "Vista previa - Autochequeo" : "");
+    ASSERT_EQ(driver_.boxes().size(), boxes + (c.box.empty() ? 0 : 1))
+        << (driver_.boxes().empty() ? std::string() : driver_.boxes().back().text);
+    if (!c.box.empty()) {
+      EXPECT_EQ(driver_.boxes().back().text, c.box);
+    }
+    EXPECT_EQ(db::Areas().AreaOf("AUTOCHK"), 0);
+    EXPECT_FALSE(std::filesystem::exists(root_ + "/AutoC.Dbf")) << "the table is erased";
+    std::filesystem::remove(root_ + "/Autochequeo.txt");
+    std::filesystem::remove(root_ + "/SALIDA/AUTOCHEQUEO.TXT");
+    std::filesystem::remove(root_ + "/SPOOL/Autochequeo.pdf");
+  }
+  EXPECT_EQ(FilesInRoot().size(), 2u) << "SALIDA and SPOOL only: no temporary file is left";
+}
+
+TEST_F(SelfCheck, ReportTableThatCannotBeCreatedIsToldAsLnetUseTellsIt) {
+  const SelfCheckFacts facts = GatherSelfCheckFacts(1024, 768, 16);
+  Functions().Register("CCODUSER", [](Args) -> Value { return Value::Text("ANA"); });
+  os::FaultInjectionEnv faults(os::CurrentEnv());
+  os::ScopedEnv use(faults);
+  struct Case {
+    const char* name;
+    std::string start;                     // CPATHSTART
+    os::OsError refused;                   // forced on the table's file
+    std::string kind, title, text;         // the box shown
+  };
+  const Case cases[] = {
+      {"a missing folder", "C:\\NOPE\\", os::OsError::kNone, "MSGSTOP", std::string("Atención"_w),
+       std::string("El directorio :C:\\NOPE\\ no existe o no es accesible.\r\n"
+                   "Compruebe los directorios de la aplicación"_w)},
+      {"access refused", "C:\\", os::OsError::kAccessDenied, "MSGALERT", "Acceso denegado",
+       "Es necesario tener acceso exclusivo al fichero Autocana.dbf. Revise los procesos abiertos"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    faults.Reset();
+    if (c.refused != os::OsError::kNone) faults.ForceOpenError("*/autocana.dbf", c.refused);
+    CPATHSTART(Value::Text(c.start));
+    driver_.AnswerBox(gui::IDOK);
+    IMPRIMIRCONF(facts);
+    ASSERT_FALSE(driver_.boxes().empty());
+    EXPECT_EQ(driver_.boxes().back().kind, c.kind);
+    EXPECT_EQ(driver_.boxes().back().title, c.title);
+    EXPECT_EQ(driver_.boxes().back().text, c.text);
+    EXPECT_EQ(NERRORCODE().AsNumber(-1), 0) << "no stored code is left behind";
+    EXPECT_TRUE(driver_.opened().empty()) << "no destination is asked";
+  }
+}
+
 TEST_F(SelfCheck, PrintAndEditorButtons) {
   Functions().Register("TI_SELDESTINO", [](Args) -> Value { return Value::FromObject(Chosen()); });
   Chosen() = std::make_shared<Destination>(true, "C:\\INFORME.TXT");
@@ -277,6 +431,44 @@ TEST_F(SelfCheck, ConfigurationEditorOnlyByAbsolutePath) {
     EXPECT_EQ(driver_.boxes().size(), boxes + (c.started ? 0 : 1));
   }
   SetConfigEditorLocator(nullptr);
+}
+
+TEST_F(SelfCheck, AReportThatCannotBeMadeOrWrittenLeavesNothingBehind) {
+  Functions().Register("TI_SELDESTINO", [](Args) -> Value { return Value::FromObject(Chosen()); });
+  const SelfCheckFacts facts = GatherSelfCheckFacts(1024, 768, 16);
+  std::filesystem::create_directory(root_ + "/AutoCSUB");  // where "AutoC" + "SUB\X" would go
+  struct Case {
+    const char* name;
+    const char* user;
+    const char* file;
+    const char* message;  // "" when nothing is shown
+  };
+  const Case cases[] = {
+      {"a user code that climbs out of the folder", "..\\X", "C:\\INFORME.TXT", ""},
+      {"a user code that reaches into a folder", "SUB\\X", "C:\\INFORME.TXT", ""},
+      {"a report file whose folder is missing", "ANA", "C:\\NOHAY\\INFORME.TXT",
+       "No se puede escribir C:\\NOHAY\\INFORME.TXT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    static std::string user;  // what CCODUSER answers
+    user = c.user;
+    Functions().Register("CCODUSER", [](Args) -> Value { return Value::Text(user); });
+    Chosen() = std::make_shared<Destination>(true, c.file);
+    const std::size_t boxes = driver_.boxes().size();
+    IMPRIMIRCONF(facts);
+    if (std::string(c.message).empty()) {
+      EXPECT_EQ(driver_.boxes().size(), boxes);
+    } else {
+      ASSERT_EQ(driver_.boxes().size(), boxes + 1);
+      EXPECT_EQ(driver_.boxes().back().text, c.message);
+      EXPECT_EQ(driver_.boxes().back().title, "Autochequeo");
+    }
+    EXPECT_EQ(FilesInRoot(), std::vector<std::string>{"AutoCSUB"}) << "no report table or file";
+    EXPECT_TRUE(std::filesystem::is_empty(root_ + "/AutoCSUB"));
+    EXPECT_EQ(db::Areas().AreaOf("AUTOCHK"), 0);
+  }
+  Chosen().reset();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/gui/message_ids.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/sets.h"
+#include "ui/kit/control.h"
 #include "ui/kit/msgbar.h"
 #include "tests/framework/data/dialogs/dialogs_fixture.h"
 
@@ -122,14 +123,31 @@ TEST_F(WorkingDateDialog, CalendarPickLandsInTheField) {
     if (!a[0].IsDate() || a[1].AsText() != "Seleccione fecha") return Value();
     return Value::FromDate(Date::FromYmd(2012, 7, 4));
   });
-  std::string shown_after_pick;
+  std::string shown_after_pick, tooltip;
+  int calendar_red = 0, magenta = 0;
   driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
-    driver_.Click(driver_.FindByCaption(dlg, "..."));
+    // The calendar button is the picture button "lupaDate": its page's red band shows, its
+    // magenta corners do not.
+    const gui::Hwnd calendar = driver_.FindByClass(dlg, "TBtnBmp");
+    ASSERT_NE(calendar, gui::Hwnd{});
+    const gui::BitmapPtr image = driver_.Capture(calendar);
+    for (int y = 0; y < image->height(); ++y) {
+      for (int x = 0; x < image->width(); ++x) {
+        const gui::ColorRef p = image->Pixel(x, y);
+        if (p == gui::Rgb(200, 30, 30)) ++calendar_red;
+        if (p == gui::Rgb(255, 0, 255)) ++magenta;
+      }
+    }
+    if (ui::TControl* button = ui::TControl::FromHwnd(calendar)) tooltip = button->cToolTip;
+    driver_.Click(calendar);
     shown_after_pick = driver_.Text(driver_.FindByClass(dlg, "Edit"));
     driver_.Click(driver_.FindByCaption(dlg, "&Aceptar"));
   });
   EXPECT_EQ(DGETDATE().date(), D(2012, 7, 4));
   EXPECT_EQ(shown_after_pick, "04-07-2012");
+  EXPECT_GT(calendar_red, 10);
+  EXPECT_EQ(magenta, 0);
+  EXPECT_EQ(tooltip, "Calendario");
 }
 
 TEST_F(WorkingDateDialog, NoAccessShowsNothing) {

@@ -1,4 +1,4 @@
-#include "framework/users/logged_user.h"
+#include "framework/data/logged_user.h"
 
 #include <vector>
 
