@@ -204,6 +204,10 @@ void EnableWriteBehind(int threads) {
   std::lock_guard<std::mutex> lock(g_pipeline_mu);
   if (g_pipeline != nullptr) return;
   g_pipeline = new Pipeline(std::max(1, threads));
+  // Crash tests of whole programs keep the work queued longer (SetWriteBehindDelayForTesting).
+  if (const char* delay = std::getenv("XB_WRITE_BEHIND_DELAY_US"); delay != nullptr && *delay != '\0') {
+    g_pipeline->SetDelay(std::max(0, std::atoi(delay)));
+  }
   if (!registered) {
     registered = true;
     std::atexit(DrainAtExit);

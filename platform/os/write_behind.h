@@ -61,7 +61,9 @@ struct BehindItem {
 };
 
 // Turns write-behind on with `threads` workers (at least 1) for the rest of the process; turning
-// it on again changes nothing. The process's exit then waits for every item.
+// it on again changes nothing. The process's exit then waits for every item. When the environment
+// variable XB_WRITE_BEHIND_DELAY_US holds a number, the workers pause that long before each item
+// (SetWriteBehindDelayForTesting), for crash tests of a whole program.
 void EnableWriteBehind(int threads = 8);
 // Whether work handed over on this thread is queued: on, and not inside a worker or a
 // WriteThrough scope.

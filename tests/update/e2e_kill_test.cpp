@@ -65,6 +65,7 @@ class UpdateKillTest : public EndToEndTest {
     for (char** e = environ; *e != nullptr; ++e) {
       if (std::string_view(*e).starts_with("XB_CRASH_AT_CHANGE=") ||
           std::string_view(*e).starts_with("XB_CRASH_WHILE_QUEUED=") ||
+          std::string_view(*e).starts_with("XB_WRITE_BEHIND_DELAY_US=") ||
           std::string_view(*e).starts_with("XB_CHANGE_COUNT_FILE=") ||
           std::string_view(*e).starts_with("XB_DISPLAY=")) {
         continue;
@@ -199,7 +200,12 @@ void UpdateKillTest::KillAtSpreadPoints(const KillCase& c, double phase, bool in
                               " of " + std::to_string(changes);
     const std::string root = CopyOf(source);
     std::vector<std::string> crash = {"XB_CRASH_AT_CHANGE=" + std::to_string(at)};
-    if (while_queued) crash.push_back("XB_CRASH_WHILE_QUEUED=1");
+    if (while_queued) {
+      // The flushes and renames also wait a little each, as on a busy disk, so that the run goes
+      // on well ahead of them.
+      crash.push_back("XB_CRASH_WHILE_QUEUED=1");
+      crash.push_back("XB_WRITE_BEHIND_DELAY_US=3000");
+    }
     const ToolEnd stopped = RunTool(root, crash);
     if (while_queued && stopped.exited && stopped.code == 0) {
       ++runs_not_stopped_;
