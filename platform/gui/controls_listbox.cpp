@@ -36,6 +36,8 @@ struct ListState : internal::WindowExtra {
   int sel_at_press = -1;
   bool owner_set = false;
   ListOwner owner;
+  int asked_height = -1;  // the window height its maker gave (integral height shrinks from it)
+  bool fitting = false;   // the list is setting its own height
 };
 
 std::shared_ptr<ListState> ListStateOf(Hwnd hwnd) {
@@ -502,6 +504,39 @@ LResult Redraw(const ListCall& c) {
   return DefWindowProc(c.hwnd, c.msg, c.wp, c.lp);
 }
 
+// Integral height: a list box on a window (not a combo box's pop-up list) shows whole rows only,
+// so its height shrinks to the last whole row, from the height it was given, unless it is
+// LBS_NOINTEGRALHEIGHT.
+void FitWholeRows(Hwnd hwnd, ListState& s) {
+  const uint32_t style = StyleOf(hwnd);
+  if (s.fitting || !(style & WS_CHILD) || (style & LBS_NOINTEGRALHEIGHT)) return;
+  const Rect wr = GetWindowRect(hwnd);
+  if (s.asked_height < 0) s.asked_height = wr.Height();
+  const int frame = wr.Height() - GetClientRect(hwnd).Height();
+  const int client = s.asked_height - frame;
+  const int row = ItemHeight(hwnd, s);
+  if (client <= row) return;
+  const int fitted = frame + client / row * row;
+  if (fitted == wr.Height()) return;
+  s.fitting = true;
+  SetWindowPos(hwnd, 0, 0, 0, wr.Width(), fitted, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  s.fitting = false;
+}
+
+LResult OnSize(const ListCall& c) {
+  if (!c.s.fitting) {
+    c.s.asked_height = GetWindowRect(c.hwnd).Height();
+    FitWholeRows(c.hwnd, c.s);
+  }
+  return Redraw(c);
+}
+
+LResult OnSetFont(const ListCall& c) {
+  const LResult r = Redraw(c);
+  FitWholeRows(c.hwnd, c.s);
+  return r;
+}
+
 LResult ListProc(Hwnd hwnd, uint32_t msg, WParam wp, LParam lp) {
   auto s = ListStateOf(hwnd);
   if (!s) return DefWindowProc(hwnd, msg, wp, lp);
@@ -521,8 +556,8 @@ LResult ListProc(Hwnd hwnd, uint32_t msg, WParam wp, LParam lp) {
     case WM_LBUTTONDBLCLK: return OnDoubleClick(c);
     case WM_MOUSEWHEEL: return OnMouseWheel(c);
     case WM_VSCROLL: return OnVScroll(c);
-    case WM_SIZE:
-    case WM_SETFONT:
+    case WM_SIZE: return OnSize(c);
+    case WM_SETFONT: return OnSetFont(c);
     case WM_ENABLE: return Redraw(c);
     case LB_ADDSTRING:
     case LB_INSERTSTRING: return OnAddString(c);

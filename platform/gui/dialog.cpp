@@ -303,9 +303,11 @@ Hwnd CreateDialogIndirect(const DialogTemplate& tpl, Hwnd owner, DlgProc proc,
   if (dlg == 0) return 0;
   for (const DialogItem& item : tpl.items) {
     const Rect r = tpl.ToPixels(item.rect);
-    const Hwnd c = CreateWindowEx(item.ex_style, item.class_name, item.caption,
-                                  item.style | WS_CHILD, r.left, r.top, r.Width(), r.Height(),
-                                  dlg, item.id);
+    uint32_t item_style = item.style | WS_CHILD;
+    uint32_t item_ex = item.ex_style;
+    ApplyDialogControlEdge(item.class_name, &item_style, &item_ex);
+    const Hwnd c = CreateWindowEx(item_ex, item.class_name, item.caption, item_style, r.left,
+                                  r.top, r.Width(), r.Height(), dlg, item.id);
     if (c == 0) {
       DestroyWindow(dlg);
       return 0;
@@ -625,6 +627,15 @@ bool CheckRadioButton(Hwnd dlg, int first, int last, int check) {
     SendMessage(h, BM_SETCHECK, id == check ? BST_CHECKED : BST_UNCHECKED);
   }
   return found;
+}
+
+void ApplyDialogControlEdge(std::string_view class_name, uint32_t* style, uint32_t* ex_style) {
+  if (!(*style & WS_BORDER)) return;
+  const std::string cls = ToUpper(class_name);
+  if (cls == "EDIT" || cls == "LISTBOX" || cls == "SYSTREEVIEW32") {
+    *style &= ~WS_BORDER;
+    *ex_style |= WS_EX_CLIENTEDGE;
+  }
 }
 
 }  // namespace xb::gui

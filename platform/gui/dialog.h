@@ -63,6 +63,10 @@ bool EndDialog(Hwnd dlg, intptr_t result);
 // Whether EndDialog was called, and with what.
 bool DialogEnded(Hwnd dlg, intptr_t* result = nullptr);
 bool IsDialog(Hwnd hwnd);
+// The 3-D look of dialogs: an edit field, list box or tree view asked for with WS_BORDER on a
+// dialog gets the sunken client edge (WS_EX_CLIENTEDGE) in its place, as the dialog manager
+// gives its controls. Used for the controls of templates and for controls made later on a dialog.
+void ApplyDialogControlEdge(std::string_view class_name, uint32_t* style, uint32_t* ex_style);
 
 // The dialog manager's handling of a message meant for `dlg` or one of its controls; false when
 // the message is for another window. It dispatches what it does not handle itself.

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/gui/controls_progress.h"
+#include "platform/gui/message_port.h"
 #include "platform/gui/window.h"
 #include "platform/gui/window_internal.h"
 #include "platform/os/clock.h"
@@ -16,8 +17,9 @@
 namespace xb::gui {
 
 bool Display::WaitForInput(std::optional<uint64_t> deadline_tick) {
-  if (!deadline_tick) return false;
   os::Clock& clock = os::CurrentClock();
+  if (MessagePortIsOpen()) return internal::WaitOnPortUntil(-1, deadline_tick);
+  if (!deadline_tick) return false;
   const uint64_t now = clock.TickMillis();
   if (*deadline_tick > now) clock.Sleep(*deadline_tick - now);
   return true;

@@ -14,6 +14,7 @@
 #include <map>
 
 #include "platform/gui/message.h"
+#include "platform/gui/message_port.h"
 #include "platform/gui/window.h"
 #include "platform/gui/window_internal.h"
 #include "platform/gui/x11_keys.h"
@@ -165,7 +166,7 @@ class X11Display final : public Display {
     // Nothing is shown and no timer runs: nothing can ever come.
     const bool any_mapped = std::any_of(shown_.begin(), shown_.end(),
                                         [](const auto& e) { return e.second.mapped; });
-    if (!deadline_tick && !any_mapped) return false;
+    if (!deadline_tick && !any_mapped && !MessagePortIsOpen()) return false;
     int timeout = -1;
     if (deadline_tick) {
       const uint64_t now = clock.TickMillis();
@@ -173,9 +174,9 @@ class X11Display final : public Display {
                                                                            1u << 30))
                                      : 0;
     }
-    pollfd p{ConnectionNumber(dpy_), POLLIN, 0};
-    const int n = ::poll(&p, 1, timeout);
-    if (n == 0 && deadline_tick) {
+    // Messages of other processes wake the wait too (message_port.h).
+    const bool ready = internal::WaitForPortOr(ConnectionNumber(dpy_), timeout);
+    if (!ready && deadline_tick) {
       // A clock that is not the system's (a test's) is moved to the deadline.
       const uint64_t now = clock.TickMillis();
       if (now < *deadline_tick) clock.Sleep(*deadline_tick - now);

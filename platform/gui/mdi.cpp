@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
+#include <string>
 
 #include "platform/gui/controls.h"
 #include "platform/gui/dialog.h"
@@ -31,6 +33,7 @@ struct ClientState : internal::WindowExtra {
   Hwnd active = 0;
   bool maximized = false;     // the active child is maximised (and the frame's bar merged)
   Hmenu merged_into = 0;      // the frame menu that holds the child's system box and buttons
+  std::optional<std::string> frame_title;  // the frame's own title while "Frame - [Child]" shows
   std::map<Hwnd, Rect> restore;  // a maximised or iconic child's normal place
   bool listed = false;        // the window menu holds our separator and entries
   std::vector<uint32_t> listed_ids;  // the entries' ids ("More windows" included)
@@ -106,7 +109,28 @@ void ListChildren(ClientState& st) {
 // ---------------------------------------------------------------------------------------------
 // The maximised child's system box and buttons in the frame's bar.
 
+// While the active child is maximised the frame's caption reads "Frame - [Child]". The frame's
+// text is written past its own procedure, which keeps seeing its own title (DefFrameProc takes a
+// new one as the frame's own meanwhile).
+void SetFrameText(Hwnd frame, const std::string& text) {
+  DefWindowProc(frame, WM_SETTEXT, 0, reinterpret_cast<LParam>(text.c_str()));
+}
+
+void ShowMergedTitle(ClientState& st, Hwnd child) {
+  if (!st.frame_title) st.frame_title = GetWindowText(st.frame);
+  const std::string own = GetWindowText(child);
+  SetFrameText(st.frame, own.empty() ? *st.frame_title : *st.frame_title + " - [" + own + "]");
+}
+
+void ShowOwnTitle(ClientState& st) {
+  if (!st.frame_title) return;
+  const std::string own = *st.frame_title;
+  st.frame_title.reset();
+  if (IsWindow(st.frame)) SetFrameText(st.frame, own);
+}
+
 void Unmerge(ClientState& st) {
+  ShowOwnTitle(st);
   const Hmenu m = st.merged_into;
   st.merged_into = 0;
   if (!IsMenu(m)) return;
@@ -133,6 +157,7 @@ void Unmerge(ClientState& st) {
 
 void Merge(ClientState& st, Hwnd child) {
   Unmerge(st);
+  ShowMergedTitle(st, child);
   const Hmenu m = GetMenu(st.frame);
   if (m == 0) return;
   const Hmenu sys = GetSystemMenu(child, false);
@@ -693,6 +718,13 @@ LResult DefFrameProc(Hwnd frame, Hwnd client, uint32_t msg, WParam w, LParam l) 
     case WM_SETFOCUS:
       if (client != 0 && IsWindow(client)) SetFocus(client);
       return 0;
+    case WM_SETTEXT:
+      if (st && st->frame_title && st->active != 0) {
+        st->frame_title = l != 0 ? std::string(reinterpret_cast<const char*>(l)) : std::string();
+        ShowMergedTitle(*st, st->active);
+        return 1;
+      }
+      break;
     default: break;
   }
   return DefWindowProc(frame, msg, w, l);
@@ -730,7 +762,10 @@ LResult DefMDIChildProc(Hwnd child, uint32_t msg, WParam w, LParam l) {
       break;
     case WM_SETTEXT: {
       const LResult r = DefWindowProc(child, msg, w, l);
-      if (auto again = ClientStateOf(client)) ListChildren(*again);
+      if (auto again = ClientStateOf(client)) {
+        ListChildren(*again);
+        if (again->frame_title && again->active == child) ShowMergedTitle(*again, child);
+      }
       return r;
     }
     case WM_DESTROY:

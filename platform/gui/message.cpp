@@ -8,6 +8,7 @@
 
 #include "platform/gui/display.h"
 #include "platform/gui/menu_internal.h"
+#include "platform/gui/message_port.h"
 #include "platform/gui/timer.h"
 #include "platform/gui/window.h"
 #include "platform/gui/window_internal.h"
@@ -43,7 +44,11 @@ bool Matches(Hwnd filter, Hwnd hwnd) {
 // Finds the next message without waiting. Order: posted, quit, paint, timer.
 bool PeekInternal(Msg* out, Hwnd filter, bool remove) {
   MessageQueueState& q = MessageQueue();
-  if (remove) internal::Sweep();
+  if (remove) {
+    internal::Sweep();
+    // Messages sent by other processes are handled first, as Windows handles sent messages.
+    internal::ServeMessagePort();
+  }
   if (q.posted.empty()) CurrentDisplay().PumpInput();
   for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
     if (!Matches(filter, it->hwnd) && it->hwnd != 0) continue;
@@ -118,6 +123,10 @@ void PopLoop() {
 }  // namespace internal
 
 LResult SendMessage(Hwnd hwnd, uint32_t msg, WParam w, LParam l) {
+  if (IsRemoteWindow(hwnd)) {
+    bool answered = false;
+    return internal::SendToRemote(hwnd, msg, w, l, kCrossProcessSendTimeoutMillis, &answered);
+  }
   return internal::CallProc(hwnd, msg, w, l);
 }
 

@@ -4,8 +4,9 @@
 // The loop finds messages in this order, as Windows does: posted messages (input included) in
 // the order they were posted, then WM_PAINT for windows that need painting (a parent before its
 // children), then WM_TIMER for timers whose time has come on the process clock
-// (platform/os/clock.h). When nothing is waiting, GetMessage lets the display wait for input or
-// for the next timer; a manual clock is advanced to that timer instead of sleeping. A loop that
+// (platform/os/clock.h). Messages that other processes send (message_port.h) are handled before
+// any of these when the loop looks. When nothing is waiting, GetMessage lets the display wait for
+// input, for the next timer or for another process's message; a manual clock is advanced to that timer instead of sleeping. A loop that
 // can never receive anything again (no input, no timer) is "starved": see SetStarvationHandler.
 #pragma once
 
@@ -27,7 +28,9 @@ struct Msg {
   Point pt;           // the cursor position then
 };
 
-// Calls the window's procedure now and returns its answer; 0 when `hwnd` is no window.
+// Calls the window's procedure now and returns its answer; 0 when `hwnd` is no window. A window
+// of another process (message_port.h) gets WM_COPYDATA only; the call waits for its answer at
+// most kCrossProcessSendTimeoutMillis and answers 0 when none comes.
 LResult SendMessage(Hwnd hwnd, uint32_t msg, WParam w = 0, LParam l = 0);
 // Queues the message; false when `hwnd` is neither 0 (a message for the loop itself) nor a window.
 bool PostMessage(Hwnd hwnd, uint32_t msg, WParam w = 0, LParam l = 0);

@@ -178,6 +178,8 @@ inline constexpr int HTSYSMENU = 3;
 inline constexpr int HTMENU = 5;
 inline constexpr int HTHSCROLL = 6;
 inline constexpr int HTVSCROLL = 7;
+inline constexpr int HTMINBUTTON = 8;
+inline constexpr int HTMAXBUTTON = 9;
 inline constexpr int HTBORDER = 18;
 inline constexpr int HTCLOSE = 20;
 

@@ -312,7 +312,9 @@ bool IsChild(Hwnd parent, Hwnd hwnd);  // any depth
 void EnumChildWindows(Hwnd parent, const std::function<bool(Hwnd)>& fn);
 // Calls `fn` for every top-level window, in z-order, until it returns false.
 void EnumWindows(const std::function<bool(Hwnd)>& fn);
-// The first top-level window of that class and title (empty: any). Compared without case.
+// The first top-level window of that class and title (empty: any). Compared without case. With
+// this process's message port open and no such window here, the other processes' top-level
+// windows are looked at too (message_port.h); such a window comes back as a remote handle.
 Hwnd FindWindow(std::string_view class_name, std::string_view title);
 Hwnd FindWindowEx(Hwnd parent, Hwnd after, std::string_view class_name, std::string_view title);
 

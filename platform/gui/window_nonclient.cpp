@@ -1,7 +1,8 @@
-// The frame of a window: borders, caption and close box, client edges and the window's own
+// The frame of a window: borders, caption and its boxes (close, maximise, minimise), client edges and the window's own
 // scroll bars; how a point on it is named (hit test) and what a press there does.
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <map>
 
 #include "platform/gui/window.h"
@@ -138,16 +139,91 @@ Rect PaintBorder(Dc& dc, Rect r, uint32_t style, uint32_t ex) {
   return r;
 }
 
-void PaintCloseBox(Dc& dc, const Rect& bar) {
-  Rect box{bar.right - 18, bar.top + 2, bar.right - 2, bar.bottom - 2};
+// The caption's buttons, right to left: close, then maximise (or restore) and minimise, 16 x 14
+// pixels each in a bar of 18 rows, two pixels apart from the close box, the other two side by
+// side. Windows with a caption and a system menu have the close box; top-level windows and MDI
+// children with a minimise or a maximise box have both of those, the one not asked for greyed.
+struct CaptionButtons {
+  Rect close, max, min;  // empty when absent
+  bool max_enabled = false;
+  bool min_enabled = false;
+};
+
+CaptionButtons CaptionButtonsIn(const WindowRecord& w, const Rect& inside) {
+  CaptionButtons b;
+  if ((w.style & WS_CAPTION) != WS_CAPTION || !(w.style & WS_SYSMENU)) return b;
+  const int top = inside.top + 2;
+  const int bottom = inside.top + GetSystemMetrics(SM_CYCAPTION) - 3;
+  b.close = Rect{inside.right - 18, top, inside.right - 2, bottom};
+  // WS_MINIMIZEBOX and WS_MAXIMIZEBOX are WS_GROUP and WS_TABSTOP on a child control.
+  const bool framed = !w.IsChild() || (w.ex_style & WS_EX_MDICHILD);
+  const bool tool = (w.ex_style & WS_EX_TOOLWINDOW) != 0;
+  if (framed && !tool && (w.style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX))) {
+    b.max = Rect{b.close.left - 2 - 16, top, b.close.left - 2, bottom};
+    b.min = Rect{b.max.left - 16, top, b.max.left, bottom};
+    b.max_enabled = (w.style & WS_MAXIMIZEBOX) != 0;
+    b.min_enabled = (w.style & WS_MINIMIZEBOX) != 0;
+  }
+  return b;
+}
+
+// A caption button's glyph is drawn from filled runs; a greyed one in the highlight colour one
+// pixel right and down, then in the shadow colour, as disabled pictures are.
+struct GlyphRun {
+  int x, y, w, h;
+};
+
+void PaintCaptionButton(Dc& dc, const Rect& box, std::span<const GlyphRun> glyph,
+                        bool enabled) {
   FillRect(dc, box, *SysBrushFor(kColorBtnFace));
-  DrawEdge(dc, box, kEdgeRaised, kBfRect);
+  Rect edge = box;
+  DrawEdge(dc, edge, kEdgeRaised, kBfRect);
+  auto runs = [&](int shift, const Brush& brush) {
+    for (const GlyphRun& g : glyph) {
+      const int x = box.left + g.x + shift;
+      const int y = box.top + g.y + shift;
+      FillRect(dc, Rect{x, y, x + g.w, y + g.h}, brush);
+    }
+  };
+  if (enabled) {
+    runs(0, *SysBrushFor(kColorBtnText));
+  } else {
+    runs(1, *SysBrushFor(kColorBtnHighlight));
+    runs(0, *SysBrushFor(kColorBtnShadow));
+  }
+}
+
+void PaintCloseBox(Dc& dc, const Rect& box) {
+  FillRect(dc, box, *SysBrushFor(kColorBtnFace));
+  Rect edge = box;
+  DrawEdge(dc, edge, kEdgeRaised, kBfRect);
   const BrushPtr mark = CreateSolidBrush(GetSysColor(kColorBtnText));
   for (int i = 0; i < 8; ++i) {
     const int x0 = box.left + 4 + i;
     FillRect(dc, Rect{x0, box.top + 3 + i, x0 + 1, box.top + 4 + i}, *mark);
     FillRect(dc, Rect{x0, box.bottom - 4 - i, x0 + 1, box.bottom - 3 - i}, *mark);
   }
+}
+
+// Minimise: a bar along the bottom. Maximise: a window with a thick top edge. Restore: two
+// such windows, the front one lower left.
+constexpr GlyphRun kMinimiseGlyph[] = {{4, 9, 6, 2}};
+constexpr GlyphRun kMaximiseGlyph[] = {
+    {3, 2, 9, 2}, {3, 4, 1, 6}, {11, 4, 1, 6}, {3, 10, 9, 1}};
+constexpr GlyphRun kRestoreGlyph[] = {
+    {5, 2, 6, 2}, {5, 4, 1, 1}, {10, 4, 1, 4}, {9, 7, 1, 1},
+    {3, 5, 6, 2}, {3, 7, 1, 4}, {8, 7, 1, 4}, {3, 10, 6, 1}};
+
+// A minimised window's minimise box restores it, a maximised one's maximise box does.
+void PaintCaptionButtons(Dc& dc, const CaptionButtons& b, uint32_t style) {
+  if (!b.close.IsEmpty()) PaintCloseBox(dc, b.close);
+  if (b.max.IsEmpty()) return;
+  PaintCaptionButton(dc, b.min, (style & WS_MINIMIZE) ? std::span<const GlyphRun>(kRestoreGlyph)
+                                               : std::span<const GlyphRun>(kMinimiseGlyph),
+                     b.min_enabled);
+  PaintCaptionButton(dc, b.max, (style & WS_MAXIMIZE) ? std::span<const GlyphRun>(kRestoreGlyph)
+                                               : std::span<const GlyphRun>(kMaximiseGlyph),
+                     b.max_enabled);
 }
 
 // The caption's icon: the application's icon at half size (16 x 16), made once.
@@ -180,8 +256,8 @@ Rect CaptionIconIn(const Rect& inside) {
               inside.top + 1 + kCaptionIconSide};
 }
 
-void PaintCaption(Dc& dc, const Rect& r, uint32_t style, const std::string& title, bool active,
-                  bool icon) {
+void PaintCaption(Dc& dc, const WindowRecord& w, const Rect& r, const std::string& title,
+                  bool active) {
   const int ch = GetSystemMetrics(SM_CYCAPTION);
   Rect bar{r.left, r.top, r.right, r.top + ch - 1};
   FillRect(dc, bar, *SysBrushFor(active ? kColorActiveCaption : kColorInactiveCaption));
@@ -191,15 +267,18 @@ void PaintCaption(Dc& dc, const Rect& r, uint32_t style, const std::string& titl
   dc.SelectObject(caption_font);
   dc.SetBkMode(kTransparent);
   dc.SetTextColor(GetSysColor(active ? kColorCaptionText : kColorInactiveCaptionText));
-  Rect text_rect{bar.left + 4, bar.top, bar.right - (style & WS_SYSMENU ? 20 : 2), bar.bottom};
-  if (icon) {
+  const CaptionButtons buttons = CaptionButtonsIn(w, r);
+  const Rect& leftmost = !buttons.min.IsEmpty() ? buttons.min : buttons.close;
+  Rect text_rect{bar.left + 4, bar.top, leftmost.IsEmpty() ? bar.right - 2 : leftmost.left - 2,
+                 bar.bottom};
+  if (ShowsCaptionIcon(w)) {
     const Rect box = CaptionIconIn(r);
     DrawIcon(dc, box.left, box.top, SmallApplicationIcon());
     text_rect.left = box.right + 2;
   }
   DrawText(dc, title, text_rect,
            kDtLeft | kDtVCenter | kDtSingleLine | kDtNoPrefix | kDtEndEllipsis);
-  if (style & WS_SYSMENU) PaintCloseBox(dc, bar);
+  PaintCaptionButtons(dc, buttons, w.style);
 }
 
 void PaintClientEdge(Dc& dc, const Rect& client, uint32_t ex) {
@@ -266,9 +345,7 @@ void PaintNonClient(Hwnd hwnd) {
   const bool active = (ex & WS_EX_MDICHILD) ? IsActiveMdiChild(hwnd) : GetActiveWindow() == hwnd;
   Dc dc = GetWindowDC(hwnd);
   const Rect inside = PaintBorder(dc, whole, style, ex);
-  if ((style & WS_CAPTION) == WS_CAPTION) {
-    PaintCaption(dc, inside, style, title, active, ShowsCaptionIcon(*w));
-  }
+  if ((style & WS_CAPTION) == WS_CAPTION) PaintCaption(dc, *w, inside, title, active);
   if (!(style & WS_CHILD)) PaintMenuBar(dc, hwnd, SelectedBarItem(hwnd));
   PaintClientEdge(dc, client, ex);
   if (WindowRecord* again = Find(hwnd)) PaintOwnBars(dc, *again, client, style);
@@ -294,7 +371,10 @@ LResult HitTest(Hwnd hwnd, Point screen) {
   if ((w->style & WS_VSCROLL) && PartsOfBar(*w, SB_VERT).bar.Contains(local)) return HTVSCROLL;
   if ((w->style & WS_HSCROLL) && PartsOfBar(*w, SB_HORZ).bar.Contains(local)) return HTHSCROLL;
   if ((w->style & WS_CAPTION) == WS_CAPTION && local.y < client.top) {
-    if ((w->style & WS_SYSMENU) && local.x >= client.right - 20) return HTCLOSE;
+    const CaptionButtons buttons = CaptionButtonsIn(*w, InsideBorder(*w));
+    if (buttons.close.Contains(local)) return HTCLOSE;
+    if (buttons.max.Contains(local)) return HTMAXBUTTON;
+    if (buttons.min.Contains(local)) return HTMINBUTTON;
     if (ShowsCaptionIcon(*w) && CaptionIconIn(InsideBorder(*w)).Contains(local)) return HTSYSMENU;
     return HTCAPTION;
   }
@@ -305,8 +385,19 @@ void PressOnFrame(Hwnd hwnd, WParam hit, LParam screen_point) {
   const WindowRecord* w = Find(hwnd);
   if (w == nullptr) return;
   const Point screen{XFromLParam(screen_point), YFromLParam(screen_point)};
+  const CaptionButtons buttons = CaptionButtonsIn(*w, InsideBorder(*w));
   if (hit == static_cast<WParam>(HTCLOSE)) {
     SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, screen_point);
+  } else if (hit == static_cast<WParam>(HTMAXBUTTON)) {
+    if (buttons.max_enabled) {
+      SendMessage(hwnd, WM_SYSCOMMAND, (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE,
+                  screen_point);
+    }
+  } else if (hit == static_cast<WParam>(HTMINBUTTON)) {
+    if (buttons.min_enabled) {
+      SendMessage(hwnd, WM_SYSCOMMAND, (w->style & WS_MINIMIZE) ? SC_RESTORE : SC_MINIMIZE,
+                  screen_point);
+    }
   } else if (hit == static_cast<WParam>(HTVSCROLL) || hit == static_cast<WParam>(HTHSCROLL)) {
     PressOnOwnBar(hwnd, *w, hit == static_cast<WParam>(HTVSCROLL), screen);
   } else if (hit == static_cast<WParam>(HTCAPTION)) {

@@ -1,6 +1,7 @@
 // The window tree: parents and children, owners, z-order and the walks over them.
 #include <algorithm>
 
+#include "platform/gui/message_port.h"
 #include "platform/gui/window.h"
 #include "platform/gui/window_internal.h"
 
@@ -140,7 +141,8 @@ Hwnd FindWindowEx(Hwnd parent, Hwnd after, std::string_view class_name, std::str
 }
 
 Hwnd FindWindow(std::string_view class_name, std::string_view title) {
-  return FindWindowEx(0, 0, class_name, title);
+  const Hwnd local = FindWindowEx(0, 0, class_name, title);
+  return local != 0 ? local : internal::FindRemoteWindow(class_name, title);
 }
 
 }  // namespace xb::gui

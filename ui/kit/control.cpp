@@ -322,8 +322,11 @@ bool TControl::Create(std::string_view class_name) {
   const gui::Hwnd parent = oWnd != nullptr ? oWnd->OwnerHwnd() : 0;
   if (parent == 0) return false;
   const std::string cls(class_name.empty() ? WndClassName() : class_name);
-  hWnd = gui::CreateWindowEx(0, cls, cCaption, nStyle | gui::WS_CHILD, nLeft, nTop, nWidth(),
-                             nHeight(), parent, nId);
+  uint32_t style = nStyle | gui::WS_CHILD;
+  uint32_t ex_style = 0;
+  if (gui::IsDialog(parent)) gui::ApplyDialogControlEdge(cls, &style, &ex_style);
+  hWnd = gui::CreateWindowEx(ex_style, cls, cCaption, style, nLeft, nTop, nWidth(), nHeight(),
+                             parent, nId);
   if (hWnd == 0) {
     RaiseCannotCreate();
     return false;

@@ -255,4 +255,31 @@ int KitMenuChar(int ch, gui::Hmenu menu) {
   return -1;
 }
 
+bool KitMenuMessage(uint32_t msg, gui::WParam w, gui::LParam l, gui::LResult* result) {
+  switch (msg) {
+    case gui::WM_MENUCHAR: {
+      const int position = KitMenuChar(gui::LoWord(static_cast<uintptr_t>(w)),
+                                       static_cast<gui::Hmenu>(l));
+      if (position < 0) return false;
+      *result = static_cast<gui::LResult>(
+          gui::MakeWParam(static_cast<uint16_t>(position), gui::MNC_EXECUTE));
+      return true;
+    }
+    case gui::WM_DRAWITEM: {
+      const auto* dis = reinterpret_cast<const gui::DrawItemStruct*>(l);
+      if (dis == nullptr || dis->CtlType != gui::ODT_MENU || !DrawKitMenuItem(*dis)) return false;
+      *result = 1;
+      return true;
+    }
+    case gui::WM_MEASUREITEM: {
+      auto* mis = reinterpret_cast<gui::MeasureItemStruct*>(l);
+      if (mis == nullptr || mis->CtlType != gui::ODT_MENU || !MeasureKitMenuItem(mis)) return false;
+      *result = 1;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 }  // namespace xb::ui

@@ -72,6 +72,10 @@ bool MeasureKitMenuItem(gui::MeasureItemStruct* mis);
 // WM_MENUCHAR of a kit menu (owner-drawn items have no text of their own in the Windows menu):
 // the position of the item of `menu` whose prompt has the mnemonic `ch` (any case), -1 when none.
 int KitMenuChar(int ch, gui::Hmenu menu);
+// The three messages above for a window that tracks the kit's pop-up menus on its own (a control
+// or a tool window): their letters, drawing and measuring, with the answer in `result`. False for
+// any other message, and when no kit menu item answers.
+bool KitMenuMessage(uint32_t msg, gui::WParam w, gui::LParam l, gui::LResult* result);
 
 // Registers MENUBEGIN, MENUADDITEM, MENUEND, LASTMENU, LASTITEMPOS, BUSCAITEM, GETDRAWISR,
 // DRAWSTATESTRING, DELBMPMNU, PINTAMENUS.

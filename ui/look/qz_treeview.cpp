@@ -179,7 +179,9 @@ std::shared_ptr<TQZTreeView> TQZTreeView::New(ControlOwner* owner, int row, int 
                                               std::shared_ptr<TQZTreeView> into) {
   auto tree = into != nullptr ? std::move(into) : std::make_shared<TQZTreeView>();
   tree->oWnd = owner;
-  tree->nStyle = gui::WS_CHILD | gui::WS_VISIBLE | gui::WS_TABSTOP | gui::TVS_HASBUTTONS |
+  // With a border (the 3-D edge on a dialog), as a tree view stands out of its dialog.
+  tree->nStyle = gui::WS_CHILD | gui::WS_VISIBLE | gui::WS_TABSTOP | gui::WS_BORDER |
+                 gui::TVS_HASBUTTONS |
                  gui::TVS_HASLINES | gui::TVS_LINESATROOT | gui::TVS_SHOWSELALWAYS |
                  gui::TVS_DISABLEDRAGDROP | (design ? gui::WS_CLIPSIBLINGS : 0);
   tree->nTop = pixel ? row : row * 15;

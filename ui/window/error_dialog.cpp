@@ -1,11 +1,8 @@
 #include "ui/window/error_dialog.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <mutex>
 
 #include "framework/data/system_functions.h"
 #include "platform/gui/display.h"
@@ -16,11 +13,7 @@
 #include "platform/os/cp1252.h"
 #include "platform/os/env.h"
 #include "platform/os/files.h"
-#include "platform/os/ini_file.h"
-#include "platform/os/mail.h"
 #include "platform/os/paths.h"
-#include "platform/os/secrets.h"
-#include "platform/os/shell_open.h"
 #include "platform/xbase/codeblock.h"
 #include "platform/xbase/context.h"
 #include "platform/xbase/date_format.h"
@@ -33,80 +26,32 @@
 #include "ui/kit/get.h"
 #include "ui/window/dialog.h"
 #include "ui/window/error_handler.h"
+#include "ui/window/error_files.h"
 #include "ui/window/error_report.h"
 #include "ui/window/message_boxes.h"
 
 namespace xb::ui {
+
+using error_files::LinuxPath;
+using error_files::Trimmed;
+
 namespace {
 
 using namespace xb::literals;
 
 // MOSTRARULTIMOERROR shows at most this much of the report.
 constexpr size_t kShownReportLength = 15000;
-constexpr int kMaxRecipients = 20;
-constexpr int kMaxFiles = 20;
-// The files of one mail, in all: no mail server takes more, and a file that never ends (a device)
-// must not fill the memory.
-constexpr size_t kMaxAttachedBytes = 16 << 20;
 constexpr gui::ColorRef kLinkBlue = 16711680;
 // The row under the buttons that says where the report is.
 constexpr int kLocationRowHeight = 36;
 
-// Mail result codes (the simple mail interface's numbers).
-enum MailCode : int {
-  kMailSent = 0,
-  kMailFailure = 2,
-  kMailLoginFailure = 3,
-  kMailDiskFull = 4,
-  kMailTooManyFiles = 9,
-  kMailTooManyRecipients = 10,
-  kMailAttachmentNotFound = 11,
-  kMailAttachmentOpenFailure = 12,
-  kMailUnknownRecipient = 14,
-  kMailBadAddress = 15,
-  kMailNetworkFailure = 23,
-  kMailInvalidRecipients = 25,
-  kNoMailService = -1,
-};
-
-// ---- Settings.
-
-std::mutex settings_mutex;
-std::optional<ErrorMailSettings>& SettingsOverride() {
-  static std::optional<ErrorMailSettings> settings;
-  return settings;
-}
-
-std::string DefaultSender() {
-  auto clean = [](const std::string& s) {
-    std::string out;
-    for (char c : s) {
-      if (std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_') out += c;
-    }
-    return out;
-  };
-  std::string user = clean(os::CurrentEnv().UserName());
-  std::string host = clean(os::CurrentEnv().HostName());
-  return (user.empty() ? std::string("ledgora") : user) + "@" +
-         (host.empty() ? std::string("localhost") : host);
-}
-
 // ---- Small helpers.
-
-// A Windows path of the system or a Linux path, as a Linux path.
-std::string LinuxPath(const std::string& path) {
-  if (!path.empty() && path.front() == '/') return path;
-  auto resolved = os::ResolvePath(path);
-  return resolved.ok() ? resolved.value() : std::string();
-}
 
 // The plain system message box titled "Alert" whose text begins with a line break.
 void WQOUT(const std::string& text) {
   gui::MessageBox(gui::GetActiveWindow(), "\r\n" + text, "Alert",
                   gui::MB_OK | gui::MB_ICONEXCLAMATION);
 }
-
-std::string Trimmed(std::string_view s) { return std::string(TrimBlanks(s)); }
 
 std::string TodayStamp() {
   const os::WallTime now = os::CurrentClock().Now();
@@ -268,20 +213,6 @@ struct SendData {
   std::string body;
 };
 
-// The product families' executables, tested in the executable's folder.
-struct Family {
-  const char* code;
-  std::vector<const char*> executables;
-};
-const std::vector<Family>& Families() {
-  static const std::vector<Family> families = {
-      {"LEDGO", {"Ledgora", "Ledgoraw.exe", "Ledgora.exe", "Ledgow.exe"}},
-      {"GESTION", {"Gestion", "Gestionw.exe", "Gestion.exe"}},
-      {"PAYRO", {"Payro", "Payrow.exe", "Payro.exe"}},
-  };
-  return families;
-}
-
 // The fixed key of E and D: 260 characters of letters (ñ included), digits and apostrophes.
 const std::string& CipherKey() {
   static const std::string key = [] {
@@ -297,39 +228,6 @@ const std::string& CipherKey() {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Settings.
-
-ErrorMailSettings CurrentErrorMailSettings() {
-  {
-    std::lock_guard lock(settings_mutex);
-    if (SettingsOverride()) return *SettingsOverride();
-  }
-  const std::string file = GETSECUREPATH() + kMailSettingsFile;
-  auto read = [&](const char* key) { return os::GetPrivateProfileString("Correo", key, "", file); };
-  ErrorMailSettings s;
-  s.outbox = read("Salida");
-  s.smtp_url = read("Servidor");
-  s.smtp_user = read("Usuario");
-  s.smtp_password = read("Clave");
-  s.from = read("Remitente");
-  s.ledgo_mailbox = read("InformesLedgo");
-  s.gestion_mailbox = read("InformesGestion");
-  s.payro_mailbox = read("InformesPayro");
-  os::RegisterSecret(s.smtp_password);
-  os::RegisterSecret(s.smtp_user);
-  return s;
-}
-
-void SetErrorMailSettings(std::optional<ErrorMailSettings> settings) {
-  if (settings) {
-    os::RegisterSecret(settings->smtp_password);
-    os::RegisterSecret(settings->smtp_user);
-  }
-  std::lock_guard lock(settings_mutex);
-  SettingsOverride() = std::move(settings);
-}
-
-// ---------------------------------------------------------------------------------------------
 // The dialog.
 
 std::string GETSECUREPATH() {
@@ -338,14 +236,6 @@ std::string GETSECUREPATH() {
   std::string path = framework::WindowsFolderOf(folder.value());
   if (path.empty() || path.back() != '\\') path += '\\';
   return path;
-}
-
-std::string ExecutableDisplayName() {
-  const os::Result<std::string> exe = os::CurrentEnv().ExecutablePath();
-  std::string name =
-      exe.ok() ? Cp1252FromUtf8(std::filesystem::path(*exe).filename().string()) : std::string();
-  for (size_t i = 1; i < name.size(); ++i) name[i] = os::Cp1252Lower(name[i]);
-  return name;
 }
 
 std::string LOGEND() {
@@ -511,131 +401,6 @@ void ShowErrorDialog(const Error& error, const std::vector<std::string>& stack_l
 void InstallErrorDialog() { SetInfoErrNewHook(ShowErrorDialog); }
 
 // ---------------------------------------------------------------------------------------------
-// Mail.
-
-int MAPISENDMAIL(const std::string& subject, const std::string& note, const std::string& type,
-                 const std::string& date_received, bool receipt, bool dialog,
-                 const std::optional<MapiRecipient>& origin,
-                 const std::vector<MapiRecipient>& recipients,
-                 const std::vector<std::string>& files) {
-  (void)type;
-  (void)date_received;
-  (void)dialog;  // this system has no mail client window to show
-  const ErrorMailSettings settings = CurrentErrorMailSettings();
-  if (settings.outbox.empty() && settings.smtp_url.empty()) return kNoMailService;
-  if (recipients.empty()) return kMailInvalidRecipients;
-  if (recipients.size() > kMaxRecipients) return kMailTooManyRecipients;
-  if (files.size() > kMaxFiles) return kMailTooManyFiles;
-
-  os::MailMessage message;
-  std::vector<std::string> envelope;
-  for (size_t i = 0; i < recipients.size(); ++i) {
-    const MapiRecipient& r = recipients[i];
-    const std::string address = Trimmed(r.address.empty() ? r.name : r.address);
-    const std::string name = r.address.empty() ? std::string() : Trimmed(r.name);
-    if (address.empty()) return kMailUnknownRecipient;
-    os::MailAddress parsed;
-    const std::string text = name.empty() ? address : name + " <" + address + ">";
-    if (!os::ParseMailAddress(text, &parsed)) return kMailBadAddress;
-    (i == 0 ? message.to : message.cc).push_back(text);
-    envelope.push_back(parsed.address);
-  }
-  std::string from = settings.from.empty() ? DefaultSender() : settings.from;
-  if (origin && !origin->address.empty()) {
-    from = origin->name.empty() ? origin->address : origin->name + " <" + origin->address + ">";
-  }
-  os::MailAddress sender;
-  if (!os::ParseMailAddress(from, &sender)) return kMailBadAddress;
-  message.from = from;
-  message.subject = os::RedactSecrets(subject);
-  message.body = os::RedactSecrets(note);
-  message.receipt = receipt;
-  size_t attached = 0;
-  for (const std::string& file : files) {
-    const std::string path = LinuxPath(file);
-    const auto info = path.empty() ? os::Result<os::FileInfo>(os::Status::Error(
-                                         os::OsError::kFileNotFound, file, "attachment"))
-                                   : os::CurrentEnv().Stat(path);
-    if (!info.ok()) return kMailAttachmentNotFound;
-    // A folder, a device or a pipe is no file to attach (a pipe would not even open).
-    if (info->kind != os::FileKind::kFile) return kMailAttachmentOpenFailure;
-    auto bytes = os::ReadWholeFile(path, kMaxAttachedBytes - attached);
-    if (!bytes.ok()) return kMailAttachmentOpenFailure;
-    attached += bytes->size();
-    const size_t slash = file.find_last_of("\\/");
-    message.attachments.push_back(
-        {slash == std::string::npos ? file : file.substr(slash + 1), os::RedactSecrets(bytes.value())});
-  }
-  const os::WallTime now = os::CurrentClock().Now();
-  auto mail = os::ComposeMail(message, now, Trimmed(CREATEGUID()).substr(1, 36));
-  if (!mail.ok()) return kMailBadAddress;
-
-  if (!settings.smtp_url.empty()) {
-    os::SmtpServer server;
-    server.url = settings.smtp_url;
-    server.user = settings.smtp_user;
-    server.password = settings.smtp_password;
-    const os::SmtpOutcome outcome = os::SendSmtp(server, sender.address, envelope, mail.value());
-    switch (outcome.kind) {
-      case os::SmtpOutcome::kSent:
-        break;
-      case os::SmtpOutcome::kRecipientRefused:
-        return kMailUnknownRecipient;
-      case os::SmtpOutcome::kLoginRefused:
-        return kMailLoginFailure;
-      case os::SmtpOutcome::kNetwork:
-        return kMailNetworkFailure;
-      case os::SmtpOutcome::kFailed:
-        return kMailFailure;
-    }
-  }
-  if (!settings.outbox.empty()) {
-    const std::string folder = LinuxPath(settings.outbox);
-    auto written = folder.empty() ? os::Result<std::string>(os::Status::Error(os::OsError::kPathNotFound, settings.outbox, "outbox"))
-                                  : os::WriteToOutbox(folder, mail.value(), now);
-    // Once the server has the message, a missing copy is no failure of the send.
-    if (!written.ok() && settings.smtp_url.empty()) {
-      return written.status().os_code() == static_cast<int>(os::OsError::kDiskFull) ? kMailDiskFull
-                                                                                   : kMailFailure;
-    }
-  }
-  return kMailSent;
-}
-
-std::string GETERRORMAPI(int code) {
-  switch (code) {
-    case 1: return std::string("Operación cancelada"_w);
-    case 2: return "Fallo general";
-    case 3:
-      return std::string("Ha habido un problema al intentar utilizar su cliente de correo."_w) +
-             "\r\n" + std::string("Inténtelo más tarde"_w);
-    case 4: return "Disco lleno";
-    case 5: return "Memoria insuficiente";
-    case 6: return "Acceso denegado";
-    case 8: return "Demasiadas sesiones";
-    case 9: return "Demasiados ficheros";
-    case 10: return "Demasiados destinatarios";
-    case 11: return "Fichero adjunto no encontrado";
-    case 12: return "Error al intentar abrir el fichero adjunto";
-    case 13: return "Error de escritura en fichero adjunto";
-    case 14: return "Destinatario desconocido";
-    case 15: return std::string("Dirección de correo inválida"_w);
-    case 16: return std::string("No se encontró el mensaje"_w);
-    case 17: return std::string("Mensaje no válido"_w);
-    case 18: return "Texto demasiado largo";
-    case 19: return std::string("Sesión no válida"_w);
-    case 20: return "Tipo no soportado";
-    case 21: return "Destinatario ambiguo";
-    case 22: return "Mensaje en uso";
-    case 23: return "Error de red";
-    case 24: return std::string("Campos de edición no válidos"_w);
-    case 25: return std::string("Destinatarios no válidos"_w);
-    case 26: return std::string("Operación no válida"_w);
-    default: return {};
-  }
-}
-
-// ---------------------------------------------------------------------------------------------
 // Helpers.
 
 bool EMAILVALIDO(const std::string& address) {
@@ -644,27 +409,6 @@ bool EMAILVALIDO(const std::string& address) {
   MSGALERT(Value::Text(std::string("Dirección de correo no válida"_w)),
            Value::Text(std::string("Atención"_w)));
   return false;
-}
-
-std::string __CPRODUCTO() {
-  const std::string folder = GETSECUREPATH();
-  for (const Family& family : Families()) {
-    for (const char* exe : family.executables) {
-      const std::string path = LinuxPath(folder + exe);
-      if (!path.empty() && os::CurrentEnv().FileExists(path)) return family.code;
-    }
-  }
-  return {};
-}
-bool _LLEDGO() { return __CPRODUCTO() == "LEDGO"; }
-bool _LGESTION() { return __CPRODUCTO() == "GESTION"; }
-bool _LPAYRO() { return __CPRODUCTO() == "PAYRO"; }
-
-std::string CUENTAINFORMESERROR() {
-  const ErrorMailSettings s = CurrentErrorMailSettings();
-  if (_LLEDGO()) return s.ledgo_mailbox;
-  if (_LGESTION()) return s.gestion_mailbox;
-  return s.payro_mailbox;
 }
 
 gui::Hwnd GETTOPWINDOW(gui::Hwnd parent) { return gui::GetTopWindow(parent); }
@@ -699,22 +443,6 @@ int FINDCHAR(const std::string& text, const std::string& search, int n) {
 
 std::vector<std::string> _AINFO() { return {"", "", ""}; }
 
-std::string CREATEGUID() {
-  unsigned char bytes[16] = {};
-  std::ifstream random("/dev/urandom", std::ios::binary);
-  random.read(reinterpret_cast<char*>(bytes), sizeof bytes);
-  bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);  // version 4
-  bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);  // variant
-  char buf[40];
-  std::snprintf(buf, sizeof buf,
-                "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}", bytes[0],
-                bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8],
-                bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
-  return buf;
-}
-
-int MAPISENDDOCUMENTS() { return kNoMailService; }
-
 std::string E(const std::string& text) {
   const std::string& key = CipherKey();
   std::string out = text;
@@ -733,206 +461,6 @@ std::string D(const std::string& text) {
                                static_cast<unsigned char>(key[i % key.size()]));
   }
   return out;
-}
-
-// ---------------------------------------------------------------------------------------------
-// TSayRef.
-
-std::shared_ptr<TSayRef> TSayRef::New(ControlOwner* owner, const RefOptions& o) {
-  auto ref = std::make_shared<TSayRef>();
-  ref->Setup(owner, o);
-  return ref;
-}
-
-void TSayRef::Setup(ControlOwner* owner, const RefOptions& o) {
-  TSayRef* ref = this;
-  ref->oWnd = owner;
-  ref->cHRef = o.href;
-  ref->lMailTo = o.mail_to;
-  ref->lWantClick = false;
-  ref->lUpdate = o.update;
-  ref->bGet = o.get ? o.get : ValueBlock([] { return Value::Text(""); });
-  ref->oFont = o.font;
-  ref->cCaption = ref->TextOf(ref->bGet());
-  const int font_width = o.font ? o.font->nWidth() : 6;
-  const int font_height = o.font ? o.font->nHeight() : 15;
-  const int width = o.width != 0 ? o.width : font_width * static_cast<int>(ref->cCaption.size()) - 4;
-  const int height = o.height != 0 ? o.height : font_height;
-  ref->nTop = o.pixel ? o.row : o.row * font_height + 2;
-  ref->nLeft = o.pixel ? o.col : o.col * font_width;
-  ref->nBottom = ref->nTop + height - 1;
-  ref->nRight = ref->nLeft + width - 1;
-  ref->nStyle = gui::WS_CHILD | gui::WS_VISIBLE | gui::SS_NOTIFY |
-                (o.centered ? gui::SS_CENTER : o.right ? gui::SS_RIGHT : gui::SS_LEFT);
-  const gui::ColorRef text = o.text ? *o.text : (owner ? owner->OwnerClrText() : gui::kBlack);
-  if (o.back) {
-    ref->SetColor(text, *o.back);
-  } else {
-    ref->nClrText = Value::Int(text);
-  }
-  Register(std::static_pointer_cast<TControl>(shared_from_this()));
-}
-
-std::shared_ptr<TSayRef> TSayRef::ReDefine(int id, ValueBlock get, ControlOwner* owner,
-                                           std::string href, bool mail_to,
-                                           std::optional<gui::ColorRef> text,
-                                           std::optional<gui::ColorRef> back, bool update,
-                                           std::shared_ptr<kit::TFont> font) {
-  auto ref = std::make_shared<TSayRef>();
-  ref->SetupRef(id, std::move(get), owner, std::move(href), mail_to, text, back, update,
-                std::move(font));
-  return ref;
-}
-
-void TSayRef::SetupRef(int id, ValueBlock get, ControlOwner* owner, std::string href,
-                       bool mail_to, std::optional<gui::ColorRef> text,
-                       std::optional<gui::ColorRef> back, bool update,
-                       std::shared_ptr<kit::TFont> font) {
-  cHRef = std::move(href);
-  lMailTo = mail_to;
-  // A label of the template without picture.
-  SetupReDefine(id, std::move(get), owner, std::nullopt, text, back, update, std::move(font));
-  lWantClick = false;
-}
-
-const ClassInfo& TSayRef::Class() const {
-  static const ClassInfo info =
-      ClassInfo("TSAYREF", &TSay::Class())
-          .Bind<&TSayRef::cHRef>("cHRef")
-          .Bind<&TSayRef::lMailTo>("lMailTo")
-          .Method("New", [](Object& self, Args a) -> Value {
-            auto& ref = static_cast<TSayRef&>(self);
-            auto number = [&](size_t i) { return i < a.size() && a[i].IsNumber(); };
-            auto flag = [&](size_t i) { return i < a.size() && a[i].AsLogical(false); };
-            RefOptions o;
-            o.row = number(0) ? static_cast<int>(a[0].num()) : 0;
-            o.col = number(1) ? static_cast<int>(a[1].num()) : 0;
-            if (a.size() > 2 && a[2].IsBlock()) {
-              BlockRef block = a[2].block();
-              o.get = [block] { return block->Eval({}); };
-            } else if (a.size() > 2 && a[2].IsText()) {
-              o.get = [text = a[2].text()] { return Value::Text(text); };
-            }
-            ControlOwner* owner = nullptr;
-            if (a.size() > 3 && a[3].IsObject()) owner = dynamic_cast<ControlOwner*>(a[3].object().get());
-            o.href = a.size() > 4 && a[4].IsText() ? a[4].text() : std::string();
-            o.mail_to = flag(5);
-            if (a.size() > 6 && a[6].IsObject()) {
-              o.font = std::dynamic_pointer_cast<kit::TFont>(a[6].object());
-            }
-            o.centered = flag(7);
-            o.right = flag(8);
-            o.pixel = flag(9);
-            if (number(10)) o.text = static_cast<gui::ColorRef>(a[10].num());
-            if (number(11)) o.back = static_cast<gui::ColorRef>(a[11].num());
-            o.width = number(12) ? static_cast<int>(a[12].num()) : 0;
-            o.height = number(13) ? static_cast<int>(a[13].num()) : 0;
-            o.update = flag(15);
-            ref.Setup(owner, o);
-            return Value::FromObject(ref.shared_from_this());
-          })
-          // ReDefine(nId, bText, oWnd, cHRef, lMailTo, nClrText, nClrBack, lUpdate, oFont).
-          .Method("ReDefine", [](Object& self, Args a) -> Value {
-            auto& ref = static_cast<TSayRef&>(self);
-            auto colour = [&](size_t i) {
-              return a[i].IsNumber() ? std::optional<gui::ColorRef>(static_cast<gui::ColorRef>(a[i].num()))
-                                     : std::nullopt;
-            };
-            ValueBlock get;
-            if (a[1].IsBlock()) {
-              BlockRef block = a[1].block();
-              get = [block] { return block->Eval({}); };
-            } else if (a[1].IsText()) {
-              get = [text = a[1].text()] { return Value::Text(text); };
-            }
-            ControlOwner* owner = a[2].IsObject() ? dynamic_cast<ControlOwner*>(a[2].object().get()) : nullptr;
-            std::shared_ptr<kit::TFont> font =
-                a[8].IsObject() ? std::dynamic_pointer_cast<kit::TFont>(a[8].object()) : nullptr;
-            ref.SetupRef(a[0].IsNumber() ? static_cast<int>(a[0].num()) : 0, std::move(get), owner,
-                         a[3].IsText() ? a[3].text() : std::string(), a[4].AsLogical(false),
-                         colour(5), colour(6), a[7].AsLogical(false), std::move(font));
-            return Value::FromObject(ref.shared_from_this());
-          });
-  return info;
-}
-
-std::string TSayRef::Target() const { return (lMailTo ? "MAILTO:" : "") + cHRef; }
-
-void TSayRef::ShowHand() { gui::SetCursor(gui::LoadCursor(gui::IDC_HAND)); }
-
-gui::LResult TSayRef::HandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
-  switch (msg) {
-    case gui::WM_MOUSEMOVE:
-      if (lWantClick) return TSay::HandleEvent(msg, w, l);
-      MouseMove(gui::HiWord(static_cast<uintptr_t>(l)), gui::LoWord(static_cast<uintptr_t>(l)), w);
-      return 0;
-    case gui::WM_LBUTTONDOWN:
-    case gui::WM_LBUTTONUP:
-    case gui::WM_LBUTTONDBLCLK:
-    case gui::WM_RBUTTONDOWN:
-    case gui::WM_RBUTTONUP: {
-      const int row = gui::HiWord(static_cast<uintptr_t>(l));
-      const int col = gui::LoWord(static_cast<uintptr_t>(l));
-      if (msg == gui::WM_LBUTTONDOWN) LButtonDown(row, col, w);
-      if (msg == gui::WM_LBUTTONUP) LButtonUp(row, col, w);
-      if (msg == gui::WM_LBUTTONDBLCLK) LDblClick(row, col, w);
-      if (msg == gui::WM_RBUTTONDOWN) RButtonDown(row, col, w);
-      if (msg == gui::WM_RBUTTONUP) RButtonUp(row, col, w);
-      return 0;
-    }
-    case gui::WM_NCHITTEST:
-      // The label takes the mouse, which a plain label lets through.
-      return gui::DefWindowProc(hWnd, msg, w, l);
-    default:
-      return TSay::HandleEvent(msg, w, l);
-  }
-}
-
-bool TSayRef::LButtonDown(int row, int col, gui::WParam keys) {
-  if (bLClicked.IsBlock()) return TControl::LButtonDown(row, col, keys), true;
-  ShowHand();
-  return true;
-}
-
-bool TSayRef::LButtonUp(int row, int col, gui::WParam keys) {
-  if (bLButtonUp.IsBlock()) {
-    EvalIf(bLButtonUp, {Value::Int(row), Value::Int(col), Value::Int(keys),
-                        Value::FromObject(shared_from_this())});
-    return true;
-  }
-  ShowHand();
-  // The shell's "start": the desktop's opener, given the target as one argument. A label without
-  // a target opens nothing.
-  if (!cHRef.empty()) (void)os::ShellOpen(Target());
-  return true;
-}
-
-bool TSayRef::LDblClick(int row, int col, gui::WParam keys) {
-  if (bLDblClick.IsBlock()) return TControl::LDblClick(row, col, keys), true;
-  ShowHand();
-  return true;
-}
-
-bool TSayRef::RButtonDown(int row, int col, gui::WParam keys) {
-  TControl::RButtonDown(row, col, keys);
-  ShowHand();
-  return true;
-}
-
-bool TSayRef::RButtonUp(int row, int col, gui::WParam keys) {
-  if (bRButtonUp.IsBlock()) {
-    EvalIf(bRButtonUp, {Value::Int(row), Value::Int(col), Value::Int(keys),
-                        Value::FromObject(shared_from_this())});
-  }
-  ShowHand();
-  return true;
-}
-
-bool TSayRef::MouseMove(int row, int col, gui::WParam keys) {
-  if (oWnd != nullptr && !cMsg.empty()) oWnd->SetMsg(cMsg);
-  if (bMMoved.IsBlock()) return TControl::MouseMove(row, col, keys), true;
-  ShowHand();
-  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -14,7 +14,6 @@
 #include "platform/xbase/object.h"
 #include "platform/xbase/text.h"
 #include "platform/xbase/value_helpers.h"
-#include "ui/window/error_dialog.h"
 #include "ui/window/error_report.h"
 #include "ui/window/message_boxes.h"
 
@@ -51,15 +50,6 @@ class RunningGuard {
   RunningGuard(const RunningGuard&) = delete;
   RunningGuard& operator=(const RunningGuard&) = delete;
 };
-
-std::string Capitalized(std::string_view name) {
-  std::string s(name);
-  for (size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    s[i] = static_cast<char>(i == 0 ? std::toupper(c) : std::tolower(c));
-  }
-  return s;
-}
 
 // The registered forms.
 Value ErrorSysFn(Args) {
@@ -107,55 +97,6 @@ ErrorAnswer ERRORDIALOG(Error& error) {
   INFOERRNEW(error, head.stack_lines);
   EndProgram(1);
   return ErrorAnswer{};
-}
-
-std::string ERRORMESSAGE(const Error& error) {
-  std::string s;
-  if (error.oscode == 0) {
-    s = error.severity > 1 ? std::string("Error ") : std::string("Atención"_w);
-  } else {
-    s = "(Error DOS " + std::to_string(error.oscode) + ") ";
-  }
-  // The subsystem is always a text here, so an empty one stays empty ("???" stands only for a
-  // subsystem that is no text at all).
-  s += error.subsystem;
-  s += "/" + std::to_string(error.subcode);
-  s += " " + error.description;
-  if (!error.filename.empty()) {
-    s += ": " + error.filename;
-  } else if (!error.operation.empty()) {
-    s += ": " + error.operation;
-  }
-  return s;
-}
-
-std::string CGETINFO(const Value& value) {
-  if (value.IsText()) return "\"" + value.text() + "\"";
-  if (value.IsObject()) {
-    return "Clase: " + (value.object() ? value.object()->Class().name() : std::string());
-  }
-  if (value.IsArray()) {
-    const size_t n = value.array() ? value.array()->items.size() : 0;
-    return "Longitud: " + StrOf(static_cast<double>(n), 4, 0);
-  }
-  return CVALTOCHAR(value);
-}
-
-std::string INFOVERSION() {
-  const FunctionInfo* fn = Functions().Find("ASPVERSION");
-  if (fn == nullptr || fn->fn == nullptr) return {};
-  std::vector<Value> none;
-  const Value pairs = fn->fn(Args(std::span<Value>(none)));
-  if (!pairs.IsArray() || !pairs.array()) return {};
-  std::string s = "\r\n" + std::string("Información sobre la versión.\r\n"_w) +
-                  "=============================\r\n";
-  for (const Value& pair : pairs.array()->items) {
-    if (!pair.IsArray() || !pair.array() || pair.array()->items.size() < 2) continue;
-    const auto& items = pair.array()->items;
-    s += " " + Capitalized(CVALTOCHAR(items[0])) + ": " + CVALTOCHAR(items[1]) + "\r\n";
-  }
-  s += "\r\n";
-  return s;
 }
 
 void DOBREAK() { throw Break{}; }

@@ -7,7 +7,8 @@
 //     where that cannot be written, in the user's state folder or a private temporary folder),
 //     the error dialog is shown (INFOERRNEW) and the program ends with exit code 1.
 //
-// The report (error_report.h) replaces an earlier one in one atomic step, so a crash never leaves
+// The report (error_report.h, which also composes its texts ERRORMESSAGE, CGETINFO and
+// INFOVERSION) replaces an earlier one in one atomic step, so a crash never leaves
 // half a report; the error dialog tells where it is, or that no place could take it.
 //
 // An error raised while a report is being composed or while the error dialog is open (an earlier
@@ -38,21 +39,6 @@ void ERRORLINK();
 // replaced the exit hook with one that returns (then kDefault).
 ErrorAnswer ERRORDIALOG(Error& error);
 
-// ERRORMESSAGE(oError): the one-line description of an error: "Error " (SEVERITY above 1) or
-// "Atención" when OSCODE is 0, else "(Error DOS <OSCODE>) "; then SUBSYSTEM (an empty one as
-// it is), "/" + SUBCODE, " " + DESCRIPTION, and ": " + FILENAME or else ": " + OPERATION when
-// either is not empty. Windows-1252.
-std::string ERRORMESSAGE(const Error& error);
-
-// CGETINFO(xValue): the value column of the report's variables: a text in double quotes, an object
-// as "Clase: " + its class name, an array as "Longitud: " + its length in four characters,
-// anything else as CVALTOCHAR gives it.
-std::string CGETINFO(const Value& value);
-
-// INFOVERSION(): the report's version section, from the {field, value} pairs that the login keeps
-// (ASPVERSION(), read by name); "" when there is no list.
-std::string INFOVERSION();
-
 // DOBREAK(): leaves the current protected section (throws xb::Break). The handler in force while
 // the report is written, so that a failing write is left silently.
 [[noreturn]] void DOBREAK();
@@ -71,9 +57,6 @@ void INFOERRNEW(const Error& error, const std::vector<std::string>& stack_lines)
 // `code` (the runtime's exit procedures run). Tests install one that records the code and returns.
 using ExitHook = std::function<void(int code)>;
 ExitHook SetExitHook(ExitHook hook);
-
-// The name of the report file the handler writes.
-inline constexpr const char* kErrorReportFile = "Error.log";
 
 // Registers ERRORSYS, ERRORLINK, ERRORDIALOG, ERRORMESSAGE, CGETINFO, INFOVERSION and DOBREAK.
 void RegisterErrorHandlerFunctions(FunctionTable& table);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "platform/db/db_errors.h"
 #include "platform/db/workarea.h"
 #include "platform/gui/window.h"
+#include "platform/os/cp1252.h"
 #include "platform/os/env.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
@@ -23,10 +25,11 @@
 #include "platform/xbase/call_stack.h"
 #include "platform/xbase/context.h"
 #include "platform/xbase/date_format.h"
+#include "platform/xbase/function_table.h"
 #include "platform/xbase/number_format.h"
+#include "platform/xbase/object.h"
 #include "platform/xbase/text.h"
 #include "platform/xbase/value_helpers.h"
-#include "ui/window/error_handler.h"
 
 namespace xb::ui {
 namespace {
@@ -163,7 +166,65 @@ std::vector<FrameInfo> CallLevels() {
   return levels;
 }
 
+std::string Capitalized(std::string_view name) {
+  std::string s(name);
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    s[i] = static_cast<char>(i == 0 ? std::toupper(c) : std::tolower(c));
+  }
+  return s;
+}
+
 }  // namespace
+
+std::string ERRORMESSAGE(const Error& error) {
+  std::string s;
+  if (error.oscode == 0) {
+    s = error.severity > 1 ? std::string("Error ") : std::string("Atención"_w);
+  } else {
+    s = "(Error DOS " + std::to_string(error.oscode) + ") ";
+  }
+  // The subsystem is always a text here, so an empty one stays empty ("???" stands only for a
+  // subsystem that is no text at all).
+  s += error.subsystem;
+  s += "/" + std::to_string(error.subcode);
+  s += " " + error.description;
+  if (!error.filename.empty()) {
+    s += ": " + error.filename;
+  } else if (!error.operation.empty()) {
+    s += ": " + error.operation;
+  }
+  return s;
+}
+
+std::string CGETINFO(const Value& value) {
+  if (value.IsText()) return "\"" + value.text() + "\"";
+  if (value.IsObject()) {
+    return "Clase: " + (value.object() ? value.object()->Class().name() : std::string());
+  }
+  if (value.IsArray()) {
+    const size_t n = value.array() ? value.array()->items.size() : 0;
+    return "Longitud: " + StrOf(static_cast<double>(n), 4, 0);
+  }
+  return CVALTOCHAR(value);
+}
+
+std::string INFOVERSION() {
+  const FunctionInfo* fn = Functions().Find("ASPVERSION");
+  if (fn == nullptr || fn->fn == nullptr) return {};
+  std::vector<Value> none;
+  const Value pairs = fn->fn(Args(std::span<Value>(none)));
+  if (!pairs.IsArray() || !pairs.array()) return {};
+  std::string s = "\r\n" + std::string("Información sobre la versión.\r\n"_w) +
+                  "=============================\r\n";
+  for (const Value& pair : pairs.array()->items) {
+    if (!pair.IsArray() || !pair.array() || pair.array()->items.size() < 2) continue;
+    const auto& items = pair.array()->items;
+    s += " " + Capitalized(CVALTOCHAR(items[0])) + ": " + CVALTOCHAR(items[1]) + "\r\n";
+  }
+  s += "\r\n";
+  return s;
+}
 
 ErrorReportHead ComposeErrorReportHead(const Error& error) {
   ErrorReportHead head;
@@ -353,6 +414,14 @@ std::string ErrorReportPath() {
     }
   }
   return newest;
+}
+
+std::string ExecutableDisplayName() {
+  const os::Result<std::string> exe = os::CurrentEnv().ExecutablePath();
+  std::string name =
+      exe.ok() ? Cp1252FromUtf8(std::filesystem::path(*exe).filename().string()) : std::string();
+  for (size_t i = 1; i < name.size(); ++i) name[i] = os::Cp1252Lower(name[i]);
+  return name;
 }
 
 std::string ErrorReportLocationLine() {

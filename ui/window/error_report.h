@@ -20,8 +20,27 @@
 #include <vector>
 
 #include "platform/xbase/error.h"
+#include "platform/xbase/value.h"
 
 namespace xb::ui {
+
+// The name of the report file the handler writes.
+inline constexpr const char* kErrorReportFile = "Error.log";
+
+// ERRORMESSAGE(oError): the one-line description of an error: "Error " (SEVERITY above 1) or
+// "Atención" when OSCODE is 0, else "(Error DOS <OSCODE>) "; then SUBSYSTEM (an empty one as
+// it is), "/" + SUBCODE, " " + DESCRIPTION, and ": " + FILENAME or else ": " + OPERATION when
+// either is not empty. Windows-1252.
+std::string ERRORMESSAGE(const Error& error);
+
+// CGETINFO(xValue): the value column of the report's variables: a text in double quotes, an object
+// as "Clase: " + its class name, an array as "Longitud: " + its length in four characters,
+// anything else as CVALTOCHAR gives it.
+std::string CGETINFO(const Value& value);
+
+// INFOVERSION(): the report's version section, from the {field, value} pairs that the login keeps
+// (ASPVERSION(), read by name); "" when there is no list.
+std::string INFOVERSION();
 
 struct ErrorReportHead {
   std::string text;                      // sections 1 to 6, each line ended by CR LF
@@ -55,6 +74,9 @@ std::string ErrorReportPath();
 // está en " + its path, or "No se ha podido guardar el informe del error." when no place took it;
 // "" when this run has written no report.
 std::string ErrorReportLocationLine();
+
+// The executable's file name without folder, first character unchanged, the rest lower case.
+std::string ExecutableDisplayName();
 
 // The name of the program's folder under the user's state and temporary folders.
 inline constexpr const char* kReportProgramName = "ledgora";

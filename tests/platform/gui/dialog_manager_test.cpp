@@ -59,6 +59,61 @@ class DialogTest : public GuiTest {
   std::vector<int> commands_;
 };
 
+// A dialog's edit fields, list boxes and tree views asked for with a border get the sunken 3-D
+// edge (shadow and dark shadow at the top left, highlight and face at the bottom right), and a
+// list box shows whole rows only unless it asks otherwise.
+TEST_F(DialogTest, BorderedFieldsListsAndTreesGetTheSunkenEdgeAndListsShowWholeRows) {
+  DialogTemplate t = Template("Campos", {10, 10, 200, 150});
+  AddItem(t, "EDIT", 201, "", WS_BORDER | WS_TABSTOP, {5, 5, 100, 17});
+  AddItem(t, "LISTBOX", 202, "", WS_BORDER | WS_VSCROLL, {5, 22, 100, 75});
+  AddItem(t, "SysTreeView32", 203, "", WS_BORDER, {105, 5, 190, 75});
+  AddItem(t, "LISTBOX", 204, "", WS_BORDER | LBS_NOINTEGRALHEIGHT, {5, 80, 100, 133});
+  AddItem(t, "EDIT", 205, "", 0, {105, 80, 190, 92});
+  const Hwnd dlg = CreateDialogIndirect(t, 0, [](Hwnd, uint32_t m, WParam, LParam) -> intptr_t {
+    return m == WM_INITDIALOG ? 1 : 0;
+  });
+  ShowWindow(dlg, SW_SHOW);
+  driver_.Pump();
+  const BitmapPtr shot = driver_.Capture(dlg);
+  const Rect dr = GetWindowRect(dlg);
+  const ColorRef shadow = GetSysColor(kColorBtnShadow);
+  const ColorRef dark = GetSysColor(kColor3dDkShadow);
+  const ColorRef light = GetSysColor(kColorBtnHighlight);
+  for (int id : {201, 202, 203}) {
+    SCOPED_TRACE(id);
+    const Hwnd c = GetDlgItem(dlg, id);
+    const Rect r = GetWindowRect(c).Offset(-dr.left, -dr.top);
+    EXPECT_EQ(shot->Pixel(r.left, r.top + 5), shadow) << "outer left edge";
+    EXPECT_EQ(shot->Pixel(r.left + 1, r.top + 5), dark) << "inner left edge";
+    EXPECT_EQ(shot->Pixel(r.left + 5, r.bottom - 1), light) << "outer bottom edge";
+    EXPECT_EQ(GetWindowLong(c, GWL_STYLE) & WS_BORDER, 0);
+  }
+  EXPECT_EQ(GetWindowLong(GetDlgItem(dlg, 205), GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0)
+      << "a field without a border stays without one";
+  auto asked = [&](int id) {
+    for (const DialogItem& item : t.items) {
+      if (item.id == id) return t.ToPixels(item.rect).Height();
+    }
+    return 0;
+  };
+  const Hwnd list = GetDlgItem(dlg, 202);
+  const int row = static_cast<int>(SendMessage(list, LB_GETITEMHEIGHT));
+  ASSERT_GT(row, 0);
+  EXPECT_EQ(GetClientRect(list).Height() % row, 0) << "whole rows";
+  EXPECT_GT(GetClientRect(list).Height(), 0);
+  EXPECT_LE(GetWindowRect(list).Height(), asked(202));
+  const Hwnd partial = GetDlgItem(dlg, 204);
+  EXPECT_EQ(GetWindowRect(partial).Height(), asked(204))
+      << "LBS_NOINTEGRALHEIGHT keeps its height";
+  // Given a new font, the list fits its rows again from the height it was given.
+  SetWindowFont(list, CreateFont("MS Sans Serif", -20), true);
+  const int big = static_cast<int>(SendMessage(list, LB_GETITEMHEIGHT));
+  EXPECT_EQ(GetClientRect(list).Height() % big, 0);
+  EXPECT_GT(GetClientRect(list).Height() + big, asked(202) - 4)
+      << "no more than a row less than it was given";
+  driver_.SavePng(dlg, ::testing::TempDir() + "/dialog_sunken_edges.png");
+}
+
 TEST_F(DialogTest, TemplateControlsAreCreatedInDialogUnitsWithTheTemplateFont) {
   const DialogTemplate t = Form();
   const Hwnd dlg = OpenForm();

@@ -16,6 +16,7 @@
 #include "platform/gui/controls.h"
 #include "platform/gui/demo_dialogs.h"
 #include "platform/gui/dialog.h"
+#include "platform/gui/mdi.h"
 #include "platform/gui/messagebox.h"
 #include "platform/gui/timer.h"
 #include "platform/gui/window.h"
@@ -93,6 +94,48 @@ TEST_F(X11DisplayTest, TheServerShowsTheDialogAsDrawnOffScreen) {
   }
   XDestroyImage(image);
   EXPECT_EQ(differ, 0) << "first different pixel at " << first;
+}
+
+// An MDI child's caption is drawn by the window system, not by the window manager: its
+// minimise and maximise boxes answer a person's mouse on the X server.
+TEST_F(X11DisplayTest, AnMdiChildsCaptionBoxesMinimiseAndMaximiseByMouse) {
+  if (!IsClassRegistered("X11MdiDoc")) {
+    WindowClass wc;
+    wc.name = "X11MdiDoc";
+    wc.background = CreateSolidBrush(GetSysColor(kColorWindow));
+    wc.proc = [](Hwnd h, uint32_t m, WParam w, LParam l) { return DefMDIChildProc(h, m, w, l); };
+    RegisterClass(wc);
+  }
+  Hwnd client = 0;
+  if (!IsClassRegistered("X11MdiFrame")) {
+    WindowClass wc;
+    wc.name = "X11MdiFrame";
+    wc.proc = [](Hwnd h, uint32_t m, WParam w, LParam l) {
+      return DefFrameProc(h, FindWindowEx(h, 0, kMdiClientClass, ""), m, w, l);
+    };
+    RegisterClass(wc);
+  }
+  const Hwnd frame = CreateWindow("X11MdiFrame", "Ledgora", WS_OVERLAPPEDWINDOW, 40, 40, 500, 400, 0);
+  ClientCreateStruct ccs{0, 500};
+  const Rect area = GetClientRect(frame);
+  client = CreateWindow(kMdiClientClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                        area.Width(), area.Height(), frame, 0, &ccs);
+  const Hwnd child = CreateMDIWindow("X11MdiDoc", "Agenda", 0, 10, 10, 300, 200, client);
+  ShowWindow(frame, SW_SHOW);
+  ASSERT_TRUE(X11Probe::RunUntil([&] { return probe_.Viewable(frame); })) << "never mapped";
+  // The boxes, in the client's coordinates: inside the child's 4-pixel frame, the close box 18
+  // from the right, the maximise box 18 to its left, the minimise box 16 further.
+  auto box_centre = [&](int from_right) {
+    const Rect r = MapWindowRect(0, client, GetWindowRect(child));
+    return Point{r.right - 4 - from_right + 8, r.top + 4 + 2 + 7};
+  };
+  probe_.Click(client, box_centre(36));
+  EXPECT_TRUE(X11Probe::RunUntil([&] { return IsZoomed(child); })) << "maximise box";
+  EXPECT_EQ(GetWindowText(frame), "Ledgora - [Agenda]");
+  SendMessage(child, WM_SYSCOMMAND, SC_RESTORE);
+  ASSERT_FALSE(IsZoomed(child));
+  probe_.Click(client, box_centre(52));
+  EXPECT_TRUE(X11Probe::RunUntil([&] { return IsIconic(child); })) << "minimise box";
 }
 
 TEST_F(X11DisplayTest, MouseAndKeysFillTheFormAndPressItsButtons) {

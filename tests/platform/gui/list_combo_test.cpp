@@ -173,8 +173,8 @@ TEST_F(ListComboTest, ListBoxKeysMoveTheSelectionAndScrollIt) {
 }
 
 TEST_F(ListComboTest, ListBoxMouseSelectsDoubleClicksAndTheWheelScrolls) {
-  const Hwnd list = Make(kListBoxClass, LBS_NOTIFY, {10, 10, 160, 110}, 5);
-  const Hwnd quiet = Make(kListBoxClass, 0, {200, 10, 350, 110}, 6);
+  const Hwnd list = Make(kListBoxClass, LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, {10, 10, 160, 110}, 5);
+  const Hwnd quiet = Make(kListBoxClass, LBS_NOINTEGRALHEIGHT, {200, 10, 350, 110}, 6);
   SendMessage(list, LB_SETITEMHEIGHT, 0, 13);
   SendMessage(quiet, LB_SETITEMHEIGHT, 0, 13);
   for (int i = 0; i < 20; ++i) {
@@ -236,7 +236,8 @@ TEST_F(ListComboTest, ALongListsThumbLandsWhereItIsLetGo) {
 }
 
 TEST_F(ListComboTest, ListBoxDrawsTheSelectionAndAScrollBarOnlyWhileItOverflows) {
-  const Hwnd list = Make(kListBoxClass, WS_VSCROLL | WS_BORDER, {10, 10, 160, 110}, 5);
+  const Hwnd list =
+      Make(kListBoxClass, WS_VSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT, {10, 10, 160, 110}, 5);
   SendMessage(list, LB_SETITEMHEIGHT, 0, 13);
   Add(list, LB_ADDSTRING, {"Uno", "Dos", "Tres"});
   SendMessage(list, LB_SETCURSEL, 1);

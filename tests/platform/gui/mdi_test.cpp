@@ -162,6 +162,61 @@ TEST_F(MdiTest, AMaximisedChildFillsTheClientAndPutsItsBoxesInTheFrameBar) {
   EXPECT_EQ(GetMenuItemCount(bar_), items);
 }
 
+// A child's caption has minimise and maximise boxes beside its close box, drawn and answering
+// the mouse; while it is maximised the frame's caption reads "Frame - [Child]".
+TEST_F(MdiTest, TheCaptionsBoxesMinimiseAndMaximiseByMouseAndTheTitlesMerge) {
+  SetWindowText(frame_, "Ledgora");
+  const Hwnd a = Child("Agenda");
+  MoveWindow(a, 10, 10, 300, 200, true);
+  // The boxes inside the 4-pixel frame, two rows below the caption's top: close 16 wide at two
+  // from the right edge, maximise two to its left, minimise against it.
+  const Rect wr = GetWindowRect(a);
+  const int top = wr.top + 4 + 2;
+  const int close_left = wr.right - 4 - 18;
+  const Point max_box{close_left - 18, top};
+  const Point min_box{max_box.x - 16, top};
+  const BitmapPtr shot = driver_.Capture(frame_);
+  const Rect fr = GetWindowRect(frame_);
+  auto at = [&](Point box, int x, int y) {
+    return shot->Pixel(box.x + x - fr.left, box.y + y - fr.top);
+  };
+  const ColorRef mark = GetSysColor(kColorBtnText);
+  const ColorRef face = GetSysColor(kColorBtnFace);
+  EXPECT_EQ(at(max_box, 6, 2), mark) << "the maximise box's thick top edge";
+  EXPECT_EQ(at(max_box, 6, 3), mark);
+  EXPECT_EQ(at(max_box, 6, 6), face) << "an empty window inside it";
+  EXPECT_EQ(at(max_box, 6, 10), mark);
+  EXPECT_EQ(at(min_box, 6, 9), mark) << "the minimise box's bar";
+  EXPECT_EQ(at(min_box, 6, 6), face);
+  driver_.SavePng(frame_, ::testing::TempDir() + "/mdi_caption_boxes.png");
+
+  auto click = [&](Point box) {
+    const Point p{box.x + 8, box.y + 7};
+    InjectMouse(WM_LBUTTONDOWN, p);
+    InjectMouse(WM_LBUTTONUP, p);
+    driver_.Pump();
+  };
+  click(max_box);
+  ASSERT_TRUE(IsZoomed(a));
+  EXPECT_EQ(GetWindowText(frame_), "Ledgora - [Agenda]");
+  driver_.SavePng(frame_, ::testing::TempDir() + "/mdi_caption_merged.png");
+  SetWindowText(a, "Agenda 2011");
+  EXPECT_EQ(GetWindowText(frame_), "Ledgora - [Agenda 2011]") << "follows the child's title";
+  SetWindowText(frame_, "Contabilidad");
+  EXPECT_EQ(GetWindowText(frame_), "Contabilidad - [Agenda 2011]") << "and the frame's own";
+  SendMessage(a, WM_SYSCOMMAND, SC_RESTORE);
+  EXPECT_FALSE(IsZoomed(a));
+  EXPECT_EQ(GetWindowText(frame_), "Contabilidad");
+
+  click(min_box);
+  EXPECT_TRUE(IsIconic(a));
+  // The icon's minimise box restores it.
+  const Rect icon = GetWindowRect(a);
+  click({icon.right - 4 - 18 - 18 - 16, icon.top + 4 + 2});
+  EXPECT_FALSE(IsIconic(a));
+  EXPECT_EQ(Place(a), (Rect{10, 10, 310, 210}));
+}
+
 TEST_F(MdiTest, PastNineChildrenMoreWindowsOffersAChooserOfThemAll) {
   std::vector<Hwnd> kids;
   for (int i = 1; i <= 11; ++i) kids.push_back(Child(("Doc " + std::to_string(i)).c_str()));

@@ -136,6 +136,14 @@ TEST_F(MakerControlsTest, TreeViewFindsItsItemsAndKeepsTheirTexts) {
         auto iva = tree->Add("IVA");
         tree->Expand();
         diario->Expand();
+        // The tree stands out of its dialog with the sunken 3-D edge.
+        const gui::BitmapPtr shot = driver_.Capture(dialog.hWnd);
+        const gui::Rect frame = gui::GetWindowRect(tree->hWnd).Offset(
+            -gui::GetWindowRect(dialog.hWnd).left, -gui::GetWindowRect(dialog.hWnd).top);
+        EXPECT_EQ(shot->Pixel(frame.left, frame.top + 20), gui::GetSysColor(gui::kColorBtnShadow));
+        EXPECT_EQ(shot->Pixel(frame.left + 1, frame.top + 20), gui::GetSysColor(gui::kColor3dDkShadow));
+        EXPECT_EQ(shot->Pixel(frame.left + 20, frame.bottom - 1),
+                  gui::GetSysColor(gui::kColorBtnHighlight));
         EXPECT_EQ(tree->GetItem(asiento->hItem), asiento) << "a grandchild by its handle";
         EXPECT_EQ(tree->GetItem(iva->hItem), iva);
         EXPECT_EQ(tree->GetItem(12345), nullptr);

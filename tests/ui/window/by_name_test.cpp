@@ -21,6 +21,7 @@
 #include "ui/kit/meter.h"
 #include "ui/window/dialog.h"
 #include "ui/window/error_handler.h"
+#include "ui/window/error_report.h"
 
 namespace xb::ui::testing {
 namespace {

@@ -1,0 +1,336 @@
+// look-gallery: opens the windows and controls of the window, look and kit layers in the classic
+// and in the flat look and saves each as a PNG, so that they can be looked at side by side: the
+// message box, the error dialog with its send-data and report dialogs, a dialog of the standard
+// controls (edit fields, list and combo boxes, a tree view), an MDI frame with a child in its
+// place and one maximised, a pop-up menu of the kit (checked items with and without a picture,
+// shortcuts), and the colour, font and print dialogs.
+//
+//   look-gallery --png=FOLDER [--display=offscreen|x11]
+//
+// Each picture is FOLDER/<window>-<look>.png, the look being "classic" or "flat". Modal windows
+// are saved as soon as they are drawn and closed as with Esc.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/data/data_functions.h"
+#include "framework/users/users_functions.h"
+#include "platform/db/workarea.h"
+#include "platform/gui/bmp.h"
+#include "platform/gui/common_dialogs.h"
+#include "platform/gui/controls.h"
+#include "platform/gui/controls_treeview.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/display.h"
+#include "platform/gui/message.h"
+#include "platform/gui/resource.h"
+#include "platform/gui/test_driver.h"
+#include "platform/gui/window.h"
+#include "platform/kit/font.h"
+#include "platform/os/ini_file.h"
+#include "platform/xbase/call_stack.h"
+#include "platform/xbase/error.h"
+#include "platform/xbase/expression.h"
+#include "platform/xbase/program.h"
+#include "platform/xbase/text.h"
+#include "ui/kit/menu.h"
+#include "ui/kit/menu_builder.h"
+#include "ui/kit/menu_draw.h"
+#include "ui/kit/meter.h"
+#include "ui/look/appearance.h"
+#include "ui/look/dialogs/date_picker.h"
+#include "ui/window/dialog.h"
+#include "ui/window/error_dialog.h"
+#include "ui/window/mdi_window.h"
+#include "ui/window/message_boxes.h"
+#include "ui/window/window_layer.h"
+
+namespace {
+
+using namespace xb;
+using namespace xb::literals;
+
+struct Gallery {
+  std::string folder;
+  std::string look;  // "classic" or "flat"
+  gui::TestDriver driver;
+  int saved = 0;
+  int failed = 0;
+};
+
+void Save(Gallery& g, gui::Hwnd hwnd, const std::string& name) {
+  const std::string path = g.folder + "/" + name + "-" + g.look + ".png";
+  if (const std::string error = g.driver.SavePng(hwnd, path); !error.empty()) {
+    std::fprintf(stderr, "look-gallery: %s: %s\n", path.c_str(), error.c_str());
+    ++g.failed;
+  } else {
+    ++g.saved;
+  }
+}
+
+// Runs `open`, which shows a modal window; the window is saved once drawn and closed as with Esc
+// (IDCANCEL). `then` may act on it first (open a list, press a button) and save more pictures.
+void Modal(Gallery& g, const std::string& name, const std::function<void()>& open,
+           const std::function<void(gui::Hwnd)>& then = {}) {
+  g.driver.WhenWindowOpens([&g, name, then](gui::Hwnd shown) {
+    g.driver.Pump();
+    Save(g, shown, name);
+    if (then) then(shown);
+    if (gui::IsWindow(shown)) gui::PostMessage(shown, gui::WM_COMMAND, gui::IDCANCEL, 0);
+  });
+  open();
+}
+
+// The gallery's pictures: 16 x 16, magenta key colour around a coloured square.
+std::string PictureBmp(gui::ColorRef ink) {
+  gui::Bitmap b(16, 16, gui::Rgb(255, 0, 255));
+  for (int y = 2; y < 14; ++y) {
+    for (int x = 2; x < 14; ++x) b.SetPixel(x, y, ink);
+  }
+  const std::vector<std::uint8_t> bytes = gui::EncodeBmp(b);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// The resources of the gallery: two pictures and a dialog of the standard controls in the
+// default dialog font.
+constexpr const char* kScript = R"(
+GALCOPY BITMAP "copy.bmp"
+GALNEW BITMAP "new.bmp"
+GALCONTROLS DIALOG 10, 10, 250, 150
+STYLE DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
+CAPTION "Controles"
+FONT 8, "MS Sans Serif"
+BEGIN
+  LTEXT "Código:", 101, 6, 8, 40, 8
+  EDITTEXT 102, 50, 6, 80, 12, ES_AUTOHSCROLL
+  LTEXT "Cuenta:", 103, 6, 24, 40, 8
+  COMBOBOX 104, 50, 22, 80, 60, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP
+  LISTBOX 105, 6, 40, 124, 54, WS_VSCROLL | WS_TABSTOP
+  CONTROL "", 106, "SysTreeView32", TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | WS_BORDER | WS_TABSTOP, 140, 6, 104, 88
+  CHECKBOX "Activo", 107, 6, 100, 60, 10
+  GROUPBOX "Orden", 108, 140, 96, 104, 30
+  DEFPUSHBUTTON "&Aceptar", 1, 140, 130, 50, 14
+  PUSHBUTTON "&Cancelar", 2, 194, 130, 50, 14
+END
+)";
+
+bool InstallResources() {
+  auto parsed = gui::ResourceModule::Parse("gallery.xrc", kScript, [](std::string_view name) {
+    return std::optional<std::string>(
+        PictureBmp(name == "copy.bmp" ? gui::Rgb(0, 0, 200) : gui::Rgb(0, 160, 0)));
+  });
+  if (!parsed.ok()) {
+    std::fprintf(stderr, "look-gallery: %s\n", parsed.error.c_str());
+    return false;
+  }
+  gui::SetExecutableResources(parsed.module);
+  return true;
+}
+
+void MessageBoxes(Gallery& g) {
+  Modal(g, "msgyesno", [] { ui::MSGYESNO(Value::Text("¿Desea guardar los cambios?"_w)); });
+  Modal(g, "msginfo", [] {
+    ui::MSGINFO(Value::Text("Proceso terminado;Se han actualizado 3 empresas"));
+  });
+}
+
+void ErrorDialogs(Gallery& g) {
+  Error e;
+  e.gencode = kGenArg;
+  e.subsystem = "BASE";
+  e.subcode = 1081;
+  e.description = "Argument error";
+  e.operation = "+";
+  g.driver.AnswerBox(gui::IDOK);  // "Operación cancelada"
+  Modal(g, "error_dialog", [&] { ui::ShowErrorDialog(e, {"Llamado desde CALCULA(42)"}); });
+  g.driver.AnswerBox(gui::IDOK);
+  Modal(g, "error_send_data", [] { ui::SHOWDATOSEMAIL(); });
+  Modal(g, "error_last_report", [] { ui::MOSTRARULTIMOERROR(); });
+}
+
+void StandardControls(Gallery& g) {
+  Modal(g, "controls", [] {
+    gui::DialogBoxParam("GALCONTROLS", 0, [](gui::Hwnd dlg, uint32_t msg, gui::WParam, gui::LParam) -> intptr_t {
+      if (msg != gui::WM_INITDIALOG) return 0;
+      gui::SetDlgItemText(dlg, 102, "0001");
+      const gui::Hwnd combo = gui::GetDlgItem(dlg, 104);
+      const gui::Hwnd list = gui::GetDlgItem(dlg, 105);
+      for (const char* text : {"Caja", "Bancos", "Clientes", "Proveedores", "Ventas", "Compras"}) {
+        gui::SendMessage(combo, gui::CB_ADDSTRING, 0, reinterpret_cast<gui::LParam>(text));
+        gui::SendMessage(list, gui::LB_ADDSTRING, 0, reinterpret_cast<gui::LParam>(text));
+      }
+      gui::SendMessage(combo, gui::CB_SETCURSEL, 1);
+      gui::SendMessage(list, gui::LB_SETCURSEL, 2);
+      const gui::Hwnd tree = gui::GetDlgItem(dlg, 106);
+      gui::TvInsertStruct ins;
+      ins.hParent = gui::TVI_ROOT;
+      ins.item.mask = gui::TVIF_TEXT;
+      std::string name = "Empresas";
+      ins.item.pszText = name.data();
+      const auto root = static_cast<gui::HTreeItem>(
+          gui::SendMessage(tree, gui::TVM_INSERTITEM, 0, reinterpret_cast<gui::LParam>(&ins)));
+      for (std::string text : {"0001 Talleres", "0002 Comercial"}) {
+        ins.hParent = root;
+        ins.item.pszText = text.data();
+        gui::SendMessage(tree, gui::TVM_INSERTITEM, 0, reinterpret_cast<gui::LParam>(&ins));
+      }
+      gui::SendMessage(tree, gui::TVM_EXPAND, gui::TVE_EXPAND, static_cast<gui::LParam>(root));
+      gui::CheckDlgButton(dlg, 107, gui::BST_CHECKED);
+      return 1;
+    });
+  });
+}
+
+void Mdi(Gallery& g) {
+  ui::MENUBEGIN();
+  std::vector<Value> args(15);
+  args[0] = Value::Text("&Archivo");
+  ui::MENUADDITEM(Args(std::span<Value>(args)));
+  args[0] = Value::Text("&Ventana");
+  ui::MENUADDITEM(Args(std::span<Value>(args)));
+  auto bar = ui::MENUEND();
+  auto frame = ui::TMdiFrame::New(0, 0, 400, 560, "Ledgora", 0, bar, /*pixel=*/true);
+  if (!frame) return;
+  frame->Activate("NORMAL");
+  auto child = ui::TMdiChild::New(10, 10, 170, 300, "Agenda", 0, nullptr, frame.get(), true);
+  auto other = ui::TMdiChild::New(60, 200, 260, 500, "Usuarios", 0, nullptr, frame.get(), true);
+  child->Activate();
+  other->Activate();
+  g.driver.Pump();
+  Save(g, frame->hWnd, "mdi");
+  other->Activate("MAXIMIZED");
+  gui::SendMessage(frame->oWndClient->hWnd, gui::WM_MDIMAXIMIZE, other->hWnd);
+  g.driver.Pump();
+  Save(g, frame->hWnd, "mdi_maximised");
+  frame->End();
+  // The main window's end posts WM_QUIT, which would end every loop that follows.
+  gui::Msg m;
+  while (gui::PeekMessage(&m, 0, gui::PM_REMOVE)) {
+    if (m.message != gui::WM_QUIT) gui::DispatchMessage(m);
+  }
+}
+
+// A pop-up of the kit: checked items with and without a picture, a shortcut, a grey item.
+void PopupMenu(Gallery& g) {
+  ui::TDialog::Options o;
+  o.bottom = 200;
+  o.right = 300;
+  o.title = "Menú"_w;
+  o.pixel = true;
+  auto dialog = ui::TDialog::New(o);
+  ui::TDialog::ActivateOptions options;
+  options.modal = false;
+  dialog->Activate(options);
+  ui::DELBMPMNU();
+  ui::MENUBEGIN(true);
+  auto item = [](std::string prompt, std::string resource, bool checked, bool active = true) {
+    std::vector<Value> a(15);
+    a[0] = Value::Text(prompt);
+    a[2] = Value::Logical(checked);
+    a[3] = Value::Logical(active);
+    if (!resource.empty()) a[6] = Value::Text(resource);
+    ui::MENUADDITEM(Args(std::span<Value>(a)));
+  };
+  item("&Nuevo\tCtrl+N", "GALNEW", false);
+  item("&Copiar\tCtrl+C", "GALCOPY", true);
+  item("&Barra de botones", "", true);
+  item("", "", false);
+  item("&Imprimir...\tCtrl+P", "", false, false);
+  item("&Salir", "", false);
+  auto popup = ui::MENUEND();
+  g.driver.WhenWindowOpens([&g](gui::Hwnd shown) {
+    g.driver.Pump();
+    Save(g, shown, "popup_menu");
+    gui::InjectKey(gui::VK_ESCAPE, true);
+    gui::InjectKey(gui::VK_ESCAPE, false);
+    g.driver.Pump();
+  });
+  popup->Activate(10, 10, dialog->hWnd, dialog.get());
+  dialog->End();
+  g.driver.Pump();
+}
+
+void CommonDialogs(Gallery& g) {
+  Modal(g, "choose_color", [] {
+    gui::ChooseColorRequest r;
+    r.color = gui::Rgb(0, 128, 128);
+    gui::ChooseColor(&r);
+  });
+  Modal(g, "choose_font", [] {
+    gui::ChooseFontRequest r;
+    r.flags |= gui::CF_INITTOLOGFONTSTRUCT | gui::CF_EFFECTS;
+    r.log_font = gui::LogFont{};
+    r.log_font.height = -13;
+    r.log_font.face = "Arial";
+    gui::ChooseFont(&r);
+  });
+  // The PDF printer as the runtime sets it up: its port is the file it writes.
+  os::WriteProfileString("windows", "device", "Impresora PDF,PDF,/tmp/ledgora/listado.pdf");
+  Modal(g, "print_dialog", [] {
+    gui::PrintDialogRequest r;
+    gui::PrintDlg(&r);
+  });
+}
+
+void RunLook(Gallery& g, bool classic) {
+  g.look = classic ? "classic" : "flat";
+  ui::LCLASSIC(Value::Logical(classic));
+  MessageBoxes(g);
+  ErrorDialogs(g);
+  StandardControls(g);
+  Mdi(g);
+  PopupMenu(g);
+  CommonDialogs(g);
+}
+
+constexpr const char* kUsage =
+    "usage: look-gallery --png=FOLDER [--display=offscreen|x11]\n"
+    "Opens the windows and controls of the window, look and kit layers in the classic and the\n"
+    "flat look and saves each as FOLDER/<window>-<look>.png.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string folder;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg.rfind("--png=", 0) == 0 && arg.size() > 6) {
+      folder = arg.substr(6);
+    } else if (arg.rfind("--display=", 0) != 0) {
+      std::fprintf(stderr, "look-gallery: unknown argument %s\n%s", arg.c_str(), kUsage);
+      return 2;
+    }
+  }
+  if (folder.empty()) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  SetUpProgramOrExit("look-gallery",
+                     {RuntimeModule(), expr::ExpressionModule(), db::TableEngineModule(),
+                      framework::FrameworkDataModule(), framework::FrameworkUsersModule(),
+                      kit::KitModule(), ui::UiKitModule(), ui::LookModule(),
+                      ui::WindowLayerModule(), ui::LookDialogsModule()});
+  const auto requested = gui::RequestedDisplay(argc, argv);
+  gui::SetDisplay(gui::MakeDisplayForProcess(requested.empty() ? "offscreen" : requested));
+  if (!InstallResources()) return 1;
+  // The Windows folder of the profile (WIN.INI) is one of the gallery's own.
+  char windows[] = "/tmp/look-gallery-XXXXXX";
+  if (mkdtemp(windows) == nullptr) return 1;
+  os::SetWindowsFolder(windows);
+  Gallery g;
+  g.folder = folder;
+  RunLook(g, true);
+  RunLook(g, false);
+  std::fprintf(stderr, "look-gallery: %d pictures in %s\n", g.saved, folder.c_str());
+  std::filesystem::remove_all(windows);
+  return g.failed == 0 ? 0 : 1;
+}
