@@ -26,7 +26,7 @@
 namespace {
 
 // The compiled key may take at most this many times the hand-built key of the same fields.
-constexpr double kMostTimesTheLoop = 3.0;
+constexpr double kMostTimesTheLoop = 1.5;
 
 // One open table, "Diario", whose current record moves through a rotating set of values.
 class RotatingHost final : public xb::FieldHost {

@@ -141,6 +141,28 @@ std::map<std::string, long long> ReadCounts(const std::string& file) {
   return counts;
 }
 
+// Generates a top-edition release-1 root of `companies` companies of `entries` journal entries at
+// `root`; false (and said) when it cannot.
+bool Generate(const std::string& root, int companies, int entries) {
+  xb::sample::SampleOptions options;
+  options.edition = xb::sample::Edition::kTop;
+  options.release = 1;
+  options.entries = entries;
+  options.companies = companies;
+  std::string error;
+  if (xb::sample::GenerateDataRoot(options, root, &error)) return true;
+  std::fprintf(stderr, "update-run-bench: %s\n", error.c_str());
+  return false;
+}
+
+// Whether the copy or the update of a round failed (said when so).
+bool Failed(const Measured& cp, const Measured& run) {
+  if (cp.ok && cp.exit_code == 0 && run.ok && run.exit_code == 0) return false;
+  std::fprintf(stderr, "update-run-bench: a run failed (cp exit %d, ledgora-update exit %d)\n",
+               cp.exit_code, run.exit_code);
+  return true;
+}
+
 struct Result {
   int companies = 0;
   bool ok = false;
@@ -153,20 +175,11 @@ struct Result {
 Result Measure(const std::string& update, const std::string& base, int companies, int entries) {
   Result result;
   result.companies = companies;
-  xb::sample::SampleOptions options;
-  options.edition = xb::sample::Edition::kTop;
-  options.release = 1;
-  options.entries = entries;
-  options.companies = companies;
   const std::string root = base + "/root";
   const std::string copy = base + "/copy";
   const std::string counts_file = base + "/counts";
-  std::string error;
   const auto generate_start = Clock::now();
-  if (!xb::sample::GenerateDataRoot(options, root, &error)) {
-    std::fprintf(stderr, "update-run-bench: %s\n", error.c_str());
-    return result;
-  }
+  if (!Generate(root, companies, entries)) return result;
   std::printf("%d companies x %d journal entries: %.1f MiB generated in %.1f s\n", companies,
               entries, Mib(TreeBytes(root)), SecondsSince(generate_start));
   std::fflush(stdout);
@@ -179,9 +192,7 @@ Result Measure(const std::string& update, const std::string& base, int companies
     Print("ledgora-update", run);
     if (round == 1 || cp.seconds < result.cp.seconds) result.cp = cp;
     if (round == 1 || run.seconds < result.run.seconds) result.run = run;
-    if (!cp.ok || cp.exit_code != 0 || !run.ok || run.exit_code != 0) {
-      std::fprintf(stderr, "update-run-bench: a run failed (cp exit %d, ledgora-update exit %d)\n",
-                   cp.exit_code, run.exit_code);
+    if (Failed(cp, run)) {
       result.ok = false;
       break;
     }
@@ -259,9 +270,7 @@ DiskResult MeasureOnDisk(const std::string& update, const std::string& base,
       result.sync = sync;
     }
     if (round == 1 || run.seconds < result.run.seconds) result.run = run;
-    if (!cp.ok || cp.exit_code != 0 || !run.ok || run.exit_code != 0) {
-      std::fprintf(stderr, "update-run-bench: a run failed (cp exit %d, ledgora-update exit %d)\n",
-                   cp.exit_code, run.exit_code);
+    if (Failed(cp, run)) {
       result.ok = false;
       break;
     }
@@ -279,15 +288,8 @@ bool MeasureDisk(const std::string& update, const std::string& disk, int compani
     std::fprintf(stderr, "update-run-bench: cannot make a folder under %s\n", disk.c_str());
     return false;
   }
-  xb::sample::SampleOptions options;
-  options.edition = xb::sample::Edition::kTop;
-  options.release = 1;
-  options.entries = entries;
-  options.companies = companies;
   const std::string root = base + "/root";
-  std::string error;
-  if (!xb::sample::GenerateDataRoot(options, root, &error)) {
-    std::fprintf(stderr, "update-run-bench: %s\n", error.c_str());
+  if (!Generate(root, companies, entries)) {
     fs::remove_all(base);
     return false;
   }
