@@ -136,9 +136,9 @@ int main(int argc, char** argv) {
   // message boxes and the dispatch of pending messages.
   SetUpProgramOrExit("ledgora-update",
                      {RuntimeModule(), expr::ExpressionModule(), db::TableEngineModule(),
-                      framework::FrameworkDataModule(), framework::FrameworkUsersModule(),
-                      kit::KitModule(), ui::UiKitModule(), ui::LookModule(),
-                      ui::WindowLayerModule(), ui::LookDialogsModule(), update::UpdateModule()});
+                      framework::FrameworkDataModule(), kit::KitModule(), ui::UiKitModule(),
+                      ui::LookModule(), ui::WindowLayerModule(), ui::LookDialogsModule(),
+                      framework::FrameworkUsersModule(), update::UpdateModule()});
   // With an X server ($DISPLAY) the progress dialog and the message boxes are real windows; run
   // from a shell without one, the progress dialog shows in the terminal: its meters as progress
   // bars on stderr, each message box printed. "//display:NAME" (or $XB_DISPLAY) forces

@@ -5,10 +5,13 @@
 
 namespace xb::framework {
 
-// Registers the product identification functions.
+// Registers the product identification functions, the login values, the scrambler, the users
+// tables, the incident log, the password rules, the exit and logout functions and the neutral
+// listing hooks.
 void RegisterFrameworkUsersFunctions(FunctionTable& table);
 
-// The module "framework users" (needs "framework data"): the functions above.
+// The module "framework users" (needs "framework data" and "window layer"): the
+// functions above.
 Module FrameworkUsersModule();
 
 }  // namespace xb::framework

@@ -446,8 +446,13 @@ DescriptorCheck dbf_internal::CheckDescriptor(const FieldDesc& f) {
 
 namespace {
 
-Status SizeCharacter(const FieldSpec& s, FieldDesc* f) {
-  if (s.width < 1 || s.width > 254) return Status::Make(StatusCode::kInvalid, "", "width must be 1..254");
+// A character field's width is one byte of its descriptor: up to 255 (the framework's access
+// strings are that wide); Visual FoxPro stops at 254.
+Status SizeCharacter(const FieldSpec& s, bool vfp, FieldDesc* f) {
+  const int most = vfp ? 254 : 255;
+  if (s.width < 1 || s.width > most) {
+    return Status::Make(StatusCode::kInvalid, "", vfp ? "width must be 1..254" : "width must be 1..255");
+  }
   f->width = static_cast<uint8_t>(s.width);
   return Status::Ok();
 }
@@ -480,7 +485,7 @@ Status dbf_internal::SizeField(const std::string& path, const FieldSpec& spec, b
   f->decimals = 0;
   Status s;
   switch (f->type) {
-    case 'C': s = SizeCharacter(spec, f); break;
+    case 'C': s = SizeCharacter(spec, vfp, f); break;
     case 'N':
     case 'F': s = SizeNumeric(spec, f); break;
     case 'D': f->width = 8; break;

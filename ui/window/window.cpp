@@ -494,8 +494,21 @@ void TWindow::SetKey(int key, std::function<void(int key)> block) {
   else key_blocks_.erase(key);
 }
 
+bool TWindow::ControlTakesKeyMenu(gui::LParam letter) {
+  // The dialog manager has looked for the letter among the controls' texts; a control that
+  // marks its letters otherwise (the tabs of a strip) gets it before the menu bar does.
+  for (const std::shared_ptr<TControl>& c : std::vector(aControls)) {
+    if (c->hWnd != 0 && gui::IsWindowVisible(c->hWnd) && gui::IsWindowEnabled(c->hWnd) &&
+        c->SysCommand(static_cast<int>(gui::SC_KEYMENU), static_cast<int>(gui::LoWord(letter)), 0)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 gui::LResult TWindow::SysCommand(gui::WParam w, gui::LParam l) {
   const uint32_t cmd = static_cast<uint32_t>(w) & 0xFFF0;
+  if (cmd == gui::SC_KEYMENU && l != 0 && ControlTakesKeyMenu(l)) return 1;
   if (cmd == gui::SC_KEYMENU) {
     if (auto it = key_blocks_.find(gui::VK_F10); it != key_blocks_.end() && it->second) {
       it->second(gui::VK_F10);

@@ -176,9 +176,13 @@ class TWindow : public Object, public ControlOwner, public MenuTarget {
   virtual gui::LResult KeyDown(int key, gui::LParam flags);
   // The block run for `key` (a virtual key) in KeyDown and, with the extended-key bit, KeyChar.
   void SetKey(int key, std::function<void(int key)> block);
-  // WM_SYSCOMMAND: Alt (SC_KEYMENU) runs the F10 block; system-menu items below 61440 go to the
-  // system-menu object; SC_CLOSE ends the window.
+  // WM_SYSCOMMAND: Alt with a letter (SC_KEYMENU, l the character) that no control took by its
+  // text is offered to the window's controls (a tab strip takes its accelerators); otherwise
+  // SC_KEYMENU runs the F10 block; system-menu items below 61440 go to the system-menu object;
+  // SC_CLOSE ends the window. Non-zero: handled.
   virtual gui::LResult SysCommand(gui::WParam w, gui::LParam l);
+  // Offers Alt with `letter` to the window's enabled, visible controls: true when one took it.
+  bool ControlTakesKeyMenu(gui::LParam letter);
   // WM_MOUSEMOVE: the cursor, the status text, the tooltip check, OnMouseMove and bMMoved.
   virtual gui::LResult MouseMove(int row, int col, gui::WParam keys);
   // WM_MBUTTONDOWN: bMButtonDown (the inspector on Ctrl by default, see Link).

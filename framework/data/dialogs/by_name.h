@@ -3,6 +3,7 @@
 // table, so that a program without that module still runs.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -15,6 +16,8 @@ namespace xb::kit {
 class TFont;
 }
 namespace xb::ui {
+class TButton;
+class TDialog;
 class TWindow;
 }
 
@@ -26,6 +29,11 @@ std::shared_ptr<ui::TWindow> MainWindow();
 // The framework's dialog font: CFONTNAME at NFONTVSIZE x NFONTHSIZE; with `bold_smaller`, bold
 // and two units lower.
 std::shared_ptr<kit::TFont> DialogFont(bool bold_smaller = false);
+
+// The push button `id` of a template dialog running `action`. A `cancels` button (cancel, help)
+// may be clicked while the field that has the focus would not pass its check.
+std::shared_ptr<ui::TButton> ActionButton(ui::TDialog& dialog, int id, std::function<void()> action,
+                                          bool cancels = false);
 
 // The dark blue of the dialogs' explanatory texts.
 constexpr gui::ColorRef kDarkBlue = gui::Rgb(0, 0, 128);

@@ -52,21 +52,6 @@ std::shared_ptr<ui::TSay> Label(ui::TDialog& dialog, int id, const Value& text,
       std::move(font));
 }
 
-// A push button of the dialog running `action`.
-std::shared_ptr<ui::TButton> Button(const std::shared_ptr<ui::TDialog>& dialog, int id,
-                                    std::function<void()> action) {
-  auto button = std::make_shared<ui::TButton>();
-  std::vector<Value> args(10);
-  args[0] = Value::Int(id);
-  args[1] = Value::FromBlock(MakeNativeBlock([action = std::move(action)](Args) {
-    action();
-    return Value();
-  }));
-  args[2] = Value::FromObject(dialog);
-  button->ReDefine(Args(args));
-  return button;
-}
-
 void Centred(ui::TDialog& dialog) {
   ui::TDialog::ActivateOptions options;
   options.centered = true;
@@ -127,8 +112,8 @@ bool LGOQUESTION(const Value& texts) {
   controls.push_back(ui::TBitmap::ReDefine(600, Value::Text("BMP_STOP"), "", dialog.get(),
                                            false, false, /*transparent=*/true));
   ui::TDialog* self = dialog.get();
-  controls.push_back(Button(dialog, 555, [self] { self->End(1); }));
-  controls.push_back(Button(dialog, 556, [self, &give_up] {
+  controls.push_back(ActionButton(*dialog, 555, [self] { self->End(1); }));
+  controls.push_back(ActionButton(*dialog, 556, [self, &give_up] {
     give_up = true;
     self->End(1);
   }));
@@ -179,11 +164,11 @@ bool LDELRECORD(const Value& browse, bool delete_record) {
   controls.push_back(ui::TBitmap::ReDefine(600, Value::Text("BMP_BOMBA"), "", dialog.get(),
                                            false, false, /*transparent=*/true));
   ui::TDialog* self = dialog.get();
-  controls.push_back(Button(dialog, 552, [self, &confirmed] {
+  controls.push_back(ActionButton(*dialog, 552, [self, &confirmed] {
     confirmed = true;
     self->End(1);
   }));
-  controls.push_back(Button(dialog, 553, [self] { self->End(2); }));
+  controls.push_back(ActionButton(*dialog, 553, [self] { self->End(2); }));
   Centred(*dialog);
   if (!confirmed || !delete_record) return confirmed;
 
@@ -235,11 +220,11 @@ bool IntegrityWarningDialog() {
     controls.push_back(Label(*dialog, 90 + i, Value::Text(kParagraphs[i]), kDarkRed, bold));
   }
   ui::TDialog* self = dialog.get();
-  controls.push_back(Button(dialog, 400, [self, &accepted] {
+  controls.push_back(ActionButton(*dialog, 400, [self, &accepted] {
     accepted = true;
     self->End(1);
   }));
-  controls.push_back(Button(dialog, 401, [self] { self->End(2); }));
+  controls.push_back(ActionButton(*dialog, 401, [self] { self->End(2); }));
   Centred(*dialog);
   return accepted;
 }

@@ -1,0 +1,52 @@
+#!/usr/bin/env python3
+"""Draws the users dialogs' picture BMP_LOGO_QZ (the exit question), 32 x 32: a door standing
+open with an arrow leaving it. A 24-bit BMP whose top-left pixel, magenta, is the colour that
+masked drawing leaves out; edges against it are hard so that no magenta fringe shows. Run from
+this folder; the output is committed."""
+import struct
+
+BACK = (255, 0, 255)
+FRAME = (96, 64, 32)
+DOOR = (176, 120, 56)
+DARK = (40, 40, 40)
+ARROW = (0, 120, 0)
+
+
+def bmp24(pixels):
+    """An uncompressed 24-bit bottom-up BMP of pixels[y][x] = (r, g, b), row 0 at the top."""
+    height, width = len(pixels), len(pixels[0])
+    stride = (width * 3 + 3) & ~3
+    rows = b""
+    for y in reversed(range(height)):
+        row = b"".join(struct.pack("<BBB", b, g, r) for (r, g, b) in pixels[y])
+        rows += row + b"\0" * (stride - len(row))
+    offset = 14 + 40
+    header = struct.pack("<2sIHHI", b"BM", offset + len(rows), 0, 0, offset)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
+    return header + info + rows
+
+
+def logo():
+    p = [[BACK] * 32 for _ in range(32)]
+    # The door frame and the dark opening.
+    for y in range(3, 30):
+        for x in range(4, 20):
+            p[y][x] = FRAME if x in (4, 19) or y == 3 else DARK
+    # The door, open towards the viewer.
+    for y in range(5, 30):
+        for x in range(5, 11):
+            if y - 5 >= (x - 5) // 2:
+                p[y][x] = DOOR
+    p[17][9] = DARK
+    # The arrow leaving to the right.
+    for x in range(14, 28):
+        for y in (15, 16):
+            p[y][x] = ARROW
+    for i in range(5):
+        for y in range(15 - i, 17 + i):
+            p[y][27 - i] = ARROW
+    return p
+
+
+with open("bmp_logo_qz.bmp", "wb") as f:
+    f.write(bmp24(logo()))

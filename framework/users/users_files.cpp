@@ -1,0 +1,57 @@
+#include "framework/users/users_files.h"
+
+#include <cstdio>
+
+#include "framework/data/startup.h"
+#include "framework/data/table_open.h"
+#include "platform/db/workarea.h"
+#include "platform/os/clock.h"
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
+
+namespace xb::framework {
+
+std::string StartFile(std::string_view name) {
+  return std::string(CPATHSTART().AsText()) + std::string(name);
+}
+
+void EraseStartFile(const std::string& windows_path) {
+  const os::Result<std::string> path = os::ResolvePath(windows_path);
+  if (path.ok()) os::EraseFile(path.value());
+}
+
+bool HasIndexFile(const std::string& table) { return WindowsFileExists(IndexFileOf(table)); }
+
+db::WorkArea* AreaNamed(std::string_view alias) {
+  if (alias.empty()) return nullptr;
+  return db::Areas().At(db::Areas().AreaOf(alias));
+}
+
+AreaSelection::AreaSelection(const db::WorkArea& area)
+    : previous_(db::Areas().Select(area.number())) {}
+AreaSelection::~AreaSelection() { db::Areas().Select(previous_); }
+
+Value FieldNamed(db::WorkArea& area, std::string_view name) {
+  const int i = area.FieldIndex(name);
+  return i < 0 ? Value() : area.GetField(i);
+}
+
+void PutNamed(db::WorkArea& area, std::string_view name, const Value& value) {
+  const int i = area.FieldIndex(name);
+  if (i >= 0) area.PutField(i, value);
+}
+
+Value TodayValue() {
+  const os::WallTime now = os::CurrentClock().Now();
+  return Value::FromDate(Date::FromYmd(now.year, now.month, now.day));
+}
+
+std::string TimeOfDayText() {
+  const int64_t seconds = os::CurrentClock().Now().micros_since_midnight / 1000000;
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(seconds / 3600 % 24),
+                static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+  return text;
+}
+
+}  // namespace xb::framework

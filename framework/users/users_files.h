@@ -1,0 +1,48 @@
+// Helpers the users folder's files share: the framework's shared tables in CPATHSTART(), a work
+// area made current for a scope, fields by name, and today's date and time as the system's
+// tables store them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/xbase/value.h"
+
+namespace xb::db {
+class WorkArea;
+}
+
+namespace xb::framework {
+
+// CPATHSTART() + name (the start path ends in a backslash).
+std::string StartFile(std::string_view name);
+// Erases the file of a Windows path; a missing file or one held elsewhere stays, silently.
+void EraseStartFile(const std::string& windows_path);
+// Whether `table` (a Windows path of a ".dbf") has its index file beside it.
+bool HasIndexFile(const std::string& table);
+
+// The area open under `alias`, nullptr when none.
+db::WorkArea* AreaNamed(std::string_view alias);
+
+// Makes an area current for the time of a scope and then selects the one that was.
+class AreaSelection {
+ public:
+  explicit AreaSelection(const db::WorkArea& area);
+  ~AreaSelection();
+  AreaSelection(const AreaSelection&) = delete;
+  AreaSelection& operator=(const AreaSelection&) = delete;
+
+ private:
+  int previous_;
+};
+
+// The field `name` of the current record (nil when the table has no such field), and a write of
+// it (nothing when it has none).
+Value FieldNamed(db::WorkArea& area, std::string_view name);
+void PutNamed(db::WorkArea& area, std::string_view name, const Value& value);
+
+// Today's date of the clock (DATE()) and its time of day as "hh:mm:ss" (TIME()).
+Value TodayValue();
+std::string TimeOfDayText();
+
+}  // namespace xb::framework

@@ -1,0 +1,113 @@
+// Fixture of the users tests: drive C: in a temporary folder with the framework's start path
+// C:\DATA\, the scrambler's key set in the environment, the users' and the data layer's dialog
+// templates as the program's resources, the test driver, and helpers that read rows back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/data/handle_budget.h"
+#include "framework/data/logged_user.h"
+#include "framework/data/session.h"
+#include "framework/data/startup.h"
+#include "framework/data/views.h"
+#include "framework/users/login_values.h"
+#include "framework/users/scrambler.h"
+#include "platform/db/workarea.h"
+#include "platform/gui/resource.h"
+#include "platform/gui/test_driver.h"
+#include "platform/gui/window.h"
+#include "platform/xbase/function_table.h"
+#include "sample/sample_data.h"
+#include "tests/framework/data/table_fixture.h"
+
+const xb::gui::EmbeddedResources& UsersDialogs();
+const xb::gui::EmbeddedResources& UsersTestDataDialogs();
+
+namespace xb::framework::testing {
+
+inline constexpr const char* kTestKey = "clave-de-pruebas-usuarios-2011";
+
+class UsersTest : public TableTest {
+ public:
+  // One generated data root for the whole suite, for its report font table.
+  static void SetUpTestSuite() {
+    char templ[] = "/tmp/xb_users_root_XXXXXX";
+    if (mkdtemp(templ) == nullptr) return;
+    sample::SampleOptions options;
+    options.companies = 0;
+    options.entries = 0;
+    if (sample::GenerateDataRoot(options, std::string(templ) + "/root")) {
+      generated_ = std::string(templ) + "/root";
+    }
+    suite_folder_ = templ;
+  }
+  static void TearDownTestSuite() {
+    std::error_code ignored;
+    if (!suite_folder_.empty()) std::filesystem::remove_all(suite_folder_, ignored);
+  }
+
+ protected:
+  static inline std::string generated_, suite_folder_;
+
+  void SetUp() override {
+    TableTest::SetUp();
+    MakeFolder("DATA");
+    MakeFolder("INF");
+    ASSERT_FALSE(generated_.empty());
+    for (const char* file : {"Fonts.dbf", "Fonts.cdx"}) {
+      std::filesystem::copy_file(generated_ + "/INF/" + file, Path("INF/") + file);
+    }
+    CPATHSTART(Value::Text("C:\\DATA\\"));
+    CPATHINFORME(Value::Text("C:\\INF\\"));
+    LTOVARO(Value::Logical(false));
+    Sets().date_format = "dd-mm-yy";
+    NHANDLERS(Value::Int(kWantedFileHandles));
+    auto users = gui::ResourceModule::FromEmbedded(UsersDialogs());
+    auto data = gui::ResourceModule::FromEmbedded(UsersTestDataDialogs());
+    ASSERT_TRUE(users.ok()) << users.error;
+    ASSERT_TRUE(data.ok()) << data.error;
+    auto merged = gui::ResourceModule::Merge("program", {users.module, data.module});
+    ASSERT_TRUE(merged.ok()) << merged.error;
+    gui::SetExecutableResources(merged.module);
+  }
+  void TearDown() override {
+    gui::DestroyAllWindows();
+    driver_.Pump();
+    gui::SetExecutableResources(nullptr);
+    TableTest::TearDown();
+  }
+
+  // The Windows path of a file of the start path.
+  static std::string Data(const std::string& name) { return "C:\\DATA\\" + name; }
+
+  // Every row of the table (deleted ones included), each field by name as the table gives it.
+  std::vector<std::vector<Value>> Rows(const std::string& table) {
+    std::vector<std::vector<Value>> rows;
+    db::WorkArea& area = Open(Data(table), "READBACK");
+    area.SetOrder(0);
+    for (area.GoTop(); !area.Eof(); area.Skip()) {
+      std::vector<Value> row;
+      for (int i = 0; i < area.FieldCount(); ++i) row.push_back(area.GetField(i));
+      rows.push_back(std::move(row));
+    }
+    db::Areas().CloseCurrent();
+    return rows;
+  }
+  Value FieldOf(const std::string& table, int recno, const char* field) {
+    db::WorkArea& area = Open(Data(table), "READBACK");
+    area.SetOrder(0);
+    area.GoTo(recno);
+    const Value v = area.GetField(area.FieldIndex(field));
+    db::Areas().CloseCurrent();
+    return v;
+  }
+
+  os::testing::ScopedEnvironmentVariable key_{kScramblerKeyVariable, kTestKey};
+  gui::TestDriver driver_;
+};
+
+}  // namespace xb::framework::testing
