@@ -56,9 +56,10 @@ ControlCentreLink SetControlCentreLink(ControlCentreLink link) {
   return std::exchange(Link(), std::move(link));
 }
 
-gui::LResult DispatchCopyData(gui::LParam record) {
+gui::LResult DispatchCopyData(gui::WParam sender, gui::LParam record) {
   const ControlCentreLink& link = Link();
   if (!link.record_code) return 0;
+  if (link.from_panel && !link.from_panel(sender)) return 0;
   const int code = link.record_code(record);
   switch (code) {
     case 1001:
@@ -205,7 +206,7 @@ bool TWindow::End(int result) {
 }
 
 gui::LResult TWindow::HandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
-  if (msg == gui::WM_COPYDATA) return DispatchCopyData(l);
+  if (msg == gui::WM_COPYDATA) return DispatchCopyData(w, l);
   if (msg == nMsgScript && nMsgScript != 0 && w == kScriptStart) {
     RunScriptHook(*this, l);
     return 0;
