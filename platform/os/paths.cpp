@@ -8,6 +8,7 @@
 #include "platform/os/cp1252.h"
 #include "platform/os/env.h"
 #include "platform/os/process_state.h"
+#include "platform/os/write_behind.h"
 
 namespace xb::os {
 namespace {
@@ -71,6 +72,7 @@ std::string CurrentDriveRoot(const std::string& folder) {
 // before anything else (a link that leads nowhere, above all, never hides a table); empty when
 // none.
 std::string FindInFolder(Env& env, const std::string& folder, const std::string& name) {
+  WaitForRenamesLike(folder, name);  // write_behind.h [B3]
   const std::string exact = (folder == "/" ? "" : folder) + "/" + name;
   if (env.Stat(exact).ok()) return name;
   Result<std::vector<FolderEntry>> entries = env.ListFolder(folder);
