@@ -202,6 +202,7 @@ TEST_F(MapTablesTest, ReindexSkipsATableThatCannotBeOpened) {
   EXPECT_FALSE(messages_.shown.empty()) << "the opener told why";
   EXPECT_EQ(TagsOf("MapaCV03.dbf").names, (std::vector<std::string>{"COD"}))
       << "the other table is reindexed";
+  EXPECT_TRUE(Exists("DATA/MapaCF03.cdx")) << "the table in use keeps its index";
 }
 
 TEST_F(MapTablesTest, ErasureTakesOnlyThatUsersFiles) {
