@@ -67,6 +67,20 @@ endif()
 option(XB_PRECOMPILED_TEST_HEADERS "Precompile the test programs' GoogleTest headers"
        ${xb_precompile_default})
 
+# xb_tests_on_x11(NAME FILE...): the test program NAME also talks to its own Xvfb through a second
+# connection with XTEST; the FILEs include Xlib, whose macros (Status, Bool, None...) must not reach
+# the files grouped after them, so each is compiled on its own.
+function(xb_tests_on_x11 name)
+  if(NOT TARGET ${name})
+    return()
+  endif()
+  find_package(PkgConfig REQUIRED)
+  string(TOUPPER "${name}_X11" prefix)
+  pkg_check_modules(${prefix} REQUIRED IMPORTED_TARGET x11 xtst)
+  target_link_libraries(${name} PRIVATE PkgConfig::${prefix})
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # xb_tests(NAME DEPS...): every *_test.cpp of the calling folder in one GoogleTest program.
 function(xb_tests name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp

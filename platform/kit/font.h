@@ -38,6 +38,7 @@ class TFont : public Object {
   const std::string& cFaceName() const { return cFaceName_; }
   bool lBold() const { return lBold_; }
   bool lItalic() const { return lItalic_; }
+  bool lUnderline() const { return lUnderline_; }
   int TextHeight() const;
   int TextWidth(std::string_view text) const;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/gui/common_dialogs.h"
 #include "platform/gui/window.h"
@@ -74,7 +75,9 @@ constinit ContextSlot<PreviewHook> kPreviewHookSlot("printer preview");
 
 }  // namespace
 
-void SetPreviewHook(PreviewHook hook) { CurrentContext().Get(kPreviewHookSlot) = std::move(hook); }
+PreviewHook SetPreviewHook(PreviewHook hook) {
+  return std::exchange(CurrentContext().Get(kPreviewHookSlot), std::move(hook));
+}
 
 void SetChosenPrinter(std::optional<PrinterInfo> printer, int orientation) {
   Chosen() = {std::move(printer), orientation == 2 ? 2 : 1};

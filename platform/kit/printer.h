@@ -116,7 +116,8 @@ class TPrinter : public Object {
 // What End does with the pages of a preview printer (lMeta): the window of the layer above shows
 // them (installed at start-up); without one, End keeps them.
 using PreviewHook = std::function<void(TPrinter&)>;
-void SetPreviewHook(PreviewHook hook);
+// Returns the hook that was installed.
+PreviewHook SetPreviewHook(PreviewHook hook);
 
 // Registers TPRINTER: TPRINTER() answers an object to send New to.
 void RegisterPrinterFunctions(FunctionTable& table);

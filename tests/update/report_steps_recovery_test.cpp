@@ -4,6 +4,7 @@
 #include "platform/xbase/text.h"
 #include "tests/update/report_fixture.h"
 #include "update/report_steps.h"
+#include "update/run_state.h"
 #include "update/steps.h"
 
 namespace xb::update::testing::report {
@@ -339,6 +340,27 @@ TEST_F(ReportRecoveryTest, ListingRenameOfALockedRecordKeepsItsText) {
   ASSERT_EQ(Shown().size(), 1u);
   EXPECT_EQ(Shown()[0],
             std::string("Acceso denegado|El registro que se intenta procesar está bloqueado"_w));
+  EXPECT_EQ(update::Run().skipped_work, 1) << "the run stays unstamped: the next one renames it";
+}
+
+// A table of the renames that another program holds is left as it is, without a message, and
+// the run stays unstamped so that the next run renames its rows; the other table is renamed.
+TEST_F(ReportRecoveryTest, ListingRenamesOfATableHeldElsewhereWaitForTheNextRun) {
+  MakeTable(New("Informes.dbf"), kInformes,
+            {{{"INFORME", T("A")}, {"DESCRIPC", T("Listado de Facturas Emitidas")}}}, kInformesTags);
+  MakeTable(New("Inicial.dbf"), kInicial,
+            {{{"INFORME", T("F")}, {"DESCRIPC", T("Listado de Facturas Emitidas")}}}, kInicialTags);
+  db::UseOptions hold;
+  hold.new_area = true;
+  hold.alias = "HOLDER";
+  ASSERT_TRUE(db::Areas().Use(New("Informes.dbf"), hold));
+  EXPECT_TRUE(TC_INF());
+  db::Areas().Close(db::Areas().AreaOf("HOLDER"));
+  EXPECT_EQ(Column(New("Informes.dbf"), "DESCRIPC"), "Listado de Facturas Emitidas");
+  EXPECT_EQ(Column(New("Inicial.dbf"), "DESCRIPC"), "Listado de Facturas Expedidas");
+  EXPECT_TRUE(Shown().empty());
+  EXPECT_EQ(update::Run().skipped_work, 1);
+  EXPECT_EQ(framework::NERRORCODE().num(), 0);
 }
 
 }  // namespace

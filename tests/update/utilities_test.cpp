@@ -225,9 +225,11 @@ TEST_F(UtilitiesTest, LAnadeRegFailsWhenEitherTableDoesNotOpen) {
   for (const Case& c : {Case{"source missing", "emp/nada.dbf", "emp/destino.dbf"},
                         Case{"target missing", "emp/origen.dbf", "emp/nada.dbf"}}) {
     messages_->shown.clear();
+    const int skipped = update::Run().skipped_work;
     EXPECT_FALSE(LANADEREG(Win(c.source), Win(c.target), "x")) << c.name;
     EXPECT_TRUE(db::Areas().InUse().empty()) << c.name;
     EXPECT_EQ(messages_->shown.size(), 1u) << c.name;
+    EXPECT_EQ(update::Run().skipped_work, skipped + 1) << c.name << ": the run is left unstamped";
   }
   EXPECT_TRUE(ReadTable("emp/destino.dbf").empty());
 }

@@ -183,6 +183,10 @@ class TControl : public Object {
   virtual bool FillMeasure(gui::MeasureItemStruct* mis) { return false; }
   // The window was resized to width x height.
   virtual void ReSize(int width, int height);
+  // The keyboard-menu command (type 61696, `low` the character typed with Alt) that the
+  // control's window offers it when no control of the window took the letter by its text: true
+  // when the control took it (a tab strip selects the tab of that letter). Nothing by default.
+  virtual bool SysCommand(int type, int low, int high) { return false; }
   // The window is going (WM_DESTROY): releases what the control made.
   virtual void Destroy() {}
   // Destroys the window (the object stays until its owner lets it go).

@@ -1,5 +1,6 @@
 // TTabs: a row of tab captions ("&" marks the accelerator letter). Clicking a tab, or Alt with its
-// letter while the strip has the focus (the keyboard-menu command reaches SysCommand), selects it
+// letter (the keyboard-menu command reaches SysCommand: from the strip itself when it has the
+// focus, else from its window when no other control of the window marks that letter), selects it
 // and evaluates the action block with its number. Two looks, fixed when the control is made: the
 // flat look in the user's browse colours (NCLRBACKFOCUS / NCLRFOREFOCUS for the selected tab,
 // NCLRBHDR / NCLRTEXT for the others) and the classic 3-D look. When the tabs, as the look draws
@@ -74,7 +75,7 @@ class TTabs : public TControl, public ControlOwner {
   int GetHotPos(int key) const;
   // The keyboard-menu system command (61696) with a tab's accelerator selects it and answers
   // true; anything else answers false (the default handling applies).
-  bool SysCommand(int type, int low, int high);
+  bool SysCommand(int type, int low, int high) override;
   // Inspect(cData): for "aPrompts" a block that runs EditPrompts; nil for anything else.
   Value Inspect(std::string_view data);
   // The design-time prompt editor: a modal dialog "Edit prompts" (300 x 178 pixels) with one

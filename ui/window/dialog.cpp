@@ -513,7 +513,7 @@ gui::LResult TDialog::HandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
   }
   switch (msg) {
     case gui::WM_COPYDATA:
-      return DispatchCopyData(l);
+      return DispatchCopyData(w, l);
     case gui::WM_INITDIALOG:
       return Initiate(hWnd) ? 1 : 0;
     case gui::WM_PAINT:

@@ -160,6 +160,19 @@ gui::LResult TMdiFrame::Command(gui::WParam w, gui::LParam l) {
   return gui::DefFrameProc(hWnd, oWndClient ? oWndClient->hWnd : 0, gui::WM_COMMAND, w, l);
 }
 
+gui::LResult TMdiFrame::SysCommand(gui::WParam w, gui::LParam l) {
+  // Alt with a letter: the controls of the active document window (a tab strip above its browse)
+  // before the frame's own and its menu bar.
+  if ((w & 0xFFF0) == gui::SC_KEYMENU && l != 0 && oWndClient && oWndClient->hWnd != 0) {
+    const auto active =
+        static_cast<gui::Hwnd>(gui::SendMessage(oWndClient->hWnd, gui::WM_MDIGETACTIVE));
+    if (TWindow* child = FromHwnd(active); child != nullptr && child->ControlTakesKeyMenu(l)) {
+      return 1;
+    }
+  }
+  return TWindow::SysCommand(w, l);
+}
+
 gui::LResult TMdiFrame::DefaultHandling(uint32_t msg, gui::WParam w, gui::LParam l) {
   return gui::DefFrameProc(hWnd, oWndClient ? oWndClient->hWnd : 0, msg, w, l);
 }

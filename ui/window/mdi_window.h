@@ -41,6 +41,8 @@ class TMdiFrame : public TWindow {
   int MdiChildCount() const override;
   void MenuOperation(std::string_view name) override;
   gui::LResult Command(gui::WParam w, gui::LParam l) override;
+  // Alt with a letter goes first to the controls of the active document window.
+  gui::LResult SysCommand(gui::WParam w, gui::LParam l) override;
   gui::LResult DefaultHandling(uint32_t msg, gui::WParam w, gui::LParam l) override;
 
   std::shared_ptr<TMdiClient> oWndClient;

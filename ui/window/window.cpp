@@ -56,9 +56,10 @@ ControlCentreLink SetControlCentreLink(ControlCentreLink link) {
   return std::exchange(Link(), std::move(link));
 }
 
-gui::LResult DispatchCopyData(gui::LParam record) {
+gui::LResult DispatchCopyData(gui::WParam sender, gui::LParam record) {
   const ControlCentreLink& link = Link();
   if (!link.record_code) return 0;
+  if (link.from_panel && !link.from_panel(sender)) return 0;
   const int code = link.record_code(record);
   switch (code) {
     case 1001:
@@ -205,7 +206,7 @@ bool TWindow::End(int result) {
 }
 
 gui::LResult TWindow::HandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
-  if (msg == gui::WM_COPYDATA) return DispatchCopyData(l);
+  if (msg == gui::WM_COPYDATA) return DispatchCopyData(w, l);
   if (msg == nMsgScript && nMsgScript != 0 && w == kScriptStart) {
     RunScriptHook(*this, l);
     return 0;
@@ -494,8 +495,21 @@ void TWindow::SetKey(int key, std::function<void(int key)> block) {
   else key_blocks_.erase(key);
 }
 
+bool TWindow::ControlTakesKeyMenu(gui::LParam letter) {
+  // The dialog manager has looked for the letter among the controls' texts; a control that
+  // marks its letters otherwise (the tabs of a strip) gets it before the menu bar does.
+  for (const std::shared_ptr<TControl>& c : std::vector(aControls)) {
+    if (c->hWnd != 0 && gui::IsWindowVisible(c->hWnd) && gui::IsWindowEnabled(c->hWnd) &&
+        c->SysCommand(static_cast<int>(gui::SC_KEYMENU), static_cast<int>(gui::LoWord(letter)), 0)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 gui::LResult TWindow::SysCommand(gui::WParam w, gui::LParam l) {
   const uint32_t cmd = static_cast<uint32_t>(w) & 0xFFF0;
+  if (cmd == gui::SC_KEYMENU && l != 0 && ControlTakesKeyMenu(l)) return 1;
   if (cmd == gui::SC_KEYMENU) {
     if (auto it = key_blocks_.find(gui::VK_F10); it != key_blocks_.end() && it->second) {
       it->second(gui::VK_F10);

@@ -43,10 +43,13 @@ inline constexpr const char* kScriptMessageName = "WM_SCRIP_TESTPARNER";
 // wParam of that message that starts the tool.
 inline constexpr gui::WParam kScriptStart = 10000;
 
-// The control-centre link's entry points (each may be empty). `record_code` reads the code of a
-// WM_COPYDATA record (QZGETMSG); the others are called for codes 1001 (mail spool), 1003, 1005
-// and 1006 (program-run spool, with the code) and 1012 (close order).
+// The control-centre link's entry points (each may be empty). `from_panel` tells whether the
+// window that sent a record (WM_COPYDATA's wParam) is the panel's: a record from any other is
+// ignored. `record_code` reads the code of a WM_COPYDATA record (QZGETMSG); the others are called
+// for codes 1001 (mail spool), 1003, 1005 and 1006 (program-run spool, with the code) and 1012
+// (close order).
 struct ControlCentreLink {
+  std::function<bool(gui::WParam sender)> from_panel;
   std::function<int(gui::LParam)> record_code;
   std::function<void(gui::LParam)> mail_spool;
   std::function<void(int code, gui::LParam)> exec_spool;
@@ -54,9 +57,10 @@ struct ControlCentreLink {
 };
 // Installs the link and returns the previous one.
 ControlCentreLink SetControlCentreLink(ControlCentreLink link);
-// Hands a WM_COPYDATA record to the link by its code; other codes are ignored. Always 0, the
-// answer every window gives.
-gui::LResult DispatchCopyData(gui::LParam record);
+// Hands a WM_COPYDATA record from window `sender` to the link by its code; other codes, and
+// records the link does not take from that sender, are ignored. Always 0, the answer every window
+// gives.
+gui::LResult DispatchCopyData(gui::WParam sender, gui::LParam record);
 
 // SCRIPT(row, column, window, lParam) of the test tool. Returns the previous hook.
 using ScriptHook = std::function<void(int row, int col, TWindow& window, gui::LParam l)>;
@@ -176,9 +180,13 @@ class TWindow : public Object, public ControlOwner, public MenuTarget {
   virtual gui::LResult KeyDown(int key, gui::LParam flags);
   // The block run for `key` (a virtual key) in KeyDown and, with the extended-key bit, KeyChar.
   void SetKey(int key, std::function<void(int key)> block);
-  // WM_SYSCOMMAND: Alt (SC_KEYMENU) runs the F10 block; system-menu items below 61440 go to the
-  // system-menu object; SC_CLOSE ends the window.
+  // WM_SYSCOMMAND: Alt with a letter (SC_KEYMENU, l the character) that no control took by its
+  // text is offered to the window's controls (a tab strip takes its accelerators); otherwise
+  // SC_KEYMENU runs the F10 block; system-menu items below 61440 go to the system-menu object;
+  // SC_CLOSE ends the window. Non-zero: handled.
   virtual gui::LResult SysCommand(gui::WParam w, gui::LParam l);
+  // Offers Alt with `letter` to the window's enabled, visible controls: true when one took it.
+  bool ControlTakesKeyMenu(gui::LParam letter);
   // WM_MOUSEMOVE: the cursor, the status text, the tooltip check, OnMouseMove and bMMoved.
   virtual gui::LResult MouseMove(int row, int col, gui::WParam keys);
   // WM_MBUTTONDOWN: bMButtonDown (the inspector on Ctrl by default, see Link).

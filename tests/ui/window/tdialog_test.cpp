@@ -259,14 +259,18 @@ TEST_F(TDialogTest, ControlCentreRecordsGoToTheLinkByCode) {
     std::string_view name;
     int code;
     std::string expected;
+    gui::WParam sender = 7;  // the panel's window
   };
   const Case cases[] = {
       {"mail spool", 1001, "mail"},     {"program run 1003", 1003, "exec1003"},
       {"program run 1005", 1005, "exec1005"}, {"program run 1006", 1006, "exec1006"},
       {"close order", 1012, "close"},   {"anything else is ignored", 1002, ""},
+      {"a close order from another window is ignored", 1012, "", 8},
+      {"a mail reply from another window is ignored", 1001, "", 0},
   };
   std::string called;
   ControlCentreLink link;
+  link.from_panel = [](gui::WParam sender) { return sender == 7; };
   link.record_code = [](gui::LParam l) {
     return static_cast<int>(reinterpret_cast<const gui::CopyDataStruct*>(l)->dwData);
   };
@@ -281,7 +285,7 @@ TEST_F(TDialogTest, ControlCentreRecordsGoToTheLinkByCode) {
     dialog->bStart = [&] {
       gui::CopyDataStruct record{};
       record.dwData = static_cast<uintptr_t>(c.code);
-      answer = gui::SendMessage(dialog->hWnd, gui::WM_COPYDATA, 0,
+      answer = gui::SendMessage(dialog->hWnd, gui::WM_COPYDATA, c.sender,
                                 reinterpret_cast<gui::LParam>(&record));
       dialog->End(1);
     };

@@ -1,0 +1,107 @@
+// TDTReport: the framework's columnar report, the kit's report engine (TReport) with the
+// framework's devices, progress dialogs and preview. The browse listing, the self-check report
+// and the address labels make it.
+//
+// The device: the one given (a preview printer makes a screen report), else the host's printer
+// (`_TPRINTER`, when the host program gives one; else the machine's printer, platform/kit's
+// TPrinter, printing PDF pages), its preview printer for lScreen, or the host's file device
+// (`TQZRFILE`; else a text file) for cFile. A machine without a printer gives no report: New
+// answers nullptr and the caller tells the user (`NoPrinterMessage`).
+//
+// Activate lays the report out (turning the device to landscape when the report is wider than a
+// portrait page, asking with the texts 22205 and 22206 when it is wider than even that), then
+// prints under the progress dialog 20102 (printer or file: the page number in label 101, button 2
+// cancels) or, for the screen, builds the pages under 20100 and shows them in the preview
+// (`QZ_RPREVIEW` when the host gives one, else the kit's preview window).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/kit/printer.h"
+#include "platform/kit/report.h"
+#include "platform/xbase/program.h"
+#include "platform/xbase/value.h"
+
+namespace xb::ui {
+class TDialog;
+class TWindow;
+}  // namespace xb::ui
+
+namespace xb::framework {
+
+// The report's default name.
+inline constexpr const char* kDefaultReportName = "Listado QZ";
+// The progress dialogs' templates and controls.
+inline constexpr int kReportPrintDialog = 20102;
+inline constexpr int kReportScreenDialog = 20100;
+inline constexpr int kReportPageLabel = 101;
+inline constexpr int kReportCancelButton = 2;
+
+class TDTReport : public kit::TReport {
+ public:
+  struct NewOptions {
+    std::vector<Value> title{Value::Text("")};
+    std::vector<Value> header{Value::Text("")};
+    std::vector<Value> footer{Value::Text("")};
+    std::vector<std::shared_ptr<kit::TFont>> fonts;  // in points of 72 per inch; none: Arial 10
+    bool summary = false;
+    bool printer = false;
+    bool screen = false;
+    std::string file;                         // the text file device (a Windows path)
+    std::shared_ptr<kit::TPrinter> device;    // oDevice
+    std::string name;
+    std::string title_align = "CENTER";
+    std::string header_align = "LEFT";
+    std::string footer_align = "LEFT";
+  };
+  // The report, or nullptr when its device has no device context (no printer installed).
+  static std::shared_ptr<TDTReport> New(const NewOptions& options);
+  // New on this object (TDTREPORT():New(...) by name answers nil when this is false).
+  bool Setup(const NewOptions& options);
+  // New's arguments by position: aTitle, aHeader, aFooter, aFonts, aPens, lSummary, cRptFile,
+  // cResName, lPrinter, lScreen, cFile, oDevice, cName, cTitleAlign, cHeaderAlign, cFooterAlign.
+  static NewOptions OptionsFrom(Args args);
+
+  const ClassInfo& Class() const override;
+
+  // Blocks the report does not have yet are taken from here (nil: none).
+  struct Blocks {
+    Value bFor, bWhile, bInit, bEnd, bStartPage, bEndPage, bStartLine, bEndLine;
+  };
+  // Lays out and prints (or previews). False when nothing was printed: a report without columns,
+  // one too wide that the user did not want, a cancelled one, or a device that failed (the
+  // status says why).
+  bool Activate(const Blocks& blocks = {});
+  // The kit's layout with the framework's question for a report wider than the page: true when
+  // stable.
+  bool DTStabilize();
+  // Ends the device when the report never got to print (the device is ended by printing).
+  void End();
+
+  // The report's own preview owner (the preview window's owner), may be null.
+  ui::TWindow* owner = nullptr;
+
+  std::shared_ptr<ui::TDialog> oDlg;
+  std::shared_ptr<kit::TPrinter> oDevice;
+  std::string cName;
+  std::string cFile;   // the text file a file report writes
+  bool lScreen = false;
+  bool lCancel = true;      // the user may cancel
+  bool lCancelled = false;
+  bool lCreated = false;
+
+ private:
+  bool Print();
+  bool ended_ = false;
+};
+
+// "No hay impresora instalada.": what a caller shows when New gives no report.
+std::string NoPrinterMessage();
+
+void RegisterReportClassFunctions(FunctionTable& table);
+// The module "menus": TDTREPORT and the self-check's report.
+Module MenusModule();
+
+}  // namespace xb::framework

@@ -1,0 +1,29 @@
+#include "tests/test_main.h"
+
+#include "framework/data/data_functions.h"
+#include "framework/data/dialogs/data_dialogs.h"
+#include "framework/services/panel_link.h"
+#include "platform/db/workarea.h"
+#include "platform/kit/font.h"
+#include "tools/ex_struct.h"
+#include "ui/kit/meter.h"
+#include "ui/look/appearance.h"
+#include "ui/window/window_layer.h"
+
+namespace xb::test_program {
+
+std::vector<Module> TestProgramModules() {
+  return {RuntimeModule(),
+          expr::ExpressionModule(),
+          db::TableEngineModule(),
+          framework::FrameworkDataModule(),
+          kit::KitModule(),
+          ui::UiKitModule(),
+          ui::LookModule(),
+          ui::WindowLayerModule(),
+          framework::DataDialogsModule(),
+          tools::ToolsModule(),
+          framework::ServicesModule()};
+}
+
+}  // namespace xb::test_program
