@@ -133,7 +133,8 @@ bool REPORTINCACCESO(const IncidentReportTables& tables, const Value& browse,
     const Value name = Value::Text(NameOf(*users, *code->value));
     names.push_back(ui::TSay::ReDefine(label, [name] { return name; }, dlg));
   }
-  const auto user_exists = [users_alias](const Variable& code, const std::shared_ptr<ui::TSay>& say) {
+  const auto user_exists = [users_alias](const Variable& code,
+                                          const std::shared_ptr<ui::TSay>& say) {
     return [users_alias, value = code.value, say] {
       return LEXIST(*value, users_alias, 1, kNoSuchUser, kUserNameField, Value::FromObject(say));
     };
@@ -156,8 +157,8 @@ bool REPORTINCACCESO(const IncidentReportTables& tables, const Value& browse,
     }
     const bool from_ok = user_exists(code_from, names[0])();
     const bool to_ok = from_ok && user_exists(code_to, names[1])();
-    const bool dates_ok = to_ok && DatesInOrder(*date_from.value, *date_to.value);
-    if (!dates_ok) {
+    const bool all_ok = to_ok && DatesInOrder(*date_from.value, *date_to.value);
+    if (!all_ok) {
       fields[!from_ok ? 0 : !to_ok ? 1 : 3]->SetFocus();
       return;
     }

@@ -31,7 +31,9 @@ constexpr int kNameFrom = 88, kNameTo = 89;
 constexpr int kCodeFrom = 101, kCodeTo = 102, kDateFrom = 103, kDateTo = 104;
 constexpr int kAccept = 550, kCancel = 551;
 
-Value Day(int d) { return Value::FromDate(Date::FromJulian(Date::FromYmd(2011, 7, 29).julian() + d)); }
+Value Day(int d) {
+  return Value::FromDate(Date::FromJulian(Date::FromYmd(2011, 7, 29).julian() + d));
+}
 
 class IncidentReportTest : public testing::UsersTest {
  protected:
@@ -153,8 +155,8 @@ TEST_F(IncidentReportTest, DefaultsThenRefusedAccessesByUserListedToAFile) {
       TypeInto(dlg, kCodeFrom, "01");
       driver_.PressKey(gui::VK_TAB);
       EXPECT_EQ(driver_.Text(Item(dlg, kNameFrom)), "Ana") << "the name of the code typed";
-      EXPECT_EQ(driver_.SavePng(dlg, ::testing::TempDir() + (classic ? "/incidents_classic.png" : "/incidents.png")),
-                "");
+      const std::string png = classic ? "/incidents_classic.png" : "/incidents.png";
+      EXPECT_EQ(driver_.SavePng(dlg, ::testing::TempDir() + png), "");
       ChooseFile("C:\\DATA\\INCIDEN.TXT");
       driver_.Click(Item(dlg, kAccept));
     });

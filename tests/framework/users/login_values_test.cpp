@@ -76,9 +76,11 @@ TEST_F(LoginValuesTest, InitStaticsResetsTheLoginsValuesAndKeepsCodesAlreadySet)
 
 TEST_F(LoginValuesTest, ConfigurationRowReadSetAndReloaded) {
   ScopedFunction fields("QZ_ACONFIG", [](Args) {
-    return Value::NewArray(
-        {Value::NewArray({Value::Text("CIMPRESORA"), Value::Text("C"), Value::Int(10), Value::Int(0)}),
-         Value::NewArray({Value::Text("NCOPIAS"), Value::Text("N"), Value::Int(2), Value::Int(0)})});
+    const auto field = [](const char* name, const char* type, int width) {
+      return Value::NewArray(
+          {Value::Text(name), Value::Text(type), Value::Int(width), Value::Int(0)});
+    };
+    return Value::NewArray({field("CIMPRESORA", "C", 10), field("NCOPIAS", "N", 2)});
   });
   QZW_CREAUSUARIOS(/*create=*/true);
   ASSERT_TRUE(LCONFIG().AsLogical(false));
