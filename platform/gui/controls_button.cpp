@@ -132,7 +132,9 @@ void PaintPush(Hwnd hwnd, Dc& dc, ButtonState& s) {
   } else {
     DrawFrameControl(dc, r, kDfcButton, kDfcsButtonPush);
   }
-  Rect label = GetClientRect(hwnd).Inflate(-4, -4);
+  // The caption keeps clear of the focus rectangle at the sides; above and below only the 3-D
+  // frame bounds it, so that a low button still shows its whole line.
+  Rect label = GetClientRect(hwnd).Inflate(-4, -2);
   if (s.pushed) label = label.Offset(1, 1);
   if (s.image) {
     const int x = label.left + (label.Width() - s.image->width()) / 2;

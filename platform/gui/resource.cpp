@@ -737,6 +737,13 @@ const DialogTemplate* ResourceModule::FindDialog(const ResourceName& name) const
   return it == dialogs_.end() ? nullptr : &it->second;
 }
 
+std::vector<const DialogTemplate*> ResourceModule::Dialogs() const {
+  std::vector<const DialogTemplate*> all;
+  all.reserve(dialogs_.size());
+  for (const auto& [name, tpl] : dialogs_) all.push_back(&tpl);
+  return all;
+}
+
 const MenuTemplate* ResourceModule::FindMenu(const ResourceName& name) const {
   auto it = menus_.find(name);
   return it == menus_.end() ? nullptr : &it->second;

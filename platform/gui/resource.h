@@ -133,6 +133,8 @@ class ResourceModule {
 
   // nullptr when absent.
   const DialogTemplate* FindDialog(const ResourceName& name) const;
+  // Every dialog template of the module, in name order.
+  std::vector<const DialogTemplate*> Dialogs() const;
   const MenuTemplate* FindMenu(const ResourceName& name) const;
   // A new bitmap (the caller may draw into it); nullptr when absent.
   BitmapPtr LoadBitmap(const ResourceName& name) const;

@@ -316,9 +316,9 @@ int main(int argc, char** argv) {
   }
   SetUpProgramOrExit("look-gallery",
                      {RuntimeModule(), expr::ExpressionModule(), db::TableEngineModule(),
-                      framework::FrameworkDataModule(), framework::FrameworkUsersModule(),
-                      kit::KitModule(), ui::UiKitModule(), ui::LookModule(),
-                      ui::WindowLayerModule(), ui::LookDialogsModule()});
+                      framework::FrameworkDataModule(), kit::KitModule(), ui::UiKitModule(),
+                      ui::LookModule(), ui::WindowLayerModule(),
+                      framework::FrameworkUsersModule(), ui::LookDialogsModule()});
   const auto requested = gui::RequestedDisplay(argc, argv);
   gui::SetDisplay(gui::MakeDisplayForProcess(requested.empty() ? "offscreen" : requested));
   if (!InstallResources()) return 1;

@@ -151,11 +151,54 @@ std::shared_ptr<TDialog> PixelDialog(int top, int left, int bottom, int right, s
   return TDialog::New(o);
 }
 
-void RunCentred(TDialog& dialog, bool centred = true) {
+void RunCentred(TDialog& dialog, bool centred = true,
+                std::function<bool(TDialog&)> init = nullptr) {
   TDialog::ActivateOptions a;
   a.centered = centred;
   a.modal = true;
+  a.init = std::move(init);
   dialog.Activate(a);
+}
+
+// The width of a control's text on one line in the font the control draws with.
+int TextWidthIn(gui::Hwnd control) {
+  gui::Dc dc = gui::GetDC(control);
+  dc.SelectObject(gui::FontForWindow(control));
+  return gui::GetTextExtentPoint32(dc, gui::GetWindowText(control)).cx;
+}
+
+void MoveControl(gui::Hwnd control, int left, int top, int width, int height) {
+  gui::SetWindowPos(control, 0, left, top, width, height,
+                    gui::SWP_NOZORDER | gui::SWP_NOACTIVATE);
+}
+
+// The error dialog's lines as its fonts draw them: the sentence as wide as its text with the
+// link one blank after it, and the two buttons wide enough for their captions (12 pixels on
+// each side), "No enviar" at the right margin and the other 8 pixels before it.
+void FitErrorDialogRow(gui::Hwnd dialog, gui::Hwnd sentence, gui::Hwnd link, gui::Hwnd send,
+                       gui::Hwnd no_send) {
+  constexpr int kMargin = 21;
+  const auto rect = [dialog](gui::Hwnd h) {
+    return gui::MapWindowRect(0, dialog, gui::GetWindowRect(h));
+  };
+  const gui::Rect s = rect(sentence);
+  const int sentence_width = TextWidthIn(sentence);
+  int blank = 0;
+  {
+    gui::Dc dc = gui::GetDC(sentence);
+    dc.SelectObject(gui::FontForWindow(sentence));
+    blank = gui::GetTextExtentPoint32(dc, " ").cx;
+  }
+  MoveControl(sentence, s.left, s.top, sentence_width, s.Height());
+  const gui::Rect l = rect(link);
+  MoveControl(link, s.left + sentence_width + blank, l.top, TextWidthIn(link) + 2, l.Height());
+  const int right = gui::GetClientRect(dialog).right - kMargin;
+  const gui::Rect n = rect(no_send);
+  const int no_send_width = std::max(n.Width(), TextWidthIn(no_send) + 24);
+  MoveControl(no_send, right - no_send_width, n.top, no_send_width, n.Height());
+  const gui::Rect e = rect(send);
+  const int send_width = std::max(e.Width(), TextWidthIn(send) + 24);
+  MoveControl(send, right - no_send_width - 8 - send_width, e.top, send_width, e.Height());
 }
 
 // The viewer of MOSTRARULTIMOERROR and NOTIFICACION.
@@ -302,10 +345,11 @@ std::vector<std::string> SHOWDATOSEMAIL(std::string to, std::string subject, std
   auto dialog = PixelDialog(417, 457, 846, 1173, std::string("Datos de envío"_w));
   TextVar to_var(std::move(to)), subject_var(std::move(subject)), body_var(std::move(body));
   auto owner = Value::FromObject(dialog);
-  Label(*dialog, 32, 20, 46, 24, "Para");
+  // The labels reach to the fields, so that each shows whole in the dialog's font.
+  Label(*dialog, 32, 20, 140, 24, "Para");
   Make<TGet>(29, {{1, Value::Int(32)}, {2, Value::Int(168)}, {3, to_var.block}, {4, owner},
                   {5, Value::Int(516)}, {6, Value::Int(24)}, {14, Value::Logical(true)}});
-  Label(*dialog, 58, 20, 46, 24, "Asunto");
+  Label(*dialog, 58, 20, 140, 24, "Asunto");
   Make<TGet>(29, {{1, Value::Int(58)}, {2, Value::Int(168)}, {3, subject_var.block}, {4, owner},
                   {5, Value::Int(516)}, {6, Value::Int(24)}, {14, Value::Logical(true)}});
   Label(*dialog, 86, 20, 140, 24, "Cuerpo del mensaje");
@@ -357,7 +401,8 @@ void ShowErrorDialog(const Error& error, const std::vector<std::string>& stack_l
     ErrorBanner::New(*dialog, 496, 64);
     SeparatorLine(*dialog, 64, 496);
     Label(*dialog, 72, 21, 450, 34, description);
-    Label(*dialog, 114, 21, 335, 16, "Para ver los datos que contiene este informe de errores");
+    auto sentence =
+        Label(*dialog, 114, 21, 335, 16, "Para ver los datos que contiene este informe de errores");
     TSayRef::RefOptions link;
     link.row = 114;
     link.col = 358;
@@ -372,7 +417,7 @@ void ShowErrorDialog(const Error& error, const std::vector<std::string>& stack_l
       MOSTRARULTIMOERROR();
       return Value();
     });
-    Button(*dialog, 140, 170, 206, 26, std::string("Enviar por correo electrónico"_w),
+    auto send = Button(*dialog, 140, 170, 206, 26, std::string("Enviar por correo electrónico"_w),
            [self, &data, &pending] {
              std::vector<std::string> entered = SHOWDATOSEMAIL(data.to, data.subject, data.body);
              if (!entered.empty()) {
@@ -383,9 +428,13 @@ void ShowErrorDialog(const Error& error, const std::vector<std::string>& stack_l
              }
              self->End(1);
            });
-    Button(*dialog, 140, 392, 72, 26, "No enviar", [self] { self->End(2); }, /*cancel=*/true);
+    auto no_send =
+        Button(*dialog, 140, 392, 72, 26, "No enviar", [self] { self->End(2); }, /*cancel=*/true);
     if (!location.empty()) Label(*dialog, 176, 21, 454, 30, location);
-    RunCentred(*dialog);
+    RunCentred(*dialog, true, [&](TDialog& shown) {
+      FitErrorDialogRow(shown.hWnd, sentence->hWnd, ref->hWnd, send->hWnd, no_send->hWnd);
+      return true;
+    });
     if (!pending) {
       WQOUT(std::string("Operación cancelada"_w));
       break;

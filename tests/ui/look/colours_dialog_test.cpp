@@ -118,7 +118,7 @@ TEST_F(ColoursDialogTest, TheSampleBrowsesShowTheLookBeingEdited) {
   ASSERT_EQ(classic.size(), 2u);
   EXPECT_EQ(classic[0].cell, static_cast<gui::ColorRef>(kClrPaneClassic)) << "classic header";
   EXPECT_EQ(classic[1].grid, 0u) << "classic: black grid lines";
-  EXPECT_EQ(classic_height, "0") << "the classic look has no extra row height";
+  EXPECT_EQ(std::string(TrimBlanks(classic_height)), "0") << "the classic look has no extra row height";
 }
 
 // The host's main window and menu items, as OWND() and AGETMENU() answer them.

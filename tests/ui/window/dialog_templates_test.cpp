@@ -9,13 +9,7 @@
 #include <vector>
 
 #include "platform/gui/resource.h"
-
-const xb::gui::EmbeddedResources& DataDialogs();
-const xb::gui::EmbeddedResources& LookDialogs();
-const xb::gui::EmbeddedResources& UsersDialogs();
-const xb::gui::EmbeddedResources& MenusDialogs();
-const xb::gui::EmbeddedResources& ServicesDialogs();
-const xb::gui::EmbeddedResources& AgendaDialogs();
+#include "tests/ui/window/framework_dialogs.h"
 
 namespace xb::gui {
 namespace {
@@ -115,21 +109,7 @@ bool IsCheckOrRadio(uint32_t style) {
   return type == 2 || type == 3 || type == 4 || type == 5 || type == 6 || type == 9;
 }
 
-std::shared_ptr<const ResourceModule> FrameworkDialogs(std::string* error) {
-  std::vector<std::shared_ptr<const ResourceModule>> modules;
-  for (const EmbeddedResources* e : {&DataDialogs(), &LookDialogs(), &UsersDialogs(),
-                                     &MenusDialogs(), &ServicesDialogs(), &AgendaDialogs()}) {
-    auto parsed = ResourceModule::FromEmbedded(*e);
-    if (!parsed.ok()) {
-      *error = parsed.error;
-      return nullptr;
-    }
-    modules.push_back(parsed.module);
-  }
-  auto merged = ResourceModule::Merge("framework", modules);
-  *error = merged.error;
-  return merged.module;
-}
+using testing::FrameworkDialogs;
 
 TEST(FrameworkDialogTemplates, EveryTemplateHoldsItsControls) {
   std::string error;

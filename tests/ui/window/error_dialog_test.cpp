@@ -22,6 +22,7 @@
 #include "platform/xbase/call_stack.h"
 #include "tests/platform/os/mail_fixture.h"
 #include "tests/platform/os/temp_folder_fixture.h"
+#include "tests/ui/window/text_fit.h"
 #include "tests/ui/window/window_fixture.h"
 #include "ui/window/dialog.h"
 #include "ui/window/error_handler.h"
@@ -232,6 +233,38 @@ TEST_F(ErrorDialogTest, NoEnviarLeavesWithOperacionCanceladaAndExitCode1) {
   EXPECT_EQ(LastBox().title, "Alert");
   EXPECT_EQ(LastBox().text, W("\r\nOperación cancelada"_w));
   EXPECT_TRUE(OutboxFiles().empty());
+}
+
+TEST_F(ErrorDialogTest, EveryTextShowsWholeAndTheLinkFollowsTheSentence) {
+  std::vector<std::string> cut_error, cut_send_data;
+  gui::Rect sentence, link;
+  gui::ColorRef after_sentence = 0, face = 1;
+  driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
+    cut_error = CutTexts(dlg);
+    for (gui::Hwnd h : Children(dlg, "Static")) {
+      const gui::Rect r = gui::MapWindowRect(0, dlg, gui::GetWindowRect(h));
+      if (gui::GetWindowText(h) == "haga click") link = r;
+      if (gui::GetWindowText(h) == "Para ver los datos que contiene este informe de errores") {
+        sentence = r;
+      }
+    }
+    // The dialog's own face between the sentence's last word and the link.
+    after_sentence = driver_.Pixel(dlg, link.left - 2, link.top + link.Height() / 2);
+    face = driver_.Pixel(dlg, 3, link.top + link.Height() / 2);
+    driver_.WhenWindowOpens([&](gui::Hwnd data) {
+      cut_send_data = CutTexts(data);
+      driver_.Click(driver_.FindByCaption(data, "&Cancelar"));
+    });
+    driver_.Click(driver_.FindByCaption(dlg, W("Enviar por correo electrónico"_w)));
+  });
+  driver_.AnswerBox(gui::IDOK);
+  driver_.AnswerBox(gui::IDOK);
+  RaiseFatal();
+  EXPECT_EQ(cut_error, std::vector<std::string>{}) << "error dialog";
+  EXPECT_EQ(cut_send_data, std::vector<std::string>{}) << "send-data dialog";
+  EXPECT_LE(sentence.right, link.left) << "the link lies over the sentence's end";
+  EXPECT_GT(link.left, sentence.left);
+  EXPECT_EQ(after_sentence, face) << "ink just before the link";
 }
 
 TEST_F(ErrorDialogTest, ReportGoesToTheFirstPlaceThatTakesItAndTheDialogSaysWhere) {

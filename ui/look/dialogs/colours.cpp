@@ -292,6 +292,25 @@ bool CONFIGBRW(BrowseLook* browse, gui::FontPtr font) {
     SetEnabled(h, 304, !no_lines && kind == 2);
     for (int id : {310, 311, 312, 313}) SetEnabled(h, id, alternate);
   };
+  // The extra row height: a spin field of 0 to 40.
+  std::shared_ptr<TGet> extra_height = std::make_shared<TGet>();
+  {
+    std::array<Value, 20> a;
+    a[0] = Value::Int(315);
+    a[1] = Value::FromBlock(MakeNativeBlock([&sample](Args args) {
+      if (args.size() > 0 && args[0].IsNumber()) {
+        sample.extra_height = std::clamp(static_cast<int>(args[0].num()), 0, 40);
+      }
+      return Value::Int(sample.extra_height);
+    }));
+    a[2] = Value::FromObject(d.shared_from_this());
+    a[4] = Value::Text("99");
+    a[15] = Value::Logical(true);
+    a[18] = Value::FromBlock(MakeNativeBlock([](Args) { return Value::Int(0); }));
+    a[19] = Value::FromBlock(MakeNativeBlock([](Args) { return Value::Int(40); }));
+    extra_height->ReDefine(Args(std::span<Value>(a)));
+    keep.push_back(extra_height);
+  }
   keep.push_back(CheckBox(d, 301, &no_lines, [&] {
     sample.line_style = no_lines ? 0 : 5;
     NLINESTYLE(Value::Int(sample.line_style));
@@ -320,7 +339,7 @@ bool CONFIGBRW(BrowseLook* browse, gui::FontPtr font) {
       sample.line_style = no_lines ? 0 : 5;
       sample.extra_height = 5;
     }
-    gui::SetDlgItemInt(d.hWnd, 315, sample.extra_height);
+    if (extra_height) extra_height->Refresh();
     enable();
     show_sample();
   }));
@@ -370,9 +389,7 @@ bool CONFIGBRW(BrowseLook* browse, gui::FontPtr font) {
   TDialog::ActivateOptions activate;
   activate.centered = true;
   activate.init = [&](TDialog& dlg) {
-    if (const gui::Hwnd h = gui::GetDlgItem(dlg.hWnd, 315)) {
-      gui::SetWindowText(h, std::to_string(sample.extra_height));
-    }
+    gui::CheckRadioButton(dlg.hWnd, 302, 303, kind == 1 ? 302 : 303);
     for (int id : {307, 308}) {
       if (const gui::Hwnd h = gui::GetDlgItem(dlg.hWnd, id)) gui::ShowWindow(h, gui::SW_HIDE);
     }

@@ -1,0 +1,89 @@
+// Whether the texts of a window's controls fit them: each label, button, check box, radio button
+// and group caption measured in the font the control draws with against the room its control's
+// painter leaves for it.
+#pragma once
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "platform/gui/gdi.h"
+#include "platform/gui/window.h"
+
+namespace xb::ui::testing {
+
+inline std::string LowerClass(gui::Hwnd hwnd) {
+  std::string name = gui::GetClassName(hwnd);
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return name;
+}
+
+// The room a control leaves for its text, as its painter lays it out, and the DrawText flags it
+// draws with; false for a control that shows no text of its own.
+inline bool TextRoom(gui::Hwnd control, gui::Rect* room, unsigned* flags) {
+  const gui::Rect client = gui::GetClientRect(control);
+  const auto style = static_cast<uint32_t>(gui::GetWindowLong(control, gui::GWL_STYLE));
+  const std::string kind = LowerClass(control);
+  if (kind == "static") {
+    const uint32_t type = style & gui::SS_TYPEMASK;
+    const unsigned prefix = (style & gui::SS_NOPREFIX) ? gui::kDtNoPrefix : 0;
+    if (type <= gui::SS_RIGHT) {
+      *room = client;
+      *flags = gui::kDtWordBreak | prefix;
+      return true;
+    }
+    if (type == gui::SS_SIMPLE || type == gui::SS_LEFTNOWORDWRAP) {
+      *room = client;
+      *flags = gui::kDtSingleLine | prefix;
+      return true;
+    }
+    return false;
+  }
+  if (kind != "button") return false;
+  switch (style & gui::BS_TYPEMASK) {
+    case gui::BS_PUSHBUTTON:
+    case gui::BS_DEFPUSHBUTTON:
+      *room = client.Inflate(-4, -2);
+      *flags = (style & gui::BS_MULTILINE) ? gui::kDtWordBreak : gui::kDtSingleLine;
+      return true;
+    case gui::BS_GROUPBOX:
+      // The caption sits 10 pixels in and keeps 4 before the frame's right edge.
+      *room = gui::Rect{client.left + 10, client.top, client.right - 4, client.bottom};
+      *flags = gui::kDtSingleLine;
+      return true;
+    case gui::BS_OWNERDRAW:
+      return false;
+    default:  // check boxes and radio buttons: the 13-pixel box and 4 pixels before the text
+      *room = gui::Rect{client.left + 17, client.top, client.right, client.bottom};
+      *flags = gui::kDtSingleLine;
+      return true;
+  }
+}
+
+// "id 412 "Fondo cabecera" needs 74 x 13, has 58 x 19" for each text of the dialog's children
+// that does not fit.
+inline std::vector<std::string> CutTexts(gui::Hwnd dialog) {
+  std::vector<std::string> cut;
+  for (gui::Hwnd c = gui::GetWindow(dialog, gui::GW_CHILD); c != 0;
+       c = gui::GetWindow(c, gui::GW_HWNDNEXT)) {
+    const std::string text = gui::GetWindowText(c);
+    gui::Rect room;
+    unsigned flags = 0;
+    if (text.empty() || !gui::IsWindowVisible(c) || !TextRoom(c, &room, &flags)) continue;
+    gui::Dc dc = gui::GetDC(c);
+    dc.SelectObject(gui::FontForWindow(c));
+    gui::Rect need{0, 0, room.Width(), 0};
+    gui::DrawText(dc, text, need, flags | gui::kDtCalcRect);
+    if (need.Width() > room.Width() || need.Height() > room.Height()) {
+      cut.push_back("id " + std::to_string(gui::GetDlgCtrlID(c)) + " \"" + text + "\" needs " +
+                    std::to_string(need.Width()) + " x " + std::to_string(need.Height()) +
+                    ", has " + std::to_string(room.Width()) + " x " +
+                    std::to_string(room.Height()));
+    }
+  }
+  return cut;
+}
+
+}  // namespace xb::ui::testing
