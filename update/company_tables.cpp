@@ -3,12 +3,14 @@
 #include "framework/data/message_hook.h"
 #include "framework/data/system_functions.h"
 #include "framework/data/table_open.h"
+#include "platform/db/cdx_file.h"
 #include "platform/db/db_errors.h"
 #include "platform/db/index_order.h"
 #include "platform/os/env.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/xbase/error.h"
+#include "platform/xbase/expression.h"
 #include "platform/xbase/text.h"
 #include "update/run_state.h"
 
@@ -23,6 +25,35 @@ int FieldOrRaise(db::WorkArea& area, std::string_view name) {
     db::RaiseBaseError(kGenNoVar, 1003, "Variable does not exist", std::string(TrimBlanks(name)));
   }
   return index;
+}
+
+// Sets or clears the production-index flag of the table `dbf_file` (a Windows path). False when
+// the table cannot be opened exclusive or written.
+bool SetProductionIndexFlag(std::string_view dbf_file, bool on) {
+  os::Result<std::string> path = os::ResolvePath(dbf_file);
+  if (!path.ok()) return false;
+  db::OpenOptions options;
+  options.exclusive = true;
+  auto table = db::DbfTable::Open(path.value(), options);
+  return table.ok() && table.value()->SetProductionIndex(on).ok();
+}
+
+// Whether every tag of the index file `index_path` (a Linux path) can be built over the table
+// open in `area`: its key gives a value an index holds and its FOR condition, if any, a logical.
+// They are evaluated on the blank record, as the engine's rebuild begins, and through TYPE(), so
+// that a field the table lacks or an operand of another type gives "U" there instead of reaching
+// the error handler. An index whose tags cannot be read cannot be built either.
+bool TagsBuildOverFields(db::WorkArea& area, const std::string& index_path) {
+  auto index = db::CdxFile::Open(index_path, {.read_only = true, .shared = true});
+  if (!index.ok() || !index.value()->damaged_tags().empty()) return false;
+  area.GoTo(static_cast<int64_t>(area.RecCount()) + 1);
+  for (int i = 0; i < index.value()->TagCount(); ++i) {
+    const db::CdxTag& tag = *index.value()->Tag(i);
+    const std::string key = expr::TypeOfText(tag.key_expr());
+    if (key != "C" && key != "N" && key != "D" && key != "L") return false;
+    if (!tag.for_expr().empty() && expr::TypeOfText(tag.for_expr()) != "L") return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -149,14 +180,7 @@ std::string Trimmed(const Value& value) {
 }
 
 void MatchIndexFlagToIndexFile(std::string_view dbf_file) {
-  os::Result<std::string> path = os::ResolvePath(dbf_file);
-  if (!path.ok()) return;
-  const bool has_index = framework::WindowsFileExists(framework::IndexFileOf(dbf_file));
-  db::OpenOptions options;
-  options.exclusive = true;
-  auto table = db::DbfTable::Open(path.value(), options);
-  if (!table.ok() || table.value()->HasProductionIndex() == has_index) return;
-  table.value()->SetProductionIndex(has_index);
+  SetProductionIndexFlag(dbf_file, framework::WindowsFileExists(framework::IndexFileOf(dbf_file)));
 }
 
 bool FolderMissing(std::string_view folder) {
@@ -185,17 +209,28 @@ bool NoteFailedCopy(bool copied, std::string_view source, std::string_view targe
 }
 
 void RebuildIndexOfCopy(std::string_view dbf_file, std::string_view alias) {
-  MatchIndexFlagToIndexFile(dbf_file);
   const std::string index_file = framework::IndexFileOf(dbf_file);
-  if (!framework::WindowsFileExists(index_file)) return;
+  const os::Result<std::string> index_path = os::ResolvePath(index_file);
+  if (!index_path.ok() || !os::CurrentEnv().FileExists(index_path.value())) {
+    MatchIndexFlagToIndexFile(dbf_file);
+    return;
+  }
+  // The copy opens without the old index, whose tags may name fields it lacks: opened with them,
+  // it would fail on the error handler. A table this cannot write fails the same exclusive open
+  // below, which says why. Until the index is rebuilt the cleared flag keeps every open off it.
+  SetProductionIndexFlag(dbf_file, false);
   const KeepSelectedArea keep;
   auto table = StepTable::Open(dbf_file, /*exclusive=*/true, 3, alias);
   if (table == nullptr) return;
-  if (db::Reindex(table->area()).ok()) return;
+  db::WorkArea& area = table->area();
+  if (TagsBuildOverFields(area, index_path.value()) &&
+      db::AddIndexBag(area, index_path.value(), /*structural=*/true).ok() &&
+      db::Reindex(area).ok() && area.table().SetProductionIndex(true).ok()) {
+    return;
+  }
   // The old tags do not fit the new records: better no index than one describing other records.
   table->Close();
   EraseWindowsFile(index_file);
-  MatchIndexFlagToIndexFile(dbf_file);
 }
 
 bool EraseWindowsFile(std::string_view windows_path) {

@@ -113,9 +113,11 @@ bool NoteFailedCopy(bool copied, std::string_view source, std::string_view targe
 // After `dbf_file` (a Windows path) was replaced by a copy of another table: the table's
 // production-index flag follows its index file, and when the index file exists its tags are
 // rebuilt over the new records, so that no index describes records the table no longer holds.
-// A tag whose key the new records cannot build leaves the index removed (the table opens
-// without it) rather than stale. A table that cannot be opened has had LNETUSE's message and
-// counts as skipped work.
+// A tag whose key or FOR condition the copy cannot build (a field it lacks, an operand of another
+// type) leaves the index removed and the table opening without it rather than stale; that is
+// found without the error handler, and the run goes on. A table that cannot be opened has had
+// LNETUSE's message, counts as skipped work and opens without the old index until a run
+// rebuilds it.
 void RebuildIndexOfCopy(std::string_view dbf_file, std::string_view alias);
 
 // EMPTY() of a field value: blank text, zero, false, empty date, nil.

@@ -525,6 +525,49 @@ TEST_F(PartialRunTest, ACopiedTableLeavesNoStaleIndex) {
   }
 }
 
+// A company table whose index has a tag on a field the copy laid over it lacks: the run goes on
+// and finishes, the table opens without that index and no index file is left beside it, and a
+// second run finishes the same way.
+TEST_F(PartialRunTest, ACopyWithoutAnIndexedFieldLeavesTheTableWithoutItsIndex) {
+  const std::string root = Generate(Edition::kTop, 1, 1, 10);
+  const std::string babeltra = root + "/EMP001/Babeltra.dbf";
+  const std::string index = root + "/EMP001/Babeltra.cdx";
+  fs::remove(babeltra);
+  fs::remove(index);
+  // The company's operation codes with a field of its own, indexed; the global table lacks it.
+  ASSERT_TRUE(db::Areas().Create(babeltra, {{"COD_EX", 'C', 2}, {"DESCRIP", 'C', 80},
+                                            {"COD_INT", 'C', 2}, {"OPBIEN", 'C', 1},
+                                            {"CODAEAT", 'C', 3}}));
+  Edit(root, "EMP001/Babeltra.dbf", [](db::WorkArea& area) {
+    ASSERT_TRUE(area.Append());
+    Put(area, "COD_EX", Value::Text("99"));
+    Put(area, "CODAEAT", Value::Text("A99"));
+    for (const auto& [tag, key] : {std::pair{"COD_EX", "COD_EX"}, std::pair{"AEAT", "CODAEAT"}}) {
+      db::IndexOnSpec spec;
+      spec.tag = tag;
+      spec.key = key;
+      ASSERT_TRUE(db::IndexOn(area, spec).ok()) << tag;
+    }
+  });
+
+  const UpdateRun run = RunUpdate(root);
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(run.output.find("Variable does not exist"), std::string::npos) << run.output;
+  EXPECT_TRUE(Stamped(root, Edition::kTop));
+  EXPECT_FALSE(fs::exists(index));
+  EXPECT_TRUE(Tags(root, "EMP001/Babeltra.dbf").empty());
+  EXPECT_TRUE(IndexProblemsUnder(root).empty());
+  EXPECT_EQ(Count(Column(root, "EMP001/Babeltra.dbf", "COD_EX"), "53"), 1);
+  const RootSnapshot once = Snapshot(root);
+
+  const UpdateRun again = RunUpdate(root);
+  ASSERT_EQ(again.exit_code, 0) << again.output;
+  EXPECT_TRUE(IndexProblemsUnder(root).empty());
+  for (const auto& table : Changed(once, Snapshot(root))) {
+    ADD_FAILURE() << table << " differs after the second run";
+  }
+}
+
 // A basic-edition company that already keeps periodic entries keeps them after the integration
 // of the higher-edition tables, in the template's structure.
 TEST_F(PartialRunTest, TheIntegrationKeepsACompanysRecords) {

@@ -142,7 +142,8 @@ TEST_F(ExitLogoutTest, BackupToolIsStartedByItsPathWhenChosen) {
   ExecutableIn("PROG");
   const std::string marker = Path("started");
   WriteFile(std::string("PROG/") + kBackupToolName,
-            "#!/bin/sh\necho \"$#\" > '" + marker + "'\n");
+            "#!/bin/sh\necho \"$#\" > '" + marker + ".part' && mv '" + marker + ".part' '" +
+                marker + "'\n");  // the marker appears with its line in it
   std::filesystem::permissions(Path(std::string("PROG/") + kBackupToolName),
                                std::filesystem::perms::owner_all);
   ScopedMessageRecorder boxes;

@@ -243,14 +243,28 @@ TEST_F(X11DisplayTest, TheDemoSaysWhatItWaitsForAndSavesEachWindow) {
     text << in.rdbuf();
     return text.str();
   };
-  // Waits up to 10 s for `words` on the demo's error stream.
+  // Waits up to 10 s for `words` on the demo's error stream, then for the keyboard focus to move
+  // to a window other than the one the last key went to (the new window is mapped and has it),
+  // so that a key sent next cannot be lost on a busy machine.
+  ::Window typed_into = None;
   const auto wait_for = [&](const std::string& words) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (said().find(words) == std::string::npos) {
       if (std::chrono::steady_clock::now() > end) return false;
       usleep(20'000);
     }
-    usleep(200'000);  // the window is mapped and has the focus
+    for (;;) {
+      ::Window focus = None;
+      int revert = 0;
+      XGetInputFocus(probe_.person(), &focus, &revert);
+      if (focus != None && focus != PointerRoot && focus != typed_into) {
+        typed_into = focus;
+        break;
+      }
+      if (std::chrono::steady_clock::now() > end) return false;
+      usleep(20'000);
+    }
+    usleep(100'000);
     return true;
   };
   EXPECT_TRUE(wait_for("the form waits in its window: Aceptar goes on, Cancelar ends")) << said();
