@@ -28,9 +28,15 @@ void Ring(Dc& dc, Rect& r, unsigned flags, ColorRef tl, ColorRef br) {
   if (flags & kBfRight) --r.right;
 }
 
-bool IsInk(std::uint32_t p) { return (p & 0xFFFFFF) != 0xFFFFFF; }
+// A pixel that an embossed (disabled) picture keeps: one darker than three quarters of white.
+// White and the light tints of a picture (paper, silver, pale yellow) are left out, so the
+// picture shows by its outline and dark parts rather than as a grey block.
+bool IsInk(std::uint32_t p) {
+  const ColorRef c = ColorFromPixel(p);
+  return RedOf(c) * 30 + GreenOf(c) * 59 + BlueOf(c) * 11 < 192 * 100;
+}
 
-// Draws the "ink" pixels (not white) of bmp at (x, y) in colour c.
+// Draws the "ink" pixels (see IsInk) of bmp at (x, y) in colour c.
 void Stamp(Dc& dc, const Bitmap& bmp, int x, int y, int w, int h, ColorRef c) {
   bmp.Flush();
   const Point d = dc.ToDevice(Point{x, y});

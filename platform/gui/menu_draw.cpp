@@ -1,9 +1,9 @@
 // Laying out and drawing menus: the bar in a window's frame and the pop-ups. The measures are
 // the classic look's (platform/gui/README.md, "Menus"): bar rows of SM_CYMENU pixels with items
 // of the text width + 16; pop-up items 17 pixels high (separators 9) with an 18-pixel check
-// column on the left and an 18-pixel submenu-arrow column on the right.
+// column on the left, the text from x 25, the accelerators right-aligned in a column that ends
+// at the 18-pixel submenu-arrow column on the right.
 #include <algorithm>
-#include <map>
 
 #include "platform/gui/gdi_handles.h"
 #include "platform/gui/menu_internal.h"
@@ -17,6 +17,7 @@ constexpr int kBarPad = 8;        // each side of a bar item's text
 constexpr int kItemHeight = 17;   // a pop-up text item
 constexpr int kSepHeight = 9;     // a pop-up separator
 constexpr int kCheckColumn = 18;  // the check mark's column, before the text
+constexpr int kTextIndent = 25;   // where a pop-up item's text starts (owner-drawn ones too)
 constexpr int kArrowColumn = 18;  // the submenu arrow's column, after the text
 constexpr int kAccelGap = 12;     // between the longest text and the accelerator column
 constexpr int kBreakGap = 4;      // between the columns of a pop-up with MF_MENUBARBREAK
@@ -363,7 +364,7 @@ PopupLayout LayOutPopup(Hmenu menu, Hwnd owner) {
       }
       heights.push_back(h);
     }
-    int w = kCheckColumn + label_w + (accel_w > 0 ? kAccelGap + accel_w : 0) + kArrowColumn;
+    int w = kTextIndent + label_w + (accel_w > 0 ? kAccelGap + accel_w : 0) + kArrowColumn;
     w = std::max(w, owner_w);
     int y = 0;
     for (size_t i = c.first; i < c.last; ++i) {
@@ -384,15 +385,6 @@ void PaintPopup(Dc& dc, Hmenu menu, Hwnd owner, const PopupLayout& layout, int s
   FillRect(dc, Rect{0, 0, layout.client.cx, layout.client.cy}, *MenuBackground(menu));
   dc.SelectObject(MenuFont());
   dc.SetBkMode(kTransparent);
-  // The tab column of each pop-up column: after its widest label.
-  Dc measure = MeasuringDc();
-  std::map<int, int> tab_of_column;
-  for (size_t i = 0; i < m->items.size() && i < layout.items.size(); ++i) {
-    const MenuItemRecord& it = m->items[i];
-    if (it.IsSeparator() || (it.flags & (MF_OWNERDRAW | MF_BITMAP))) continue;
-    int& tab = tab_of_column[layout.items[i].left];
-    tab = std::max(tab, TextWidth(measure, Label(it.text)));
-  }
   for (size_t i = 0; i < m->items.size() && i < layout.items.size(); ++i) {
     const MenuItemRecord it = m->items[i];
     const Rect r = layout.items[i];
@@ -424,20 +416,22 @@ void PaintPopup(Dc& dc, Hmenu menu, Hwnd owner, const PopupLayout& layout, int s
     }
     const std::string label = Label(it.text);
     const std::string acc = Accelerator(it.text);
-    const int tab_x = r.left + kCheckColumn + tab_of_column[r.left] + kAccelGap;
+    // The accelerator ends where the arrow column starts, so the keys of a column line up on
+    // their right.
+    const int acc_x = r.right - kArrowColumn - TextWidth(dc, acc);
     if (it.IsGrayed() && !sel) {
       const int ty = r.top + (r.Height() - GetTextMetrics(dc).height) / 2;
-      DrawStateText(dc, nullptr, label, r.left + kCheckColumn, ty, 0, 0,
+      DrawStateText(dc, nullptr, label, r.left + kTextIndent, ty, 0, 0,
                     kDstPrefixText | kDssDisabled);
       if (!acc.empty()) {
-        DrawStateText(dc, nullptr, acc, tab_x, ty, 0, 0, kDstPrefixText | kDssDisabled);
+        DrawStateText(dc, nullptr, acc, acc_x, ty, 0, 0, kDstPrefixText | kDssDisabled);
       }
     } else {
       dc.SetTextColor(text);
-      Rect tr{r.left + kCheckColumn, r.top, r.right - kArrowColumn, r.bottom};
+      Rect tr{r.left + kTextIndent, r.top, r.right - kArrowColumn, r.bottom};
       DrawText(dc, label, tr, kDtLeft | kDtVCenter | kDtSingleLine);
       if (!acc.empty()) {
-        Rect ar{tab_x, r.top, r.right, r.bottom};
+        Rect ar{acc_x, r.top, r.right - kArrowColumn, r.bottom};
         DrawText(dc, acc, ar, kDtLeft | kDtVCenter | kDtSingleLine);
       }
     }

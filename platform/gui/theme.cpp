@@ -49,17 +49,16 @@ std::optional<ThemeData> OpenThemeData(Hwnd, std::string_view class_list) {
   return std::nullopt;
 }
 
-void DrawThemeBackground(const ThemeData&, Dc& dc, int part, int state, const Rect& r) {
-  if (part == kTabPartPane) {
-    FillRect(dc, r, *CreateSolidBrush(kThemePaneFace));
-    FrameThemePart(dc, r, false);
-    return;
-  }
-  const ColorRef face = state == kTabItemSelected ? kThemePaneFace
-                        : state == kTabItemHot    ? kThemeTabHotFace
-                                                  : kThemeTabFace;
-  FillRect(dc, r, *CreateSolidBrush(face));
-  FrameThemePart(dc, r, true);
+ColorRef GetThemeFaceColor(const ThemeData&, int part, int state) {
+  if (part == kTabPartPane) return kThemePaneFace;
+  return state == kTabItemSelected ? kThemePaneFace
+         : state == kTabItemHot    ? kThemeTabHotFace
+                                   : kThemeTabFace;
+}
+
+void DrawThemeBackground(const ThemeData& theme, Dc& dc, int part, int state, const Rect& r) {
+  FillRect(dc, r, *CreateSolidBrush(GetThemeFaceColor(theme, part, state)));
+  FrameThemePart(dc, r, part != kTabPartPane);
 }
 
 void DrawThemeText(const ThemeData&, Dc& dc, int part, int state, std::string_view text,

@@ -36,5 +36,8 @@ std::optional<ThemeData> OpenThemeData(Hwnd hwnd, std::string_view class_list);
 void DrawThemeBackground(const ThemeData& theme, Dc& dc, int part, int state, const Rect& r);
 void DrawThemeText(const ThemeData& theme, Dc& dc, int part, int state, std::string_view text,
                    unsigned flags, const Rect& r);
+// The face colour a part is filled with in a state (the pane and the selected tab share theirs,
+// so a window shown on the pane, a tab's page, paints in it to look as one with the tab).
+ColorRef GetThemeFaceColor(const ThemeData& theme, int part, int state);
 
 }  // namespace xb::gui

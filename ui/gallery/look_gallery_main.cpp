@@ -30,8 +30,10 @@
 #include "platform/gui/message.h"
 #include "platform/gui/resource.h"
 #include "platform/gui/test_driver.h"
+#include "platform/gui/theme.h"
 #include "platform/gui/window.h"
 #include "platform/kit/font.h"
+#include "platform/os/cp1252.h"
 #include "platform/os/ini_file.h"
 #include "platform/xbase/call_stack.h"
 #include "platform/xbase/error.h"
@@ -43,12 +45,19 @@
 #include "ui/kit/menu_draw.h"
 #include "ui/kit/meter.h"
 #include "ui/look/appearance.h"
+#include "ui/look/bar.h"
+#include "ui/look/bitmap.h"
+#include "ui/look/btnbmp.h"
 #include "ui/look/dialogs/date_picker.h"
 #include "ui/window/dialog.h"
 #include "ui/window/error_dialog.h"
+#include "ui/window/folder.h"
 #include "ui/window/mdi_window.h"
 #include "ui/window/message_boxes.h"
 #include "ui/window/window_layer.h"
+
+// The look module's templates and pictures, embedded as a program that sets the module up does.
+const xb::gui::EmbeddedResources& GalleryLookResources();
 
 namespace {
 
@@ -86,21 +95,10 @@ void Modal(Gallery& g, const std::string& name, const std::function<void()>& ope
   open();
 }
 
-// The gallery's pictures: 16 x 16, magenta key colour around a coloured square.
-std::string PictureBmp(gui::ColorRef ink) {
-  gui::Bitmap b(16, 16, gui::Rgb(255, 0, 255));
-  for (int y = 2; y < 14; ++y) {
-    for (int x = 2; x < 14; ++x) b.SetPixel(x, y, ink);
-  }
-  const std::vector<std::uint8_t> bytes = gui::EncodeBmp(b);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-// The resources of the gallery: two pictures and a dialog of the standard controls in the
-// default dialog font.
+// The resources of the gallery: a dialog of the standard controls in the default dialog font and
+// a wide banner, beside the look module's templates and pictures.
 constexpr const char* kScript = R"(
-GALCOPY BITMAP "copy.bmp"
-GALNEW BITMAP "new.bmp"
+GALBANNER BITMAP "banner.bmp"
 GALCONTROLS DIALOG 10, 10, 250, 150
 STYLE DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
 CAPTION "Controles"
@@ -119,16 +117,32 @@ BEGIN
 END
 )";
 
+// A 550 x 48 banner: a blue band fading to white, wider than the 520-pixel dialog it goes on.
+std::string BannerBmp() {
+  gui::Bitmap b(550, 48, gui::kWhite);
+  for (int x = 0; x < 550; ++x) {
+    const int fade = x * 200 / 550;
+    for (int y = 0; y < 48; ++y) b.SetPixel(x, y, gui::Rgb(fade, fade, 160 + fade / 4));
+  }
+  const std::vector<std::uint8_t> bytes = gui::EncodeBmp(b);
+  return std::string(bytes.begin(), bytes.end());
+}
+
 bool InstallResources() {
-  auto parsed = gui::ResourceModule::Parse("gallery.xrc", kScript, [](std::string_view name) {
-    return std::optional<std::string>(
-        PictureBmp(name == "copy.bmp" ? gui::Rgb(0, 0, 200) : gui::Rgb(0, 160, 0)));
+  auto own = gui::ResourceModule::Parse("gallery.xrc", kScript, [](std::string_view) {
+    return std::optional<std::string>(BannerBmp());
   });
-  if (!parsed.ok()) {
-    std::fprintf(stderr, "look-gallery: %s\n", parsed.error.c_str());
+  auto look = gui::ResourceModule::FromEmbedded(GalleryLookResources());
+  if (!own.ok() || !look.ok()) {
+    std::fprintf(stderr, "look-gallery: %s\n", (own.ok() ? look.error : own.error).c_str());
     return false;
   }
-  gui::SetExecutableResources(parsed.module);
+  auto merged = gui::ResourceModule::Merge("look-gallery", {own.module, look.module});
+  if (!merged.ok()) {
+    std::fprintf(stderr, "look-gallery: %s\n", merged.error.c_str());
+    return false;
+  }
+  gui::SetExecutableResources(merged.module);
   return true;
 }
 
@@ -186,6 +200,14 @@ void StandardControls(Gallery& g) {
   });
 }
 
+// The main window closed: its end posts WM_QUIT, which would end every loop that follows.
+void DropQuit() {
+  gui::Msg m;
+  while (gui::PeekMessage(&m, 0, gui::PM_REMOVE)) {
+    if (m.message != gui::WM_QUIT) gui::DispatchMessage(m);
+  }
+}
+
 void Mdi(Gallery& g) {
   ui::MENUBEGIN();
   std::vector<Value> args(15);
@@ -208,11 +230,7 @@ void Mdi(Gallery& g) {
   g.driver.Pump();
   Save(g, frame->hWnd, "mdi_maximised");
   frame->End();
-  // The main window's end posts WM_QUIT, which would end every loop that follows.
-  gui::Msg m;
-  while (gui::PeekMessage(&m, 0, gui::PM_REMOVE)) {
-    if (m.message != gui::WM_QUIT) gui::DispatchMessage(m);
-  }
+  DropQuit();
 }
 
 // A pop-up of the kit: checked items with and without a picture, a shortcut, a grey item.
@@ -236,8 +254,10 @@ void PopupMenu(Gallery& g) {
     if (!resource.empty()) a[6] = Value::Text(resource);
     ui::MENUADDITEM(Args(std::span<Value>(a)));
   };
-  item("&Nuevo\tCtrl+N", "GALNEW", false);
-  item("&Copiar\tCtrl+C", "GALCOPY", true);
+  item("&Deshacer\tCtrl+Z", "UnDo", false);
+  item("Cor&tar\tCtrl+X", "Cut", false);
+  item("&Copiar\tCtrl+C", "Copy", true);
+  item("&Buscar...\tCtrl+F", "Find", false);
   item("&Barra de botones", "", true);
   item("", "", false);
   item("&Imprimir...\tCtrl+P", "", false, false);
@@ -277,6 +297,186 @@ void CommonDialogs(Gallery& g) {
   });
 }
 
+struct GalleryButton {
+  const char* picture;
+  const char* tooltip;
+  const char* caption;
+  bool group = false;
+  bool pressed = false;
+  bool drop_down = false;
+  bool disabled = false;
+};
+
+// A window's bar as the product's windows make it: in the flat look the side bar, in the classic
+// look the 3-D top bar; a normal, a toggled, a disabled and a drop-down button.
+std::shared_ptr<ui::TBar> BarWithButtons(ui::TWindow& owner, const std::vector<GalleryButton>& list) {
+  auto bar = std::make_shared<ui::TBar>();
+  std::vector<Value> a(10);
+  a[0] = Value::FromObject(owner.shared_from_this());
+  bar->New(Args(std::span<Value>(a)));
+  for (const GalleryButton& b : list) {
+    std::vector<Value> args(21);
+    args[0] = Value::Text(b.picture);
+    args[4] = Value::Text(os::Cp1252FromUtf8(b.tooltip));
+    args[6] = Value::Logical(b.group);
+    args[7] = Value::FromObject(bar);
+    args[10] = Value::Text(os::Cp1252FromUtf8(b.tooltip));
+    args[11] = Value::Logical(b.pressed);
+    args[15] = Value::Text(os::Cp1252FromUtf8(b.caption));
+    if (b.drop_down) {
+      ui::MENUBEGIN(true);
+      std::vector<Value> item(15);
+      item[0] = Value::Text(os::Cp1252FromUtf8("&Por código"));
+      ui::MENUADDITEM(Args(std::span<Value>(item)));
+      item[0] = Value::Text("Por &nombre");
+      ui::MENUADDITEM(Args(std::span<Value>(item)));
+      args[20] = Value::FromObject(ui::MENUEND());
+    }
+    auto button = std::make_shared<ui::TBtnBmp>();
+    button->NewBar(Args(std::span<Value>(args)));
+    if (b.disabled && button->hWnd != 0) gui::EnableWindow(button->hWnd, false);
+  }
+  return bar;
+}
+
+const std::vector<GalleryButton>& ProductButtons() {
+  static const std::vector<GalleryButton> list = {
+      {"PBmpAdd1", "(A)ñadir ficha", "Añadir"},
+      {"PBmpMod1", "(M)odificar ficha", "Modificar", false, true},
+      {"PBmpDel1", "(E)liminar ficha", "Eliminar", false, false, false, true},
+      {"PBmpZoo1", "(Z)oom, visualizar datos completos de la ficha", "Zoom"},
+      {"PBmpFin1", "(L)ocalizar ficha", "Localizar", false, false, true},
+      {"PBmpImp1", "(I)mprimir ficha", "Imprimir"},
+      {"PBmpEti1", "Emitir e(T)iquetas de direcciones", "Etiquetas"},
+      {"PBmpFon1", "(F)uente, seleccionar fuente de trabajo", "Fuentes"},
+      {"PBmpEnd1", "(S)alir y cerrar ventana de agenda", "Salir", true},
+  };
+  return list;
+}
+
+void Bars(Gallery& g) {
+  auto frame = ui::TMdiFrame::New(0, 0, 420, 560, "Ledgora", 0, nullptr, /*pixel=*/true);
+  if (!frame) return;
+  frame->Activate("NORMAL");
+  auto child = ui::TMdiChild::New(0, 0, 360, 520, "Agenda", 0, nullptr, frame.get(), true);
+  child->Activate();
+  BarWithButtons(*child, ProductButtons());
+  g.driver.Pump();
+  Save(g, frame->hWnd, "bar");
+  // Too short for its buttons: the side bar hides the last ones and shows its scroll arrow.
+  gui::MoveWindow(child->hWnd, 0, 0, 520, 250, true);
+  g.driver.Pump();
+  Save(g, frame->hWnd, "bar_short");
+  frame->End();
+  DropQuit();
+
+  ui::TWindow::NewOptions o;
+  o.top = 0;
+  o.left = 0;
+  o.bottom = 300;
+  o.right = 400;
+  o.title = "Barra flotante";
+  o.pixel = true;
+  auto window = ui::TWindow::New(o);
+  if (!window) return;
+  window->Activate(ui::TWindow::ActivateOptions{});
+  auto bar = BarWithButtons(*window, {{"PBmpAdd1", "Añadir", ""},
+                                      {"PBmpMod1", "Modificar", ""},
+                                      {"PBmpDel1", "Eliminar", ""},
+                                      {"PBmpFin1", "Localizar", ""},
+                                      {"PBmpEnd1", "Salir", ""}});
+  bar->Float();
+  g.driver.Pump();
+  Save(g, window->hWnd, "bar_floating");
+  window->End();
+  DropQuit();
+}
+
+// Picture buttons on a dialog: free-standing ones in the flat and the classic look, with and
+// without a caption, and a banner made before the dialog is shown.
+void ButtonsAndBanner(Gallery& g) {
+  ui::TDialog::Options o;
+  o.bottom = 200;
+  o.right = 520;
+  o.title = "Botones";
+  o.pixel = true;
+  auto dialog = ui::TDialog::New(o);
+  std::vector<Value> banner(19);
+  banner[4] = Value::Text("GALBANNER");
+  banner[6] = Value::Logical(true);
+  banner[7] = Value::FromObject(dialog);
+  banner[16] = Value::Logical(true);
+  auto picture = std::make_shared<ui::TBitmap>();
+  picture->New(Args(std::span<Value>(banner)));
+  struct Free {
+    int top, left, width, height, line_style;
+    const char* picture;
+    const char* caption;
+    bool border;
+  };
+  const Free list[] = {
+      {70, 10, 110, 30, 1, "PBmpImp1", "Imprimir", true},
+      {70, 130, 30, 30, 1, "PBmpFin1", "", true},
+      {70, 170, 30, 30, 1, "PBmpCon1", "", false},
+      {120, 10, 110, 30, 0, "PBmpEnd1", "Salir", true},
+      {120, 130, 30, 30, 0, "Semverde", "", true},
+  };
+  for (const Free& f : list) {
+    std::vector<Value> args(20);
+    args[0] = Value::Int(f.top);
+    args[1] = Value::Int(f.left);
+    args[2] = Value::Int(f.width);
+    args[3] = Value::Int(f.height);
+    args[4] = Value::Text(f.picture);
+    args[9] = Value::FromObject(dialog);
+    args[14] = Value::Text(f.caption);
+    args[18] = Value::Logical(f.border);
+    args[19] = Value::Int(f.line_style);
+    auto button = std::make_shared<ui::TBtnBmp>();
+    button->New(Args(std::span<Value>(args)));
+  }
+  ui::TDialog::ActivateOptions options;
+  options.modal = false;
+  dialog->Activate(options);
+  g.driver.Pump();
+  Save(g, dialog->hWnd, "buttons");
+  dialog->End();
+  g.driver.Pump();
+}
+
+// A folder of three pages, drawn by itself and under the visual theme.
+void Folder(Gallery& g) {
+  for (const bool themed : {false, true}) {
+    gui::SetThemeActive(themed);
+    ui::TDialog::Options o;
+    o.bottom = 220;
+    o.right = 340;
+    o.title = "Carpeta";
+    o.pixel = true;
+    auto dialog = ui::TDialog::New(o);
+    ui::TDialog::ActivateOptions options;
+    options.modal = false;
+    dialog->Activate(options);
+    std::vector<Value> args(15);
+    args[0] = Value::Int(10);
+    args[1] = Value::Int(10);
+    args[2] = Value::NewArray({Value::Text("&Datos"), Value::Text("D&irecciones"),
+                               Value::Text("&Notas")});
+    args[4] = Value::FromObject(dialog);
+    args[8] = Value::Logical(true);
+    args[10] = Value::Int(320);
+    args[11] = Value::Int(200);
+    auto folder = std::make_shared<ui::TFolder>();
+    folder->New(Args(std::span<Value>(args)));
+    folder->SetOption(2);
+    g.driver.Pump();
+    Save(g, dialog->hWnd, themed ? "folder_themed" : "folder");
+    dialog->End();
+    g.driver.Pump();
+  }
+  gui::SetThemeActive(false);
+}
+
 void RunLook(Gallery& g, bool classic) {
   g.look = classic ? "classic" : "flat";
   ui::LCLASSIC(Value::Logical(classic));
@@ -286,6 +486,9 @@ void RunLook(Gallery& g, bool classic) {
   Mdi(g);
   PopupMenu(g);
   CommonDialogs(g);
+  Bars(g);
+  ButtonsAndBanner(g);
+  Folder(g);
 }
 
 constexpr const char* kUsage =

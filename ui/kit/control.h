@@ -82,6 +82,9 @@ class ControlOwner {
   virtual std::shared_ptr<TControl>* BarSlot(int side) { return nullptr; }
   // The owner's message bar window; 0 without one.
   virtual gui::Hwnd MsgBarHwnd() const { return 0; }
+  // The client size the owner's window will have, asked while it has no window yet (a control
+  // made before its dialog is shown); none when the owner cannot tell.
+  virtual std::optional<gui::Size> OwnerPlannedClientSize() const { return std::nullopt; }
   // A control of the owner got the focus (from the window `previous`).
   virtual void ControlFocused(TControl* control, gui::Hwnd previous) {}
   // The mouse moved over a control of the owner (its tooltip is checked).

@@ -133,15 +133,48 @@ bool DRAWSTATESTRING(gui::Dc& dc, const gui::Brush* brush, std::string_view text
   return gui::DrawStateText(dc, brush, text, x, y, width, height, flags);
 }
 
+namespace {
+
+constexpr int kMenuTextLeft = 25;     // where the text starts (absolute x)
+constexpr int kMenuArrowColumn = 18;  // the submenu arrow's column at the right; the keys end there
+
+// A tick in the picture box, three pixels thick, in the colour.
+void DrawMenuTick(gui::Dc& dc, const gui::Rect& box, gui::ColorRef colour) {
+  const gui::BrushPtr ink = gui::CreateSolidBrush(colour);
+  const int cx = (box.left + box.right) / 2;
+  const int cy = (box.top + box.bottom) / 2;
+  for (int i = 0; i < 7; ++i) {
+    const int y = i < 3 ? cy - 1 + i : cy + 1 - (i - 2);
+    gui::FillRect(dc, {cx - 3 + i, y, cx - 2 + i, y + 3}, *ink);
+  }
+}
+
+// The arrow of an item that opens a submenu, pointing right.
+void DrawSubmenuArrow(gui::Dc& dc, const gui::DrawItemStruct& dis, gui::ColorRef colour) {
+  const gui::BrushPtr ink = gui::CreateSolidBrush(colour);
+  const int x = dis.right - kMenuArrowColumn / 2 - 2;
+  const int cy = (dis.top + dis.bottom) / 2;
+  for (int i = 0; i < 4; ++i) gui::FillRect(dc, {x + i, cy - 3 + i, x + i + 1, cy + 4 - i}, *ink);
+}
+
+// The text before the first tab, and what follows the tabs (the keys).
+std::pair<std::string, std::string> SplitMenuKeys(const std::string& text) {
+  const size_t tab = text.find('\t');
+  if (tab == std::string::npos) return {text, {}};
+  const size_t keys = text.find_first_not_of('\t', tab);
+  return {text.substr(0, tab), keys == std::string::npos ? std::string() : text.substr(keys)};
+}
+
+}  // namespace
+
 std::optional<bool> MENUDRAWITEM(const gui::DrawItemStruct& dis, std::string_view prompt,
                                  bool has_submenu, const gui::BitmapPtr& item_bitmap) {
-  (void)has_submenu;
   if (dis.itemAction == gui::ODA_FOCUS) return false;
   if (dis.itemAction != gui::ODA_DRAWENTIRE && dis.itemAction != gui::ODA_SELECT) {
     return std::nullopt;
   }
   gui::Dc& dc = DcOf(dis);
-  const std::string text = MenuTextToDraw(prompt);
+  const auto [label, keys] = SplitMenuKeys(MenuTextToDraw(prompt));
   const gui::Rect item{dis.left, dis.top, dis.right, dis.bottom};
   const gui::BrushPtr menu_brush = gui::GetSysColorBrush(gui::kColorMenu);
   gui::FillRect(dc, item, *menu_brush);
@@ -151,18 +184,27 @@ std::optional<bool> MENUDRAWITEM(const gui::DrawItemStruct& dis, std::string_vie
   const gui::ColorRef old_back = dc.bk_color();
   const gui::ColorRef old_text = dc.text_color();
   const int old_mode = dc.SetBkMode(gui::kTransparent);
+  gui::ColorRef ink = gui::GetSysColor(gui::kColorMenuText);
   if (selected && !grayed) {
+    ink = gui::GetSysColor(gui::kColorHighlightText);
     dc.SetBkColor(gui::GetSysColor(gui::kColorHighlight));
-    dc.SetTextColor(gui::GetSysColor(gui::kColorHighlightText));
     gui::FillRect(dc, {dis.left + 19, dis.top, dis.right, dis.bottom},
                   *gui::GetSysColorBrush(gui::kColorHighlight));
-  } else {
-    gui::FillRect(dc, item, *menu_brush);
-    dc.SetTextColor(gui::GetSysColor(gui::kColorMenuText));
   }
+  dc.SetTextColor(ink);
   const gui::Rect image{dis.left, dis.top, 17, dis.bottom - 1};
   if (selected && !grayed && !checked) Box(dc, image, true);
-  if (checked) Box(dc, image, false);
+  if (checked) {
+    // Pushed in: a sunken box on a lighter ground, the picture or a tick inside it.
+    Box(dc, image, false);
+    const gui::ColorRef face = gui::GetSysColor(gui::kColorMenu);
+    const gui::ColorRef lighter = gui::Rgb((gui::RedOf(face) + 255) / 2,
+                                           (gui::GreenOf(face) + 255) / 2,
+                                           (gui::BlueOf(face) + 255) / 2);
+    gui::FillRect(dc, {image.left + 1, image.top + 1, image.right, image.bottom},
+                  *gui::CreateSolidBrush(lighter));
+  }
+  bool pictured = false;
   if (item_bitmap != nullptr) {
     const std::shared_ptr<TMenuItem> found = BUSCAITEM(static_cast<int>(dis.itemID));
     const gui::BitmapPtr strip = MenuStrip();
@@ -175,35 +217,40 @@ std::optional<bool> MENUDRAWITEM(const gui::DrawItemStruct& dis, std::string_vie
         to.SelectObject(picture);
         gui::BitBlt(to, 0, 0, 16, 16, &from, found->nBitmap * 16 + 1, 0, gui::kSrcCopy);
       }
-      if (!checked || selected) {
-        gui::DrawBitmapTransparent(dc, *picture, dis.left + 1, dis.top + 1, picture->Pixel(0, 0));
-      } else {
+      // A checked picture stays in its colours on the pushed-in ground: greyed, it would be a
+      // grey square; a greyed item's picture is embossed.
+      if (grayed && !checked) {
         gui::DrawStateBitmap(dc, nullptr, *picture, dis.left + 1, dis.top + 1, 0, 0,
                              gui::kDstBitmap | gui::kDssDisabled);
+      } else {
+        gui::DrawBitmapTransparent(dc, *picture, dis.left + 1, dis.top + 1, picture->Pixel(0, 0));
       }
+      pictured = true;
     }
   }
+  if (checked && !pictured) {
+    DrawMenuTick(dc, image, gui::GetSysColor(grayed ? gui::kColorGrayText : gui::kColorMenuText));
+  }
+  // The keys end at the arrow column, so those of all the items stand in one column.
+  int keys_x = dis.right - kMenuArrowColumn;
+  if (!keys.empty()) keys_x -= gui::GetTextExtentPoint32(dc, keys).cx;
   if (grayed) {
-    // Embossed a piece at a time: each piece after a tab starts where the tab takes the enabled
-    // text, so a greyed "&Paste\tCtrl+V" keeps its key in the column.
-    size_t start = 0;
-    int x = 25;
-    for (;;) {
-      const size_t tab = text.find('\t', start);
-      const std::string_view piece =
-          std::string_view(text).substr(start, tab == std::string::npos ? std::string::npos
-                                                                        : tab - start);
-      DRAWSTATESTRING(dc, menu_brush.get(), piece, x, dis.top + 2, dis.right - x, dis.right - x,
-                      gui::kDstPrefixText | gui::kDssDisabled);
-      if (tab == std::string::npos) break;
-      gui::Rect upto{0, 0, 0, 0};
-      gui::DrawText(dc, text.substr(0, tab + 1), upto, gui::kDtCalcRect | gui::kDtExpandTabs);
-      x = 25 + upto.Width();
-      start = tab + 1;
+    DRAWSTATESTRING(dc, menu_brush.get(), label, kMenuTextLeft, dis.top + 2, dis.right - kMenuTextLeft,
+                    dis.right - kMenuTextLeft, gui::kDstPrefixText | gui::kDssDisabled);
+    if (!keys.empty()) {
+      DRAWSTATESTRING(dc, menu_brush.get(), keys, keys_x, dis.top + 2, dis.right - keys_x,
+                      dis.right - keys_x, gui::kDstPrefixText | gui::kDssDisabled);
     }
   } else {
-    gui::Rect r{25, dis.top + 2, dis.right, dis.bottom};
-    gui::DrawText(dc, text, r, gui::kDtLeft | gui::kDtExpandTabs);
+    gui::Rect r{kMenuTextLeft, dis.top + 2, dis.right, dis.bottom};
+    gui::DrawText(dc, label, r, gui::kDtLeft);
+    if (!keys.empty()) {
+      gui::Rect k{keys_x, dis.top + 2, dis.right, dis.bottom};
+      gui::DrawText(dc, keys, k, gui::kDtLeft);
+    }
+  }
+  if (has_submenu) {
+    DrawSubmenuArrow(dc, dis, grayed ? gui::GetSysColor(gui::kColorGrayText) : ink);
   }
   dc.SetBkColor(old_back);
   dc.SetTextColor(old_text);
@@ -225,10 +272,13 @@ bool MeasureKitMenuItem(gui::MeasureItemStruct* mis) {
   if (item == nullptr) return false;
   gui::Dc dc = gui::Dc::CreateCompatible();
   dc.SelectObject(gui::GetStockFont(gui::kDefaultGuiFont));
+  const auto [label, keys] = SplitMenuKeys(MenuTextToDraw(item->cPrompt));
   gui::Rect r{0, 0, 0, 0};
-  gui::DrawText(dc, MenuTextToDraw(item->cPrompt), r, gui::kDtCalcRect | gui::kDtExpandTabs);
-  // The picture column, the text and room for the submenu arrow.
-  mis->itemWidth = static_cast<uint32_t>(25 + r.Width() + 16);
+  gui::DrawText(dc, label, r, gui::kDtCalcRect);
+  int width = kMenuTextLeft + r.Width() + kMenuArrowColumn;
+  // Keys keep at least 12 pixels from the text.
+  if (!keys.empty()) width += 12 + gui::GetTextExtentPoint32(dc, keys).cx;
+  mis->itemWidth = static_cast<uint32_t>(width);
   mis->itemHeight = static_cast<uint32_t>(std::max(19, r.Height() + 4));
   return true;
 }

@@ -534,15 +534,21 @@ void TBar::PaintQZ(gui::Dc& dc) {
   }
   dc.SelectObject(gui::GetStockBrush(gui::kBlackBrush));
   dc.SelectObject(gui::GetStockPen(gui::kBlackPen));
+  // Each arrow points the way its click scrolls: the one in the right half, shown while buttons
+  // are hidden above, up; the one in the left half, shown while buttons are hidden below, down.
+  // Rows of 7, 5, 3 and 1 pixels.
+  const gui::BrushPtr black = gui::GetStockBrush(gui::kBlackBrush);
   if (!lTop) {
     nT1 = y - 2, nL1 = up_x - 2, nB1 = y + 5, nR1 = up_x + 8;
-    const gui::Point down[] = {{up_x, y}, {up_x + 6, y}, {up_x + 3, y + 3}};
-    gui::Polygon(dc, down);
+    for (int i = 0; i < 4; ++i) {
+      gui::FillRect(dc, gui::Rect{up_x + i, y + 3 - i, up_x + 7 - i, y + 4 - i}, *black);
+    }
   }
   if (!lBottom) {
     nT2 = y - 2, nL2 = down_x - 2, nB2 = y + 5, nR2 = down_x + 8;
-    const gui::Point up[] = {{down_x, y + 3}, {down_x + 6, y + 3}, {down_x + 3, y}};
-    gui::Polygon(dc, up);
+    for (int i = 0; i < 4; ++i) {
+      gui::FillRect(dc, gui::Rect{down_x + i, y + i, down_x + 7 - i, y + i + 1}, *black);
+    }
   }
 }
 

@@ -137,14 +137,18 @@ void TBar::Float() {
   nMode = 5;
   const auto buttons = Buttons();
   const int rows = (static_cast<int>(buttons.size()) + 1) / 2;
+  const int caption = gui::GetSystemMetrics(gui::SM_CYCAPTION);
   const int width = 2 * nBtnWidth + (l3D ? -2 : 2);
-  const int height = gui::GetSystemMetrics(gui::SM_CYCAPTION) + 1 +
-                     rows * (nBtnHeight + (l3D ? -5 : 1)) + 10;
-  float_window_ = gui::CreateWindowEx(
-      gui::WS_EX_TOOLWINDOW, kFloatClass, "",
-      gui::WS_CHILD | gui::WS_CAPTION | gui::WS_SYSMENU | gui::WS_CLIPSIBLINGS | gui::WS_CLIPCHILDREN,
-      30, 90, width,
-      height, oWnd->OwnerHwnd());
+  const int height = caption + 1 + rows * (nBtnHeight + (l3D ? -5 : 1)) + 10;
+  // Those are the sizes of a window with a one-pixel frame: the client area they leave is kept
+  // whatever frame and caption the tool window really has (and grown below if a column needs
+  // more).
+  constexpr uint32_t kFloatStyle =
+      gui::WS_CHILD | gui::WS_CAPTION | gui::WS_SYSMENU | gui::WS_CLIPSIBLINGS | gui::WS_CLIPCHILDREN;
+  const gui::Rect outer = gui::AdjustWindowRectEx(
+      gui::Rect{0, 0, width - 2, height - caption - 2}, kFloatStyle, gui::WS_EX_TOOLWINDOW);
+  float_window_ = gui::CreateWindowEx(gui::WS_EX_TOOLWINDOW, kFloatClass, "", kFloatStyle, 30, 90,
+                                      outer.Width(), outer.Height(), oWnd->OwnerHwnd());
   if (float_window_ == 0) return;
   gui::SetProp(float_window_, "TBar", reinterpret_cast<intptr_t>(this));
   // Its system menu docks the bar again.
@@ -166,6 +170,17 @@ void TBar::Float() {
   gui::ShowWindow(float_window_, gui::SW_SHOW);
   gui::SetFocus(float_window_);
   BtnAdjust();
+  // The client area holds the two columns whole, however wide the buttons are.
+  gui::Rect holds = gui::GetClientRect(float_window_);
+  for (const auto& b : buttons) {
+    if (b->hWnd == 0) continue;
+    const gui::Rect r = gui::MapWindowRect(0, float_window_, gui::GetWindowRect(b->hWnd));
+    holds.right = std::max(holds.right, r.right);
+    holds.bottom = std::max(holds.bottom, r.bottom);
+  }
+  const gui::Rect fitted = gui::AdjustWindowRectEx(holds, kFloatStyle, gui::WS_EX_TOOLWINDOW);
+  gui::SetWindowPos(float_window_, 0, 0, 0, fitted.Width(), fitted.Height(),
+                    gui::SWP_NOMOVE | gui::SWP_NOZORDER | gui::SWP_NOACTIVATE);
   // The buttons came from another window: once the owner has repainted its client area, the
   // floating window and its buttons are drawn afresh on top of it.
   gui::UpdateWindow(oWnd->OwnerHwnd());

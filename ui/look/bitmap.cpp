@@ -189,10 +189,17 @@ void TBitmap::New(Args args) {
     if (asked) {
       image_w = hBitmap ? hBitmap->width() : 0;
       image_h = hBitmap ? hBitmap->height() : 0;
+      // An owner without its window yet is measured by the size it will have.
+      std::optional<gui::Size> room;
       if (oWnd != nullptr && oWnd->OwnerHwnd() != 0) {
         const gui::Rect client = gui::GetClientRect(oWnd->OwnerHwnd());
-        image_w = std::min(image_w, client.Width());
-        image_h = std::min(image_h, client.Height());
+        room = gui::Size{client.Width(), client.Height()};
+      } else if (oWnd != nullptr) {
+        room = oWnd->OwnerPlannedClientSize();
+      }
+      if (room) {
+        image_w = std::min(image_w, room->cx);
+        image_h = std::min(image_h, room->cy);
       }
     }
     if (width == 0) width = image_w;

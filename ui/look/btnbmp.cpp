@@ -67,6 +67,36 @@ void WNDBOXRAISED(gui::Dc& dc, int top, int left, int bottom, int right) {
   dc.SelectObject(old);
 }
 
+namespace {
+
+// A sunken box: the raised box's colours the other way round.
+void SunkenButtonBox(gui::Dc& dc, int top, int left, int bottom, int right) {
+  const gui::PenPtr light = gui::CreatePen(gui::kPsSolid, 1, gui::GetSysColor(gui::kColorBtnHighlight));
+  const gui::PenPtr dark = gui::CreatePen(gui::kPsSolid, 1, gui::GetSysColor(gui::kColorBtnShadow));
+  const gui::PenPtr old = dc.SelectObject(dark);
+  Line(dc, left, bottom, left, top);
+  Line(dc, left, top, right + 1, top);
+  dc.SelectObject(light);
+  Line(dc, left, bottom, right + 1, bottom);
+  Line(dc, right, top, right, bottom);
+  dc.SelectObject(old);
+}
+
+// The colour halfway between a colour and another (a toggled button's lighter face, a pressed
+// flat button's darker one).
+gui::ColorRef HalfwayColour(gui::ColorRef from, gui::ColorRef to) {
+  return gui::Rgb((gui::RedOf(from) + gui::RedOf(to)) / 2, (gui::GreenOf(from) + gui::GreenOf(to)) / 2,
+                  (gui::BlueOf(from) + gui::BlueOf(to)) / 2);
+}
+
+// A small arrow pointing down, five pixels wide, its top row at (x, y).
+void DropDownArrow(gui::Dc& dc, int x, int y, gui::ColorRef colour) {
+  const gui::BrushPtr ink = gui::CreateSolidBrush(colour);
+  for (int i = 0; i < 3; ++i) gui::FillRect(dc, {x + i, y + i, x + 5 - i, y + i + 1}, *ink);
+}
+
+}  // namespace
+
 gui::Size TBtnBmp::FitPicture(int w, int h, int box_w, int box_h) {
   const double room_w = box_w - 2, room_h = box_h - 2;
   double fw = w, fh = h;
@@ -104,8 +134,9 @@ void TBtnBmp::New(Args args) {
   lBorder = args[18].AsLogical(true);
   nLineStyle = NumArg(args[19], 1);
   const bool on_bar = oWnd != nullptr && oWnd->OwnerClassName() == "TBAR";
-  nStyle = gui::WS_CHILD | gui::WS_VISIBLE | (lBorder ? gui::WS_BORDER : 0u) |
-           (on_bar ? 0u : gui::WS_TABSTOP);
+  // The painters draw the frame (lBorder); a window border would put a black line round it and
+  // cut its right and bottom edges off.
+  nStyle = gui::WS_CHILD | gui::WS_VISIBLE | (on_bar ? 0u : gui::WS_TABSTOP);
   l97Look = !lBorder;
   nDlgCode = on_bar ? 0 : 4;
   if (oWnd != nullptr) {
@@ -135,7 +166,7 @@ void TBtnBmp::NewBar(Args args) {
   lBorder = args[19].AsLogical(true);
   l97Look = !lBorder;
   if (args[20].IsObject()) oPopup = std::dynamic_pointer_cast<TMenu>(args[20].object());
-  nStyle = gui::WS_CHILD | gui::WS_VISIBLE | (lBorder ? gui::WS_BORDER : 0u);
+  nStyle = gui::WS_CHILD | gui::WS_VISIBLE;  // the frame is drawn (see New)
   if (bar == nullptr) return;
   oWnd = bar;
   nLineStyle = bar->nLineStyle;
@@ -349,11 +380,24 @@ void TBtnBmp::PaintQZ(gui::Dc& target) {
       oWnd != nullptr && oWnd->OwnerBrush() != nullptr ? oWnd->OwnerBrush()
       : gui::CreateSolidBrush(oWnd != nullptr ? oWnd->OwnerClrPane() : gui::kWhite);
   gui::FillRect(dc, gui::Rect{0, 0, w, h}, *owner_brush);
+  if (lPressed) {
+    // Pressed or toggled down: a darker face, so that the state shows at a glance.
+    const gui::ColorRef pane = oWnd != nullptr ? oWnd->OwnerClrPane() : gui::kWhite;
+    gui::FillRect(dc, gui::Rect{0, 0, w, h}, *gui::CreateSolidBrush(HalfwayColour(pane, gui::kBlack)));
+  }
   if (lBorder) {
-    dc.SelectObject(gui::GetStockPen(gui::kWhitePen));
-    PolyRect(dc, 1 + p, 1 + p, w - 3 + p, h - 3 + p);
+    // A black outline all round with a white line inside it: on the top and left at rest (raised),
+    // on the bottom and right while pressed (sunken). Every side is two pixels.
     dc.SelectObject(gui::GetStockPen(gui::kBlackPen));
-    PolyRect(dc, p, p, w - 2 + p, h - 2 + p);
+    PolyRect(dc, 0, 0, w - 1, h - 1);
+    dc.SelectObject(gui::GetStockPen(gui::kWhitePen));
+    if (lPressed) {
+      Line(dc, 1, h - 2, w - 2, h - 2);
+      Line(dc, w - 2, 1, w - 2, h - 1);
+    } else {
+      Line(dc, 1, h - 2, 1, 1);
+      Line(dc, 1, 1, w - 1, 1);
+    }
   }
   if (hBmpPal1 != 0) DrawPicture(dc, h, h, h, h, false);
 
@@ -377,42 +421,80 @@ void TBtnBmp::PaintQZ(gui::Dc& target) {
     Line(dc, w - 12 + p, 2 + p, w - 12 + p, h - 3 + p);
     dc.SelectObject(gui::GetStockPen(gui::kWhitePen));
     Line(dc, w - 13 + p, 2 + p, w - 13 + p, h - 3 + p);
-    dc.SelectObject(gui::GetStockBrush(gui::kWhiteBrush));
-    const gui::Point triangle[] = {{w - 10 + p, Whole(h / 2.0 - 3) + p},
-                                   {w - 6 + p, Whole(h / 2.0 - 3) + p},
-                                   {w - 8 + p, Whole(h / 2.0 - 1) + p}};
-    gui::Polygon(dc, triangle);
+    // The arrow of the drop-down zone, white, in the middle of the zone's 11 columns.
+    DropDownArrow(dc, w - 9 + p, Whole(h / 2.0 - 1) + p, gui::kWhite);
   }
   Blit(target, image);
 }
 
 void TBtnBmp::PaintClassic(gui::Dc& target) {
   const int w = nWidth(), h = nHeight();
+  const int p = lPressed ? 1 : 0;
   auto image = gui::CreateBitmap(w, h);
   gui::Dc dc = gui::Dc::CreateCompatible(&target);
   dc.SelectObject(image);
   const gui::BrushPtr brush =
       oBrush != nullptr ? oBrush : gui::GetSysColorBrush(gui::kColorBtnFace);
   gui::FillRect(dc, gui::Rect{0, 0, w, h}, *brush);
+  if (lPressed && lBtnDown) {
+    // Toggled down: the lighter face of a button that stays in.
+    gui::FillRect(dc, gui::Rect{1, 1, w - 1, h - 1},
+                  *gui::CreateSolidBrush(HalfwayColour(static_cast<gui::ColorRef>(nClrPane.AsNumber(gui::GetSysColor(gui::kColorBtnFace))), gui::kWhite)));
+  }
+  // A drop-down menu takes the last 13 columns, a line and an arrow, on a button wide enough to
+  // spare them; a bar's narrow button keeps its picture whole beside a small arrow.
+  const bool split = oPopup != nullptr && w >= 40;
+  const int room = split ? w - 13 : oPopup != nullptr ? w - 6 : w;
+  const int fit_width = oPopup != nullptr && !split ? w : room;
+  const auto font = oFont;
+  if (font != nullptr) dc.SelectObject(font->hFont());
+  const int text_width = cCaption.empty() ? 0 : gui::GetTextExtentPoint32(dc, cCaption).cx;
+  int text_left = Whole(room / 2.0 - text_width / 2.0);
+  bool show_caption = !cCaption.empty();
   if (hBmpPal1 != 0) {
     if (!lBuffer) {
       nWBmp1 = nHBmp1 = 16;
       DrawPicture(dc, w, h, w, h, true);
     } else {
-      DrawPicture(dc, w, h, w, h, true);
-      if (lBorder) WNDBOXRAISED(dc, 0, 0, h - 1, w - 1);
+      // A caption that fits beside the picture follows it; one that does not is left out (the
+      // tooltip still tells it) rather than written over the picture.
+      const gui::Size fit = FitPicture(nWBmp1, nHBmp1, fit_width, h);
+      if (show_caption && fit.cx + text_width + 12 <= room) {
+        const int block = fit.cx + 4 + text_width;
+        const int picture_left = Whole(room / 2.0 - block / 2.0);
+        DrawPicture(dc, fit_width, h, 2 * picture_left + fit.cx, h, true);
+        text_left = picture_left + fit.cx + 4;
+      } else {
+        DrawPicture(dc, fit_width, h, room, h, true);
+        show_caption = false;
+      }
     }
   }
-  if (!cCaption.empty()) {
-    const auto font = oFont;
-    if (font != nullptr) dc.SelectObject(font->hFont());
+  if (show_caption) {
     const int font_height = font != nullptr ? font->nHeight() : gui::GetTextMetrics(dc).height;
-    const int text_width = gui::GetTextExtentPoint32(dc, cCaption).cx;
-    const int p = lPressed ? 1 : 0;
     dc.SetBkMode(gui::kTransparent);
     dc.SetTextColor(static_cast<gui::ColorRef>(nClrText.AsNumber(0)));
-    gui::TextOut(dc, Whole(w / 2.0 - text_width / 2.0) + p,
-                 Whole(h / 2.0 - font_height / 2.0) + p, cCaption);
+    gui::TextOut(dc, text_left + p, Whole(h / 2.0 - font_height / 2.0) + p, cCaption);
+  }
+  if (oPopup != nullptr && !split) {
+    DropDownArrow(dc, room + p, Whole(h / 2.0 - 1) + p, gui::GetSysColor(gui::kColorBtnText));
+  } else if (oPopup != nullptr) {
+    const gui::PenPtr shadow = gui::CreatePen(gui::kPsSolid, 1, gui::GetSysColor(gui::kColorBtnShadow));
+    const gui::PenPtr light = gui::CreatePen(gui::kPsSolid, 1, gui::GetSysColor(gui::kColorBtnHighlight));
+    const gui::PenPtr old = dc.SelectObject(shadow);
+    Line(dc, room, 3, room, h - 3);
+    dc.SelectObject(light);
+    Line(dc, room + 1, 3, room + 1, h - 3);
+    dc.SelectObject(old);
+    DropDownArrow(dc, room + 4 + p, Whole(h / 2.0 - 1) + p, gui::GetSysColor(gui::kColorBtnText));
+  }
+  // The frame: raised at rest, sunken while pressed or toggled down.
+  if (lBorder && (hBmpPal1 == 0 || lBuffer)) {
+    if (lPressed) {
+      SunkenButtonBox(dc, 0, 0, h - 1, w - 1);
+    } else {
+      WNDBOXRAISED(dc, 0, 0, h - 1, w - 1);
+    }
   }
   Blit(target, image);
 }

@@ -343,6 +343,11 @@ void RELEASEFONDO() {
 }
 void XRESALLFREE() { RELEASEFONDO(); }
 
+std::optional<gui::Size> TDialog::OwnerPlannedClientSize() const {
+  if (cResName.has_value() || nRight <= nLeft || nBottom <= nTop) return std::nullopt;
+  return gui::Size{nRight - nLeft, nBottom - nTop};
+}
+
 gui::DialogTemplate TDialog::cToChar(gui::Hwnd parent) const {
   gui::DialogTemplate tpl;
   const gui::Size base = gui::GetDialogBaseUnits();

@@ -96,6 +96,9 @@ class TDialog : public TWindow {
   gui::LResult HandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) override;
   gui::LResult Command(gui::WParam w, gui::LParam l) override;
   gui::LResult CtlColor(gui::Hwnd control, gui::Dc* dc) override;
+  // A dialog's nTop..nRight give its client area (its template's size); none for one whose
+  // template comes from the resources.
+  std::optional<gui::Size> OwnerPlannedClientSize() const override;
   gui::LResult KeyChar(int key, gui::LParam flags) override;
   gui::LResult DefaultHandling(uint32_t msg, gui::WParam w, gui::LParam l) override;
   gui::LResult SysCommand(gui::WParam w, gui::LParam l) override;

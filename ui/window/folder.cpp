@@ -433,6 +433,35 @@ int TFolder::Display() {
   return 0;
 }
 
+void TFolder::DressPages(const std::optional<gui::ThemeData>& theme) {
+  const auto own_colour = [this](const TDialog* page) -> std::optional<gui::ColorRef> {
+    for (const auto& [kept, colour] : aPagePanes) {
+      if (kept.lock().get() == page) return colour;
+    }
+    return std::nullopt;
+  };
+  for (const auto& page : aDialogs) {
+    const std::optional<gui::ColorRef> own = own_colour(page.get());
+    gui::ColorRef wanted = page->nClrPane;
+    if (theme) {
+      if (!own) aPagePanes.emplace_back(page, page->nClrPane);
+      wanted = gui::GetThemeFaceColor(*theme, gui::kTabPartPane, 0);
+    } else if (own) {
+      wanted = *own;
+    }
+    if (wanted == page->nClrPane) continue;
+    page->SetColor(page->nClrText, wanted);
+    // Painted after the folder, which paints under its pages.
+    if (page->hWnd == 0) continue;
+    gui::InvalidateRect(page->hWnd, nullptr, true);
+    for (gui::Hwnd c = gui::GetWindow(page->hWnd, gui::GW_CHILD); c != 0;
+         c = gui::GetWindow(c, gui::GW_HWNDNEXT)) {
+      gui::InvalidateRect(c, nullptr, true);
+    }
+  }
+  if (!theme) aPagePanes.clear();
+}
+
 void TFolder::Paint2(gui::Dc& dc) {
   const int w = nWidth(), h = nHeight(), s = FD_Height;
   const std::optional<gui::ThemeData> theme = gui::OpenThemeData(hWnd, "TAB");
@@ -440,6 +469,7 @@ void TFolder::Paint2(gui::Dc& dc) {
     Paint(dc);
     return;
   }
+  DressPages(theme);
   gui::Dc memory = gui::Dc::CreateCompatible(&dc);
   memory.SelectObject(gui::CreateBitmap(std::max(1, w), std::max(1, h)));
   const gui::ColorRef owner_pane = oWnd != nullptr ? oWnd->OwnerClrPane() : nxClrPane;
@@ -494,6 +524,7 @@ void TFolder::Paint(gui::Dc& dc) {
     Paint2(dc);
     return;
   }
+  DressPages(std::nullopt);
   const int w = nWidth(), h = nHeight(), s = FD_Height;
   gui::FillRect(dc, gui::Rect{0, 0, w, h}, *gui::CreateSolidBrush(nxClrPane));
   const gui::BrushPtr pane_brush = gui::CreateSolidBrush(nxClrPane);

@@ -11,11 +11,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/gui/gdi.h"
+#include "platform/gui/theme.h"
 #include "platform/kit/font.h"
 #include "ui/kit/control.h"
 
@@ -101,6 +104,12 @@ class TFolder : public TControl {
   std::vector<int> TextWidths();
   int TextWidth(std::string_view text);
   void PaintOldLook(gui::Dc& dc);
+  // Under a visual theme the pages take the pane's face, so that the chosen tab, the pane and
+  // the page are one surface; without one they get their own colours back.
+  void DressPages(const std::optional<gui::ThemeData>& theme);
+
+  // The pages' own colours while they wear the theme's face.
+  std::vector<std::pair<std::weak_ptr<TDialog>, gui::ColorRef>> aPagePanes;
 };
 
 // Registers TFOLDER (an object to send New or ReDefine to) and SYSWAIT.

@@ -746,6 +746,13 @@ std::shared_ptr<TControl>* TWindow::BarSlot(int side) {
   return side >= 0 && side < 5 ? slots[side] : nullptr;
 }
 
+std::optional<gui::Size> TWindow::OwnerPlannedClientSize() const {
+  if (nRight <= nLeft || nBottom <= nTop) return std::nullopt;
+  const gui::Rect frame = gui::AdjustWindowRectEx(gui::Rect{0, 0, 0, 0}, nStyle, 0);
+  return gui::Size{std::max(0, nRight - nLeft + 1 - frame.Width()),
+                   std::max(0, nBottom - nTop + 1 - frame.Height())};
+}
+
 void TWindow::SetMsg(std::string_view text) {
   if (oMsgBar != nullptr) oMsgBar->SetMsg(text);
 }

@@ -399,6 +399,9 @@ class TWindow : public Object, public ControlOwner, public MenuTarget {
   // The button-bar slots (oBar, oTop, oLeft, oRight, oBottom) and the message bar's window.
   std::shared_ptr<TControl>* BarSlot(int side) override;
   gui::Hwnd MsgBarHwnd() const override { return oMsgBar != nullptr ? oMsgBar->hWnd : 0; }
+  // From nTop..nRight less the frame and caption its style gives (a window or dialog defined in
+  // pixels or characters; none for one whose size comes from a template).
+  std::optional<gui::Size> OwnerPlannedClientSize() const override;
   // A control's tooltip is checked as the window's own (see CheckToolTip).
   void ControlHovered(TControl* control) override;
   // F1 on a control: its help topic, else the window's (nHelpId).

@@ -146,11 +146,15 @@ TEST(GdiBlit, DisabledBitmapIsEmbossedInHighlightAndShadow) {
   ResetSysColors();
   auto picture = std::make_shared<Bitmap>(4, 4, kWhite);
   picture->SetPixel(1, 1, kRed);
+  picture->SetPixel(3, 0, Rgb(250, 250, 244));  // paper
+  picture->SetPixel(3, 1, Rgb(200, 200, 200));  // silver
   Canvas c(8, 8, kLime);
   DrawStateBitmap(c.dc, nullptr, *picture, 0, 0, 0, 0, kDstBitmap | kDssDisabled);
   EXPECT_EQ(c.At(1, 1), GetSysColor(kColorBtnShadow));
   EXPECT_EQ(c.At(2, 2), GetSysColor(kColorBtnHighlight));
   EXPECT_EQ(c.At(0, 0), kLime);  // white parts are left out
+  EXPECT_EQ(c.At(3, 0), kLime) << "light tints are left out too: no grey block";
+  EXPECT_EQ(c.At(3, 1), kLime);
   EXPECT_EQ(c.CountColor(kLime), 62);
 }
 

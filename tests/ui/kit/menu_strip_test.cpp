@@ -181,6 +181,10 @@ TEST_F(MenuStripTest, DrawItemInEveryStateAndBothLooks) {
   const gui::ColorRef light = gui::GetSysColor(gui::kColorBtnHighlight);
   const gui::ColorRef shadow = gui::GetSysColor(gui::kColorBtnShadow);
   const gui::ColorRef blue = gui::Rgb(0, 0, 200);
+  // The pushed-in ground of a checked item: halfway between the menu colour and white.
+  const gui::ColorRef pushed = gui::Rgb((gui::RedOf(menu_colour) + 255) / 2,
+                                        (gui::GreenOf(menu_colour) + 255) / 2,
+                                        (gui::BlueOf(menu_colour) + 255) / 2);
   struct Probe {
     gui::Point at;
     gui::ColorRef colour;
@@ -195,8 +199,9 @@ TEST_F(MenuStripTest, DrawItemInEveryStateAndBothLooks) {
       {"normal", 0, {{{20, 10}, menu_colour}, {{0, 0}, menu_colour}, {{5, 5}, blue}, {{1, 1}, menu_colour}}},
       {"selected (hot)", gui::ODS_SELECTED,
        {{{20, 10}, hilite}, {{18, 10}, menu_colour}, {{0, 0}, light}, {{17, 19}, shadow}, {{5, 5}, blue}}},
-      {"checked: sunken box, picture greyed", gui::ODS_CHECKED,
-       {{{0, 0}, shadow}, {{17, 19}, light}, {{20, 10}, menu_colour}}},
+      {"checked: sunken box, the picture in its colours on a lighter ground", gui::ODS_CHECKED,
+       {{{0, 0}, shadow}, {{17, 19}, light}, {{20, 10}, menu_colour}, {{5, 5}, blue},
+        {{2, 2}, pushed}}},
       {"checked and selected: sunken box, picture as is", gui::ODS_CHECKED | gui::ODS_SELECTED,
        {{{0, 0}, shadow}, {{5, 5}, blue}, {{20, 10}, hilite}}},
       {"greyed: no selection bar", gui::ODS_GRAYED | gui::ODS_SELECTED,
@@ -221,9 +226,6 @@ TEST_F(MenuStripTest, DrawItemInEveryStateAndBothLooks) {
       for (const Probe& p : c.probes) {
         EXPECT_EQ(surface->Pixel(p.at.x, p.at.y), p.colour)
             << c.name << (classic ? " classic" : " flat") << " at " << p.at.x << "," << p.at.y;
-      }
-      if (c.state == gui::ODS_CHECKED) {
-        EXPECT_NE(surface->Pixel(5, 5), blue) << "a checked picture is drawn greyed";
       }
       // The text starts at x = 25: some ink in the text area, none between picture and text.
       bool ink = false;
@@ -455,16 +457,22 @@ TEST_F(MenuStripTest, TheHelpSubmenusAboutItemShowsTheAboutBoxWithItsTwoTexts) {
   named->End();
 }
 
-class MenuOnWindowTest : public test::KitDialogTest {};
+class MenuOnWindowTest : public test::KitDialogTest {
+ protected:
+  // Shows the dialog with a module whose "Copy" picture is blue, on a fresh menu strip.
+  void ShowWithCopyPicture() {
+    gui::SetExecutableResources(nullptr);
+    auto script = gui::ResourceModule::Parse("m.xrc", "Copy BITMAP \"c.bmp\"\n", [](std::string_view) {
+      return std::optional<std::string>(Bytes(*Picture(gui::Rgb(0, 0, 200))));
+    });
+    gui::SetExecutableResources(script.module);
+    DELBMPMNU();
+    Show();
+  }
+};
 
 TEST_F(MenuOnWindowTest, AnOwnerDrawnPopupIsDrawnAndChosenByItsMnemonic) {
-  gui::SetExecutableResources(nullptr);
-  auto script = gui::ResourceModule::Parse("m.xrc", "Copy BITMAP \"c.bmp\"\n", [](std::string_view) {
-    return std::optional<std::string>(Bytes(*Picture(gui::Rgb(0, 0, 200))));
-  });
-  gui::SetExecutableResources(script.module);
-  DELBMPMNU();
-  Show();
+  ShowWithCopyPicture();
   int copied = 0;
   MENUBEGIN(true);
   AddItem(ItemArgs("&Cortar"));
@@ -500,6 +508,67 @@ TEST_F(MenuOnWindowTest, AnOwnerDrawnPopupIsDrawnAndChosenByItsMnemonic) {
   EXPECT_TRUE(sys->lSysMenu);
   EXPECT_EQ(dialog_->oSysMenu, sys) << "a system level becomes the window's system menu";
   MENUEND();
+  gui::SetExecutableResources(nullptr);
+}
+
+// A pop-up mixing owner-drawn items (active ones) and items the window system draws (greyed):
+// every text starts at one indent, the keys end in one column at the right, and a checked item
+// without a picture shows a tick.
+TEST_F(MenuOnWindowTest, TextsShareOneIndentKeysStandInARightColumnAndAPlainCheckShowsATick) {
+  ShowWithCopyPicture();
+  MENUBEGIN(true);
+  AddItem(ItemArgs("&Copiar\tCtrl+C", "Copy"));
+  auto check_args = ItemArgs("&Barra de botones");
+  check_args[2] = Value::Logical(true);
+  AddItem(check_args);
+  auto grey_args = ItemArgs("&Imprimir\tCtrl+P");
+  grey_args[3] = Value::Logical(false);
+  AddItem(grey_args);
+  AddItem(ItemArgs("&Propiedades del documento\tAlt+Enter"));
+  auto popup = MENUEND();
+  const gui::ColorRef back = gui::GetSysColor(gui::kColorMenu);
+  const gui::ColorRef text = gui::GetSysColor(gui::kColorMenuText);
+  std::vector<int> text_left, keys_right;
+  bool tick = false;
+  driver_.WhenWindowOpens([&](gui::Hwnd shown) {
+    driver_.Pump();
+    driver_.SavePng(shown, ::testing::TempDir() + "/kit_menu_columns.png");
+    const gui::Point origin = gui::ClientToScreen(shown, {0, 0});
+    for (int i = 0; i < 4; ++i) {
+      gui::Rect r = gui::GetMenuItemRect(dialog_->hWnd, popup->hMenu, static_cast<uint32_t>(i));
+      r = r.Offset(-origin.x, -origin.y);
+      auto inked = [&](int x) {
+        for (int y = r.top + 2; y < r.bottom - 2; ++y) {
+          if (driver_.Pixel(shown, x, y) != back) return true;
+        }
+        return false;
+      };
+      int left = 19;
+      while (left < r.right && !inked(left)) ++left;
+      text_left.push_back(left);
+      if (i != 1) {
+        int right = r.right - 1;
+        while (right > left && !inked(right)) --right;
+        keys_right.push_back(right);
+      } else {
+        for (int y = r.top; y < r.bottom && !tick; ++y) {
+          for (int x = r.left; x < 17 && !tick; ++x) tick = driver_.Pixel(shown, x, y) == text;
+        }
+      }
+    }
+    gui::InjectKey(gui::VK_ESCAPE, true);
+    driver_.Pump();
+  });
+  popup->Activate(10, 10, dialog_->hWnd, dialog_.get());
+  ASSERT_EQ(text_left.size(), 4u);
+  for (int i = 1; i < 4; ++i) {
+    EXPECT_NEAR(text_left[i], text_left[0], 1) << "item " << i << " starts where the first does";
+  }
+  EXPECT_GE(text_left[0], 25);
+  ASSERT_EQ(keys_right.size(), 3u);
+  EXPECT_NEAR(keys_right[1], keys_right[0], 1) << "the greyed item's key in the column";
+  EXPECT_NEAR(keys_right[2], keys_right[0], 1) << "a longer text's key in the column";
+  EXPECT_TRUE(tick) << "a checked item without a picture shows a tick";
   gui::SetExecutableResources(nullptr);
 }
 

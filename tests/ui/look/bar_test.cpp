@@ -21,6 +21,7 @@
 #include "tests/ui/look/look_fixture.h"
 #include "ui/kit/listbox.h"
 #include "ui/kit/menu.h"
+#include "ui/kit/menu_builder.h"
 #include "ui/look/appearance.h"
 #include "ui/look/bar.h"
 #include "ui/look/bar_keys.h"
@@ -226,7 +227,11 @@ TEST_F(BarTest, AShortSideBarHidesTheLowestButtonsAndScrollsByClicksAtItsFoot) {
   EXPECT_TRUE(driver_.IsVisible(buttons[2]->hWnd));
   Save(host.hwnd, "side_bar_short");
   const gui::Hwnd b = bar->hWnd;
-  EXPECT_EQ(driver_.Pixel(b, 32, 162), gui::kBlack) << "the arrow at the left third";
+  // The arrows' rows are at y = 170 - 10 and below; the left third's starts at x = 29, the right
+  // third's at x = 61.
+  EXPECT_EQ(driver_.Pixel(b, 29, 160), gui::kBlack) << "the arrow at the left third, wide on top";
+  EXPECT_EQ(driver_.Pixel(b, 32, 163), gui::kBlack) << "its point below: it points down";
+  EXPECT_EQ(driver_.Pixel(b, 29, 163), kSideBarColor);
   EXPECT_EQ(driver_.Pixel(b, 64, 161), kSideBarColor) << "no arrow for the top";
 
   driver_.ClickAt(b, {80, 100});
@@ -238,8 +243,10 @@ TEST_F(BarTest, AShortSideBarHidesTheLowestButtonsAndScrollsByClicksAtItsFoot) {
   EXPECT_FALSE(bar->lTop);
   EXPECT_TRUE(bar->lBottom);
   EXPECT_EQ(buttons[0]->nTop, 44 - 28);
-  EXPECT_EQ(driver_.Pixel(b, 64, 161), gui::kBlack) << "now the arrow at the right third";
-  EXPECT_EQ(driver_.Pixel(b, 32, 162), kSideBarColor);
+  EXPECT_EQ(driver_.Pixel(b, 61, 163), gui::kBlack) << "now the arrow at the right third, wide below";
+  EXPECT_EQ(driver_.Pixel(b, 64, 160), gui::kBlack) << "its point on top: it points up";
+  EXPECT_EQ(driver_.Pixel(b, 61, 160), kSideBarColor);
+  EXPECT_EQ(driver_.Pixel(b, 32, 161), kSideBarColor);
 
   driver_.ClickAt(b, {80, 160});
   EXPECT_TRUE(driver_.IsVisible(buttons[0]->hWnd));
@@ -415,6 +422,117 @@ TEST_F(BarTest, TheStatesOfAPictureButtonInBothLooks) {
     EXPECT_EQ(driver_.Pixel(h, mid_x, mid_y), shadow) << c.name << ": disabled is embossed";
     gui::EnableWindow(h, true);
   }
+}
+
+// A bar button's frame is drawn whole to its window's edges (no window border round it, nothing
+// cut off), raised at rest and sunken while pressed; a toggled button keeps a face of its own; a
+// drop-down button shows its arrow; a caption never covers the picture.
+TEST_F(BarTest, BarButtonsDrawTheirWholeFrameTheirStatesAndTheirDropDownArrow) {
+  const gui::ColorRef shadow = gui::GetSysColor(gui::kColorBtnShadow);
+  const gui::ColorRef light = gui::GetSysColor(gui::kColorBtnHighlight);
+  const gui::ColorRef face = gui::GetSysColor(gui::kColorBtnFace);
+  struct Probe {
+    const char* what;
+    int x, y;  // negative: from the right or bottom edge (-1 the last column)
+    gui::ColorRef colour;
+  };
+  struct Case {
+    const char* name;
+    bool classic;
+    std::vector<Probe> rest, pressed;
+  };
+  const Case cases[] = {
+      {"classic: raised, then sunken",
+       true,
+       {{"left edge lit", 0, 10, light}, {"right edge shaded", -1, 10, shadow},
+        {"bottom edge shaded", 10, -1, shadow}},
+       {{"left edge shaded", 0, 10, shadow}, {"right edge lit", -1, 10, light},
+        {"bottom edge lit", 10, -1, light}}},
+      {"flat: black outline, the white line inside moving to the bottom right",
+       false,
+       {{"outline left", 0, 10, gui::kBlack}, {"white inside left", 1, 10, gui::kWhite},
+        {"outline right", -1, 10, gui::kBlack}, {"no white inside right", -2, 10, kSideBarColor}},
+       {{"outline left", 0, 10, gui::kBlack}, {"white inside right", -2, 10, gui::kWhite},
+        {"outline right", -1, 10, gui::kBlack}}},
+  };
+  for (const Case& c : cases) {
+    LCLASSIC(Bool(c.classic));
+    Host& host = MakeHost(c.classic ? "TWINDOW" : "TMDICHILD", "Clientes");
+    auto bar = NewBar(host);
+    auto button = AddButton(bar, {.resource = Text("PEQ"), .tooltip = "Buscar"});
+    const gui::Hwnd h = button->hWnd;
+    const auto style = static_cast<uint32_t>(gui::GetWindowLong(h, gui::GWL_STYLE));
+    EXPECT_EQ(style & gui::WS_BORDER, 0u) << c.name << ": the frame is drawn, not a window border";
+    const gui::Rect client = gui::GetClientRect(h);
+    EXPECT_EQ(client.Width(), button->nWidth()) << c.name;
+    auto check = [&](const std::vector<Probe>& probes, const char* state) {
+      for (const Probe& p : probes) {
+        const int x = p.x < 0 ? client.Width() + p.x : p.x;
+        const int y = p.y < 0 ? client.Height() + p.y : p.y;
+        EXPECT_EQ(driver_.Pixel(h, x, y), p.colour) << c.name << ", " << state << ": " << p.what;
+      }
+    };
+    check(c.rest, "at rest");
+    driver_.PressAt(h, {5, 5});
+    check(c.pressed, "pressed");
+    Save(host.hwnd, std::string("bar_button_pressed_") + (c.classic ? "classic" : "flat"));
+    driver_.ReleaseAt(h, {5, 5});
+    check(c.rest, "released");
+    if (c.classic) {
+      button->Toggle();
+      driver_.Pump();
+      check(c.pressed, "toggled");
+      EXPECT_NE(driver_.Pixel(h, 2, 2), face) << "a toggled button's lighter face";
+      button->GoUp();
+    }
+  }
+}
+
+TEST_F(BarTest, ADropDownButtonShowsItsArrowAndACaptionNeverCoversThePicture) {
+  LCLASSIC(Bool(true));
+  Host& host = MakeHost("TWINDOW", "Clientes");
+  auto bar = NewBar(host);
+  MENUBEGIN(true);
+  std::vector<Value> item(15);
+  item[0] = Text("&Uno");
+  MENUADDITEM(Args(std::span<Value>(item)));
+  auto menu = MENUEND();
+  auto plain = AddButton(bar, {.resource = Text("PEQ"), .caption = "Buscar"});
+  auto drop = AddButton(bar, {.resource = Text("PEQ"), .popup = menu});
+  driver_.Pump();
+  Save(host.hwnd, "bar_drop_down_classic");
+  const gui::ColorRef ink = gui::GetSysColor(gui::kColorBtnText);
+  const gui::ColorRef face = gui::GetSysColor(gui::kColorBtnFace);
+  auto count = [&](gui::Hwnd h, int x0, int x1, gui::ColorRef colour) {
+    int n = 0;
+    const gui::Rect r = gui::GetClientRect(h);
+    for (int x = x0; x < x1; ++x) {
+      for (int y = 1; y < r.bottom - 1; ++y) n += driver_.Pixel(h, x, y) == colour;
+    }
+    return n;
+  };
+  const int w = drop->nWidth();
+  EXPECT_GE(count(drop->hWnd, w - 7, w - 1, ink), 6) << "the drop-down arrow at the right";
+  // The narrow button's caption does not fit beside its picture: only the picture shows.
+  const int pw = plain->nWidth();
+  EXPECT_EQ(count(plain->hWnd, 1, pw - 1, ink), 0) << "no caption written over the picture";
+  EXPECT_GT(count(plain->hWnd, 1, pw - 1, kPicFore), 0);
+  (void)face;
+
+  // A free-standing button wide enough: the caption beside the picture.
+  auto wide = NewButton(host, 1);
+  wide->cCaption = "Ab";
+  gui::InvalidateRect(wide->hWnd, nullptr, true);
+  driver_.Pump();
+  int picture_right = 0, text_left = 60;
+  for (int x = 0; x < 60; ++x) {
+    for (int y = 0; y < 30; ++y) {
+      const gui::ColorRef px = driver_.Pixel(wide->hWnd, x, y);
+      if (px == kPicFore) picture_right = std::max(picture_right, x);
+      if (px == ink && x > 1 && x < 58) text_left = std::min(text_left, x);
+    }
+  }
+  EXPECT_LT(picture_right, text_left) << "the caption follows the picture";
 }
 
 TEST_F(BarTest, AHoverLookButtonShowsItsFrameOnlyUnderTheMouse) {
@@ -749,6 +867,9 @@ TEST_F(BarTest, AFloatingBarHoldsItsButtonsAndDocksBackFromItsMenu) {
   ASSERT_NE(tool, bar->hWnd);
   EXPECT_TRUE(driver_.IsVisible(buttons[0]->hWnd));
   EXPECT_EQ(buttons[1]->nLeft, 28 - 2) << "two columns";
+  // The right column lies wholly inside the floating window's client area.
+  const gui::Rect inside = gui::MapWindowRect(0, tool, gui::GetWindowRect(buttons[1]->hWnd));
+  EXPECT_LE(inside.right, gui::GetClientRect(tool).right) << "the right column is not cut";
   EXPECT_EQ(buttons[2]->nTop, 28 - 5);
   EXPECT_EQ(buttons[2]->nLeft, 0);
   driver_.WhenWindowOpens([&](gui::Hwnd) {

@@ -3,6 +3,8 @@
 // file that is tried again at every paint, the clipboard, the sizes of New and the helpers by name.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -21,6 +23,7 @@
 #include "ui/kit/clipboard.h"
 #include "ui/look/appearance.h"
 #include "ui/look/bitmap.h"
+#include "ui/window/dialog.h"
 
 namespace xb::ui {
 namespace bitmap_control_test {
@@ -68,8 +71,13 @@ class WindowOwner : public ControlOwner {
 class BitmapControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string script = "PIC BITMAP \"pic.bmp\"\nL7 BITMAP \"pic.bmp\"\nBIG BITMAP \"big.bmp\"\n";
+    const std::string script =
+        "PIC BITMAP \"pic.bmp\"\nL7 BITMAP \"pic.bmp\"\nBIG BITMAP \"big.bmp\"\n"
+        "BANNER BITMAP \"banner.bmp\"\n";
     auto parsed = gui::ResourceModule::Parse("pics.xrc", script, [](std::string_view name) {
+      if (name == "banner.bmp") {
+        return std::optional<std::string>(BmpBytes(gui::Bitmap(550, 60, kBlue)));
+      }
       if (name == "big.bmp") return std::optional<std::string>(BmpBytes(gui::Bitmap(120, 100, kRed)));
       return std::optional<std::string>(BmpBytes(*Picture()));
     });
@@ -297,6 +305,37 @@ TEST_F(BitmapControlTest, NewTakesItsSizeFromThePictureWithinTheOwner) {
   const auto style = static_cast<uint32_t>(gui::GetWindowLong(cells->hWnd, gui::GWL_STYLE));
   EXPECT_TRUE(style & gui::WS_GROUP);
   EXPECT_TRUE(style & gui::WS_CLIPCHILDREN);
+}
+
+// A picture made on a dialog before the dialog is shown is cut to the client area the dialog
+// will have, not left wider than it.
+TEST_F(BitmapControlTest, NewOnADialogNotYetShownFitsTheDialogsClientArea) {
+  TDialog::Options o;
+  o.bottom = 200;
+  o.right = 520;
+  o.title = "Progreso";
+  o.pixel = true;
+  auto dialog = TDialog::New(o);
+  std::vector<Value> args(19);
+  args[4] = Value::Text("BANNER");
+  args[6] = Value::Logical(true);
+  args[7] = Value::FromObject(dialog);
+  args[16] = Value::Logical(true);
+  auto banner = std::make_shared<TBitmap>();
+  banner->New(Args(std::span<Value>(args)));
+  EXPECT_EQ(banner->hWnd, 0u) << "made with the dialog";
+  TDialog::ActivateOptions a;
+  a.modal = false;
+  dialog->Activate(a);
+  driver_.Pump();
+  ASSERT_NE(banner->hWnd, 0u);
+  const gui::Rect client = gui::GetClientRect(dialog->hWnd);
+  const gui::Rect placed = gui::MapWindowRect(0, dialog->hWnd, gui::GetWindowRect(banner->hWnd));
+  EXPECT_LE(placed.right, client.right) << "the banner ends inside the dialog";
+  EXPECT_EQ(banner->nWidth(), client.Width());
+  EXPECT_EQ(banner->nHeight(), 60) << "a side that fits keeps its size";
+  if (std::getenv("XB_SAVE_PNG") != nullptr) driver_.SavePng(dialog->hWnd, "/tmp/banner_dialog.png");
+  dialog->End();
 }
 
 TEST_F(BitmapControlTest, ScrollsByKeysAndBarsWithinTheImage) {

@@ -198,12 +198,24 @@ TEST_F(FolderTest, UnderAVisualThemeTheTabsAreTheThemesParts) {
   EXPECT_EQ(driver_.Pixel(h, first_right - 1, 8), white);
   EXPECT_EQ(driver_.Pixel(h, first_right - 1, 21), white) << "the chosen tab opens onto the pane";
   EXPECT_EQ(driver_.Pixel(h, 299, 100), border) << "the pane's frame beside the page";
+  // The chosen tab, the pane and the page are one surface: no strip of another colour between
+  // the page and the pane's frame, nor between the tab and the page.
+  const gui::Hwnd page = folder->aDialogs[1]->hWnd;
+  EXPECT_EQ(driver_.Pixel(page, 5, 5), white) << "the page wears the pane's face";
+  EXPECT_EQ(driver_.Pixel(page, 5, 5), driver_.Pixel(h, first_right + 5, 3)) << "as the tab";
+  for (const gui::Point at : {gui::Point{298, 100}, gui::Point{297, 100}, gui::Point{150, 198},
+                              gui::Point{150, 197}, gui::Point{150, 22}}) {
+    EXPECT_EQ(driver_.Pixel(h, at.x, at.y), white) << "between page and pane at " << at.x << ","
+                                                   << at.y;
+  }
   if (std::getenv("XB_SAVE_PNG") != nullptr) driver_.SavePng(h, "/tmp/folder_themed.png");
 
   gui::SetThemeActive(false);
   gui::InvalidateRect(h, nullptr, true);
   driver_.Pump();
   EXPECT_EQ(driver_.Pixel(h, 299, 100), gui::Rgb(0, 0, 0)) << "the classic drawing again";
+  EXPECT_EQ(folder->aDialogs[1]->nClrPane, kFlatDialogColor) << "the page's own colour again";
+  EXPECT_EQ(driver_.Pixel(page, 5, 5), kFlatDialogColor);
 }
 
 TEST(VisualTheme, OnlyTheTabClassIsThemedAndOnlyUnderAnActiveTheme) {
