@@ -10,7 +10,8 @@
 // `cdx-bench keys` runs the first part only, `cdx-bench table` the second, `cdx-bench due` the
 // third.
 // Exits 1 when a build takes longer than its sort (REINDEX: than the four sorts together) or the
-// seeks take longer than 0.5 s.
+// seeks (their second pass) take longer than std::lower_bound of the same probes over the sorted
+// keys in memory, measured beside them.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -131,8 +132,8 @@ bool Run(const char* label, int key_len, std::string (*make)(std::mt19937&), con
     std::printf("  FAIL: building took longer than std::sort of the keys\n");
     ok = false;
   }
-  if (seek_seconds[1] > 0.5) {
-    std::printf("  FAIL: 1,000,000 seeks took longer than 0.5 s\n");
+  if (seek_seconds[1] > lower_bound_seconds) {
+    std::printf("  FAIL: 1,000,000 seeks took longer than std::lower_bound over the keys in memory\n");
     ok = false;
   }
   if (found != kRecords || walked != kRecords) {

@@ -1,13 +1,17 @@
 // Evaluations per second of a compiled index key over a million records: the key of the journal,
 // "SUBCTA + DTOS( FECHA ) + STR( ASIEN, 6 )", compiled once and evaluated against a field host
-// that serves a different record each time. Prints the best of five runs; the target is at least
-// five million evaluations a second on one core. Another expression over the same fields may be
-// given as the argument (e.g. "STR( ASIEN, 6 )") to see what each part costs.
+// that serves a different record each time. Prints the best of five runs beside the best of five
+// runs of the same key built by hand in C++ from the same fields (the text, the date's digits,
+// the number right-aligned in six places), measured in the same run; the evaluation may take at
+// most kMostTimesTheLoop times that loop, and the program exits 1 above it. Another expression
+// over the same fields may be given as the argument (e.g. "STR( ASIEN, 6 )") to see what each part
+// costs; it is then printed without a bound.
 //
 // Then the functions that walk long texts (MEMOLINE, MLCOUNT, AT, RAT, STRTRAN) and the compiling
 // of a long macro, on texts of 10 KB to 10 MB shaped to be their worst case (runs of tabs, a
 // needle that almost matches everywhere): nanoseconds per character at each size side by side,
 // and the ratio of the largest size to the smallest, which stays near 1 when the time is linear.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -20,6 +24,9 @@
 #include "platform/xbase/runtime_functions.h"
 
 namespace {
+
+// The compiled key may take at most this many times the hand-built key of the same fields.
+constexpr double kMostTimesTheLoop = 1.5;
 
 // One open table, "Diario", whose current record moves through a rotating set of values.
 class RotatingHost final : public xb::FieldHost {
@@ -168,23 +175,47 @@ int main(int argc, char** argv) {
   xb::expr::Expression& key = *compiled.expression;
 
   constexpr int kRecords = 1000000;
-  double best = 0;
-  std::size_t checksum = 0;
+  double best = 0, best_loop = 0;
+  std::size_t checksum = 0, loop_checksum = 0;
   for (int run = 0; run < 5; ++run) {
-    const auto start = std::chrono::steady_clock::now();
+    auto start = std::chrono::steady_clock::now();
     for (int r = 0; r < kRecords; ++r) {
       host.GoTo(r);
       xb::Value v = key.Eval();
       checksum += v.IsText() ? v.text().size() : 1;
     }
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    const double rate = kRecords / took.count();
-    if (rate > best) best = rate;
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    best = std::max(best, kRecords / took.count());
+    // The same key built by hand, one run after the other so that both meet the same machine.
+    start = std::chrono::steady_clock::now();
+    for (int r = 0; r < kRecords; ++r) {
+      host.GoTo(r);
+      const xb::Value subcta = host.GetField(1, 0);
+      const xb::Value fecha = host.GetField(1, 1);
+      const xb::Value asien = host.GetField(1, 2);
+      int year = 0, month = 0, day = 0;
+      fecha.date().ToYmd(year, month, day);
+      char tail[32];
+      std::snprintf(tail, sizeof tail, "%04d%02d%02d%6.0f", year, month, day, asien.num());
+      xb::Value v = xb::Value::Text(subcta.text() + tail);
+      loop_checksum += v.text().size();
+    }
+    took = std::chrono::steady_clock::now() - start;
+    best_loop = std::max(best_loop, kRecords / took.count());
   }
   std::printf("%s\n", kKey);
   std::printf("evaluations per second: %.0f (best of 5 runs of %d records; checksum %zu)\n", best,
               kRecords, checksum);
-  std::printf("target 5000000: %s\n", best >= 5e6 ? "met" : "NOT MET");
+  std::printf("the key built by hand:  %.0f a second (checksum %zu)\n", best_loop, loop_checksum);
+  const double ratio = best_loop / std::max(best, 1e-9);
+  bool ok = true;
+  if (argc > 1) {
+    std::printf("evaluation / hand-built: %.2fx\n", ratio);
+  } else {
+    std::printf("evaluation / hand-built: %.2fx (at most %.1fx): %s\n", ratio, kMostTimesTheLoop,
+                ratio <= kMostTimesTheLoop ? "met" : "NOT MET");
+    ok = ratio <= kMostTimesTheLoop;
+  }
   LongTexts();
-  return 0;
+  return ok ? 0 : 1;
 }

@@ -11,6 +11,7 @@ class NoSyncFile final : public os::FileWrapper {
  public:
   explicit NoSyncFile(std::unique_ptr<os::File> base) : FileWrapper(std::move(base)) {}
   os::Status Sync() override { return os::Status::Ok(); }
+  os::Status SyncBehind() override { return os::Status::Ok(); }
 };
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include "platform/db/cdx_file.h"
 #include "platform/db/db_errors.h"
 #include "platform/db/index_order.h"
+#include "platform/os/cp1252.h"
 #include "platform/os/env.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
+#include "platform/os/write_behind.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/expression.h"
 #include "platform/xbase/text.h"
@@ -231,6 +233,16 @@ void RebuildIndexOfCopy(std::string_view dbf_file, std::string_view alias) {
   // The old tags do not fit the new records: better no index than one describing other records.
   table->Close();
   EraseWindowsFile(index_file);
+}
+
+bool ChangesOnDisk() {
+  const os::Status flushed = os::WriteBehindBarrier();
+  if (flushed.ok()) return true;
+  NoteSkippedWork();
+  framework::MSGSTOP(std::string("No se han podido guardar en el disco los cambios del fichero "_w) +
+                         os::Cp1252FromUtf8(flushed.path()) + ".",
+                     "Atención"_w);
+  return false;
 }
 
 bool EraseWindowsFile(std::string_view windows_path) {

@@ -136,4 +136,10 @@ void MatchIndexFlagToIndexFile(std::string_view dbf_file);
 // is gone.
 bool EraseWindowsFile(std::string_view windows_path);
 
+// Waits until every change the run has made so far is on the disk (the write-behind barrier,
+// platform/os/write_behind.h [B4]). When a flush or a replacement failed on the way, the user is
+// told which file, the work counts as skipped (NoteSkippedWork) and false is returned: that
+// file keeps what it held before the failed step, and the next run does the step again.
+bool ChangesOnDisk();
+
 }  // namespace xb::update

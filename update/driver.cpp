@@ -246,13 +246,15 @@ void ACTUALIZA(std::string_view root_view, std::string_view) {
 
   // 6. A step that skipped work (a table it could not open, read or lock, a copy that failed)
   // leaves it to the next run, and nothing runs a step again once the data set says release 10:
-  // the stamp waits for a run that did everything.
+  // the stamp waits for a run that did everything, and for all of it to be on the disk.
   bool stamped = false;
-  if (Run().skipped_work == 0) {
+  if (ChangesOnDisk() && Run().skipped_work == 0) {
     stamped = StampVersionTable(root);
   } else {
     framework::MSGALERT(kIncompleteRunMessage, "Atención"_w);
   }
+  // The stamp reaches the disk before the templates the next run would need go.
+  if (stamped) stamped = ChangesOnDisk();
   if (!stamped) SetErrorLevel(kIncompleteRunExitCode);
   if (db::Areas().AreaOf(kCompanyAlias) != 0) db::Areas().SelectAlias(kCompanyAlias);
 

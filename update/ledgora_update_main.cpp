@@ -24,6 +24,7 @@
 #include "platform/kit/font.h"
 #include "platform/os/fault_env.h"
 #include "platform/os/io_counts.h"
+#include "platform/os/write_behind.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/expression.h"
 #include "platform/xbase/program.h"
@@ -126,6 +127,10 @@ int main(int argc, char** argv) {
   // The crash tests stop the tool at a chosen change of its files (nothing without their
   // variables).
   os::InstallCrashPointsFromEnvironment();
+  // The flushes and renames that put the run's files on the disk are queued and done side by side
+  // (platform/os/write_behind.h); the driver waits for them where it needs everything before on
+  // the disk, and the process's exit waits for the rest.
+  os::EnableWriteBehind();
   // The window layer: every runtime error goes to the system's handler (the expected open failures
   // come back to the caller, anything else writes Error.log and ends the run with exit code 1), the
   // message boxes and the dispatch of pending messages.
@@ -156,6 +161,10 @@ int main(int argc, char** argv) {
     update::MAIN(Value::Text(Cp1252FromUtf8(root)));
   }
   db::Areas().CloseAll();
+  if (const os::Status flushed = os::WriteBehindBarrier(); !flushed.ok()) {
+    std::fprintf(stderr, "ledgora-update: %s\n", flushed.ToString().c_str());
+    if (ErrorLevel() == 0) SetErrorLevel(update::kIncompleteRunExitCode);
+  }
   WriteRunCounts();
   // Windows go before the process's static objects, which their destructors still reach.
   gui::DestroyAllWindows();

@@ -284,8 +284,10 @@ void ACTINFORMESMASTER() {
   RestoreDefinitionsButColumns();
   TC_INF();
   // A table that could not be brought back (held, read-only, locked, unreadable) waits for the
-  // next run, which finds the column table still the release's only if it is left so.
-  if (Run().skipped_work != skipped_before) return;
+  // next run, which finds the column table still the release's only if it is left so; and the
+  // column table comes back only once all the rest is on the disk, so that no crash leaves it
+  // back without them.
+  if (Run().skipped_work != skipped_before || !ChangesOnDisk()) return;
   RestoreDefinitionTable("Columnas.dbf");
 }
 

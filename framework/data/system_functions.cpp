@@ -41,43 +41,6 @@ struct FactsHeld {
 constinit ContextSlot<FactsHeld> kFactsSlot("GUI facts");
 GuiFacts& Facts() { return CurrentContext().Get(kFactsSlot).value; }
 
-bool IsUnder(const std::string& path, const std::string& root) {
-  if (root == "/") return true;
-  return path == root ||
-         (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-          path[root.size()] == '/');
-}
-
-// "a/b/c" (Linux, UTF-8) as "a\b\c" (Windows-1252).
-std::string Backslashed(std::string_view relative) {
-  std::string out = os::Cp1252FromUtf8(relative);
-  std::replace(out.begin(), out.end(), '/', '\\');
-  return out;
-}
-
-// The drive whose root holds `folder` (the longest root), with the part of `folder` below it.
-struct DrivePart {
-  char drive = 0;  // 0: no drive root holds it
-  std::string rest;  // below the root, without leading '/', UTF-8
-};
-
-DrivePart SplitAtDrive(const std::string& folder) {
-  DrivePart best;
-  std::string best_root;
-  for (char d = 'A'; d <= 'Z'; ++d) {
-    std::string root = os::DriveRoot(d);
-    while (root.size() > 1 && root.back() == '/') root.pop_back();
-    if (root.empty() || !IsUnder(folder, root)) continue;
-    if (best.drive != 0 && root.size() <= best_root.size()) continue;  // the longest root wins
-    best.drive = d;
-    best_root = root;
-  }
-  const std::size_t skip = best.drive == 0 || best_root == "/" ? 1 : best_root.size() + 1;
-  best.rest = folder.size() > skip ? folder.substr(skip) : "";
-  while (!best.rest.empty() && best.rest.back() == '/') best.rest.pop_back();
-  return best;
-}
-
 Value CopyFileFn(Args args) {
   return Value::Logical(QZCOPYFILE(args[0].AsText(), args[1].AsText()));
 }
@@ -136,17 +99,15 @@ int GrantFileHandles(int wanted) {
 }
 
 std::string WindowsFolderOf(const std::string& linux_folder) {
-  const DrivePart part = SplitAtDrive(linux_folder);
-  std::string out;
-  if (part.drive != 0) out = std::string(1, part.drive) + ":";
-  out += "\\" + Backslashed(part.rest);
-  return out;
+  return os::WindowsPathOf(linux_folder);
 }
 
 std::string CurrentFolderWithoutDrive() {
   auto folder = os::CurrentEnv().CurrentFolder();
   if (!folder.ok()) return "";
-  return Backslashed(SplitAtDrive(*folder).rest);
+  std::string path = os::WindowsPathOf(*folder);
+  const std::size_t start = path.find('\\');
+  return path.substr(start + 1);
 }
 
 void RegisterSystemFunctions(FunctionTable& table) {

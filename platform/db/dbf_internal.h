@@ -55,6 +55,7 @@ inline std::string NewFptPath(const std::string& path, bool dbt = false) {
   return StemOf(path) + (dbt ? "_xbnew.dbt" : "_xbnew.fpt");
 }
 inline std::string JournalPath(const std::string& path) { return StemOf(path) + "_xbnew.jnl"; }
+inline std::string NewCdxPath(const std::string& path) { return StemOf(path) + "_xbnew.cdx"; }
 
 // Finishes a rewrite that a crash interrupted after its journal was written [T8].
 // REQUIRES: the caller holds no handle on the table or its memo file.

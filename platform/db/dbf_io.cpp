@@ -5,6 +5,7 @@
 #include "platform/os/env.h"
 #include "platform/os/file.h"
 #include "platform/os/files.h"
+#include "platform/os/write_behind.h"
 
 namespace xb::db {
 
@@ -94,6 +95,14 @@ Status DbfIo::Sync() {
   return Status::Ok();
 }
 
+Status DbfIo::SyncBehind() {
+  if (!unsynced_) return Status::Ok();
+  os::Status s = file_->SyncBehind();
+  if (!s.ok()) return FromOs(s, StatusCode::kIoError, path_);
+  unsynced_ = false;
+  return Status::Ok();
+}
+
 bool DbfIo::TryLock(int64_t offset, int64_t length, bool exclusive) {
   return file_
       ->LockRange(static_cast<uint64_t>(offset), static_cast<uint64_t>(length),
@@ -153,10 +162,11 @@ void DbfIo::Remove(const std::string& path) {
 }
 
 std::string DbfIo::FindCaseInsensitive(const std::string& path) {
-  if (Exists(path)) return path;
   const std::string folder = FolderOf(path);
   size_t slash = path.rfind('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  os::WaitForRenamesLike(folder, name);  // a file being renamed into place is found
+  if (Exists(path)) return path;
   auto entries = os::CurrentEnv().ListFolder(folder);
   if (!entries.ok()) return path;
   for (const auto& e : *entries) {

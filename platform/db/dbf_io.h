@@ -44,6 +44,9 @@ class DbfIo {
   // Flushes this handle's writes to the storage; a handle that has written nothing since its
   // last sync (or since it was opened) has nothing to flush and makes no call.
   Status Sync();
+  // The same for a writer done with the file for now: queued with write-behind on
+  // (platform/os/write_behind.h), at once otherwise.
+  Status SyncBehind();
 
   // Non-blocking byte-range lock of this handle; false when another handle holds a conflicting
   // lock. `exclusive` false takes a shared lock.

@@ -5,6 +5,8 @@
 #include "platform/db/dbf_table.h"
 #include "platform/db/fpt_file.h"
 #include "platform/os/coding.h"
+#include "platform/os/env.h"
+#include "platform/os/write_behind.h"
 
 namespace xb::db {
 
@@ -13,6 +15,8 @@ using namespace dbf_internal;
 // Finishes a rewrite that a crash interrupted after its journal was written: the journal lists
 // "from\tto" lines of complete files still to be moved into place, then "end" [T8].
 Status dbf_internal::RollForward(const std::string& path) {
+  // The moves are made before the journal goes (platform/os/write_behind.h).
+  const os::WriteThrough now;
   const std::string jnl = JournalPath(path);
   auto text = DbfIo::ReadSmallFile(jnl);
   if (!text.ok()) return text.status();
@@ -158,11 +162,66 @@ Status DbfTable::Rewrite(const std::vector<FieldSpec>* structure,
     }
     return st;
   }
-  DbfIo::Remove(JournalPath(path_));
+  // The journal goes once the moves are on the disk, and a memo file the new table does without
+  // once the table no longer points into it: queued behind the moves when they are.
   memo_.reset();
-  if (!fresh_has_memo && DbfIo::Exists(memo_target)) DbfIo::Remove(memo_target);
+  const std::string jnl = JournalPath(path_);
+  const bool stray_memo = !fresh_has_memo && DbfIo::Exists(memo_target);
+  std::vector<std::string> names = {path_, new_dbf, jnl, memo_target, new_fpt};
+  std::vector<std::string> renames = {jnl};
+  if (stray_memo) renames.push_back(memo_target);
+  (void)os::RunOrQueue({std::move(names), std::move(renames), [jnl, stray_memo, memo_target] {
+                          DbfIo::Remove(jnl);
+                          if (stray_memo) DbfIo::Remove(memo_target);
+                          return os::Status::Ok();
+                        }});
   header_dirty_ = false;
   return Load();
+}
+
+std::string DbfTable::NewTablePath(const std::string& path) { return NewDbfPath(path); }
+
+std::string DbfTable::NewIndexPath(const std::string& path) { return NewCdxPath(path); }
+
+Status DbfTable::ReplaceFiles(const std::string& path,
+                              const std::vector<std::pair<std::string, std::string>>& moves) {
+  std::vector<std::string> names = {path, JournalPath(path)};
+  for (const auto& [from, to] : moves) {
+    names.push_back(from);
+    names.push_back(to);
+  }
+  os::Env& env = os::CurrentEnv();
+  os::Status queued = os::RunOrQueue({names, names, [&env, path, moves]() -> os::Status {
+    auto fail = [&](const Status& s) {
+      for (const auto& move : moves) DbfIo::Remove(move.first);
+      return os::Status::Error(os::OsError::kWriteFault, s.file(), s.message());
+    };
+    // Every new file's bytes on the disk, then the journal, then the moves [T8].
+    for (const auto& move : moves) {
+      auto file = env.Open(move.first, {os::Access::kRead, os::Share::kDenyNone,
+                                        os::Disposition::kOpenExisting});
+      if (!file.ok()) return fail(Status::Os(file.status().os_code(), move.first, file.status().detail()));
+      os::Status synced = (*file)->Sync();
+      if (!synced.ok()) return fail(Status::Os(synced.os_code(), move.first, synced.detail()));
+    }
+    Status st = WriteJournal(path, moves);
+    if (!st.ok()) {
+      DbfIo::Remove(JournalPath(path));
+      return fail(st);
+    }
+    for (const auto& [from, to] : moves) {
+      st = DbfIo::ReplaceFile(from, to);
+      if (!st.ok()) break;
+    }
+    // A move that failed is made again by the roll forward, now or at the table's next open.
+    if (!st.ok() && !RollForward(path).ok()) {
+      return os::Status::Error(os::OsError::kWriteFault, st.file(), st.message());
+    }
+    DbfIo::Remove(JournalPath(path));
+    return os::Status::Ok();
+  }});
+  if (!queued.ok()) return Status::Make(StatusCode::kIoError, queued.path(), queued.detail());
+  return Status::Ok();
 }
 
 Status DbfTable::Zap() {

@@ -7,6 +7,7 @@
 #include "platform/db/fpt_file.h"
 #include "platform/os/clock.h"
 #include "platform/os/coding.h"
+#include "platform/os/write_behind.h"
 #include "platform/xbase/text.h"
 
 namespace xb::db {
@@ -55,6 +56,7 @@ Result<std::unique_ptr<DbfTable>> DbfTable::Open(const std::string& path, OpenOp
     DbfIo::Remove(NewDbfPath(path));
     DbfIo::Remove(NewFptPath(path));
     DbfIo::Remove(NewFptPath(path, true));
+    DbfIo::Remove(NewCdxPath(path));
   }
   std::unique_ptr<DbfTable> t(new DbfTable());
   t->path_ = path;
@@ -294,19 +296,41 @@ Status DbfTable::SetProductionIndex(bool on) {
   return Status::Ok();
 }
 
-Status DbfTable::Flush() {
-  if (!io_) return Status::Ok();
+Status DbfTable::WriteBack() {
   XB_DB_RETURN_IF_ERROR(WriteDeferred());
   if (header_dirty_ && !options_.read_only) XB_DB_RETURN_IF_ERROR(WriteHeader());
-  if (options_.read_only) return Status::Ok();
-  XB_DB_RETURN_IF_ERROR(io_->Sync());
-  if (memo_) XB_DB_RETURN_IF_ERROR(memo_->Sync());
   return Status::Ok();
 }
 
-Status DbfTable::Close() {
+Status DbfTable::Flush() {
   if (!io_) return Status::Ok();
-  Status st = Flush();
+  XB_DB_RETURN_IF_ERROR(WriteBack());
+  if (options_.read_only) return Status::Ok();
+  // The memos first: no record reaches the disk before the memos it points to.
+  if (memo_) XB_DB_RETURN_IF_ERROR(memo_->Sync());
+  return io_->Sync();
+}
+
+Status DbfTable::FlushBehind() {
+  if (!io_) return Status::Ok();
+  XB_DB_RETURN_IF_ERROR(WriteBack());
+  if (options_.read_only) return Status::Ok();
+  if (memo_) {
+    XB_DB_RETURN_IF_ERROR(memo_->SyncBehind());
+    os::OrderFlushes(memo_->path(), path_);
+  }
+  return io_->SyncBehind();
+}
+
+Status DbfTable::Close() { return CloseWith(Flush()); }
+
+Status DbfTable::CloseBehind() {
+  if (!io_) return Status::Ok();
+  return CloseWith(FlushBehind());
+}
+
+Status DbfTable::CloseWith(Status st) {
+  if (!io_) return Status::Ok();
   UnlockAll();
   if (append_locked_) UnlockAppend();
   memo_.reset();

@@ -242,8 +242,15 @@ class DbfTable {
   // Writes the header (record count, last-update date from the clock, flags) when this handle
   // changed the table, and flushes to stable storage.
   Status Flush();
+  // Writes what Flush writes and hands the flush to the write-behind queue
+  // (platform/os/write_behind.h): the memo file's, then the table's, so that no record reaches
+  // the disk before the memos it points to. With write-behind off it is Flush.
+  Status FlushBehind();
   // Flushes and closes. Called by the destructor (which cannot report failures).
   Status Close();
+  // FlushBehind and closes: the handle and its locks go at once. For a writer whose next step
+  // needs the table's bytes on the disk only by the next barrier.
+  Status CloseBehind();
 
   // ---- Rewrites [T8]. REQUIRE: open exclusive and writable. The table stays open and usable. ----
 
@@ -257,6 +264,22 @@ class DbfTable {
   // A value that no longer fits (a number too wide) fails with kDataWidth naming the record, and
   // the table is left as it was.
   Status Restructure(const std::vector<FieldSpec>& fields);
+
+  // The names of a new table file and of its structural index built beside the table at `path`
+  // ("<stem>_xbnew.dbf", "<stem>_xbnew.cdx"), to be moved into place by ReplaceFiles. The
+  // table's next open for writing removes them while no journal names them.
+  static std::string NewTablePath(const std::string& path);
+  static std::string NewIndexPath(const std::string& path);
+  // Puts complete new files in place of the table at `path` and of files that go with it (its
+  // memo, its structural index) as one change [T8]: `moves` lists (new file, target) pairs in the
+  // table's folder. The new files' bytes reach the disk, then a journal listing the moves, then
+  // the moves: a crash at any moment leaves every old file, or a journal that the table's next
+  // open finishes. With write-behind on (platform/os/write_behind.h) the work is queued and its
+  // names held until it is done; a failure then comes from the next barrier. On a failure before
+  // the journal the targets keep their files and the new files are removed.
+  // REQUIRES: no handle has the table or any file named open.
+  static Status ReplaceFiles(const std::string& path,
+                             const std::vector<std::pair<std::string, std::string>>& moves);
 
   // Creates an empty table at `dest` with this table's structure (COPY STRUCTURE).
   Status CopyStructure(const std::string& dest, bool production_index = false) const;
@@ -272,6 +295,10 @@ class DbfTable {
   Status Load();
   Status ReadHeaderCount(uint32_t& header_count, int64_t& file_size);
   Status WriteHeader();
+  // Writes the records kept back and the header when it changed.
+  Status WriteBack();
+  // Closes the handles after the flush `flushed` (its status is returned).
+  Status CloseWith(Status flushed);
   void DropCache();
   Status RequireRewrite(const char* what) const;
   Status CheckOpen() const;

@@ -240,6 +240,8 @@ Result<uint32_t> FptFile::Write(std::string_view data, uint32_t old_block, MemoT
 
 Status FptFile::Sync() { return io_->Sync(); }
 
+Status FptFile::SyncBehind() { return io_->SyncBehind(); }
+
 Status FptFile::ReplaceWith(const std::string& new_path) {
   XB_DCHECK(exclusive_);
   XB_DB_RETURN_IF_ERROR(io_->ReplaceWith(new_path));

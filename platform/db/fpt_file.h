@@ -84,6 +84,8 @@ class FptFile {
 
   // Flushes written data to stable storage.
   Status Sync();
+  // The same, queued with write-behind on (DbfIo::SyncBehind).
+  Status SyncBehind();
 
   // Puts the complete, closed memo file `new_path` in place of this one atomically and reads its
   // header. REQUIRES: opened exclusive.

@@ -11,6 +11,7 @@
 #include "platform/os/env.h"
 #include "platform/os/io_counts.h"
 #include "platform/os/paths.h"
+#include "platform/os/write_behind.h"
 #include "platform/xbase/date_format.h"
 #include "platform/xbase/number_format.h"
 #include "platform/xbase/sets.h"
@@ -386,8 +387,12 @@ Status RewriteBag(WorkArea& area, IndexBag& bag, std::vector<TagPlan>& plans) {
       }
     }
   }
-  // [I6] The rewritten file has no mark: the table counts every record it holds keys of first.
-  if (!area.table().read_only()) XB_DB_RETURN_IF_ERROR(area.table().Flush());
+  // [I6] The rewritten file has no mark: the table counts every record it holds keys of first,
+  // and its bytes reach the disk before the new index takes the index's name.
+  if (!area.table().read_only()) {
+    XB_DB_RETURN_IF_ERROR(area.table().FlushBehind());
+    os::OrderFlushes(area.table().path(), bag.cdx ? bag.cdx->path() : bag.path);
+  }
   Status s;
   if (bag.cdx) {
     s = bag.cdx->Rewrite(std::move(builds));
@@ -743,6 +748,8 @@ Status CdxOrder::WillWrite() {
 void CdxOrder::TableCloseFailed() {
   if (bag_->cdx) bag_->cdx->LeaveMarkSet();
 }
+
+bool CdxOrder::KeepsChangeMark() const { return bag_->cdx && bag_->cdx->changing(); }
 
 Status CdxOrder::KeyWillChange(uint32_t recno) {
   auto k = CurrentKey();

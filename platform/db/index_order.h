@@ -23,7 +23,7 @@
 //  [I5] A scope limits the controlling order to keys between the top and bottom values (texts
 //       compared on the scope's length); First, Last, Skip, Seek, KeyCount and KeyNo honour it.
 //  [I6] An index file marks itself as being changed before its table's first write of a session
-//       (WillWrite, order.h rule 7; cdx_file.h [C7]). An index file found left by a writer that
+//       that may change one of its keys (WillWrite, order.h rule 7; cdx_file.h [C7]). An index file found left by a writer that
 //       stopped in the middle of a session is rebuilt whole from its tag definitions when it is
 //       opened for writing (with the table, by ORDLISTADD, or by INDEX ON into it); opened
 //       read-only it is used as it is (xbase-check reports it). A whole-file rewrite first
@@ -76,6 +76,7 @@ class CdxOrder : public Order {
   uint32_t KeyCount() override;
   Status WillWrite() override;
   void TableCloseFailed() override;
+  bool KeepsChangeMark() const override;
   Status KeyWillChange(uint32_t recno) override;
   Status KeyChanged(uint32_t recno) override;
   Status RecordAppended(uint32_t recno) override;

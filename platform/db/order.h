@@ -27,11 +27,16 @@
 //  6. A Status that is not ok from a hook stops the operation that wrote the record; the work
 //     area raises it as a runtime error.
 //  7. Before every write to its table (a record stored, a record appended, ZAP, PACK) the work
-//     area calls WillWrite(), before any other hook of that write; a failure stops the write
+//     area calls WillWrite(), before any other hook of that write (except for a stored record
+//     whose write leaves the order's Inputs() as they were: that write cannot make the order's
+//     keys disagree with the table, and the order is not told); a failure stops the write
 //     before the table is touched. An order whose index keeps a "being changed" mark sets it
 //     there on the first call of a session (cdx_file.h [C7]); later calls must cost no system
 //     call. When closing the table fails (its count may not be written), the area calls
 //     TableCloseFailed() before it lets go of its orders: such an order leaves its mark set.
+//  8. On close the area flushes its table at once when an order KeepsChangeMark(), and otherwise
+//     hands the flush to the write-behind queue (DbfTable::CloseBehind), which nothing that
+//     follows the close depends on but the next barrier.
 #pragma once
 
 #include <cstdint>
@@ -96,6 +101,9 @@ class Order {
   // Hooks of rule 7.
   virtual Status WillWrite() { return Status::Ok(); }
   virtual void TableCloseFailed() {}
+  // Whether the order's index keeps a "being changed" mark that it clears when it lets go: then
+  // the table's bytes must be on the disk before the area lets go of its orders (rule 8).
+  virtual bool KeepsChangeMark() const { return false; }
   // Hooks of rules 4 and 5.
   virtual Status KeyWillChange(uint32_t recno) = 0;
   virtual Status KeyChanged(uint32_t recno) = 0;

@@ -65,8 +65,15 @@ WorkArea::WorkArea(int number, std::unique_ptr<DbfTable> table, std::string alia
 
 // [W5] The table's count reaches the disk before the orders close their index files.
 WorkArea::~WorkArea() {
-  if (table_ && !table_->Close().ok()) TableCloseFailed();
+  if (table_ && !CloseTable().ok()) TableCloseFailed();
   orders_.clear();
+}
+
+Status WorkArea::CloseTable() {
+  for (const auto& order : orders_) {
+    if (order->KeepsChangeMark()) return table_->Close();
+  }
+  return table_->CloseBehind();
 }
 
 void WorkArea::TableCloseFailed() {
@@ -427,9 +434,10 @@ bool WorkArea::KeyInputsUnchanged(const Order& order) const {
   return true;
 }
 
-bool WorkArea::PrepareOrdersForWrite() {
-  for (auto& order : orders_) {
-    Status st = order->WillWrite();
+bool WorkArea::PrepareOrdersForWrite(uint64_t unchanged) {
+  for (std::size_t i = 0; i < orders_.size(); ++i) {
+    if (i < 64 && (unchanged & (uint64_t{1} << i)) != 0) continue;
+    Status st = orders_[i]->WillWrite();
     if (!st.ok()) {
       RaiseStatus(kGenWrite, st, "INDEX");
       return false;
@@ -455,12 +463,13 @@ bool WorkArea::FlushRecord() {
     }
   }
   // [W5] then [W3]: the orders see the stored values first, then the new ones; an order whose
-  // keys read nothing the write changes is not told.
-  bool ok = PrepareOrdersForWrite();
+  // keys read nothing the write changes is not told, nor marked: its index stays right whatever
+  // becomes of the write.
   uint64_t unchanged = 0;
   for (std::size_t i = 0; i < orders_.size() && i < 64; ++i) {
     if (KeyInputsUnchanged(*orders_[i])) unchanged |= uint64_t{1} << i;
   }
+  bool ok = PrepareOrdersForWrite(unchanged);
   if (ok) {
     reading_stored_ = true;
     ok = NotifyOrders(&Order::KeyWillChange, recno_, unchanged);
@@ -689,13 +698,14 @@ bool WorkArea::ReplaceAll(const std::function<void()>& edit, uint32_t from) {
       if (!dirty_) continue;
       dirty_ = false;
       if (record_ == stored_) continue;
-      // [W5] before the first byte written; [W3] the orders are built anew when a key changed.
-      if (!prepared && !(prepared = PrepareOrdersForWrite())) {
-        ok = false;
-        break;
-      }
+      // [W3] the orders are built anew when a key changed, and [W5] marked before the first byte
+      // of such a change is written; writes that change no key leave every index right.
       for (std::size_t i = 0; !rebuild && i < orders_.size(); ++i) {
         rebuild = !KeyInputsUnchanged(*orders_[i]);
+      }
+      if (rebuild && !prepared && !(prepared = PrepareOrdersForWrite())) {
+        ok = false;
+        break;
       }
       std::memcpy(bytes, record_.data(), length);
       changed = true;
@@ -1053,7 +1063,7 @@ void WorkAreas::Close(int n) {
   if (area == nullptr) return;
   area->FlushRecord();
   if (area->shared()) area->table().UnlockAll();
-  Status st = area->table().Close();
+  Status st = area->CloseTable();
   // [W5] A table whose count may not be on the disk leaves its indexes marked.
   if (!st.ok()) area->TableCloseFailed();
   // The area goes whatever the close said; a failed final write is still reported.

@@ -23,11 +23,14 @@
 //       (GENCODE 38) and the change is lost from the buffer.
 //  [W3] Every order of the area is told of every write as order.h rule 4 says.
 //  [W4] Puts on the phantom record are ignored, as in xBase.
-//  [W5] Before every write to the table (record, append, ZAP, PACK) every order is told first
-//       (order.h rule 7), so an index marks itself as being changed before its table does; on
+//  [W5] Before every write to the table (record, append, ZAP, PACK) every order whose keys it may
+//       change is told first (order.h rule 7), so an index marks itself as being changed before
+//       its table does (a record write that leaves an order's key inputs as they are is no
+//       change of that order's index, and marks nothing); on
 //       close the table is closed (its count written and synced) before its orders let go of
 //       their index files, which clear the mark then (cdx_file.h [C7]); when closing the table
-//       fails, the marks stay.
+//       fails, the marks stay. When no order keeps a mark, the table's flush is queued instead
+//       (order.h rule 8; platform/os/write_behind.h).
 //
 // Failures go through the runtime's error handler (db_errors.h): opens and creates raise
 // kGenOpen / kGenCreate with the Windows code; a refused append lock kGenAppendLock; a damaged
@@ -281,8 +284,12 @@ class WorkArea {
   // past the 64th are always called).
   bool NotifyOrders(Status (Order::*hook)(uint32_t), uint32_t recno, uint64_t skip = 0);
   bool KeyInputsUnchanged(const Order& order) const;
-  // Order rule 7 before a write to the table [W5]; false (raised) when an order refused.
-  bool PrepareOrdersForWrite();
+  // Order rule 7 before a write to the table [W5], to every order but those whose bit is set in
+  // `unchanged` (bit i: order i + 1; the write leaves their keys as they are); false (raised)
+  // when an order refused.
+  bool PrepareOrdersForWrite(uint64_t unchanged = 0);
+  // Closes the table [W5]: flushed at once when an order keeps a mark, else behind.
+  Status CloseTable();
   // Order rule 7 when closing the table failed: the orders keep their indexes marked [W5].
   void TableCloseFailed();
   bool AfterRewrite();

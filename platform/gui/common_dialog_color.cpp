@@ -52,6 +52,13 @@ class ColorDialog {
     for (int i = 0; i < 16; ++i)
       make(kColorCustomFirst + i, kGridLeft + (i % 8) * kStepX, kCustomTop + (i / 8) * kStepY);
     color_ = (request_.flags & CC_RGBINIT) ? request_.color & 0xFFFFFF : kBlack;
+    // The colour it opens on is marked where a swatch shows it: a basic one first.
+    for (int i = 0; i < 48 + 16 && chosen_swatch_ == 0; ++i) {
+      const int id = i < 48 ? kColorBasicFirst + i : kColorCustomFirst + (i - 48);
+      if (SwatchColor(id) != color_) continue;
+      chosen_swatch_ = id;
+      if (i >= 48) custom_slot_ = i - 48;
+    }
     ShowFields();
     return 1;
   }
@@ -77,7 +84,12 @@ class ColorDialog {
     Rect inner{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
     FillRect(dc, inner, *CreateSolidBrush(SwatchColor(id)));
     DrawEdge(dc, inner, kEdgeSunken, kBfRect);
-    if (id == chosen_swatch_) FrameRect(dc, r, *CreateSolidBrush(kBlack));
+    if (id == chosen_swatch_) {
+      // Two pixels of black around the chosen swatch.
+      const BrushPtr black = CreateSolidBrush(kBlack);
+      FrameRect(dc, r, *black);
+      FrameRect(dc, r.Inflate(-1, -1), *black);
+    }
     return 1;
   }
 

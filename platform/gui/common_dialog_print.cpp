@@ -5,6 +5,7 @@
 #include "platform/gui/common_dialog_internal.h"
 #include "platform/gui/dialog.h"
 #include "platform/os/ini_file.h"
+#include "platform/os/paths.h"
 #include "platform/xbase/text.h"
 
 namespace xb::gui {
@@ -54,9 +55,15 @@ class PrintDialog {
     SetDlgItemInt(dlg, kPrintCopies, std::max(1, request_.copies));
     return 1;
   }
+  // A port that names a device ("LPT1:", "FILE:") is shown as the port; one that names a path
+  // is the folder the printer writes its documents into, shown as a Windows path.
   void ShowPort(Hwnd dlg) {
     const int sel = std::max(0, Selection(dlg, kPrintPrinterList, true));
-    SetDlgItemText(dlg, 1094, printers_[static_cast<std::size_t>(sel)].port);
+    const std::string& port = printers_[static_cast<std::size_t>(sel)].port;
+    const bool path = port.find_first_of("\\/") != std::string::npos;
+    SetDlgItemText(dlg, kPrintPortLabel, path ? "Carpeta:" : "Puerto:");
+    SetDlgItemText(dlg, kPrintPort, !port.empty() && port.front() == '/' ? os::WindowsPathOf(port)
+                                                                         : port);
   }
   intptr_t Command(Hwnd dlg, int id, int code) {
     switch (id) {

@@ -142,7 +142,8 @@ inline constexpr uint32_t PD_PRINTSETUP = 0x00000040;
 inline constexpr uint32_t PD_RETURNDEFAULT = 0x00000400;
 
 inline constexpr int kPrintPrinterList = 1136;  // cmb1
-inline constexpr int kPrintPort = 1093;
+inline constexpr int kPrintPort = 1094;       // the chosen printer's port (or folder)
+inline constexpr int kPrintPortLabel = 1095;  // "Puerto:" or "Carpeta:"
 inline constexpr int kPrintPortrait = 1056;     // rad1
 inline constexpr int kPrintLandscape = 1057;    // rad2
 inline constexpr int kPrintCopies = 1154;       // edt3

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/os/paths.h"
+#include "platform/os/write_behind.h"
 
 namespace xb::os {
 namespace {
@@ -38,6 +39,10 @@ class FaultFile final : public FileWrapper {
     XB_OS_RETURN_IF_ERROR(env_.Check(FaultOp::kSync, path()));
     return FileWrapper::Sync();
   }
+  Status SyncBehind() override {
+    XB_OS_RETURN_IF_ERROR(env_.Check(FaultOp::kSync, path()));
+    return FileWrapper::SyncBehind();
+  }
   Status ReplaceWith(const std::string& new_path) override {
     XB_OS_RETURN_IF_ERROR(env_.Check(FaultOp::kRename, path()));
     return FileWrapper::ReplaceWith(new_path);
@@ -64,10 +69,11 @@ void FaultInjectionEnv::ForceOpenError(std::string path_pattern, OsError code) {
   forced_opens_.push_back({std::move(path_pattern), code});
 }
 
-void FaultInjectionEnv::KillAtChange(int n) {
+void FaultInjectionEnv::KillAtChange(int n, bool while_queued) {
   assert(n >= 1);
   std::lock_guard<std::mutex> lock(mu_);
   kill_at_change_ = changes_ + n;
+  kill_while_queued_ = while_queued;
 }
 
 int FaultInjectionEnv::Changes() const {
@@ -77,13 +83,19 @@ int FaultInjectionEnv::Changes() const {
 
 void FaultInjectionEnv::CountChange() {
   ++changes_;
-  if (changes_ == kill_at_change_) raise(SIGKILL);
+  if (kill_at_change_ == 0 || changes_ < kill_at_change_) return;
+  if (!kill_while_queued_) {
+    if (changes_ == kill_at_change_) raise(SIGKILL);
+  } else if (WriteBehindQueued() > 0) {
+    raise(SIGKILL);
+  }
 }
 
 void FaultInjectionEnv::Reset() {
   std::lock_guard<std::mutex> lock(mu_);
   changes_ = 0;
   kill_at_change_ = 0;
+  kill_while_queued_ = false;
   for (int i = 0; i < kFaultOpCount; ++i) {
     counts_[i] = 0;
     plans_[i] = Plan{};
@@ -174,7 +186,11 @@ void InstallCrashPointsFromEnvironment() {
   new ScopedEnv(*crash_env);
   if (at != nullptr && *at != '\0') {
     const long n = std::strtol(at, nullptr, 10);
-    if (n >= 1) crash_env->KillAtChange(static_cast<int>(n));
+    const char* while_queued = std::getenv("XB_CRASH_WHILE_QUEUED");
+    if (n >= 1) {
+      crash_env->KillAtChange(static_cast<int>(n),
+                              while_queued != nullptr && std::string_view(while_queued) == "1");
+    }
   }
   if (count_file != nullptr && *count_file != '\0') {
     change_count_file = new std::string(count_file);

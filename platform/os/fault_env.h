@@ -48,7 +48,10 @@ class FaultInjectionEnv final : public EnvWrapper {
   // not changes: what a killed process wrote is in the file system all the same. Between two
   // changes the files on disk stay as they are, so stopping a program before each change in turn
   // visits every state a crash can leave, whatever the speed of the machine.
-  void KillAtChange(int n);
+  // With `while_queued`, the kill comes at the first change from the `n`-th on at which
+  // write-behind work is queued or running (write_behind.h): a stop with flushes and renames still
+  // outstanding; a process that queues nothing after it is not killed.
+  void KillAtChange(int n, bool while_queued = false);
   // The changes attempted since construction or Reset.
   int Changes() const;
   // Forgets every plan and forced error and sets the counts to 0.
@@ -87,6 +90,7 @@ class FaultInjectionEnv final : public EnvWrapper {
   int counts_[kFaultOpCount] = {};
   int changes_ = 0;
   int kill_at_change_ = 0;  // 0: no kill planned
+  bool kill_while_queued_ = false;
   Plan plans_[kFaultOpCount];
   std::vector<ForcedOpen> forced_opens_;
   bool crashed_ = false;
@@ -97,7 +101,8 @@ class FaultInjectionEnv final : public EnvWrapper {
 // Crash points for tests that run a whole program as a child process. When the environment
 // variable XB_CRASH_AT_CHANGE holds a number n >= 1, the process's environment becomes a
 // FaultInjectionEnv over Env::Default() that kills the process just before its n-th change (see
-// KillAtChange); when XB_CHANGE_COUNT_FILE names a file, the number of changes the process made is
+// KillAtChange; with XB_CRASH_WHILE_QUEUED=1 too, at the first change from the n-th on at which
+// write-behind work is outstanding); when XB_CHANGE_COUNT_FILE names a file, the number of changes the process made is
 // written into it (as decimal text) when the process exits normally. Without either variable
 // nothing changes. Call once, at the start of main, before any file is opened.
 void InstallCrashPointsFromEnvironment();

@@ -92,6 +92,11 @@ class File {
   virtual Status Truncate(uint64_t size) = 0;
   // Forces the file's data and size to the disk.
   virtual Status Sync() = 0;
+  // The same for a writer done with the file for now: at once, or, with write-behind on
+  // (write_behind.h), later, in order with the other queued work on this file, before the next
+  // barrier. The handle stays usable and may be closed at once; its locks are its own as ever.
+  // This default flushes at once.
+  virtual Status SyncBehind() { return Sync(); }
 
   // Locks [offset, offset + length) for this handle. A shared lock conflicts with exclusive locks
   // of other handles, an exclusive one with any lock of other handles. With `wait` false a conflict
@@ -115,9 +120,13 @@ class File {
   //      leaves the old file and a stray `new_path`, a crash after it the new file);
   //   4. the folder is synced, the old file's handle closed;
   // afterwards this handle reads and writes the new file, its position is 0 and its byte-range
-  // locks are gone (take them again). Nobody else can open the target between the steps.
+  // locks are gone (take them again). Nobody else can open the target between the steps. With
+  // write-behind on, steps 1, 3 and 4 are queued (write_behind.h [B1]-[B3]): the handle turns to
+  // the new file at once, the old file keeps the target's name, held by this process, until the
+  // rename, and a failure of the queued steps comes from the next barrier.
   // REQUIRES: the handle is open with Share::kExclusive; `new_path` is in the folder of the file
-  // it holds (TempPathBeside(path())), is not open elsewhere, and is complete. On failure before step 3 the target is unchanged and
+  // it holds (TempPathBeside(path())), is not open elsewhere, and is complete. On failure before
+  // step 3 the target is unchanged and
   // `new_path` is left for the caller to erase.
   virtual Status ReplaceWith(const std::string& new_path) = 0;
 
@@ -147,6 +156,7 @@ class FileWrapper : public File {
   Result<uint64_t> Size() override { return base_->Size(); }
   Status Truncate(uint64_t size) override { return base_->Truncate(size); }
   Status Sync() override { return base_->Sync(); }
+  Status SyncBehind() override { return base_->SyncBehind(); }
   Status LockRange(uint64_t offset, uint64_t length, LockKind kind, bool wait) override {
     return base_->LockRange(offset, length, kind, wait);
   }

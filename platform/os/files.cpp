@@ -10,6 +10,7 @@
 
 #include "platform/os/cp1252.h"
 #include "platform/os/paths.h"
+#include "platform/os/write_behind.h"
 
 namespace xb::os {
 namespace {
@@ -27,16 +28,32 @@ std::string LinuxNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Writes `source`'s bytes into `target` from offset 0.
-// Renames the finished temporary file over `target` and makes the name change durable. On a
-// failure the temporary file is erased (when the environment still lets us).
-Status PutInPlace(Env& env, const std::string& temp, const std::string& target) {
-  Status s = env.Rename(temp, target, /*replace=*/true);
-  if (!s.ok()) {
-    env.Erase(temp);
-    return s;
-  }
-  return env.SyncFolder(LinuxFolderOf(target));
+// Puts the complete new file `temp`, still open as `file`, in place of `target`
+// (write_behind.h [B1]): its bytes synced, then renamed over the target, then the folder synced;
+// at once, or queued with write-behind on. On a failure the target keeps its old file and `temp`
+// is erased. `env` must outlive the queued work.
+Status PublishBeside(Env& env, std::unique_ptr<File> file, const std::string& temp,
+                     const std::string& target) {
+  // The rename holds both names; the folder's sync follows as an item of its own, so that the
+  // program's waits for the name end with the rename.
+  std::shared_ptr<File> held(std::move(file));
+  Status renamed = RunOrQueue({{target, temp},
+                               {target, temp},
+                               [&env, held, temp, target] {
+                                 Status s = held->Sync();
+                                 const Status closed = held->Close();
+                                 if (s.ok()) s = closed;
+                                 if (s.ok()) s = env.Rename(temp, target, /*replace=*/true);
+                                 if (!s.ok()) env.Erase(temp);
+                                 return s;
+                               },
+                               [&env, held, temp] {
+                                 held->Close();
+                                 env.Erase(temp);
+                               }});
+  if (!renamed.ok()) return renamed;
+  return RunOrQueue(
+      {{target}, {}, [&env, target] { return env.SyncFolder(LinuxFolderOf(target)); }, {}});
 }
 
 }  // namespace
@@ -91,28 +108,44 @@ Status CopyFile(const std::string& from, const std::string& link_or_file) {
   Result<FileInfo> info = env.Stat(from);
   if (!info.ok()) return info.status();
   // Refuse before copying a byte when the target is busy; the rename checks again.
-  if (env.IsOpenElsewhere(to)) {
-    return Status::Error(OsError::kSharingViolation, to, "copy: the target is open");
-  }
-  Result<FileInfo> target_info = env.Stat(to);
-  if (target_info.ok() && target_info->kind == FileKind::kFolder) {
-    return Status::Error(OsError::kAccessDenied, to, "copy: the target is a folder");
-  }
-  if (target_info.ok() && target_info->read_only) {
-    return Status::Error(OsError::kAccessDenied, to, "copy: the target is read-only");
-  }
+  XB_OS_RETURN_IF_ERROR(CheckReplaceable(to));
   Result<NewFile> temp = CreateFileBeside(to);
   if (!temp.ok()) return temp.status();
   Status s = temp->file->CopyFrom(**source);
-  if (s.ok()) s = temp->file->Sync();
-  temp->file->Close();
   (*source)->Close();
   if (s.ok()) s = env.SetModified(temp->path, info->modified_unix_micros);
   if (!s.ok()) {
+    temp->file->Close();
     env.Erase(temp->path);
     return s;
   }
-  return PutInPlace(env, temp->path, to);
+  return PublishBeside(env, std::move(temp->file), temp->path, to);
+}
+
+Status CheckReplaceable(const std::string& target) {
+  Env& env = CurrentEnv();
+  if (env.IsOpenElsewhere(target)) {
+    return Status::Error(OsError::kSharingViolation, target, "replace: the target is open");
+  }
+  Result<FileInfo> info = env.Stat(target);
+  if (info.ok() && info->kind == FileKind::kFolder) {
+    return Status::Error(OsError::kAccessDenied, target, "replace: the target is a folder");
+  }
+  if (info.ok() && info->read_only) {
+    return Status::Error(OsError::kAccessDenied, target, "replace: the target is read-only");
+  }
+  return Status::Ok();
+}
+
+Status CopyBytes(const std::string& from, const std::string& to) {
+  Env& env = CurrentEnv();
+  Result<std::unique_ptr<File>> source =
+      env.Open(from, {Access::kRead, Share::kDenyNone, Disposition::kOpenExisting});
+  if (!source.ok()) return source.status();
+  Result<std::unique_ptr<File>> target =
+      env.Open(to, {Access::kReadWrite, Share::kExclusive, Disposition::kCreateAlways});
+  if (!target.ok()) return target.status();
+  return (*target)->CopyFrom(**source);
 }
 
 Status MoveFile(const std::string& from, const std::string& to) {
@@ -142,14 +175,21 @@ Status ReplaceFile(const std::string& new_path, const std::string& link_or_file)
   Result<std::string> final_target = env.FinalPath(link_or_file);
   if (!final_target.ok()) return final_target.status();
   const std::string& target = *final_target;
-  {
-    Result<std::unique_ptr<File>> file =
-        env.Open(new_path, {Access::kReadWrite, Share::kExclusive, Disposition::kOpenExisting});
-    if (!file.ok()) return file.status();
-    XB_OS_RETURN_IF_ERROR((*file)->Sync());
+  // Refused before anything is queued when the target is busy; the rename checks again.
+  if (env.IsOpenElsewhere(target)) {
+    return Status::Error(OsError::kSharingViolation, target, "replace: the target is open");
   }
-  XB_OS_RETURN_IF_ERROR(env.Rename(new_path, target, /*replace=*/true));
-  return env.SyncFolder(LinuxFolderOf(target));
+  Result<std::unique_ptr<File>> file =
+      env.Open(new_path, {Access::kReadWrite, Share::kExclusive, Disposition::kOpenExisting});
+  if (!file.ok()) return file.status();
+  if (!WriteBehindOn()) {
+    XB_OS_RETURN_IF_ERROR((*file)->Sync());
+    (*file)->Close();
+    XB_OS_RETURN_IF_ERROR(env.Rename(new_path, target, /*replace=*/true));
+    return env.SyncFolder(LinuxFolderOf(target));
+  }
+  // Queued, a failure has nobody left to erase the new file: the queue does.
+  return PublishBeside(env, std::move(*file), new_path, target);
 }
 
 Status WriteFileAtomically(const std::string& link_or_file, std::string_view contents) {
@@ -163,13 +203,12 @@ Status WriteFileAtomically(const std::string& link_or_file, std::string_view con
   Result<NewFile> temp = CreateFileBeside(path);
   if (!temp.ok()) return temp.status();
   Status s = temp->file->Write(contents);
-  if (s.ok()) s = temp->file->Sync();
-  temp->file->Close();
   if (!s.ok()) {
+    temp->file->Close();
     env.Erase(temp->path);
     return s;
   }
-  return PutInPlace(env, temp->path, path);
+  return PublishBeside(env, std::move(temp->file), temp->path, path);
 }
 
 Result<std::string> ReadWholeFile(const std::string& path) {
@@ -247,6 +286,7 @@ Result<std::vector<FoundFile>> FindFiles(std::string_view windows_pattern) {
   if (folder_part.empty()) folder_part = ".";
   Result<std::string> folder = ResolvePath(folder_part);
   if (!folder.ok()) return folder.status();
+  WaitForRenamesIn(*folder);  // write_behind.h [B3]
   Result<std::vector<FolderEntry>> entries = env.ListFolder(*folder);
   if (!entries.ok()) return entries.status();
   std::vector<FoundFile> found;

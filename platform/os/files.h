@@ -2,6 +2,12 @@
 // replace, wildcard listing. Paths are Linux paths (ResolvePath in paths.h makes them from the
 // system's Windows paths) except where a function says it takes a Windows path. Because each
 // step goes through CurrentEnv(), a FaultInjectionEnv sees every write, sync and rename of them.
+//
+// The replacements (CopyFile, ReplaceFile, WriteFileAtomically) end with the new file synced,
+// renamed over its target and the folder synced. With write-behind on (write_behind.h) that last
+// part is queued: the call returns once the new file is written, the environment's operations on
+// the target wait for the rename [B3], and a failure of the queued part (the target then keeps its
+// old file, the new one is erased) comes from the next barrier.
 #pragma once
 
 #include <memory>
@@ -32,6 +38,16 @@ WallTime LocalWallTime(int64_t unix_micros);
 // target open by any handle: the target stays as it was), 5 (a folder, a read-only target), 112
 // (disk full); no temporary file is left.
 Status CopyFile(const std::string& from, const std::string& to);
+
+// Whether a whole-file replacement may put a new file at `target` (a Linux path; the file a link
+// leads to, Env::FinalPath): Ok when nothing is there; fails as CopyFile does with 32 when any
+// handle has it open, 5 when it is a folder or read-only.
+Status CheckReplaceable(const std::string& target);
+
+// Writes a copy of the file `from` as `to` (made, or emptied when it exists), without a sync and
+// without a rename: for a scratch file that is moved into place later by a replacement that syncs
+// it first. A failure may leave `to` part written. Fails like CopyFile.
+Status CopyBytes(const std::string& from, const std::string& to);
 
 // Renames or moves `from` to `to`; fails with 183 when `to` exists, 32 when `from` is open.
 Status MoveFile(const std::string& from, const std::string& to);

@@ -1,5 +1,6 @@
 #include "platform/os/paths.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "platform/os/cp1252.h"
 #include "platform/os/env.h"
 #include "platform/os/process_state.h"
+#include "platform/os/write_behind.h"
 
 namespace xb::os {
 namespace {
@@ -70,6 +72,7 @@ std::string CurrentDriveRoot(const std::string& folder) {
 // before anything else (a link that leads nowhere, above all, never hides a table); empty when
 // none.
 std::string FindInFolder(Env& env, const std::string& folder, const std::string& name) {
+  WaitForRenamesLike(folder, name);  // write_behind.h [B3]
   const std::string exact = (folder == "/" ? "" : folder) + "/" + name;
   if (env.Stat(exact).ok()) return name;
   Result<std::vector<FolderEntry>> entries = env.ListFolder(folder);
@@ -276,6 +279,37 @@ bool IsPlainName(std::string_view name) {
 
 bool HasWildcards(std::string_view name) {
   return name.find_first_of("*?") != std::string_view::npos;
+}
+
+namespace windows_form {
+
+bool IsUnderRoot(std::string_view path, std::string_view root) {
+  if (root == "/") return true;
+  return path == root || (path.size() > root.size() && path.substr(0, root.size()) == root &&
+                          path[root.size()] == '/');
+}
+
+}  // namespace windows_form
+
+std::string WindowsPathOf(std::string_view linux_path) {
+  char drive = 0;
+  std::string best_root;
+  for (char d = 'A'; d <= 'Z'; ++d) {
+    std::string root = DriveRoot(d);
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    if (root.empty() || !windows_form::IsUnderRoot(linux_path, root)) continue;
+    if (drive != 0 && root.size() <= best_root.size()) continue;  // the longest root wins
+    drive = d;
+    best_root = root;
+  }
+  const std::size_t skip = drive == 0 || best_root == "/" ? 1 : best_root.size() + 1;
+  std::string_view rest = linux_path.size() > skip ? linux_path.substr(skip) : "";
+  while (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
+  std::string out;
+  if (drive != 0) out = std::string(1, drive) + ":";
+  std::string tail = Cp1252FromUtf8(rest);
+  std::replace(tail.begin(), tail.end(), '/', '\\');
+  return out + "\\" + tail;
 }
 
 }  // namespace xb::os

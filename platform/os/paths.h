@@ -46,6 +46,11 @@ void ClearDriveRoots();
 // control character, or ':' other than after the drive letter).
 Result<std::string> ResolvePath(std::string_view windows_path);
 
+// The Windows form of a Linux path: "C:\PROG\a.dbf" when it lies under the folder of drive C
+// (the longest such drive root wins), "C:\" for the drive's root itself; a path under no drive
+// root is read from "/": "\home\ana" ("\" for "/"). Names come out in Windows-1252.
+std::string WindowsPathOf(std::string_view linux_path);
+
 // Splitting and joining Windows paths. Both separators are accepted; nothing touches the disk.
 // FolderOf("c:\data\emp\empresa.dbf") == "c:\data\emp\" (with its separator; "" when none, "C:"
 // for "C:x.dbf").

@@ -42,6 +42,15 @@
 //     only, so it is tried for 3 seconds; a waiting range lock (File::LockRange with `wait`: the
 //     index's lock byte) for 10 seconds. Then the operation fails as a sharing violation (32:
 //     the open is refused as for a file held elsewhere) or a lock violation.
+// 11. With write-behind on (write_behind.h), File::ReplaceWith takes the new file's gate and share
+//     locks and turns the handle to it at once, while the old file keeps the target's name, held
+//     exclusively by its own descriptor so that nobody opens it; the queued part syncs the new
+//     file, takes both gates (invariant 8), renames, closes the old descriptor and syncs the
+//     folder. File::SyncBehind flushes through a description of its own that holds no lock.
+// 12. Every call of the environment on a name first waits for the queued work that renames it
+//     (write_behind.h [B3]), and a rename of a file for its queued flushes too, so nothing is
+//     renamed into place before its bytes are on the disk; a listing does not wait (its callers
+//     that look names up do). The queue's own calls do not wait.
 //
 // Files with a read-only mode (no write permission bits) behave as files with the Windows
 // read-only attribute: opening them for writing and erasing them fail with 5, even for root.
@@ -64,6 +73,7 @@
 
 #include "platform/os/env.h"
 #include "platform/os/io_counts.h"
+#include "platform/os/write_behind.h"
 
 extern char** environ;
 
@@ -164,6 +174,17 @@ Result<std::string> FinalPathOf(const std::string& path) {
   return final_path;
 }
 
+// Invariant 12: waits for the queued work that renames `path`, or the file it leads to when it is
+// a link (write_behind.h [B3]).
+void AwaitRenames(const std::string& path, bool flushes_too = false) {
+  if (WriteBehindQueued() == 0) return;
+  WaitForRenames(path, flushes_too);
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return;
+  Result<std::string> final_path = FinalPathOf(path);
+  if (final_path.ok() && *final_path != path) WaitForRenames(*final_path, flushes_too);
+}
+
 // Invariant 9: gives the file open on `fd` the mode of the file `old` describes, and its owner and
 // group as far as the process may (the owner needs privilege; the group only membership).
 Status TakeOverPermissions(int fd, const struct stat& old, const std::string& path) {
@@ -215,6 +236,62 @@ class NameLock {
  private:
   int fd_ = -1;
 };
+
+// Forces the entries of the folder holding `path` to the disk (a rename in it).
+Status SyncFolderOf(const std::string& path) {
+  const std::string folder = path.substr(0, std::max<size_t>(path.find_last_of('/'), 1));
+  const int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return Status::FromErrno(errno, "open folder", folder);
+  CountIo(ProcessIoCounts().syncs);
+  const int sync_err = fsync(dfd) != 0 ? errno : 0;
+  close(dfd);
+  if (sync_err != 0) return Status::FromErrno(sync_err, "sync folder", folder);
+  return Status::Ok();
+}
+
+// The queued part of a replacement (invariant 11): the new file's bytes to the disk, then, under
+// the gates of both files, the rename over the target and the old file's descriptor closed. On a
+// failure the target keeps its old file and the new one is erased. The folder's sync follows as
+// an item of its own (QueueRenameOver).
+Status FinishReplace(int old_fd, int flush_fd, const std::string& new_path,
+                     const std::string& target) {
+  auto fail = [&](Status s) {
+    unlink(new_path.c_str());
+    close(old_fd);
+    close(flush_fd);
+    return s;
+  };
+  CountIo(ProcessIoCounts().syncs);
+  if (fsync(flush_fd) != 0) return fail(Status::FromErrno(errno, "sync", new_path));
+  int err = OfdLock(old_fd, F_WRLCK, kGateByte, 1, true);
+  if (err != 0) return fail(GateStatus(err, target));
+  err = OfdLock(flush_fd, F_WRLCK, kGateByte, 1, true);
+  if (err != 0) return fail(GateStatus(err, new_path));
+  if (rename(new_path.c_str(), target.c_str()) != 0) {
+    return fail(Status::FromErrno(errno, "rename", new_path));
+  }
+  close(old_fd);
+  close(flush_fd);
+  return Status::Ok();
+}
+
+// Queues FinishReplace (write_behind.h [B1]-[B3]): the rename holds every name given (`held`:
+// the handle's own name, the file it holds, the new file) until it is done; the folder's sync is
+// queued after it and holds no name, so that the program waits for a rename and not for the sync
+// that makes it durable.
+Status QueueRenameOver(int old_fd, int flush_fd, const std::string& new_path,
+                       const std::string& target, std::vector<std::string> held) {
+  Status renamed = RunOrQueue({held, held,
+                               [old_fd, flush_fd, new_path, target] {
+                                 return FinishReplace(old_fd, flush_fd, new_path, target);
+                               },
+                               [old_fd, flush_fd] {
+                                 close(old_fd);
+                                 close(flush_fd);
+                               }});
+  if (!renamed.ok()) return renamed;
+  return RunOrQueue({{target}, {}, [target] { return SyncFolderOf(target); }, {}});
+}
 
 class PosixFile final : public File {
  public:
@@ -339,12 +416,33 @@ class PosixFile final : public File {
     return Status::Ok();
   }
 
+  Status SyncBehind() override {
+    if (fd_ < 0) return Closed();
+    if (!WriteBehindOn()) return Sync();
+    // A description of its own (write_behind.h [B3]): this handle may be closed, and its locks
+    // go, before the flush; a description without locks holds no share.
+    const int flush_fd =
+        open(("/proc/self/fd/" + std::to_string(fd_)).c_str(), O_RDONLY | O_CLOEXEC);
+    if (flush_fd < 0) return Sync();
+    return RunOrQueue({{path_}, {}, [flush_fd, path = path_] {
+                         CountIo(ProcessIoCounts().syncs);
+                         const int err = fsync(flush_fd) != 0 ? errno : 0;
+                         close(flush_fd);
+                         return err != 0 ? Status::FromErrno(err, "sync", path) : Status::Ok();
+                       },
+                       [flush_fd] { close(flush_fd); }});
+  }
+
   Status ReplaceWith(const std::string& new_path) override {
     assert(options_.share == Share::kExclusive);
     if (fd_ < 0) return Closed();
     if (options_.share != Share::kExclusive || !writable_fd_) {
       return Status::Error(OsError::kAccessDenied, path_, "replace: the handle is not exclusive");
     }
+    const bool behind = WriteBehindOn();
+    // A rename of this handle's own still queued puts its file under its name first (invariant
+    // 12); waited for before any gate is taken here, since that rename takes them.
+    if (behind) AwaitRenames(path_);
     const int nfd = open(new_path.c_str(), O_RDWR | O_CLOEXEC);
     if (nfd < 0) return Status::FromErrno(errno, "open", new_path);
     auto fail = [&](Status s) {
@@ -353,8 +451,10 @@ class PosixFile final : public File {
       return s;
     };
     CountIo(ProcessIoCounts().opens);
-    CountIo(ProcessIoCounts().syncs);
-    if (fsync(nfd) != 0) return fail(Status::FromErrno(errno, "sync", new_path));
+    if (!behind) {
+      CountIo(ProcessIoCounts().syncs);
+      if (fsync(nfd) != 0) return fail(Status::FromErrno(errno, "sync", new_path));
+    }
     // Invariant 8: gate of both files, then the new file's share locks, then the rename.
     int err = OfdLock(fd_, F_WRLCK, kGateByte, 1, true);
     if (err != 0) return fail(GateStatus(err, path_));
@@ -371,23 +471,29 @@ class PosixFile final : public File {
     struct stat old;
     if (fstat(fd_, &old) != 0) return fail(Status::FromErrno(errno, "stat", path_));
     if (Status s = TakeOverPermissions(nfd, old, new_path); !s.ok()) return fail(s);
-    if (rename(new_path.c_str(), target->c_str()) != 0) {
-      return fail(Status::FromErrno(errno, "rename", new_path));
+    if (!behind) {
+      if (rename(new_path.c_str(), target->c_str()) != 0) {
+        return fail(Status::FromErrno(errno, "rename", new_path));
+      }
+      const int old_fd = fd_;
+      fd_ = nfd;
+      OfdLock(fd_, F_UNLCK, kGateByte, 1, false);
+      close(old_fd);
+      Seek(0);
+      // The rename is done; a failed folder sync only weakens durability of the name change.
+      return SyncFolderOf(*target);
     }
+    // Invariant 11: the handle turns to the new file now; the old file keeps the target's name,
+    // held exclusively by its descriptor, until the queued rename. The queue syncs and renames
+    // through a description of the new file of its own, which closing this handle leaves open.
+    const int flush_fd = open(new_path.c_str(), O_RDWR | O_CLOEXEC);
+    if (flush_fd < 0) return fail(Status::FromErrno(errno, "open", new_path));
     const int old_fd = fd_;
     fd_ = nfd;
+    OfdLock(old_fd, F_UNLCK, kGateByte, 1, false);
     OfdLock(fd_, F_UNLCK, kGateByte, 1, false);
-    close(old_fd);
     Seek(0);
-    // The rename is done; a failed folder sync only weakens durability of the name change.
-    const std::string folder = target->substr(0, std::max<size_t>(target->find_last_of('/'), 1));
-    const int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0) return Status::FromErrno(errno, "open folder", folder);
-    CountIo(ProcessIoCounts().syncs);
-    const int sync_err = fsync(dfd) != 0 ? errno : 0;
-    close(dfd);
-    if (sync_err != 0) return Status::FromErrno(sync_err, "sync folder", folder);
-    return Status::Ok();
+    return QueueRenameOver(old_fd, flush_fd, new_path, *target, {path_, *target, new_path});
   }
 
   Status Close() override {
@@ -455,6 +561,7 @@ Status FolderError(int err, std::string_view operation, const std::string& path)
 class PosixEnv final : public Env {
  public:
   Result<std::unique_ptr<File>> Open(const std::string& path, const OpenOptions& options) override {
+    AwaitRenames(path);  // invariant 12
     int create = 0;
     switch (options.disposition) {
       case Disposition::kOpenExisting: break;
@@ -493,6 +600,7 @@ class PosixEnv final : public Env {
   }
 
   Result<FileInfo> Stat(const std::string& path) override {
+    AwaitRenames(path);
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return Status::FromErrno(errno, "stat", path);
     FileInfo info;
@@ -507,6 +615,7 @@ class PosixEnv final : public Env {
   Result<std::string> FinalPath(const std::string& path) override { return FinalPathOf(path); }
 
   bool IsOpenElsewhere(const std::string& path) override {
+    AwaitRenames(path);
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool held = OthersHold(fd, F_WRLCK, kOpenByte);
@@ -515,6 +624,7 @@ class PosixEnv final : public Env {
   }
 
   Status Erase(const std::string& path) override {
+    AwaitRenames(path);
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) return Status::FromErrno(errno, "erase", path);
     if (S_ISDIR(st.st_mode)) return Status::Error(OsError::kAccessDenied, path, "erase: a folder");
@@ -528,6 +638,8 @@ class PosixEnv final : public Env {
   }
 
   Status Rename(const std::string& from, const std::string& to, bool replace) override {
+    AwaitRenames(from, /*flushes_too=*/true);
+    AwaitRenames(to);
     struct stat st;
     if (lstat(from.c_str(), &st) != 0) return Status::FromErrno(errno, "rename", from);
     NameLock from_lock, to_lock;
@@ -580,6 +692,7 @@ class PosixEnv final : public Env {
   }
 
   Status RemoveFolder(const std::string& path) override {
+    WaitForRenamesIn(path);
     if (rmdir(path.c_str()) == 0) return Status::Ok();
     if (errno == EEXIST) return Status::Error(OsError::kDirNotEmpty, path, "remove folder: not empty");
     return FolderError(errno, "remove folder", path);
@@ -636,6 +749,7 @@ class PosixEnv final : public Env {
   }
 
   Status SetModified(const std::string& path, int64_t unix_micros) override {
+    AwaitRenames(path);
     struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;

@@ -48,13 +48,15 @@ inline std::vector<std::string> Tags(const std::string& path) {
 
 class SampleRootTest : public ::testing::Test {
  protected:
-  // `prefix` names the test's folder ("xb_sample_" gives /dev/shm/xb_sample_Ab12Cd).
-  explicit SampleRootTest(const char* prefix = "xb_sample_") : prefix_(prefix) {}
+  // `prefix` names the test's folder ("xb_sample_" gives /dev/shm/xb_sample_Ab12Cd); with
+  // `on_disk` the folder is made in /tmp even when the machine offers memory.
+  explicit SampleRootTest(const char* prefix = "xb_sample_", bool on_disk = false)
+      : prefix_(prefix), on_disk_(on_disk) {}
 
   void SetUp() override {
     // Roots are written to memory when the machine offers it: the engine syncs every index it
     // rewrites, and these tests write many roots.
-    std::string tmpl = (access("/dev/shm", W_OK) == 0 ? "/dev/shm/" : "/tmp/") +
+    std::string tmpl = (!on_disk_ && access("/dev/shm", W_OK) == 0 ? "/dev/shm/" : "/tmp/") +
                        std::string(prefix_) + "XXXXXX";
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
@@ -94,6 +96,7 @@ class SampleRootTest : public ::testing::Test {
 
  private:
   const char* prefix_;
+  bool on_disk_;
   ErrorHandler previous_;
   int roots_ = 0;
 };

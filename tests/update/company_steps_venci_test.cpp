@@ -105,8 +105,10 @@ TEST_F(CompanyVenciTest, ReleaseTwoCarriesLiveDueDatesIntoTheNewStructure) {
   EXPECT_EQ(SecondMeter().value(), 2);
   ASSERT_FALSE(display_.frames.empty());
   EXPECT_EQ(display_.frames.back().value, 2);
-  // The template keeps this company's due dates until the run erases it.
-  EXPECT_EQ(Read(kTemplate).size(), 2u);
+  // The new table is built beside the company's: the template keeps what it held.
+  const std::vector<Row> template_rows = Read(kTemplate);
+  ASSERT_EQ(template_rows.size(), 1u);
+  EXPECT_EQ(Text(template_rows[0], "CCARGO"), "CLIENTE");
   EXPECT_EQ(Errors(), "");
   EXPECT_TRUE(Shown().empty());
   EXPECT_EQ(db::Areas().Current()->alias(), "EMPRESA");

@@ -28,7 +28,8 @@ struct UpdateRun {
 // process while reading them (errors_) come from the sample tests' fixture.
 class EndToEndTest : public sample::testing::SampleRootTest {
  protected:
-  EndToEndTest() : SampleRootTest("xb_e2e_") {}
+  // With `on_disk`, the test's folder is on the disk rather than in memory.
+  explicit EndToEndTest(bool on_disk = false) : SampleRootTest("xb_e2e_", on_disk) {}
 
   // Runs `ledgora-update root` with no input (message boxes find nobody to answer them) and a
   // time-out of `seconds`.

@@ -47,6 +47,8 @@ struct ToolEnd {
 
 class UpdateKillTest : public EndToEndTest {
  protected:
+  explicit UpdateKillTest(bool on_disk = false) : EndToEndTest(on_disk) {}
+
   // Runs `ledgora-update root` with no input and no output and the environment variables
   // `extra` ("NAME=value") added, and waits for it to end (killed after `seconds`).
   ToolEnd RunTool(const std::string& root, const std::vector<std::string>& extra,
@@ -62,6 +64,8 @@ class UpdateKillTest : public EndToEndTest {
     std::vector<char*> envp;
     for (char** e = environ; *e != nullptr; ++e) {
       if (std::string_view(*e).starts_with("XB_CRASH_AT_CHANGE=") ||
+          std::string_view(*e).starts_with("XB_CRASH_WHILE_QUEUED=") ||
+          std::string_view(*e).starts_with("XB_WRITE_BEHIND_DELAY_US=") ||
           std::string_view(*e).starts_with("XB_CHANGE_COUNT_FILE=") ||
           std::string_view(*e).starts_with("XB_DISPLAY=")) {
         continue;
@@ -158,8 +162,14 @@ class UpdateKillTest : public EndToEndTest {
   // Kills the tool at `c.points` changes of a run on a root of `c`, spread evenly over the run
   // (the k-th just before change 1 + (k + phase) x changes / points), checks the root after each
   // kill (the indexes too with `indexes_after_kill`), runs the tool again to completion and
-  // checks the stamp, every table and index, and the data against an uninterrupted run.
-  void KillAtSpreadPoints(const KillCase& c, double phase, bool indexes_after_kill);
+  // checks the stamp, every table and index, and the data against an uninterrupted run. With
+  // `while_queued`, each kill comes at the first change from its point on at which flushes or
+  // renames are still queued (a point after the last such change lets the run end, and is only
+  // checked as a whole run).
+  void KillAtSpreadPoints(const KillCase& c, double phase, bool indexes_after_kill,
+                          bool while_queued = false);
+
+  int runs_not_stopped_ = 0;  // runs that KillAtSpreadPoints's points did not stop
 
  private:
   int copies_ = 0;
@@ -170,7 +180,8 @@ const KillCase kCases[] = {
     {"middle 3", Edition::kMiddle, 3, 2, 24, 12},
 };
 
-void UpdateKillTest::KillAtSpreadPoints(const KillCase& c, double phase, bool indexes_after_kill) {
+void UpdateKillTest::KillAtSpreadPoints(const KillCase& c, double phase, bool indexes_after_kill,
+                                        bool while_queued) {
   const std::string source = Generate(c.edition, c.release, c.companies, c.entries);
   const std::string version_table = "EMP/" + std::string(sample::VersionTableName(c.edition));
 
@@ -188,10 +199,21 @@ void UpdateKillTest::KillAtSpreadPoints(const KillCase& c, double phase, bool in
     const std::string point = std::string(c.name) + ", kill at change " + std::to_string(at) +
                               " of " + std::to_string(changes);
     const std::string root = CopyOf(source);
-    const ToolEnd stopped = RunTool(root, {"XB_CRASH_AT_CHANGE=" + std::to_string(at)});
-    // The run makes the same changes every time: each point stops it.
-    ASSERT_TRUE(stopped.killed) << point << ": the run was not stopped (exit " << stopped.code
-                                << ")";
+    std::vector<std::string> crash = {"XB_CRASH_AT_CHANGE=" + std::to_string(at)};
+    if (while_queued) {
+      // The flushes and renames also wait a little each, as on a busy disk, so that the run goes
+      // on well ahead of them.
+      crash.push_back("XB_CRASH_WHILE_QUEUED=1");
+      crash.push_back("XB_WRITE_BEHIND_DELAY_US=3000");
+    }
+    const ToolEnd stopped = RunTool(root, crash);
+    if (while_queued && stopped.exited && stopped.code == 0) {
+      ++runs_not_stopped_;
+    } else {
+      // The run makes the same changes every time: each point stops it.
+      ASSERT_TRUE(stopped.killed) << point << ": the run was not stopped (exit " << stopped.code
+                                  << ")";
+    }
     const auto stamp = Records(root, version_table);
     const bool stamped = stamp.size() == 1 && stamp[0]["RELEASE"] == "10";
 
@@ -233,6 +255,21 @@ TEST_F(UpdateKillTest, KilledAnywhereLeavesTablesThatOpenAndARerunCompletesSound
 // once opened for writing, and the rerun completes.
 TEST_F(UpdateKillTest, KilledAnywhereLeavesIndexesThatAgreeWithTheirTables) {
   for (const auto& c : kCases) KillAtSpreadPoints(c, /*phase=*/0.0, /*indexes_after_kill=*/true);
+}
+
+// On a disk, where a flush waits for the device, the run is stopped while flushes and renames it
+// queued are still outstanding: the tables open, nothing was renamed into place without its bytes,
+// and the rerun ends as an uninterrupted run does.
+class UpdateDiskKillTest : public UpdateKillTest {
+ protected:
+  UpdateDiskKillTest() : UpdateKillTest(/*on_disk=*/true) {}
+};
+
+TEST_F(UpdateDiskKillTest, KilledWithFlushesOutstandingOnADiskLeavesWhatAWholeRunLeaves) {
+  const KillCase on_disk = {"top 1 on a disk", Edition::kTop, 1, 2, 30, 12};
+  KillAtSpreadPoints(on_disk, /*phase=*/0.25, /*indexes_after_kill=*/true, /*while_queued=*/true);
+  // The run queues work until its end: nearly every point finds some outstanding.
+  EXPECT_LE(runs_not_stopped_, on_disk.points / 4);
 }
 
 // The previous installation's report definitions come back when the installed column table is

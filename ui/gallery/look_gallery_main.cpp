@@ -289,8 +289,8 @@ void CommonDialogs(Gallery& g) {
     r.log_font.face = "Arial";
     gui::ChooseFont(&r);
   });
-  // The PDF printer as the runtime sets it up: its port is the file it writes.
-  os::WriteProfileString("windows", "device", "Impresora PDF,PDF,/tmp/ledgora/listado.pdf");
+  // The PDF printer as the runtime sets it up: its port is the folder it writes its documents into.
+  os::WriteProfileString("windows", "device", "Impresora PDF,PDF,/tmp/ledgora");
   Modal(g, "print_dialog", [] {
     gui::PrintDialogRequest r;
     gui::PrintDlg(&r);

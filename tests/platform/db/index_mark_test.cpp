@@ -161,9 +161,11 @@ TEST_F(IndexMarkTest, KilledAfterAnyStepTheNextOpenRepairsTheIndexes) {
       });
     });
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-    // Reading alone sets no mark; any change does, before the table is written.
+    // Reading alone sets no mark; a change marks the index files whose keys it may change,
+    // before the table is written. The first step changes a name, which other.cdx's dates do not
+    // read; the appends change every file's keys.
     EXPECT_EQ(Marked("t.cdx"), kill_after >= 0);
-    EXPECT_EQ(Marked("other.cdx"), kill_after >= 0);
+    EXPECT_EQ(Marked("other.cdx"), kill_after >= 1);
     EXPECT_EQ(LeftByStoppedWriter("t.cdx"), kill_after >= 0);
     uint32_t records = 0;
     const auto problems = ProblemsAfterWritableOpen(&records);
@@ -225,7 +227,8 @@ TEST_F(IndexMarkTest, CleanCloseLeavesNoMark) {
   a->PutField(1, Value::Text("ZZ"));
   a->Commit();
   EXPECT_TRUE(Marked("t.cdx"));
-  EXPECT_TRUE(Marked("other.cdx"));
+  // other.cdx's keys read the date alone: a changed name leaves it right, and unmarked.
+  EXPECT_FALSE(Marked("other.cdx"));
   EXPECT_EQ(MarkedWriters("t.cdx"), 1u);
   Churn(*a, kChurnSteps);
   Areas().CloseAll();
@@ -253,6 +256,38 @@ TEST_F(IndexMarkTest, CleanCloseLeavesNoMark) {
   EXPECT_FALSE(Marked("t.cdx"));
   problems = ProblemsAfterWritableOpen();
   EXPECT_TRUE(problems.empty()) << problems.front();
+  EXPECT_TRUE(errors_.empty()) << errors_.front().description;
+}
+
+// A write that leaves every key as it was cannot make an index disagree with its table: record by
+// record or a block at a time (REPLACE ALL) it marks no index file, and the first write that
+// changes a key marks only the file whose tags read it.
+TEST_F(IndexMarkTest, WritesThatChangeNoKeyMarkNothing) {
+  MakeIndexedTable();
+  WorkArea* a = OpenBoth();
+  ASSERT_NE(a, nullptr);
+  a->GoTo(5);
+  a->PutField(4, Value::Text("a note"));
+  a->GoTo(6);
+  EXPECT_TRUE(a->ReplaceAll([&] { a->PutField(4, Value::Text("noted")); }));
+  a->Commit();
+  EXPECT_FALSE(Marked("t.cdx"));
+  EXPECT_FALSE(Marked("other.cdx"));
+  a->GoTo(7);
+  a->PutField(0, Value::Int(4242));
+  a->Commit();
+  EXPECT_TRUE(Marked("t.cdx"));
+  EXPECT_FALSE(Marked("other.cdx"));
+  Areas().CloseAll();
+  const auto problems = ProblemsAfterWritableOpen();
+  EXPECT_TRUE(problems.empty()) << problems.front();
+  a = OpenBoth();
+  ASSERT_NE(a, nullptr);
+  for (uint32_t recno : {1u, 5u, static_cast<uint32_t>(kRecords)}) {
+    a->GoTo(recno);
+    EXPECT_EQ(a->GetField(4).AsText(), "noted") << recno;
+  }
+  Areas().CloseAll();
   EXPECT_TRUE(errors_.empty()) << errors_.front().description;
 }
 

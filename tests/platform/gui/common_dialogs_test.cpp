@@ -195,6 +195,37 @@ TEST_F(CommonDialogsTest, ColorDialogTakesASwatchTypedChannelsAndCustomColours) 
   EXPECT_EQ(request.custom[0], Rgb(255, 128, 0));
 }
 
+TEST_F(CommonDialogsTest, ColorDialogMarksTheSwatchOfTheColourItOpensOn) {
+  struct Case {
+    const char* name;
+    ColorRef color;
+    int marked;  // the swatch framed in black; 0: none
+  };
+  const Case cases[] = {
+      {"a basic colour", Rgb(0, 128, 128), kColorBasicFirst + 19},
+      {"a custom colour", Rgb(1, 2, 3), kColorCustomFirst + 3},
+      {"a colour of no swatch", Rgb(7, 7, 7), 0},
+  };
+  for (const Case& c : cases) {
+    ChooseColorRequest request;
+    request.color = c.color;
+    request.custom[3] = Rgb(1, 2, 3);
+    std::vector<int> framed;
+    driver_.WhenWindowOpens([&](Hwnd dlg) {
+      for (int id = kColorBasicFirst; id < kColorCustomFirst + 16; ++id) {
+        const Hwnd swatch = GetDlgItem(dlg, id);
+        if (swatch != 0 && driver_.Pixel(swatch, 0, 0) == kBlack &&
+            driver_.Pixel(swatch, 1, 1) == kBlack) {
+          framed.push_back(id);
+        }
+      }
+      driver_.Click(GetDlgItem(dlg, IDCANCEL));
+    });
+    EXPECT_FALSE(ChooseColor(&request));
+    EXPECT_EQ(framed, c.marked == 0 ? std::vector<int>{} : std::vector<int>{c.marked}) << c.name;
+  }
+}
+
 TEST_F(CommonDialogsTest, OpenDialogListsByTypeGoesIntoFoldersAndAddsTheExtension) {
   OpenFileRequest request;
   request.filter = Filter("Texto (*.txt)\0*.txt\0Tablas (*.dbf)\0*.dbf\0");
@@ -281,6 +312,43 @@ TEST_F(CommonDialogsTest, FolderPickerGoesDownAndReturnsTheFolder) {
     request.title = "Seleccione directorio";
     request.initial_dir = "C:\\";
     EXPECT_EQ(BrowseForFolder(request).value_or("(cancelled)"), c.expected) << c.name;
+  }
+}
+
+TEST_F(CommonDialogsTest, PrinterSetUpShowsAFolderAsAWindowsFolderAndADeviceAsItsPort) {
+  const std::string linux_folder = folder_.Path("listados");
+  folder_.WriteFile("WINDOWS/win.ini",
+                    "[windows]\r\ndevice=Matricial,epson,LPT1:\r\n[devices]\r\n"
+                    "Matricial=epson,LPT1:\r\nPDF=pdf,C:\\spool\r\nLinux=pdf," +
+                        linux_folder + "\r\n");
+  struct Case {
+    const char* printer;
+    const char* label;
+    const char* port;
+  };
+  const Case cases[] = {
+      {"Matricial", "Puerto:", "LPT1:"},
+      {"PDF", "Carpeta:", "C:\\spool"},
+      {"Linux", "Carpeta:", "C:\\listados"},
+  };
+  std::vector<std::string> shown;
+  driver_.WhenWindowOpens([&](Hwnd dlg) {
+    for (int i = 0; i < 3; ++i) {
+      if (i > 0) {
+        driver_.Click(GetDlgItem(dlg, kPrintPrinterList));
+        driver_.PressKey(VK_DOWN);
+        driver_.PressKey(VK_RETURN);
+      }
+      shown.push_back(GetDlgItemText(dlg, kPrintPrinterList) + " " +
+                      GetDlgItemText(dlg, kPrintPortLabel) + " " + GetDlgItemText(dlg, kPrintPort));
+    }
+    driver_.Click(GetDlgItem(dlg, IDCANCEL));
+  });
+  PrintDialogRequest request;
+  EXPECT_FALSE(PrintDlg(&request));
+  ASSERT_EQ(shown.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(shown[i], std::string(cases[i].printer) + " " + cases[i].label + " " + cases[i].port);
   }
 }
 

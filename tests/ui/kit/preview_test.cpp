@@ -108,6 +108,54 @@ TEST_F(PreviewTest, EndShowsThePagesAndTheKeysMoveThroughThem) {
   EXPECT_TRUE(std::filesystem::is_empty(Path("Impresos"))) << "a preview prints nothing by itself";
 }
 
+TEST_F(PreviewTest, AtItsRealSizeThePageScrollsByItsBarsAndPansWithTheMouse) {
+  auto printer = ThreePages();
+  struct Probe {
+    const char* name;
+    gui::ColorRef bottom;  // the middle of the window's last row
+    int bar_pos;           // the vertical bar's position
+  };
+  std::vector<Probe> probes;
+  driver_.WhenWindowOpens([&](Hwnd dlg) {
+    const gui::Rect client = gui::GetClientRect(dlg);
+    auto probe = [&](const char* name) {
+      // The room shrinks when the bars come.
+      const gui::Rect room = gui::GetClientRect(dlg);
+      gui::ScrollInfo info;
+      info.fMask = gui::SIF_ALL;
+      gui::GetScrollInfo(dlg, gui::SB_VERT, &info);
+      probes.push_back({name, driver_.Pixel(dlg, room.right / 2, room.bottom - 1), info.nPos});
+    };
+    probe("whole page: the desk under it");
+    driver_.Click(gui::GetDlgItem(dlg, kPreviewZoom));
+    probe("100 %: paper to the bottom");
+    gui::SendMessage(dlg, gui::WM_VSCROLL, gui::SB_BOTTOM, 0);
+    probe("bar to the bottom: the desk under the page's end");
+    for (int i = 0; i < 100; ++i) gui::SendMessage(dlg, gui::WM_VSCROLL, gui::SB_LINEUP, 0);
+    probe("bar's arrow up to the top");
+    // The page taken near the bottom and pulled to the top: its lower part comes into view.
+    driver_.PressAt(dlg, {client.right / 2, client.bottom - 30});
+    driver_.MoveTo(dlg, {client.right / 2, 40});
+    driver_.ReleaseAt(dlg, {client.right / 2, 40});
+    probe("dragged up");
+    if (const char* keep = std::getenv("XB_KEEP_PNG")) driver_.SavePng(dlg, keep);
+    driver_.PressKey(gui::VK_ESCAPE);
+  });
+  EXPECT_TRUE(printer->End());
+  ASSERT_EQ(probes.size(), 5u);
+  const gui::ColorRef desk = gui::Rgb(128, 128, 128);
+  EXPECT_EQ(probes[0].bottom, desk) << probes[0].name;
+  EXPECT_EQ(probes[1].bottom, gui::kWhite) << probes[1].name;
+  EXPECT_EQ(probes[1].bar_pos, 0) << probes[1].name;
+  EXPECT_EQ(probes[2].bottom, desk) << probes[2].name;
+  EXPECT_GT(probes[2].bar_pos, 0) << probes[2].name;
+  EXPECT_EQ(probes[3].bottom, gui::kWhite) << probes[3].name;
+  EXPECT_EQ(probes[3].bar_pos, 0) << probes[3].name;
+  const int dragged = probes[4].bar_pos;
+  EXPECT_GT(dragged, 0) << probes[4].name;
+  EXPECT_EQ(probes[4].bottom, desk) << probes[4].name << ": the page's end pulled into view";
+}
+
 TEST_F(PreviewTest, PrintSendsThePagesToThePrinter) {
   auto printer = ThreePages();
   driver_.WhenWindowOpens([&](Hwnd dlg) {
