@@ -141,6 +141,7 @@ Value CheckTablesFn(Args) { return Value::Logical(LCHECKINCACCTABLES()); }
 Value ActivadaFn(Args) { return Value::Logical(ACTIVADAPUESTAENMARCHA()); }
 Value DesactivaFn(Args) { return Value::Int(DESACTIVAPUESTAENMARCHA()); }
 Value LastLoginFn(Args) { return ALASTLOGINUSER(); }
+// LSTINCACCESO(nEvent, @nRow, @nPage), the counters given back through the references.
 Value LstFn(Args a) {
   Value row = a[1], page = a[2];
   LSTINCACCESO(static_cast<int>(a[0].AsNumber()), row, page);
@@ -307,13 +308,7 @@ void PrintIncidentReport(std::string_view temp_alias, const std::string& subtitl
   IncidentState& st = Incidents();
   st.report_alias = std::string(temp_alias);
   st.report_subtitle = subtitle;
-  const Value lines = Value::FromBlock(MakeNativeBlock([](Args a) {
-    Value row = a[1], page = a[2];
-    LSTINCACCESO(static_cast<int>(a[0].AsNumber()), row, page);
-    if (a.size() > 1) a.at(1) = row;
-    if (a.size() > 2) a.at(2) = page;
-    return Value();
-  }));
+  const Value lines = Value::FromBlock(MakeNativeBlock(LstFn));
   CallRegisteredOrNil("SELLISTAR", {Value::Text(std::string(temp_alias)),
                                     Value::Text("Informe de Incidencias de Acceso"), lines});
   st.report_alias.clear();

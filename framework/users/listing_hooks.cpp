@@ -3,12 +3,9 @@
 #include <memory>
 
 #include "framework/data/dialogs/listing_destination.h"
-#include "framework/data/message_hook.h"
 #include "platform/db/workarea.h"
 #include "platform/kit/font.h"
-#include "platform/kit/printer.h"
 #include "platform/kit/report.h"
-#include "platform/os/paths.h"
 #include "platform/xbase/codeblock.h"
 #include "platform/xbase/context.h"
 #include "platform/xbase/function_table.h"
@@ -63,36 +60,15 @@ void SelListar(const std::string& alias, const std::string& title, const Value& 
   for (const std::string& line : heading) width = std::max(width, line.size());
   column->nWidth = static_cast<int>(width);
   engine->aColumns = {column};
-  std::shared_ptr<kit::TPrinter> printer;
-  const auto fonts = [&](int dpi) {
+  ListingPlay play;
+  play.job = title;
+  play.caption = title;
+  play.print_failed = "No se ha podido imprimir el listado.";
+  // Courier of 8 points keeps the columns of the lines under each other.
+  play.fonts = [&engine](int dpi) {
     engine->aFont = {kit::TFont::New("Courier New", 0, -(8 * dpi + 36) / 72)};
   };
-  if (!to.file.empty()) {
-    const auto path = os::ResolvePath(to.file);
-    if (!path.ok()) {
-      MSGALERT("No se puede escribir " + to.file, title);
-      return;
-    }
-    fonts(72);
-    engine->SetOutput(kit::MakeTextFileOutput(path.value()));
-  } else {
-    printer = kit::TPrinter::New(title, /*user=*/false, to.preview);
-    if (printer->hDC() == 0) {
-      MSGALERT("No hay impresora instalada.", title);
-      return;
-    }
-    fonts(printer->nLogPixelY());
-    engine->SetOutput(kit::MakePrinterOutput(*printer));
-  }
-  const int previous = db::Areas().Select(area->number());
-  area->GoTop();
-  const bool played = engine->Play();
-  db::Areas().Select(previous);
-  if (!played) {
-    MSGALERT(to.file.empty() ? std::string("No se ha podido imprimir el listado.")
-                             : "No se puede escribir " + to.file,
-             title);
-  }
+  PlayListing(*engine, *area, to, play);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "framework/users/exit_dialogs.h"
 #include "framework/users/exit_logout.h"
 #include "framework/users/incident_log.h"
+#include "framework/users/incident_report.h"
 #include "framework/users/listing_hooks.h"
 #include "framework/users/login_values.h"
 #include "framework/users/password_dialog.h"
@@ -18,6 +19,7 @@ void RegisterFrameworkUsersFunctions(FunctionTable& table) {
   RegisterScramblerFunctions(table);
   RegisterUsersTableFunctions(table);
   RegisterIncidentLogFunctions(table);
+  RegisterIncidentReportFunctions(table);
   RegisterPasswordFunctions(table);
   RegisterExitLogoutFunctions(table);
   RegisterExitDialogFunctions(table);

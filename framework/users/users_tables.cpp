@@ -14,6 +14,7 @@
 #include "framework/users/login_values.h"
 #include "framework/users/scrambler.h"
 #include "framework/users/users_files.h"
+#include "platform/db/dbf_table.h"
 #include "platform/db/workarea.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
@@ -287,6 +288,12 @@ Value PersonalizarFn(Args a) {
 }
 Value ExclusivoFn(Args a) { return Value::Logical(LPUEDEEXCLUSIVOCLIENTES(a[0])); }
 Value RespondeFn(Args a) { return Value::Logical(LPUEDETALVANERESPONDE(a[0])); }
+// Whether nothing else has `table` open now: this program could have it to itself.
+bool FreeForReindex(const std::string& table) {
+  const auto path = os::ResolvePath(table);
+  return path.ok() && db::DbfTable::Open(path.value(), {.exclusive = true}).ok();
+}
+
 Value NtxMapasFn(Args) {
   NTXMAPAS();
   return {};
@@ -426,7 +433,13 @@ void NTXMAPAS() {
   };
   for (const MapTable& m : {MapTable{StartFile("MapaCF" + code + ".dbf"), "Mapas1", true},
                             MapTable{StartFile("MapaCV" + code + ".dbf"), "Mapas2", false}}) {
-    // The old index goes whole, so no tag of an earlier release survives the rebuild.
+    // A table that another program is using keeps its index: the old index goes (whole, so no
+    // tag of an earlier release survives the rebuild) only once the table is known to be free.
+    // When it is not, the opener tells why.
+    if (!FreeForReindex(m.table)) {
+      if (LNETUSE(m.table, /*exclusive=*/true, 0, m.alias)) db::Areas().CloseCurrent();
+      continue;
+    }
     EraseStartFile(IndexFileOf(m.table));
     DELDBFMDX(m.table);
     if (!LNETUSE(m.table, /*exclusive=*/true, 0, m.alias)) continue;

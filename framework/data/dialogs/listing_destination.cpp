@@ -7,7 +7,10 @@
 #include <utility>
 
 #include "framework/data/message_hook.h"
+#include "platform/db/workarea.h"
 #include "platform/kit/printer.h"
+#include "platform/kit/report.h"
+#include "platform/os/paths.h"
 #include "platform/xbase/codeblock.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/object.h"
@@ -142,6 +145,36 @@ ListingDestination DefaultListingDestination(const std::string& default_file, ui
   chosen.preview = options->nOption() == kScreen;
   if (options->nOption() == kFile) chosen.file = std::string(TrimBlanks(file.value->AsText()));
   return chosen;
+}
+
+bool PlayListing(kit::TReport& engine, db::WorkArea& area, const ListingDestination& to,
+                 const ListingPlay& play) {
+  const std::string cannot_write = "No se puede escribir " + to.file;
+  // The printer lives until the engine has played on it.
+  std::shared_ptr<kit::TPrinter> printer;
+  if (!to.file.empty()) {
+    const auto path = os::ResolvePath(to.file);
+    if (!path.ok()) {
+      MSGALERT(cannot_write, play.caption);
+      return false;
+    }
+    if (play.fonts) play.fonts(72);
+    engine.SetOutput(kit::MakeTextFileOutput(path.value()));
+  } else {
+    printer = kit::TPrinter::New(play.job, /*user=*/false, to.preview);
+    if (printer->hDC() == 0) {
+      MSGALERT("No hay impresora instalada.", play.caption);
+      return false;
+    }
+    if (play.fonts) play.fonts(printer->nLogPixelY());
+    engine.SetOutput(kit::MakePrinterOutput(*printer));
+  }
+  const int previous = db::Areas().Select(area.number());
+  area.GoTop();
+  const bool played = engine.Play();
+  db::Areas().Select(previous);
+  if (!played) MSGALERT(to.file.empty() ? play.print_failed : cannot_write, play.caption);
+  return played;
 }
 
 ListingDestination ChooseListingDestination(const std::vector<Value>& chooser_args,

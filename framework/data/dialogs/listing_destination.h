@@ -13,11 +13,18 @@
 // message and the dialog stays open.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/xbase/value.h"
 
+namespace xb::db {
+class WorkArea;
+}
+namespace xb::kit {
+class TReport;
+}
 namespace xb::ui {
 class TWindow;
 }
@@ -40,5 +47,21 @@ ListingDestination ChooseListingDestination(const std::vector<Value>& chooser_ar
 // The framework's dialog alone.
 ListingDestination DefaultListingDestination(const std::string& default_file,
                                              ui::TWindow* owner = nullptr);
+
+// How a listing without a report module is played: the kit's report engine over a table.
+struct ListingPlay {
+  std::string job;      // the print job's name
+  std::string caption;  // the title of the messages
+  std::string print_failed;  // the message of a print that failed
+  // Gives the engine its fonts for a device of `dpi` dots per inch (72 for a text file).
+  std::function<void(int dpi)> fonts;
+};
+// Plays `engine` over `area` from its top to `to` (a chosen destination: a text file, else the
+// printer, previewed when asked), with `area` selected meanwhile. Nothing pretends to have
+// printed: a file that cannot be written ("No se puede escribir " + the file), a machine without
+// a printer ("No hay impresora instalada.") and a print that fails (`play.print_failed`) are told
+// with MSGALERT under `play.caption`, and the answer is false.
+bool PlayListing(kit::TReport& engine, db::WorkArea& area, const ListingDestination& to,
+                 const ListingPlay& play);
 
 }  // namespace xb::framework

@@ -17,7 +17,6 @@
 #include "platform/gui/message_ids.h"
 #include "platform/gui/window.h"
 #include "platform/kit/font.h"
-#include "platform/kit/printer.h"
 #include "platform/kit/report.h"
 #include "platform/os/env.h"
 #include "platform/os/ini_file.h"
@@ -71,8 +70,7 @@ std::string KBytes(double bytes) {
 }
 
 // The report without a report module: the kit's report engine over the table, to a text file,
-// the printer or a preview of the printer's pages. Nothing pretends to have printed: a machine
-// without a printer, a file that cannot be written or a print that fails is told.
+// the printer or a preview of the printer's pages.
 void PrintWithKitReport(const SelfCheckReport& report) {
   db::WorkArea* area = db::Areas().At(db::Areas().AreaOf(report.alias));
   if (area == nullptr) return;
@@ -88,39 +86,20 @@ void PrintWithKitReport(const SelfCheckReport& report) {
     column->nFont = area->GetField(1).AsLogical(false) ? 2 : 1;
     return Value();
   }));
-  std::shared_ptr<kit::TPrinter> printer;
+  ListingDestination to;
+  to.ok = true;
+  to.preview = report.preview;
+  to.file = report.file;
+  ListingPlay play;
+  play.job = report.name;
+  play.caption = "Autochequeo";
+  play.print_failed = "No se ha podido imprimir el autochequeo.";
   // Arial of 9 points: in the device's units on a printer (a text file has no use for sizes).
-  const auto fonts = [&](int dpi) {
+  play.fonts = [&engine](int dpi) {
     const int height = -(9 * dpi + 36) / 72;
     engine->aFont = {kit::TFont::New("Arial", 0, height), kit::TFont::New("Arial", 0, height, true)};
   };
-  if (!report.file.empty()) {
-    fonts(72);
-    const auto path = os::ResolvePath(report.file);
-    if (!path.ok()) {
-      MSGALERT("No se puede escribir " + report.file, "Autochequeo");
-      return;
-    }
-    engine->SetOutput(kit::MakeTextFileOutput(path.value()));
-  } else {
-    printer = kit::TPrinter::New(report.name, /*user=*/false, report.preview);
-    if (printer->hDC() == 0) {
-      MSGALERT("No hay impresora instalada.", "Autochequeo");
-      return;
-    }
-    fonts(printer->nLogPixelY());
-    engine->SetOutput(kit::MakePrinterOutput(*printer));
-  }
-  const int previous = db::Areas().Select(area->number());
-  area->GoTop();
-  const bool played = engine->Play();
-  db::Areas().Select(previous);
-  if (played) return;
-  if (!report.file.empty()) {
-    MSGALERT("No se puede escribir " + report.file, "Autochequeo");
-  } else {
-    MSGALERT("No se ha podido imprimir el autochequeo.", "Autochequeo");
-  }
+  PlayListing(*engine, *area, to, play);
 }
 
 }  // namespace

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "framework/users/users_tables.h"
 #include "platform/os/secrets.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/function_table.h"
 #include "tests/framework/users/users_fixture.h"
+#include "tests/test_main.h"
 
 namespace xb::framework {
 namespace {
@@ -91,6 +94,26 @@ TEST_F(ScramblerKeyTest, FixedKeyComesFromTheEnvironmentOrTheProgramsIni) {
   EXPECT_EQ(os::RedactSecrets("la clave otra-clave-de-pruebas-de-30-ch"),
             "la clave " + std::string(os::kRedacted))
       << "the key read is a secret at once";
+}
+
+// What the build puts beside the programs: a fresh install, without the environment variable, has
+// a key and makes its users table with it.
+TEST_F(ScramblerKeyTest, SettingsShippedBesideTheProgramsLetAFreshInstallMakeItsUsers) {
+  os::testing::ScopedEnvironmentVariable no_variable(kScramblerKeyVariable, nullptr);
+  const std::string shipped = test_program::ProgramsFolder() + "/Ledgora.ini";
+  ASSERT_TRUE(std::filesystem::exists(shipped)) << shipped;
+  MakeFolder("PROG");
+  std::filesystem::copy_file(shipped, Path("PROG/Ledgora.ini"));
+  ExecutableIn("PROG");
+  const std::optional<std::string> key = ScramblerKey();
+  ASSERT_TRUE(key);
+  EXPECT_EQ(os::RedactSecrets(*key), std::string(os::kRedacted));
+  QZW_CREAUSUARIOS(/*create=*/true);
+  EXPECT_TRUE(fatal_.empty()) << fatal_.front().description;
+  const std::vector<std::vector<Value>> users = Rows("Usuarios.dbf");
+  ASSERT_EQ(users.size(), 1u);
+  EXPECT_EQ(users[0][2].text(), ENCRYPT(std::string(20, ' '), *key))
+      << "the supervisor's blank password scrambled under the shipped key";
 }
 
 TEST_F(ScramblerKeyTest, WithoutKeyNothingIsScrambledAndTheErrorSaysWhere) {
