@@ -18,7 +18,7 @@
 #include "platform/xbase/text.h"
 #include "ui/kit/button.h"
 #include "ui/kit/get.h"
-#include "ui/look/say.h"
+#include "ui/kit/say.h"
 #include "ui/window/dialog.h"
 
 namespace xb::framework {
