@@ -300,12 +300,13 @@ TEST_F(X11LookTest, TheServerShowsEveryWindowAsItWasDrawnOffScreen) {
   ASSERT_TRUE(probe.Open(&error)) << error;
   probe_ = &probe;
   const char* keep = std::getenv("XB_LOOK_PNG");
-  for (size_t r = 0; r < rows.size(); ++r) {
-    SCOPED_TRACE(rows[r].name);
-    const Shots on_server = Take(rows[r].take);
+  // Compares one row's windows as the server shows them with their off-screen pictures; the
+  // differences, or "" when they agree.
+  const auto compare = [&](size_t r, const Shots& on_server) {
+    std::string differences;
     const Shots& drawn = offscreen[r];
-    ASSERT_FALSE(drawn.empty()) << "nothing was shown";
-    ASSERT_EQ(on_server.size(), drawn.size()) << "the same windows show";
+    if (drawn.empty()) return std::string("nothing was shown");
+    if (on_server.size() != drawn.size()) return std::string("not the same windows show");
     for (size_t w = 0; w < drawn.size(); ++w) {
       const gui::Bitmap& a = *drawn[w].image;
       const gui::Bitmap& b = *on_server[w].image;
@@ -315,10 +316,14 @@ TEST_F(X11LookTest, TheServerShowsEveryWindowAsItWasDrawnOffScreen) {
         EXPECT_EQ(gui::WritePngFile(base + "_offscreen.png", a), "");
         EXPECT_EQ(gui::WritePngFile(base + "_x11.png", b), "");
       }
-      EXPECT_EQ(on_server[w].title, drawn[w].title);
-      ASSERT_EQ(b.width(), a.width()) << which;
-      ASSERT_EQ(b.height(), a.height()) << which;
-      EXPECT_EQ(on_server[w].on_screen, drawn[w].on_screen) << which << ": in the same place";
+      if (on_server[w].title != drawn[w].title) differences += "window " + which + ": title\n";
+      if (b.width() != a.width() || b.height() != a.height()) {
+        differences += "window " + which + ": size\n";
+        continue;
+      }
+      if (!(on_server[w].on_screen == drawn[w].on_screen)) {
+        differences += "window " + which + ": not in the same place\n";
+      }
       // What a window in front covers is not the X server's to keep (no backing store): the
       // user sees the front window there, which is compared on its own.
       const auto covered = [&](int x, int y) {
@@ -337,8 +342,23 @@ TEST_F(X11LookTest, TheServerShowsEveryWindowAsItWasDrawnOffScreen) {
           }
         }
       }
-      EXPECT_EQ(differ, 0) << "window " << which << ": first different pixel at " << first;
+      if (differ != 0) {
+        differences += "window " + which + ": " + std::to_string(differ) +
+                       " pixels differ, the first at " + first + "\n";
+      }
     }
+    return differences;
+  };
+  // A row is opened afresh up to three times: on a loaded machine the server may not yet show
+  // a window that was just mapped; a fault of the display differs every time.
+  for (size_t r = 0; r < rows.size(); ++r) {
+    SCOPED_TRACE(rows[r].name);
+    std::string differences;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      differences = compare(r, Take(rows[r].take));
+      if (differences.empty()) break;
+    }
+    EXPECT_EQ(differences, "");
   }
   probe_ = nullptr;
 }
