@@ -111,7 +111,7 @@ bool LOGOUT() {
     // Only the logged-out user's own row: the other rows mark users still at work elsewhere.
     UsersTableForOneRow users(CCODUSER());
     if (users.ok() && users.found()) {
-      AreaSelection selected(users.area());
+      db::ScopedCurrent selected(users.area().number());
       if (LNETRECLOCK()) {
         PutNamed(users.area(), "lActivo", Value::Logical(false));
         users.area().Commit();
@@ -180,7 +180,7 @@ bool LMOSTRARCOPIAS() {
 void CHEQUEAFILES(bool no_copies) {
   UsersTableForOneRow users(CCODUSUARIO());
   if (!users.ok() || !users.found()) return;
-  AreaSelection selected(users.area());
+  db::ScopedCurrent selected(users.area().number());
   if (!LNETRECLOCK()) return;
   PutNamed(users.area(), "NOCOPIAS", Value::Logical(no_copies));
   users.area().Commit();

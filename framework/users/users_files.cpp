@@ -27,10 +27,6 @@ db::WorkArea* AreaNamed(std::string_view alias) {
   return db::Areas().At(db::Areas().AreaOf(alias));
 }
 
-AreaSelection::AreaSelection(const db::WorkArea& area)
-    : previous_(db::Areas().Select(area.number())) {}
-AreaSelection::~AreaSelection() { db::Areas().Select(previous_); }
-
 Value FieldNamed(db::WorkArea& area, std::string_view name) {
   const int i = area.FieldIndex(name);
   return i < 0 ? Value() : area.GetField(i);

@@ -1,6 +1,5 @@
-// Helpers the users folder's files share: the framework's shared tables in CPATHSTART(), a work
-// area made current for a scope, fields by name, and today's date and time as the system's
-// tables store them.
+// Helpers the users folder's files share: the framework's shared tables in CPATHSTART(), fields by
+// name, and today's date and time as the system's tables store them.
 #pragma once
 
 #include <string>
@@ -23,18 +22,6 @@ bool HasIndexFile(const std::string& table);
 
 // The area open under `alias`, nullptr when none.
 db::WorkArea* AreaNamed(std::string_view alias);
-
-// Makes an area current for the time of a scope and then selects the one that was.
-class AreaSelection {
- public:
-  explicit AreaSelection(const db::WorkArea& area);
-  ~AreaSelection();
-  AreaSelection(const AreaSelection&) = delete;
-  AreaSelection& operator=(const AreaSelection&) = delete;
-
- private:
-  int previous_;
-};
 
 // The field `name` of the current record (nil when the table has no such field), and a write of
 // it (nothing when it has none).

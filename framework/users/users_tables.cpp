@@ -142,12 +142,12 @@ void IndexUsersAndGroups() {
   const int view = NOPENVIEW();
   if (view == 0) return;
   if (db::WorkArea* area = AreaNamed(users)) {
-    AreaSelection selected(*area);
+    db::ScopedCurrent selected(area->number());
     area->Pack();
     UsuariosTags();
   }
   if (db::WorkArea* area = AreaNamed(groups)) {
-    AreaSelection selected(*area);
+    db::ScopedCurrent selected(area->number());
     area->Pack();
     LIB_INDEXDATA("Codigo", "UPPER( Codigo )");
   }
