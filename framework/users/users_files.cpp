@@ -27,6 +27,28 @@ db::WorkArea* AreaNamed(std::string_view alias) {
   return db::Areas().At(db::Areas().AreaOf(alias));
 }
 
+UsersTableForOneRow::UsersTableForOneRow(const Value& code) : selected_(db::Areas().current()) {
+  const std::string table = StartFile("Usuarios.Dbf");
+  if (!WindowsFileExists(table)) return;
+  if (!LNETUSE(table, /*exclusive=*/false, /*wait=*/3, "_Usuarios")) return;
+  area_ = db::Areas().Current();
+  area_->SetOrder(1);
+  found_ = area_->Seek(code, /*soft=*/false);
+}
+
+UsersTableForOneRow::~UsersTableForOneRow() {
+  if (area_ != nullptr) {
+    area_->Unlock();
+    db::Areas().Close(area_->number());
+  }
+  db::Areas().Select(selected_);
+}
+
+bool UserFlag(const Value& code, std::string_view name) {
+  UsersTableForOneRow users(code);
+  return users.ok() && users.found() && FieldNamed(users.area(), name).AsLogical(false);
+}
+
 Value FieldNamed(db::WorkArea& area, std::string_view name) {
   const int i = area.FieldIndex(name);
   return i < 0 ? Value() : area.GetField(i);

@@ -1,5 +1,6 @@
-// Helpers the users folder's files share: the framework's shared tables in CPATHSTART(), fields by
-// name, and today's date and time as the system's tables store them.
+// Helpers the users folder's files share: the framework's shared tables in CPATHSTART(), the
+// users table opened for one row, fields by name, and today's date and time as the system's
+// tables store them.
 #pragma once
 
 #include <string>
@@ -22,6 +23,29 @@ bool HasIndexFile(const std::string& table);
 
 // The area open under `alias`, nullptr when none.
 db::WorkArea* AreaNamed(std::string_view alias);
+
+// Usuarios opened shared ("_Usuarios", 3 seconds) on the row of `code` for one question or one
+// write, and closed again with the selected area put back. ok() is false when the table is
+// missing or could not be opened (after the opener's message).
+class UsersTableForOneRow {
+ public:
+  explicit UsersTableForOneRow(const Value& code);
+  ~UsersTableForOneRow();
+  UsersTableForOneRow(const UsersTableForOneRow&) = delete;
+  UsersTableForOneRow& operator=(const UsersTableForOneRow&) = delete;
+
+  bool ok() const { return area_ != nullptr; }
+  bool found() const { return found_; }
+  db::WorkArea& area() { return *area_; }
+
+ private:
+  int selected_;
+  db::WorkArea* area_ = nullptr;
+  bool found_ = false;
+};
+
+// The logical field `name` of the row of `code` in Usuarios; false without the table or the row.
+bool UserFlag(const Value& code, std::string_view name);
 
 // The field `name` of the current record (nil when the table has no such field), and a write of
 // it (nothing when it has none).

@@ -28,8 +28,6 @@ namespace {
 
 using namespace xb::literals;
 
-constexpr double kPermissionWait = 3;
-
 struct UsersTablesState {
   std::string window_alias;
 };
@@ -255,17 +253,7 @@ Value UserOrCurrent(const Value& code) { return code.IsNil() ? CCODUSER() : code
 
 // The flag `field` of the user's row, read from Usuarios opened for the question alone.
 bool PermissionFlag(const Value& code, std::string_view field) {
-  const std::string table = StartFile("Usuarios.Dbf");
-  if (!WindowsFileExists(table)) return false;
-  const Value user = UserOrCurrent(code);
-  const int selected = db::Areas().current();
-  if (!LNETUSE(table, /*exclusive=*/false, kPermissionWait, "_Usuarios")) return false;
-  db::WorkArea& area = *db::Areas().Current();
-  area.SetOrder(1);
-  const bool answer = area.Seek(user, /*soft=*/false) && FieldNamed(area, field).AsLogical(false);
-  db::Areas().CloseCurrent();
-  db::Areas().Select(selected);
-  return answer;
+  return UserFlag(UserOrCurrent(code), field);
 }
 
 Value CreaUsuariosFn(Args a) {
