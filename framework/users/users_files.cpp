@@ -27,6 +27,13 @@ db::WorkArea* AreaNamed(std::string_view alias) {
   return db::Areas().At(db::Areas().AreaOf(alias));
 }
 
+KeepPlace::KeepPlace(db::WorkArea& area)
+    : area_(area), order_(area.CurrentOrder()), place_(area.Save()) {}
+KeepPlace::~KeepPlace() {
+  area_.SetOrder(order_);
+  area_.Restore(place_);
+}
+
 UsersTableForOneRow::UsersTableForOneRow(const Value& code) : selected_(db::Areas().current()) {
   const std::string table = StartFile("Usuarios.Dbf");
   if (!WindowsFileExists(table)) return;

@@ -1,16 +1,13 @@
 // Helpers the users folder's files share: the framework's shared tables in CPATHSTART(), the
-// users table opened for one row, fields by name, and today's date and time as the system's
-// tables store them.
+// users table opened for one row, an area's place kept for a scope, fields by name, and today's
+// date and time as the system's tables store them.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "platform/db/workarea.h"
 #include "platform/xbase/value.h"
-
-namespace xb::db {
-class WorkArea;
-}
 
 namespace xb::framework {
 
@@ -23,6 +20,20 @@ bool HasIndexFile(const std::string& table);
 
 // The area open under `alias`, nullptr when none.
 db::WorkArea* AreaNamed(std::string_view alias);
+
+// Keeps an area's order and place (record, BOF(), EOF(), FOUND()) and puts them back.
+class KeepPlace {
+ public:
+  explicit KeepPlace(db::WorkArea& area);
+  ~KeepPlace();
+  KeepPlace(const KeepPlace&) = delete;
+  KeepPlace& operator=(const KeepPlace&) = delete;
+
+ private:
+  db::WorkArea& area_;
+  int order_;
+  db::WorkArea::Position place_;
+};
 
 // Usuarios opened shared ("_Usuarios", 3 seconds) on the row of `code` for one question or one
 // write, and closed again with the selected area put back. ok() is false when the table is

@@ -231,24 +231,6 @@ db::WorkArea* UsersWindowArea() {
   return AreaNamed(alias);
 }
 
-// Keeps an area's order and record and puts them back.
-class KeepPlace {
- public:
-  explicit KeepPlace(db::WorkArea& area)
-      : area_(area), order_(area.CurrentOrder()), recno_(area.RecNo()) {}
-  ~KeepPlace() {
-    area_.SetOrder(order_);
-    area_.GoTo(recno_);
-  }
-  KeepPlace(const KeepPlace&) = delete;
-  KeepPlace& operator=(const KeepPlace&) = delete;
-
- private:
-  db::WorkArea& area_;
-  int order_;
-  uint32_t recno_;
-};
-
 Value UserOrCurrent(const Value& code) { return code.IsNil() ? CCODUSER() : code; }
 
 // The flag `field` of the user's row, read from Usuarios opened for the question alone.
@@ -396,13 +378,16 @@ bool LNOUSER(const Value& code) {
   return valid;
 }
 
+bool IsAdministratorIn(db::WorkArea& users, const Value& code) {
+  KeepPlace kept(users);
+  users.SetOrder(1);
+  return users.Seek(code, /*soft=*/false) &&
+         TrimBlanks(FieldNamed(users, "Grupo").AsText()) == kAdministratorsGroup;
+}
+
 bool LISADMIN(const Value& code) {
   db::WorkArea* area = UsersWindowArea();
-  if (area == nullptr) return false;
-  KeepPlace kept(*area);
-  area->SetOrder(1);
-  if (!area->Seek(UserOrCurrent(code), /*soft=*/false)) return false;
-  return TrimBlanks(FieldNamed(*area, "Grupo").AsText()) == kAdministratorsGroup;
+  return area != nullptr && IsAdministratorIn(*area, UserOrCurrent(code));
 }
 
 bool LPUEDEVERESCRITORIOTALVANE(const Value& code) { return PermissionFlag(code, "LVERESCTLV"); }
