@@ -270,6 +270,7 @@ TEST_F(UsersTablesTest, NewUserCodes) {
   QZW_CREAUSUARIOS(/*create=*/true);
   db::WorkArea& users = Open(Data("Usuarios.dbf"), "USERSWINDOW");
   SetUsersWindowAlias("USERSWINDOW");
+  users.SetOrder(2);
   users.GoTop();
   ScopedMessageRecorder boxes;
   struct Case {
@@ -286,6 +287,10 @@ TEST_F(UsersTablesTest, NewUserCodes) {
   EXPECT_EQ(users.RecNo(), 1u);
   EXPECT_TRUE(LISADMIN(Value::Text("00")));
   EXPECT_FALSE(LISADMIN(Value::Text("01")));
+  // The users window's browse stands where it stood: on its row, in its order.
+  EXPECT_EQ(users.RecNo(), 1u);
+  EXPECT_FALSE(users.Eof());
+  EXPECT_EQ(users.CurrentOrder(), 2);
   SetUsersWindowAlias("");
 }
 
