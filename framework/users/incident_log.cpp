@@ -166,8 +166,7 @@ bool LCHECKINCACCTABLES() {
   }
   if (WindowsFileExists(table) && !HasIndexFile(table)) {
     CHECKMDX(table);
-    ViewAddOptions in_start;
-    in_start.path = std::string(CPATHSTART().AsText());
+    const ViewAddOptions in_start = InFolder(CPATHSTART());
     std::string alias;
     VIEWBEGIN();
     VIEWADD("INCACC", &alias, {}, "EXCLUSIVE", in_start);
@@ -186,8 +185,7 @@ bool LCHECKINCACCTABLES() {
 bool REGINCACCESO(const Value& code, const Value& name, const Value& reason,
                   const Value& attempt) {
   LCHECKINCACCTABLES();
-  ViewAddOptions in_start;
-  in_start.path = std::string(CPATHSTART().AsText());
+  const ViewAddOptions in_start = InFolder(CPATHSTART());
   std::string log_alias, users_alias;
   VIEWBEGIN();
   VIEWADD("INCACC", &log_alias, {}, "", in_start);
@@ -241,8 +239,7 @@ int DESACTIVAPUESTAENMARCHA() {
 Value ALASTLOGINUSER() {
   Value answer = Value::NewArray({Value::Text("00"), Value::Text("Supervisor")});
   if (!WindowsFileExists(IncAccFile())) return answer;
-  ViewAddOptions in_start;
-  in_start.path = std::string(CPATHSTART().AsText());
+  const ViewAddOptions in_start = InFolder(CPATHSTART());
   std::string alias;
   VIEWBEGIN();
   VIEWADD("INCACC", &alias, {}, "", in_start);

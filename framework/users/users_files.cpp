@@ -15,6 +15,12 @@ std::string StartFile(std::string_view name) {
   return std::string(CPATHSTART().AsText()) + std::string(name);
 }
 
+ViewAddOptions InFolder(const Value& folder) {
+  ViewAddOptions options;
+  options.path = std::string(folder.AsText());
+  return options;
+}
+
 void EraseStartFile(const std::string& windows_path) {
   const os::Result<std::string> path = os::ResolvePath(windows_path);
   if (path.ok()) os::EraseFile(path.value());

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "framework/data/views.h"
 #include "platform/db/workarea.h"
 #include "platform/xbase/value.h"
 
@@ -13,6 +14,8 @@ namespace xb::framework {
 
 // CPATHSTART() + name (the start path ends in a backslash).
 std::string StartFile(std::string_view name);
+// VIEWADD's options for a table of `folder` (CPATHSTART(), CPATHINFORME()).
+ViewAddOptions InFolder(const Value& folder);
 // Erases the file of a Windows path; a missing file or one held elsewhere stays, silently.
 void EraseStartFile(const std::string& windows_path);
 // Whether `table` (a Windows path of a ".dbf") has its index file beside it.

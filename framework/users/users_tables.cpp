@@ -131,8 +131,7 @@ void UsuariosTags() {
 void IndexUsersAndGroups() {
   CHECKMDX(UsuariosFile());
   CHECKMDX(GrpUserFile());
-  ViewAddOptions in_start;
-  in_start.path = std::string(CPATHSTART().AsText());
+  const ViewAddOptions in_start = InFolder(CPATHSTART());
   std::string users, groups;
   VIEWBEGIN();
   VIEWADD("Usuarios", &users, {}, "EXCLUSIVE", in_start);
@@ -182,8 +181,7 @@ std::vector<db::FieldSpec> ConfigStructure() {
 
 // One Config row per user, with the user's code.
 void FillConfig() {
-  ViewAddOptions in_start;
-  in_start.path = std::string(CPATHSTART().AsText());
+  const ViewAddOptions in_start = InFolder(CPATHSTART());
   std::string users, config;
   VIEWBEGIN();
   VIEWADD("Usuarios", &users, {}, "", in_start);
@@ -203,10 +201,8 @@ void FillConfig() {
 
 // One default appearance row per user in the new ColorW.
 void FillColorW() {
-  ViewAddOptions in_start;
-  in_start.path = std::string(CPATHSTART().AsText());
-  ViewAddOptions in_reports;
-  in_reports.path = std::string(CPATHINFORME().AsText());
+  const ViewAddOptions in_start = InFolder(CPATHSTART());
+  const ViewAddOptions in_reports = InFolder(CPATHINFORME());
   std::string users, colorw, fonts;
   VIEWBEGIN();
   VIEWADD("Usuarios", &users, {}, "", in_start);
