@@ -236,6 +236,10 @@ TEST_F(UsersTablesTest, RestoredUsersTableGetsAnIndexThatAgreesWithIt) {
     spec.tag = "Codigo";
     spec.key = "cCodigo";
     ASSERT_TRUE(db::IndexOn(other, spec).ok());
+    // A tag the users table never has: the restore must not keep it either.
+    spec.tag = "Viejo";
+    spec.key = "cNombre";
+    ASSERT_TRUE(db::IndexOn(other, spec).ok());
     db::Areas().CloseCurrent();
   }
   std::filesystem::copy_file(Path("DATA/Other.cdx"), Path("DATA/Usuarios.cdx"),
@@ -248,6 +252,7 @@ TEST_F(UsersTablesTest, RestoredUsersTableGetsAnIndexThatAgreesWithIt) {
   users.SetOrder(1);
   EXPECT_TRUE(users.Seek(Value::Text("01"), false));
   EXPECT_FALSE(users.Seek(Value::Text("77"), false));
+  EXPECT_EQ(users.OrderByTag("Viejo"), 0) << "no tag of the other table is left";
 }
 
 TEST_F(UsersTablesTest, PermissionFlagsOfAUser) {
