@@ -858,8 +858,10 @@ class PosixEnv final : public Env {
 }  // namespace
 
 Env& Env::Default() {
-  static PosixEnv env;  // stateless: files that outlive it keep working
-  return env;
+  // Never destroyed: the work queued behind the program (write_behind.h) still renames and
+  // syncs through it while the process's exit takes its static objects down.
+  static PosixEnv* const env = new PosixEnv;
+  return *env;
 }
 
 }  // namespace xb::os
