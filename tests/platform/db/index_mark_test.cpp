@@ -18,6 +18,7 @@
 #include "platform/db/index_order.h"
 #include "platform/os/env.h"
 #include "platform/os/fault_env.h"
+#include "platform/os/write_behind.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/runtime_functions.h"
 #include "tests/platform/db/dbf_table_fixture.h"
@@ -288,6 +289,35 @@ TEST_F(IndexMarkTest, WritesThatChangeNoKeyMarkNothing) {
     EXPECT_EQ(a->GetField(4).AsText(), "noted") << recno;
   }
   Areas().CloseAll();
+  EXPECT_TRUE(errors_.empty()) << errors_.front().description;
+}
+
+// With the flushes queued, a table whose index keeps a mark is flushed at its close before the
+// index lets go and clears the mark; a table whose writes changed no key has its flush queued.
+TEST_F(IndexMarkTest, AMarkIsClearedOnlyAfterItsTableIsOnTheDisk) {
+  MakeIndexedTable();
+  os::EnableWriteBehind(1);
+  os::SetWriteBehindDelayForTesting(100000);
+  WorkArea* a = OpenBoth();
+  ASSERT_NE(a, nullptr);
+  a->GoTo(3);
+  a->PutField(1, Value::Text("ZZ"));
+  a->Commit();
+  EXPECT_TRUE(Marked("t.cdx"));
+  Areas().CloseAll();
+  EXPECT_EQ(os::WriteBehindQueued(), 0u) << "the table's flush went behind its index's cleared mark";
+  EXPECT_FALSE(Marked("t.cdx"));
+  a = OpenBoth();
+  ASSERT_NE(a, nullptr);
+  a->GoTo(5);
+  a->PutField(4, Value::Text("a note"));
+  a->Commit();
+  EXPECT_FALSE(Marked("t.cdx"));
+  Areas().CloseAll();
+  EXPECT_GT(os::WriteBehindQueued(), 0u) << "a table without a marked index was flushed at once";
+  EXPECT_TRUE(os::DisableWriteBehind().ok());
+  const auto problems = ProblemsAfterWritableOpen();
+  EXPECT_TRUE(problems.empty()) << problems.front();
   EXPECT_TRUE(errors_.empty()) << errors_.front().description;
 }
 
