@@ -295,26 +295,31 @@ TEST_F(IndexMarkTest, WritesThatChangeNoKeyMarkNothing) {
 // With the flushes queued, a table whose index keeps a mark is flushed at its close before the
 // index lets go and clears the mark; a table whose writes changed no key has its flush queued.
 TEST_F(IndexMarkTest, AMarkIsClearedOnlyAfterItsTableIsOnTheDisk) {
+  struct Case {
+    const char* name;
+    int field;
+    bool marked;  // and so flushed at once, nothing left queued
+  };
+  const Case cases[] = {
+      {"a key changed", 1, true},
+      {"no key changed", 4, false},
+  };
   MakeIndexedTable();
   os::EnableWriteBehind(1);
   os::SetWriteBehindDelayForTesting(100000);
-  WorkArea* a = OpenBoth();
-  ASSERT_NE(a, nullptr);
-  a->GoTo(3);
-  a->PutField(1, Value::Text("ZZ"));
-  a->Commit();
-  EXPECT_TRUE(Marked("t.cdx"));
-  Areas().CloseAll();
-  EXPECT_EQ(os::WriteBehindQueued(), 0u) << "the table's flush went behind its index's cleared mark";
-  EXPECT_FALSE(Marked("t.cdx"));
-  a = OpenBoth();
-  ASSERT_NE(a, nullptr);
-  a->GoTo(5);
-  a->PutField(4, Value::Text("a note"));
-  a->Commit();
-  EXPECT_FALSE(Marked("t.cdx"));
-  Areas().CloseAll();
-  EXPECT_GT(os::WriteBehindQueued(), 0u) << "a table without a marked index was flushed at once";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkArea* a = OpenBoth();
+    ASSERT_NE(a, nullptr);
+    a->GoTo(3);
+    a->PutField(c.field, Value::Text("ZZ"));
+    a->Commit();
+    EXPECT_EQ(Marked("t.cdx"), c.marked);
+    Areas().CloseAll();
+    EXPECT_EQ(os::WriteBehindQueued() == 0, c.marked) << "the table's flush was queued or not";
+    EXPECT_TRUE(os::WriteBehindBarrier().ok());
+    EXPECT_FALSE(Marked("t.cdx"));
+  }
   EXPECT_TRUE(os::DisableWriteBehind().ok());
   const auto problems = ProblemsAfterWritableOpen();
   EXPECT_TRUE(problems.empty()) << problems.front();
