@@ -26,8 +26,6 @@ namespace {
 
 using namespace xb::literals;
 
-constexpr double kUsersWait = 3;
-
 struct ExitState {
   bool backup_chosen = false;
 };
@@ -41,38 +39,6 @@ class GuardTaken {
   ~GuardTaken() { QZ_LPRIMERO(Value::Logical(true)); }
   GuardTaken(const GuardTaken&) = delete;
   GuardTaken& operator=(const GuardTaken&) = delete;
-};
-
-// Usuarios opened for one question or one write, and closed again with the selected area put
-// back. ok() is false when it is missing or could not be opened (after the opener's message).
-class UsersTableForOneRow {
- public:
-  explicit UsersTableForOneRow(const Value& code) : selected_(db::Areas().current()) {
-    const std::string table = StartFile("Usuarios.Dbf");
-    if (!WindowsFileExists(table)) return;
-    if (!LNETUSE(table, /*exclusive=*/false, kUsersWait, "_Usuarios")) return;
-    area_ = db::Areas().Current();
-    area_->SetOrder(1);
-    found_ = area_->Seek(code, /*soft=*/false);
-  }
-  ~UsersTableForOneRow() {
-    if (area_ != nullptr) {
-      area_->Unlock();
-      db::Areas().Close(area_->number());
-    }
-    db::Areas().Select(selected_);
-  }
-  UsersTableForOneRow(const UsersTableForOneRow&) = delete;
-  UsersTableForOneRow& operator=(const UsersTableForOneRow&) = delete;
-
-  bool ok() const { return area_ != nullptr; }
-  bool found() const { return found_; }
-  db::WorkArea& area() { return *area_; }
-
- private:
-  int selected_;
-  db::WorkArea* area_ = nullptr;
-  bool found_ = false;
 };
 
 // The company's row: sought in order 1, or looked for row by row in a table without index.
@@ -111,7 +77,7 @@ bool LOGOUT() {
     // Only the logged-out user's own row: the other rows mark users still at work elsewhere.
     UsersTableForOneRow users(CCODUSER());
     if (users.ok() && users.found()) {
-      AreaSelection selected(users.area());
+      db::ScopedCurrent selected(users.area().number());
       if (LNETRECLOCK()) {
         PutNamed(users.area(), "lActivo", Value::Logical(false));
         users.area().Commit();
@@ -166,21 +132,14 @@ bool EMPRESET(const Value& company) {
   return done;
 }
 
-bool StoredNoCopies() {
-  UsersTableForOneRow users(CCODUSUARIO());
-  return users.ok() && users.found() && FieldNamed(users.area(), "NOCOPIAS").AsLogical(false);
-}
+bool StoredNoCopies() { return UserFlag(CCODUSUARIO(), "NOCOPIAS"); }
 
-bool LMOSTRARCOPIAS() {
-  UsersTableForOneRow users(CCODUSUARIO());
-  if (!users.ok() || !users.found()) return true;
-  return !FieldNamed(users.area(), "NOCOPIAS").AsLogical(false);
-}
+bool LMOSTRARCOPIAS() { return !StoredNoCopies(); }
 
 void CHEQUEAFILES(bool no_copies) {
   UsersTableForOneRow users(CCODUSUARIO());
   if (!users.ok() || !users.found()) return;
-  AreaSelection selected(users.area());
+  db::ScopedCurrent selected(users.area().number());
   if (!LNETRECLOCK()) return;
   PutNamed(users.area(), "NOCOPIAS", Value::Logical(no_copies));
   users.area().Commit();

@@ -77,7 +77,7 @@ bool HasStartUpRecord(db::WorkArea& log, const Value& code) {
 // Appends a record of the log with its first six fields; false when the append failed.
 bool AppendIncident(db::WorkArea& log, const Value& code, const Value& name, const Value& today,
                     const std::string& time) {
-  AreaSelection selected(log);
+  db::ScopedCurrent selected(log.number());
   if (!LNETRECADD()) return false;
   PutNamed(log, "CODIGO", code);
   PutNamed(log, "NOMBRE", name);
@@ -166,14 +166,13 @@ bool LCHECKINCACCTABLES() {
   }
   if (WindowsFileExists(table) && !HasIndexFile(table)) {
     CHECKMDX(table);
-    ViewAddOptions in_start;
-    in_start.path = std::string(CPATHSTART().AsText());
+    const ViewAddOptions in_start = InFolder(CPATHSTART());
     std::string alias;
     VIEWBEGIN();
     VIEWADD("INCACC", &alias, {}, "EXCLUSIVE", in_start);
     if (const int view = NOPENVIEW(); view != 0) {
       if (db::WorkArea* area = AreaNamed(alias)) {
-        AreaSelection selected(*area);
+        db::ScopedCurrent selected(area->number());
         LIB_INDEXDATA("INC_FECHA", "DToS( FECHA )");
         LIB_INDEXDATA("INC_CODIGO", "CODIGO");
       }
@@ -186,8 +185,7 @@ bool LCHECKINCACCTABLES() {
 bool REGINCACCESO(const Value& code, const Value& name, const Value& reason,
                   const Value& attempt) {
   LCHECKINCACCTABLES();
-  ViewAddOptions in_start;
-  in_start.path = std::string(CPATHSTART().AsText());
+  const ViewAddOptions in_start = InFolder(CPATHSTART());
   std::string log_alias, users_alias;
   VIEWBEGIN();
   VIEWADD("INCACC", &log_alias, {}, "", in_start);
@@ -241,8 +239,7 @@ int DESACTIVAPUESTAENMARCHA() {
 Value ALASTLOGINUSER() {
   Value answer = Value::NewArray({Value::Text("00"), Value::Text("Supervisor")});
   if (!WindowsFileExists(IncAccFile())) return answer;
-  ViewAddOptions in_start;
-  in_start.path = std::string(CPATHSTART().AsText());
+  const ViewAddOptions in_start = InFolder(CPATHSTART());
   std::string alias;
   VIEWBEGIN();
   VIEWADD("INCACC", &alias, {}, "", in_start);
@@ -277,7 +274,7 @@ void DOREPORTINCACCESO(std::string_view log_alias, std::string_view temp_alias,
     log->Seek(Value::Text(key), /*soft=*/true);
   }
   {
-    AreaSelection selected(*temp);
+    db::ScopedCurrent selected(temp->number());
     temp->Zap();
   }
   const Value from = Value::Text(s.code_from), to = Value::Text(s.code_to);
@@ -288,7 +285,7 @@ void DOREPORTINCACCESO(std::string_view log_alias, std::string_view temp_alias,
     if (s.date_to.IsDate() && date.IsDate() && Compare(date, s.date_to) > 0) continue;
     if (Compare(code, from) < 0 || Compare(code, to) > 0) continue;
     if (s.kind > 1 && FieldNamed(*log, "FLAG").AsNumber() != s.kind - 1) continue;
-    AreaSelection selected(*temp);
+    db::ScopedCurrent selected(temp->number());
     if (!temp->Append()) break;
     for (int i = 0; i < log->FieldCount() && i < temp->FieldCount(); ++i) {
       temp->PutField(i, log->GetField(i));

@@ -46,16 +46,10 @@ struct Variable {
 };
 
 std::string NameOf(db::WorkArea& users, const Value& code) {
-  const db::WorkArea::Position kept = users.Save();
-  const int order = users.CurrentOrder();
+  KeepPlace kept(users);
   users.SetOrder(1);
-  std::string name;
-  if (users.Seek(code, /*soft=*/false)) {
-    name = std::string(TrimBlanks(FieldNamed(users, "cNombre").AsText()));
-  }
-  users.SetOrder(order);
-  users.Restore(kept);
-  return name;
+  if (!users.Seek(code, /*soft=*/false)) return {};
+  return std::string(TrimBlanks(FieldNamed(users, "cNombre").AsText()));
 }
 
 // Field `name` of the first and of the last record of `area` in its current order; the area

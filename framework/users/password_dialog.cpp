@@ -84,15 +84,7 @@ std::string StoredPassword(std::string_view users_alias) {
 // Whether the logged-in user belongs to the administrators' group (the table keeps its place).
 bool CurrentUserIsAdministrator(std::string_view users_alias) {
   db::WorkArea* area = AreaNamed(users_alias);
-  if (area == nullptr) return false;
-  const db::WorkArea::Position kept = area->Save();
-  const int order = area->CurrentOrder();
-  area->SetOrder(1);
-  const bool admin = area->Seek(CCODUSER(), /*soft=*/false) &&
-                     TrimBlanks(FieldNamed(*area, "Grupo").AsText()) == kAdministratorsGroup;
-  area->SetOrder(order);
-  area->Restore(kept);
-  return admin;
+  return area != nullptr && IsAdministratorIn(*area, CCODUSER());
 }
 
 void Focus(const std::shared_ptr<ui::TGet>& field) {

@@ -15,6 +15,12 @@ std::string StartFile(std::string_view name) {
   return std::string(CPATHSTART().AsText()) + std::string(name);
 }
 
+ViewAddOptions InFolder(const Value& folder) {
+  ViewAddOptions options;
+  options.path = std::string(folder.AsText());
+  return options;
+}
+
 void EraseStartFile(const std::string& windows_path) {
   const os::Result<std::string> path = os::ResolvePath(windows_path);
   if (path.ok()) os::EraseFile(path.value());
@@ -27,9 +33,34 @@ db::WorkArea* AreaNamed(std::string_view alias) {
   return db::Areas().At(db::Areas().AreaOf(alias));
 }
 
-AreaSelection::AreaSelection(const db::WorkArea& area)
-    : previous_(db::Areas().Select(area.number())) {}
-AreaSelection::~AreaSelection() { db::Areas().Select(previous_); }
+KeepPlace::KeepPlace(db::WorkArea& area)
+    : area_(area), order_(area.CurrentOrder()), place_(area.Save()) {}
+KeepPlace::~KeepPlace() {
+  area_.SetOrder(order_);
+  area_.Restore(place_);
+}
+
+UsersTableForOneRow::UsersTableForOneRow(const Value& code) : selected_(db::Areas().current()) {
+  const std::string table = StartFile("Usuarios.Dbf");
+  if (!WindowsFileExists(table)) return;
+  if (!LNETUSE(table, /*exclusive=*/false, /*wait=*/3, "_Usuarios")) return;
+  area_ = db::Areas().Current();
+  area_->SetOrder(1);
+  found_ = area_->Seek(code, /*soft=*/false);
+}
+
+UsersTableForOneRow::~UsersTableForOneRow() {
+  if (area_ != nullptr) {
+    area_->Unlock();
+    db::Areas().Close(area_->number());
+  }
+  db::Areas().Select(selected_);
+}
+
+bool UserFlag(const Value& code, std::string_view name) {
+  UsersTableForOneRow users(code);
+  return users.ok() && users.found() && FieldNamed(users.area(), name).AsLogical(false);
+}
 
 Value FieldNamed(db::WorkArea& area, std::string_view name) {
   const int i = area.FieldIndex(name);

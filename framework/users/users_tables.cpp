@@ -28,8 +28,6 @@ namespace {
 
 using namespace xb::literals;
 
-constexpr double kPermissionWait = 3;
-
 struct UsersTablesState {
   std::string window_alias;
 };
@@ -133,8 +131,7 @@ void UsuariosTags() {
 void IndexUsersAndGroups() {
   CHECKMDX(UsuariosFile());
   CHECKMDX(GrpUserFile());
-  ViewAddOptions in_start;
-  in_start.path = std::string(CPATHSTART().AsText());
+  const ViewAddOptions in_start = InFolder(CPATHSTART());
   std::string users, groups;
   VIEWBEGIN();
   VIEWADD("Usuarios", &users, {}, "EXCLUSIVE", in_start);
@@ -142,12 +139,12 @@ void IndexUsersAndGroups() {
   const int view = NOPENVIEW();
   if (view == 0) return;
   if (db::WorkArea* area = AreaNamed(users)) {
-    AreaSelection selected(*area);
+    db::ScopedCurrent selected(area->number());
     area->Pack();
     UsuariosTags();
   }
   if (db::WorkArea* area = AreaNamed(groups)) {
-    AreaSelection selected(*area);
+    db::ScopedCurrent selected(area->number());
     area->Pack();
     LIB_INDEXDATA("Codigo", "UPPER( Codigo )");
   }
@@ -184,8 +181,7 @@ std::vector<db::FieldSpec> ConfigStructure() {
 
 // One Config row per user, with the user's code.
 void FillConfig() {
-  ViewAddOptions in_start;
-  in_start.path = std::string(CPATHSTART().AsText());
+  const ViewAddOptions in_start = InFolder(CPATHSTART());
   std::string users, config;
   VIEWBEGIN();
   VIEWADD("Usuarios", &users, {}, "", in_start);
@@ -205,10 +201,8 @@ void FillConfig() {
 
 // One default appearance row per user in the new ColorW.
 void FillColorW() {
-  ViewAddOptions in_start;
-  in_start.path = std::string(CPATHSTART().AsText());
-  ViewAddOptions in_reports;
-  in_reports.path = std::string(CPATHINFORME().AsText());
+  const ViewAddOptions in_start = InFolder(CPATHSTART());
+  const ViewAddOptions in_reports = InFolder(CPATHINFORME());
   std::string users, colorw, fonts;
   VIEWBEGIN();
   VIEWADD("Usuarios", &users, {}, "", in_start);
@@ -233,39 +227,11 @@ db::WorkArea* UsersWindowArea() {
   return AreaNamed(alias);
 }
 
-// Keeps an area's order and record and puts them back.
-class KeepPlace {
- public:
-  explicit KeepPlace(db::WorkArea& area)
-      : area_(area), order_(area.CurrentOrder()), recno_(area.RecNo()) {}
-  ~KeepPlace() {
-    area_.SetOrder(order_);
-    area_.GoTo(recno_);
-  }
-  KeepPlace(const KeepPlace&) = delete;
-  KeepPlace& operator=(const KeepPlace&) = delete;
-
- private:
-  db::WorkArea& area_;
-  int order_;
-  uint32_t recno_;
-};
-
 Value UserOrCurrent(const Value& code) { return code.IsNil() ? CCODUSER() : code; }
 
 // The flag `field` of the user's row, read from Usuarios opened for the question alone.
 bool PermissionFlag(const Value& code, std::string_view field) {
-  const std::string table = StartFile("Usuarios.Dbf");
-  if (!WindowsFileExists(table)) return false;
-  const Value user = UserOrCurrent(code);
-  const int selected = db::Areas().current();
-  if (!LNETUSE(table, /*exclusive=*/false, kPermissionWait, "_Usuarios")) return false;
-  db::WorkArea& area = *db::Areas().Current();
-  area.SetOrder(1);
-  const bool answer = area.Seek(user, /*soft=*/false) && FieldNamed(area, field).AsLogical(false);
-  db::Areas().CloseCurrent();
-  db::Areas().Select(selected);
-  return answer;
+  return UserFlag(UserOrCurrent(code), field);
 }
 
 Value CreaUsuariosFn(Args a) {
@@ -408,13 +374,16 @@ bool LNOUSER(const Value& code) {
   return valid;
 }
 
+bool IsAdministratorIn(db::WorkArea& users, const Value& code) {
+  KeepPlace kept(users);
+  users.SetOrder(1);
+  return users.Seek(code, /*soft=*/false) &&
+         TrimBlanks(FieldNamed(users, "Grupo").AsText()) == kAdministratorsGroup;
+}
+
 bool LISADMIN(const Value& code) {
   db::WorkArea* area = UsersWindowArea();
-  if (area == nullptr) return false;
-  KeepPlace kept(*area);
-  area->SetOrder(1);
-  if (!area->Seek(UserOrCurrent(code), /*soft=*/false)) return false;
-  return TrimBlanks(FieldNamed(*area, "Grupo").AsText()) == kAdministratorsGroup;
+  return area != nullptr && IsAdministratorIn(*area, UserOrCurrent(code));
 }
 
 bool LPUEDEVERESCRITORIOTALVANE(const Value& code) { return PermissionFlag(code, "LVERESCTLV"); }

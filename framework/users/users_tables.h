@@ -20,6 +20,10 @@ namespace xb {
 class FunctionTable;
 }
 
+namespace xb::db {
+class WorkArea;
+}
+
 namespace xb::framework {
 
 inline constexpr std::string_view kUserCodeAlphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -60,6 +64,9 @@ const std::string& UsersWindowAlias();
 bool LNOUSER(const Value& code);
 // LISADMIN([cCode = CCODUSER()]): whether that user's row has Grupo "000" (false without a row).
 bool LISADMIN(const Value& code = {});
+// Whether the row of `code` in the users table open in `users` has Grupo "000" (false without a
+// row); the table keeps its order and place.
+bool IsAdministratorIn(db::WorkArea& users, const Value& code);
 
 // The permission flags of a user (default CCODUSER()): LVERESCTLV, LPERESCTLV (false outside the
 // top edition), LEXCLIENT, LTLVNRESP of its row; false when Usuarios is missing, cannot be opened

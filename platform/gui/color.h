@@ -15,6 +15,11 @@ constexpr int RedOf(ColorRef c) { return static_cast<int>(c & 0xFF); }
 constexpr int GreenOf(ColorRef c) { return static_cast<int>((c >> 8) & 0xFF); }
 constexpr int BlueOf(ColorRef c) { return static_cast<int>((c >> 16) & 0xFF); }
 
+// The colour halfway between two colours, channel by channel (a lighter or darker face).
+constexpr ColorRef HalfwayColor(ColorRef a, ColorRef b) {
+  return Rgb((RedOf(a) + RedOf(b)) / 2, (GreenOf(a) + GreenOf(b)) / 2, (BlueOf(a) + BlueOf(b)) / 2);
+}
+
 constexpr ColorRef kBlack = 0x000000;
 constexpr ColorRef kWhite = 0xFFFFFF;
 // "No colour" (Windows CLR_INVALID): returned by GetPixel outside the surface.

@@ -4,6 +4,8 @@ set(expected
   "ui/kit/label.cpp:4 includes ui/window/window.h: ui/window is above ui/kit in the layers"
   "framework/data/opener.cpp:2 includes framework/data/dialogs/pick.h: framework/data/dialogs is above framework/data in the layers"
   "platform/os/clock.h:2 includes sample/sample_internal.h: sample stands beside the layers")
+set(unplaced
+  "ui/stray/CMakeLists.txt: the library of ui/stray has no place in cmake/layers.cmake")
 execute_process(
   COMMAND ${CMAKE_COMMAND} -DROOT=${ROOT}/tests/data/layers -P ${ROOT}/cmake/check_layers.cmake
   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -11,7 +13,7 @@ set(out "${out}${err}")
 if(result EQUAL 0)
   message(FATAL_ERROR "the check passed a tree with upward includes:\n${out}")
 endif()
-foreach(line IN LISTS expected)
+foreach(line IN LISTS expected unplaced)
   string(FIND "${out}" "${line}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the check did not report\n  ${line}\nIt said:\n${out}")

@@ -197,10 +197,7 @@ std::optional<bool> MENUDRAWITEM(const gui::DrawItemStruct& dis, std::string_vie
   if (checked) {
     // Pushed in: a sunken box on a lighter ground, the picture or a tick inside it.
     Box(dc, image, false);
-    const gui::ColorRef face = gui::GetSysColor(gui::kColorMenu);
-    const gui::ColorRef lighter = gui::Rgb((gui::RedOf(face) + 255) / 2,
-                                           (gui::GreenOf(face) + 255) / 2,
-                                           (gui::BlueOf(face) + 255) / 2);
+    const gui::ColorRef lighter = gui::HalfwayColor(gui::GetSysColor(gui::kColorMenu), gui::kWhite);
     gui::FillRect(dc, {image.left + 1, image.top + 1, image.right, image.bottom},
                   *gui::CreateSolidBrush(lighter));
   }

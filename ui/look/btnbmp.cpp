@@ -82,13 +82,6 @@ void SunkenButtonBox(gui::Dc& dc, int top, int left, int bottom, int right) {
   dc.SelectObject(old);
 }
 
-// The colour halfway between a colour and another (a toggled button's lighter face, a pressed
-// flat button's darker one).
-gui::ColorRef HalfwayColour(gui::ColorRef from, gui::ColorRef to) {
-  return gui::Rgb((gui::RedOf(from) + gui::RedOf(to)) / 2, (gui::GreenOf(from) + gui::GreenOf(to)) / 2,
-                  (gui::BlueOf(from) + gui::BlueOf(to)) / 2);
-}
-
 // A small arrow pointing down, five pixels wide, its top row at (x, y).
 void DropDownArrow(gui::Dc& dc, int x, int y, gui::ColorRef colour) {
   const gui::BrushPtr ink = gui::CreateSolidBrush(colour);
@@ -383,7 +376,8 @@ void TBtnBmp::PaintQZ(gui::Dc& target) {
   if (lPressed) {
     // Pressed or toggled down: a darker face, so that the state shows at a glance.
     const gui::ColorRef pane = oWnd != nullptr ? oWnd->OwnerClrPane() : gui::kWhite;
-    gui::FillRect(dc, gui::Rect{0, 0, w, h}, *gui::CreateSolidBrush(HalfwayColour(pane, gui::kBlack)));
+    gui::FillRect(dc, gui::Rect{0, 0, w, h},
+                  *gui::CreateSolidBrush(gui::HalfwayColor(pane, gui::kBlack)));
   }
   if (lBorder) {
     // A black outline all round with a white line inside it: on the top and left at rest (raised),
@@ -438,8 +432,10 @@ void TBtnBmp::PaintClassic(gui::Dc& target) {
   gui::FillRect(dc, gui::Rect{0, 0, w, h}, *brush);
   if (lPressed && lBtnDown) {
     // Toggled down: the lighter face of a button that stays in.
+    const auto face =
+        static_cast<gui::ColorRef>(nClrPane.AsNumber(gui::GetSysColor(gui::kColorBtnFace)));
     gui::FillRect(dc, gui::Rect{1, 1, w - 1, h - 1},
-                  *gui::CreateSolidBrush(HalfwayColour(static_cast<gui::ColorRef>(nClrPane.AsNumber(gui::GetSysColor(gui::kColorBtnFace))), gui::kWhite)));
+                  *gui::CreateSolidBrush(gui::HalfwayColor(face, gui::kWhite)));
   }
   // A drop-down menu takes the last 13 columns, a line and an arrow, on a button wide enough to
   // spare them; a bar's narrow button keeps its picture whole beside a small arrow.

@@ -160,12 +160,14 @@ void RunCentred(TDialog& dialog, bool centred = true,
   dialog.Activate(a);
 }
 
-// The width of a control's text on one line in the font the control draws with.
-int TextWidthIn(gui::Hwnd control) {
+// The width of `text` (by default the control's own) on one line in the font the control draws
+// with.
+int TextWidthIn(gui::Hwnd control, std::string_view text) {
   gui::Dc dc = gui::GetDC(control);
   dc.SelectObject(gui::FontForWindow(control));
-  return gui::GetTextExtentPoint32(dc, gui::GetWindowText(control)).cx;
+  return gui::GetTextExtentPoint32(dc, text).cx;
 }
+int TextWidthIn(gui::Hwnd control) { return TextWidthIn(control, gui::GetWindowText(control)); }
 
 void MoveControl(gui::Hwnd control, int left, int top, int width, int height) {
   gui::SetWindowPos(control, 0, left, top, width, height,
@@ -183,12 +185,7 @@ void FitErrorDialogRow(gui::Hwnd dialog, gui::Hwnd sentence, gui::Hwnd link, gui
   };
   const gui::Rect s = rect(sentence);
   const int sentence_width = TextWidthIn(sentence);
-  int blank = 0;
-  {
-    gui::Dc dc = gui::GetDC(sentence);
-    dc.SelectObject(gui::FontForWindow(sentence));
-    blank = gui::GetTextExtentPoint32(dc, " ").cx;
-  }
+  const int blank = TextWidthIn(sentence, " ");
   MoveControl(sentence, s.left, s.top, sentence_width, s.Height());
   const gui::Rect l = rect(link);
   MoveControl(link, s.left + sentence_width + blank, l.top, TextWidthIn(link) + 2, l.Height());

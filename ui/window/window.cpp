@@ -341,11 +341,9 @@ gui::LResult TWindow::mHandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
         return 0;
       }
       break;
-    case gui::WM_MENUCHAR: {
-      const int position = KitMenuChar(gui::LoWord(static_cast<uintptr_t>(w)), static_cast<gui::Hmenu>(l));
-      if (position >= 0) return static_cast<gui::LResult>(gui::MakeWParam(static_cast<uint16_t>(position), gui::MNC_EXECUTE));
+    case gui::WM_MENUCHAR:
+      if (gui::LResult r = 0; KitMenuMessage(msg, w, l, &r)) return r;
       break;
-    }
     case gui::WM_DRAWITEM:
       if (l != 0 && DrawItem(w, l) != 0) return 1;
       break;

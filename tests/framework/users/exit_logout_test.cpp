@@ -91,6 +91,22 @@ TEST_F(ExitLogoutTest, LogoutReleasesOnlyTheLoggedOutUsersRow) {
   }
 }
 
+TEST_F(ExitLogoutTest, LogoutThatCannotReachTheUsersTableStaysDue) {
+  LoggedIn("01");
+  ScopedMessageRecorder boxes;
+  {
+    testing::ExclusiveHolder other(Path("DATA/Usuarios.dbf"));
+    ASSERT_TRUE(other.holding());
+    EXPECT_FALSE(LOGOUT());
+    EXPECT_TRUE(LHACERLOGOUT().logical()) << "the logout is still to be done";
+    EXPECT_FALSE(boxes.shown.empty()) << "the opener tells why";
+  }
+  EXPECT_TRUE(Active(2));
+  EXPECT_TRUE(LOGOUT()) << "once the table is free";
+  EXPECT_FALSE(Active(2));
+  EXPECT_FALSE(LHACERLOGOUT().logical());
+}
+
 TEST_F(ExitLogoutTest, TwoProcessesLogOutTheirOwnUsers) {
   LoggedIn("00");
   EXPECT_EQ(InChild([] {

@@ -236,6 +236,10 @@ TEST_F(UsersTablesTest, RestoredUsersTableGetsAnIndexThatAgreesWithIt) {
     spec.tag = "Codigo";
     spec.key = "cCodigo";
     ASSERT_TRUE(db::IndexOn(other, spec).ok());
+    // A tag the users table never has: the restore must not keep it either.
+    spec.tag = "Viejo";
+    spec.key = "cNombre";
+    ASSERT_TRUE(db::IndexOn(other, spec).ok());
     db::Areas().CloseCurrent();
   }
   std::filesystem::copy_file(Path("DATA/Other.cdx"), Path("DATA/Usuarios.cdx"),
@@ -248,6 +252,7 @@ TEST_F(UsersTablesTest, RestoredUsersTableGetsAnIndexThatAgreesWithIt) {
   users.SetOrder(1);
   EXPECT_TRUE(users.Seek(Value::Text("01"), false));
   EXPECT_FALSE(users.Seek(Value::Text("77"), false));
+  EXPECT_EQ(users.OrderByTag("Viejo"), 0) << "no tag of the other table is left";
 }
 
 TEST_F(UsersTablesTest, PermissionFlagsOfAUser) {
@@ -270,6 +275,7 @@ TEST_F(UsersTablesTest, NewUserCodes) {
   QZW_CREAUSUARIOS(/*create=*/true);
   db::WorkArea& users = Open(Data("Usuarios.dbf"), "USERSWINDOW");
   SetUsersWindowAlias("USERSWINDOW");
+  users.SetOrder(2);
   users.GoTop();
   ScopedMessageRecorder boxes;
   struct Case {
@@ -286,6 +292,10 @@ TEST_F(UsersTablesTest, NewUserCodes) {
   EXPECT_EQ(users.RecNo(), 1u);
   EXPECT_TRUE(LISADMIN(Value::Text("00")));
   EXPECT_FALSE(LISADMIN(Value::Text("01")));
+  // The users window's browse stands where it stood: on its row, in its order.
+  EXPECT_EQ(users.RecNo(), 1u);
+  EXPECT_FALSE(users.Eof());
+  EXPECT_EQ(users.CurrentOrder(), 2);
   SetUsersWindowAlias("");
 }
 

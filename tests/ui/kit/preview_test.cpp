@@ -113,6 +113,7 @@ TEST_F(PreviewTest, AtItsRealSizeThePageScrollsByItsBarsAndPansWithTheMouse) {
   struct Probe {
     const char* name;
     gui::ColorRef bottom;  // the middle of the window's last row
+    gui::ColorRef above;   // 12 rows higher: paper when the page's end stands at the margin
     int bar_pos;           // the vertical bar's position
   };
   std::vector<Probe> probes;
@@ -124,7 +125,8 @@ TEST_F(PreviewTest, AtItsRealSizeThePageScrollsByItsBarsAndPansWithTheMouse) {
       gui::ScrollInfo info;
       info.fMask = gui::SIF_ALL;
       gui::GetScrollInfo(dlg, gui::SB_VERT, &info);
-      probes.push_back({name, driver_.Pixel(dlg, room.right / 2, room.bottom - 1), info.nPos});
+      probes.push_back({name, driver_.Pixel(dlg, room.right / 2, room.bottom - 1),
+                        driver_.Pixel(dlg, room.right / 2, room.bottom - 13), info.nPos});
     };
     probe("whole page: the desk under it");
     driver_.Click(gui::GetDlgItem(dlg, kPreviewZoom));
@@ -149,11 +151,13 @@ TEST_F(PreviewTest, AtItsRealSizeThePageScrollsByItsBarsAndPansWithTheMouse) {
   EXPECT_EQ(probes[1].bar_pos, 0) << probes[1].name;
   EXPECT_EQ(probes[2].bottom, desk) << probes[2].name;
   EXPECT_GT(probes[2].bar_pos, 0) << probes[2].name;
+  EXPECT_EQ(probes[2].above, gui::kWhite) << probes[2].name << ": scrolled no further than the page";
   EXPECT_EQ(probes[3].bottom, gui::kWhite) << probes[3].name;
   EXPECT_EQ(probes[3].bar_pos, 0) << probes[3].name;
   const int dragged = probes[4].bar_pos;
   EXPECT_GT(dragged, 0) << probes[4].name;
   EXPECT_EQ(probes[4].bottom, desk) << probes[4].name << ": the page's end pulled into view";
+  EXPECT_EQ(probes[4].above, gui::kWhite) << probes[4].name << ": and no further";
 }
 
 TEST_F(PreviewTest, PrintSendsThePagesToThePrinter) {

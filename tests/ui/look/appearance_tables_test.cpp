@@ -269,6 +269,32 @@ TEST_F(AppearanceTablesTest, AValueTooWideForItsFieldIsReportedAndTheOthersAreSt
   EXPECT_EQ(Rows("nHeight")[0].second.num(), -13);
 }
 
+// The face name's field holds 32 characters: a name of that length is stored whole, one
+// character more is refused rather than cut.
+TEST_F(AppearanceTablesTest, AFaceNameIsStoredUpToItsFieldsWidth) {
+  struct Case {
+    const char* name;
+    std::size_t length;
+    bool stored;
+  };
+  for (const Case& c : {Case{"as wide as the field", 32, true}, Case{"one more", 33, false}}) {
+    SCOPED_TRACE(c.name);
+    messages_.shown.clear();
+    CARGACOLORES();
+    const std::string face(c.length, 'G');
+    {
+      AppearanceTables tables(/*for_dialog=*/true);
+      ASSERT_TRUE(tables.ok());
+      WorkingCopies().user_font = Value::NewArray({Value::Text(face), Value::Int(0),
+                                                   Value::Int(-13), Value::Logical(false),
+                                                   Value::Logical(false)});
+      SAVECOLORS(tables.colorw());
+    }
+    EXPECT_EQ(messages_.shown.size(), c.stored ? 0u : 1u);
+    EXPECT_EQ(TrimBlanks(Rows("cFaceName")[0].second.AsText()) == face, c.stored);
+  }
+}
+
 TEST_F(AppearanceTablesTest, ReportFontsAreMappedToARowOfTheirFaceInTheirColour) {
   CARGACOLORES();
   struct Case {

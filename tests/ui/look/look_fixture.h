@@ -66,17 +66,7 @@ class Host : public ControlOwner {
       wc.name = "LookTestHost";
       // As the system's windows do, it answers the kit's owner-drawn pop-up menus.
       wc.proc = [](gui::Hwnd h, uint32_t m, gui::WParam w, gui::LParam l) -> gui::LResult {
-        if (m == gui::WM_MENUCHAR) {
-          const int at = KitMenuChar(gui::LoWord(static_cast<uintptr_t>(w)),
-                                     static_cast<gui::Hmenu>(l));
-          if (at >= 0) return gui::MakeWParam(static_cast<uint16_t>(at), gui::MNC_EXECUTE);
-        }
-        if (m == gui::WM_DRAWITEM && DrawKitMenuItem(*reinterpret_cast<const gui::DrawItemStruct*>(l))) {
-          return 1;
-        }
-        if (m == gui::WM_MEASUREITEM && MeasureKitMenuItem(reinterpret_cast<gui::MeasureItemStruct*>(l))) {
-          return 1;
-        }
+        if (gui::LResult r = 0; KitMenuMessage(m, w, l, &r)) return r;
         return gui::DefWindowProc(h, m, w, l);
       };
       wc.background = gui::CreateSolidBrush(kHostPane);
