@@ -110,14 +110,13 @@ Value QZ_AUSUARIO(const Value& reload, const Value& field, const Value& value,
     const int number = alias.empty() ? 0 : db::Areas().AreaOf(alias);
     Value row;
     if (db::WorkArea* area = db::Areas().At(number)) {
-      const int previous = db::Areas().Select(number);
+      db::ScopedCurrent selected(number);
       if (area->Seek(code, /*soft=*/false)) {
         row = ACAMPOSLEE();
       } else {
         row = ACAMPOSBLANK();
         if (row.IsArray() && !row.array()->items.empty()) row.array()->items[0] = code;
       }
-      db::Areas().Select(previous);
     } else {
       row = Value::NewArray({code});
     }

@@ -169,10 +169,12 @@ bool PlayListing(kit::TReport& engine, db::WorkArea& area, const ListingDestinat
     if (play.fonts) play.fonts(printer->nLogPixelY());
     engine.SetOutput(kit::MakePrinterOutput(*printer));
   }
-  const int previous = db::Areas().Select(area.number());
-  area.GoTop();
-  const bool played = engine.Play();
-  db::Areas().Select(previous);
+  bool played = false;
+  {
+    db::ScopedCurrent selected(area.number());
+    area.GoTop();
+    played = engine.Play();
+  }
   if (!played) MSGALERT(to.file.empty() ? play.print_failed : cannot_write, play.caption);
   return played;
 }

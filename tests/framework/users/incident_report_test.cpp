@@ -140,6 +140,8 @@ TEST_F(IncidentReportTest, DefaultsThenRefusedAccessesByUserListedToAFile) {
     LCLASSIC(Value::Logical(classic));
     std::filesystem::remove(Path("DATA/INCIDEN.TXT"));
     Area("USUARIOS1").GoTo(2);
+    // The users window's browse is what is selected when the report is asked for.
+    db::Areas().Select(Area("USUARIOS1").number());
     std::vector<std::string> shown;
     driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
       for (int id : {kCodeFrom, kCodeTo, kDateFrom, kDateTo, kNameFrom, kNameTo}) {

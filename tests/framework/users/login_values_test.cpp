@@ -120,6 +120,13 @@ TEST_F(LoginValuesTest, ConfigurationRowReadSetAndReloaded) {
     EXPECT_EQ(Texts(Eval("QZ_AUSUARIO()")), c.row) << "what is stored";
   }
   EXPECT_EQ(db::Areas().Current(), &config) << "the selected area is kept";
+
+  // Reloaded while another table is selected: the row is the configuration table's.
+  CCODUSER(Value::Text("01"));
+  db::WorkArea& users = Open(Data("Usuarios.dbf"), "OTHER");
+  EXPECT_EQ(Texts(Eval("QZ_AUSUARIO(.T., , , 'CONFIG1')")),
+            (std::vector<std::string>{"01", "Laser", "3"}));
+  EXPECT_EQ(db::Areas().Current(), &users) << "the selected area is kept";
 }
 
 TEST_F(LoginValuesTest, CurrentDrive) {
