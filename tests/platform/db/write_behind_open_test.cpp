@@ -27,7 +27,8 @@ TEST_F(WriteBehindOpen, ATableCopiedIntoPlaceOpensWithItsMemoBeforeTheRenames) {
   src.GoTo(3);
   src.PutField(src.FieldIndex("NOTE"), Value::Text("the third note"));
   Areas().CloseAll();
-  os::EnableWriteBehind(2);
+  // One worker, so that the memo's rename comes well after the table's, which the open waits for.
+  os::EnableWriteBehind(1);
   os::SetWriteBehindDelayForTesting(100000);
   ASSERT_TRUE(os::CopyFile(Path("src.dbf"), Path("t.dbf")).ok());
   ASSERT_TRUE(os::CopyFile(Path("src.fpt"), Path("T.FPT")).ok());
