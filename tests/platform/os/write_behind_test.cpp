@@ -68,13 +68,15 @@ TEST_F(WriteBehindTest, AFileNewInItsFolderIsThereForTheProgramBeforeItsRename) 
   WriteFile("src.dbf", "copied");
   WriteFile("emp/Old.dbf", "old");
   WriteFile("inf/Old.dbf", "old");
-  // Each in a folder of its own: a lookup that waits for the rename would let the other see it.
+  // One after the other: a lookup that waits for one rename would let the other be made meanwhile.
   ASSERT_TRUE(CopyFile(Path("src.dbf"), Path("emp/New.dbf")).ok());
-  ASSERT_TRUE(CopyFile(Path("src.dbf"), Path("inf/New.dbf")).ok());
   EXPECT_GT(WriteBehindQueued(), 0u) << "nothing was queued";
   Result<std::string> resolved = ResolvePath(Path("EMP/NEW.DBF"));
   ASSERT_TRUE(resolved.ok()) << resolved.status().ToString();
   EXPECT_EQ(*resolved, Path("emp/New.dbf"));
+  ASSERT_TRUE(WriteBehindBarrier().ok());
+  ASSERT_TRUE(CopyFile(Path("src.dbf"), Path("inf/New.dbf")).ok());
+  EXPECT_GT(WriteBehindQueued(), 0u) << "nothing was queued";
   Result<std::vector<FoundFile>> found = FindFiles(Path("inf/*.dbf"));
   ASSERT_TRUE(found.ok()) << found.status().ToString();
   std::string names;
