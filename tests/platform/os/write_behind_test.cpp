@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <string>
 
 #include "platform/os/fault_env.h"
@@ -60,6 +61,38 @@ TEST_F(WriteBehindTest, TheProgramMeetsAQueuedReplacementAsDone) {
   EXPECT_EQ(Listing("emp"), "Babel.dbf,Venci.dbf");
 }
 
+// [B3]: a file new in its folder, its rename into place still queued, is found by a name in
+// another case and listed by a wildcard (the folder holds only its temporary name yet); and a
+// folder whose only new file never comes, its flush having failed, is empty to the program.
+TEST_F(WriteBehindTest, AFileNewInItsFolderIsThereForTheProgramBeforeItsRename) {
+  WriteFile("src.dbf", "copied");
+  WriteFile("emp/Old.dbf", "old");
+  WriteFile("inf/Old.dbf", "old");
+  // One after the other: a lookup that waits for one rename would let the other be made meanwhile.
+  ASSERT_TRUE(CopyFile(Path("src.dbf"), Path("emp/New.dbf")).ok());
+  EXPECT_GT(WriteBehindQueued(), 0u) << "nothing was queued";
+  Result<std::string> resolved = ResolvePath(Path("EMP/NEW.DBF"));
+  ASSERT_TRUE(resolved.ok()) << resolved.status().ToString();
+  EXPECT_EQ(*resolved, Path("emp/New.dbf"));
+  ASSERT_TRUE(WriteBehindBarrier().ok());
+  ASSERT_TRUE(CopyFile(Path("src.dbf"), Path("inf/New.dbf")).ok());
+  EXPECT_GT(WriteBehindQueued(), 0u) << "nothing was queued";
+  Result<std::vector<FoundFile>> found = FindFiles(Path("inf/*.dbf"));
+  ASSERT_TRUE(found.ok()) << found.status().ToString();
+  std::string names;
+  for (const FoundFile& f : *found) names += (names.empty() ? "" : ",") + f.name;
+  EXPECT_EQ(names, "New.dbf,Old.dbf");
+
+  FaultInjectionEnv faults(Env::Default());
+  ScopedEnv use(faults);
+  faults.FailNth(FaultOp::kSync, 1, OsError::kDiskFull);
+  ASSERT_TRUE(CurrentEnv().CreateFolder(Path("new")).ok());
+  EXPECT_TRUE(WriteFileAtomically(Path("new/Empresa.dbf"), "never there").ok());
+  const Status removed = CurrentEnv().RemoveFolder(Path("new"));
+  EXPECT_TRUE(removed.ok()) << removed.ToString();
+  EXPECT_EQ(WriteBehindBarrier().code(), OsError::kDiskFull);
+}
+
 // A handle's own replacement turns the handle to the new file at once; another open of the name
 // meets the new file too.
 TEST_F(WriteBehindTest, AHoldersQueuedReplaceIsSeenThroughTheHandleAndTheName) {
@@ -84,6 +117,41 @@ TEST_F(WriteBehindTest, AHoldersQueuedReplaceIsSeenThroughTheHandleAndTheName) {
   EXPECT_EQ(*read, "new");
   EXPECT_TRUE(WriteBehindBarrier().ok());
   EXPECT_EQ(Listing(""), "t.dbf");
+}
+
+// [B2]: items that name a common file run in the order they were queued, although the first
+// takes longer and another worker is free; OrderFlushes ties the queues of two files so.
+TEST_F(WriteBehindTest, ItemsOnACommonFileRunInTheirQueueOrder) {
+  struct Case {
+    const char* name;
+    std::string first_file, then_file;
+    bool tied;
+  };
+  const Case cases[] = {
+      {"the same file", Path("t.dbf"), Path("t.dbf"), false},
+      {"a memo file flushed before its table", Path("t.fpt"), Path("t.dbf"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mutex mu;
+    std::string done;
+    auto note = [&](char what) {
+      std::lock_guard<std::mutex> lock(mu);
+      done += what;
+    };
+    ASSERT_TRUE(RunOrQueue({{c.first_file}, {}, [&] {
+                              usleep(3 * kDelayMicros);
+                              note('1');
+                              return Status::Ok();
+                            }}).ok());
+    if (c.tied) OrderFlushes(c.first_file, c.then_file);
+    ASSERT_TRUE(RunOrQueue({{c.then_file}, {}, [&] {
+                              note('2');
+                              return Status::Ok();
+                            }}).ok());
+    EXPECT_TRUE(WriteBehindBarrier().ok());
+    EXPECT_EQ(done, "12");
+  }
 }
 
 // [B4], [B5]: the queued flush of a new file fails; the call that queued it had returned Ok, the
