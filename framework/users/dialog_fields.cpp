@@ -2,10 +2,15 @@
 
 #include <vector>
 
+#include "framework/users/scrambler.h"
+#include "framework/data/dialogs/by_name.h"
+#include "framework/data/logged_user.h"
+#include "platform/gui/message_ids.h"
+#include "platform/gui/window.h"
 #include "platform/os/secrets.h"
 #include "platform/xbase/codeblock.h"
 #include "platform/xbase/text.h"
-#include "framework/users/scrambler.h"
+#include "ui/kit/button.h"
 #include "ui/kit/get.h"
 #include "ui/window/dialog.h"
 
@@ -43,6 +48,25 @@ std::shared_ptr<ui::TGet> TextField(ui::TDialog& dialog, int id, std::string* va
 
 void TakeTyping(const std::shared_ptr<ui::TGet>& field) {
   if (field && field->oGet->changed()) field->oGet->Assign();
+}
+
+std::vector<std::shared_ptr<ui::TButton>> StandardButtons(ui::TDialog& dialog,
+                                                          std::function<void()> accept) {
+  constexpr int kKeyboard = 500, kAccept = 550, kCancel = 551, kHelp = 540;
+  ui::TDialog* dlg = &dialog;
+  std::vector<std::shared_ptr<ui::TButton>> buttons;
+  buttons.push_back(ActionButton(dialog, kAccept, std::move(accept)));
+  buttons.push_back(ActionButton(dialog, kCancel, [dlg] { dlg->End(2); }, /*cancels=*/true));
+  buttons.push_back(ActionButton(
+      dialog, kHelp, [dlg] { gui::SendMessage(dlg->hWnd, gui::WM_KEYDOWN, gui::VK_F1, 0); },
+      /*cancels=*/true));
+  if (LISTACTIL().AsLogical(false)) {
+    buttons.push_back(ActionButton(dialog, kKeyboard, [dlg] {
+      CallIfRegistered("SHOWTECLADO", {Value::Int(static_cast<int64_t>(gui::GetFocus())),
+                                       Value::FromObject(dlg->shared_from_this())});
+    }));
+  }
+  return buttons;
 }
 
 }  // namespace xb::framework

@@ -68,8 +68,7 @@ BaseText BASETEXT(gui::Dc& dc, const gui::FontPtr& font) {
 
 std::shared_ptr<kit::TFont> OCREATEFONTUNDERLINE(const std::shared_ptr<kit::TFont>& font) {
   const std::shared_ptr<kit::TFont> source =
-      font != nullptr ? font
-                      : kit::TFont::New(CFONTNAME(), NFONTVSIZE(), NFONTHSIZE());
+      font != nullptr ? font : kit::TFont::New(CFONTNAME(), NFONTVSIZE(), NFONTHSIZE());
   gui::LogFont request = source->hFont()->log_font();
   request.underline = true;
   return kit::TFont::FromFont(gui::CreateFont(request));
@@ -82,8 +81,8 @@ std::shared_ptr<TProductLine> TProductLine::Redefine(ui::ControlOwner* owner, in
                                                      std::shared_ptr<kit::TFont> font_producto,
                                                      std::shared_ptr<kit::TFont> font_linea,
                                                      gui::ColorRef text, bool transparent) {
-  TControl::RegisterKitClass(kProductLineClass, gui::CS_VREDRAW | gui::CS_HREDRAW |
-                                                    gui::CS_GLOBALCLASS);
+  TControl::RegisterKitClass(kProductLineClass,
+                             gui::CS_VREDRAW | gui::CS_HREDRAW | gui::CS_GLOBALCLASS);
   auto line = std::make_shared<TProductLine>();
   line->nId = id;
   line->oWnd = owner;
@@ -111,8 +110,7 @@ const ClassInfo& TProductLine::Class() const {
             return Value::FromObject(TProductLine::Redefine(
                 OwnerArg(at(0)), static_cast<int>(at(1).AsNumber(0)), std::string(at(2).AsText()),
                 std::string(at(3).AsText()), FontArg(at(4)), FontArg(at(5)),
-                ColourArg(at(6)).value_or(0),
-                at(7).AsLogical(true)));
+                ColourArg(at(6)).value_or(0), at(7).AsLogical(true)));
           });
   return info;
 }
@@ -213,15 +211,15 @@ const ClassInfo& TURLLink::Class() const {
           .Method("ReDefine",
                   [](Object&, Args a) -> Value {
                     ui::ControlOwner* owner = a.size() > 1 ? OwnerArg(a[1]) : nullptr;
-                    return Value::FromObject(TURLLink::ReDefine(
-                        static_cast<int>(a[0].AsNumber(0)), owner, LinkOptionsFrom(a, 2)));
+                    return Value::FromObject(TURLLink::ReDefine(static_cast<int>(a[0].AsNumber(0)),
+                                                                owner, LinkOptionsFrom(a, 2)));
                   })
           .Method("New", [](Object&, Args a) -> Value {
             auto at = [&](std::size_t i) { return i < a.size() ? a[i] : Value(); };
-            return Value::FromObject(TURLLink::New(
-                static_cast<int>(at(0).AsNumber(0)), static_cast<int>(at(1).AsNumber(0)),
-                OwnerArg(at(2)), at(3).AsLogical(false), at(4).AsLogical(false),
-                LinkOptionsFrom(a, 5)));
+            return Value::FromObject(TURLLink::New(static_cast<int>(at(0).AsNumber(0)),
+                                                   static_cast<int>(at(1).AsNumber(0)),
+                                                   OwnerArg(at(2)), at(3).AsLogical(false),
+                                                   at(4).AsLogical(false), LinkOptionsFrom(a, 5)));
           });
   return info;
 }
@@ -302,9 +300,8 @@ void RegisterLinkControlFunctions(FunctionTable& table) {
   });
   table.Register("TPRODUCTLINE",
                  [](Args) -> Value { return Value::FromObject(std::make_shared<TProductLine>()); });
-  table.Register("TURLLINK", [](Args) -> Value {
-    return Value::FromObject(std::make_shared<TURLLink>());
-  });
+  table.Register("TURLLINK",
+                 [](Args) -> Value { return Value::FromObject(std::make_shared<TURLLink>()); });
 }
 
 }  // namespace xb::framework

@@ -70,13 +70,13 @@ class TProductLine : public ui::TControl {
 
 class TURLLink : public ui::TSay {
  public:
-  static constexpr gui::ColorRef kInit = 16711680;   // blue
-  static constexpr gui::ColorRef kOver = 255;        // red
-  static constexpr gui::ColorRef kVisit = 8388736;   // purple
+  static constexpr gui::ColorRef kInit = 16711680;  // blue
+  static constexpr gui::ColorRef kOver = 255;       // red
+  static constexpr gui::ColorRef kVisit = 8388736;  // purple
 
   struct Options {
     std::optional<std::string> caption;  // the link's text and target; none: the template's
-    std::shared_ptr<kit::TFont> font;     // none: an underlined copy of the owner's font
+    std::shared_ptr<kit::TFont> font;    // none: an underlined copy of the owner's font
     std::string msg, tooltip;
     gui::ColorRef init = kInit, over = kOver, visit = kVisit;
     std::function<Value(TURLLink&)> action;  // none: the text is opened

@@ -51,12 +51,11 @@ constexpr int kLoginAccept = 500, kLoginCancel = 510, kLoginKeyboard = 501;
 constexpr int kOlderLoginControls[] = {771, 101, 110, 550, 551, 602, 552, 603};
 constexpr int kQuestionLabel = 110, kAnswerField = 120, kQuestionField = 130,
               kQuestionCaption = 131;
-constexpr int kKeyboardButton = 500, kAcceptButton = 550, kCancelButton = 551, kHelpButton = 540;
 constexpr int kLoginHelpId = 999000007;
 constexpr gui::ColorRef kLoginText = 8031102, kLoginPane = 14215660;
 
 struct LoginState {
-  bool logged_in = false;     // a login succeeded in this process
+  bool logged_in = false;  // a login succeeded in this process
   bool dialog_running = false;
   int answers_left = kControlAnswers;
   ui::TDialog* dialog = nullptr;  // the login dialog while it runs
@@ -77,7 +76,9 @@ db::WorkArea* UsersArea() {
   return db::Areas().Current();
 }
 
-std::string CodeOf(db::WorkArea& r) { return std::string(TrimBlanks(FieldNamed(r, "cCodigo").AsText())); }
+std::string CodeOf(db::WorkArea& r) {
+  return std::string(TrimBlanks(FieldNamed(r, "cCodigo").AsText()));
+}
 
 // Writes fields of the current row under its lock, waiting until the lock is obtained.
 void WriteRow(db::WorkArea& r, std::initializer_list<std::pair<std::string_view, Value>> fields) {
@@ -105,24 +106,6 @@ void HideItem(gui::Hwnd dlg, int id) {
   if (const gui::Hwnd item = gui::GetDlgItem(dlg, id)) gui::ShowWindow(item, gui::SW_HIDE);
 }
 
-std::vector<std::shared_ptr<ui::TButton>> StandardButtons(ui::TDialog& dlg, std::function<void()> accept,
-                                                          std::vector<std::shared_ptr<ui::TGet>> keyboard_fields) {
-  std::vector<std::shared_ptr<ui::TButton>> buttons;
-  buttons.push_back(ActionButton(dlg, kAcceptButton, std::move(accept)));
-  ui::TDialog* d = &dlg;
-  buttons.push_back(ActionButton(dlg, kCancelButton, [d] { d->End(2); }, /*cancels=*/true));
-  buttons.push_back(ActionButton(
-      dlg, kHelpButton, [d] { gui::SendMessage(d->hWnd, gui::WM_KEYDOWN, gui::VK_F1, 0); },
-      /*cancels=*/true));
-  if (LISTACTIL().AsLogical(false)) {
-    buttons.push_back(ActionButton(dlg, kKeyboardButton, [d] {
-      CallIfRegistered("SHOWTECLADO", {Value::Int(static_cast<int64_t>(gui::GetFocus())),
-                                       Value::FromObject(d->shared_from_this())});
-    }));
-  }
-  return buttons;
-}
-
 // The supervisor's control question when it has none: {question, answer} accepted, else nullopt.
 std::optional<std::pair<std::string, std::string>> DefineControlQuestion(ui::TDialog* parent) {
   const bool touch = LISTACTIL().AsLogical(false);
@@ -133,7 +116,7 @@ std::optional<std::pair<std::string, std::string>> DefineControlQuestion(ui::TDi
   auto question_field = TextField(*dlg, kQuestionField, &question, false);
   auto answer_field = TextField(*dlg, kAnswerField, &answer, true);
   bool accepted = false;
-  auto buttons = StandardButtons(*dlg, [&] {
+  const auto accept = [&] {
     TakeTyping(question_field);
     TakeTyping(answer_field);
     if (IsBlank(question) || IsBlank(answer)) {
@@ -142,7 +125,8 @@ std::optional<std::pair<std::string, std::string>> DefineControlQuestion(ui::TDi
     }
     accepted = true;
     dlg->End(1);
-  }, {question_field, answer_field});
+  };
+  auto buttons = StandardButtons(*dlg, accept);
   ui::TDialog::ActivateOptions activate;
   activate.centered = true;
   activate.init = [&](ui::TDialog& live) {
@@ -167,17 +151,17 @@ bool AskControlQuestion(const Value& question, const Value& scrambled, db::WorkA
   }
   if (answers_left <= 0) return false;
   const bool touch = LISTACTIL().AsLogical(false);
-  auto dialog = ui::TDialog::New(
-      DialogOptions(touch ? kTouchForgotDialog : kQuestionDialog, "¿Olvidó su contraseña?", parent));
+  auto dialog = ui::TDialog::New(DialogOptions(touch ? kTouchForgotDialog : kQuestionDialog,
+                                               "¿Olvidó su contraseña?", parent));
   ui::TDialog* dlg = dialog.get();
-  const std::string shown = question.IsText() ? PadTo(question.text(), kAnswerWidth)
-                                              : std::string(kAnswerWidth, ' ');
-  auto label = ui::TSay::ReDefine(kQuestionLabel,
-                                  [shown] { return Value::Text(std::string(TrimBlanks(shown))); }, dlg);
+  const std::string shown =
+      question.IsText() ? PadTo(question.text(), kAnswerWidth) : std::string(kAnswerWidth, ' ');
+  auto label = ui::TSay::ReDefine(
+      kQuestionLabel, [shown] { return Value::Text(std::string(TrimBlanks(shown))); }, dlg);
   std::string answer(kAnswerWidth, ' ');
   auto answer_field = TextField(*dlg, kAnswerField, &answer, true);
   bool accepted = false;
-  auto buttons = StandardButtons(*dlg, [&] {
+  const auto accept = [&] {
     TakeTyping(answer_field);
     const std::string given = ToUpper(TrimBlanks(answer));
     if (!given.empty() && given == ToUpper(TrimBlanks(expected))) {
@@ -194,7 +178,8 @@ bool AskControlQuestion(const Value& question, const Value& scrambled, db::WorkA
       return;
     }
     answer_field->SetFocus();
-  }, {answer_field});
+  };
+  auto buttons = StandardButtons(*dlg, accept);
   ui::TDialog::ActivateOptions activate;
   activate.centered = true;
   activate.init = [&](ui::TDialog& live) {
@@ -232,7 +217,8 @@ bool WrongPassword(db::WorkArea& r, int& failed, ui::TDialog* dialog) {
   failed = 3 - left;
   Log(r, "INTENTOS", Value::Int(failed));
   if (left == 0 && CodeOf(r) == kSupervisorCode) {
-    if (!ForgotPassword(FieldNamed(r, "PREGUNTA"), FieldNamed(r, "RESPUESTA"), dialog)) return false;
+    if (!ForgotPassword(FieldNamed(r, "PREGUNTA"), FieldNamed(r, "RESPUESTA"), dialog))
+      return false;
     int fresh = 0;
     return CheckIn(fresh, "", dialog, false, true, 2, /*answered=*/true);
   }
@@ -265,7 +251,8 @@ bool CheckIn(int& failed, std::string password, ui::TDialog* dialog, bool ask_ol
   }
   password = PadTo(password, kPasswordWidth);
   RememberSecret(password);
-  const std::string stored = PadTo(CDESENCRIPTA200(FieldNamed(r, "cClave").AsText()), kPasswordWidth);
+  const std::string stored =
+      PadTo(CDESENCRIPTA200(FieldNamed(r, "cClave").AsText()), kPasswordWidth);
   const bool defined = !IsBlank(stored);
   // Nothing is offered to somebody who has not given the password (or, the supervisor, the
   // control answer).
@@ -420,7 +407,8 @@ bool RunLoginDialog(db::WorkArea& users, int& failed) {
   std::vector<UserEntry> entries;
   users.SetOrder(1);
   for (users.GoTop(); !users.Eof(); users.Skip()) {
-    entries.push_back({CodeOf(users), std::string(TrimBlanks(FieldNamed(users, "cNombre").AsText()))});
+    entries.push_back(
+        {CodeOf(users), std::string(TrimBlanks(FieldNamed(users, "cNombre").AsText()))});
   }
   const Value last = ALASTLOGINUSER();
   const std::string last_code(TrimBlanks(last.array()->items[0].AsText()));
@@ -468,7 +456,10 @@ bool RunLoginDialog(db::WorkArea& users, int& failed) {
   std::shared_ptr<TURLLink> link;
   const auto show_link = [&] {
     if (link && link->hWnd != 0) {
-      if (selected_code() == kSupervisorCode) link->Show(); else link->Hide();
+      if (selected_code() == kSupervisorCode)
+        link->Show();
+      else
+        link->Hide();
     }
   };
   std::vector<Value> names;
@@ -491,10 +482,13 @@ bool RunLoginDialog(db::WorkArea& users, int& failed) {
   }
 
   std::string password(kPasswordWidth, ' ');
-  auto password_field = TextField(*dlg, kPasswordField, &password, /*secret=*/true, [dlg] {
-    gui::InvalidateRect(gui::GetDlgItem(dlg->hWnd, kPasswordField), nullptr, true);
-    return true;
-  }, {}, std::string(kPasswordWidth, 'X'));
+  auto password_field = TextField(
+      *dlg, kPasswordField, &password, /*secret=*/true,
+      [dlg] {
+        gui::InvalidateRect(gui::GetDlgItem(dlg->hWnd, kPasswordField), nullptr, true);
+        return true;
+      },
+      {}, std::string(kPasswordWidth, 'X'));
   password_field->lPassword = true;
   password_field->SetFont(kit::TFont::New("Tahoma", NFONTVSIZE(), NFONTHSIZE() + 1));
 
@@ -518,7 +512,8 @@ bool RunLoginDialog(db::WorkArea& users, int& failed) {
       password_field->SetFocus();
     }
   }));
-  buttons.push_back(ActionButton(*dlg, kLoginCancel, [dlg] { dlg->End(2); }, /*cancels=*/true));
+  buttons.push_back(ActionButton(
+      *dlg, kLoginCancel, [dlg] { dlg->End(2); }, /*cancels=*/true));
   if (touch) {
     buttons.push_back(ActionButton(*dlg, kLoginKeyboard, [dlg] {
       CallIfRegistered("SHOWTECLADO", {Value::Int(static_cast<int64_t>(gui::GetFocus())),
@@ -599,8 +594,9 @@ Value LIdentificaFn(Args a) {
 Value LCheckInFn(Args a) {
   int failed = static_cast<int>(a[0].AsNumber(0));
   ui::TDialog* dialog = a[2].IsObject() ? dynamic_cast<ui::TDialog*>(a[2].object().get()) : nullptr;
-  const bool ok = LCHECKIN(failed, std::string(a[1].AsText()), dialog, a[3].AsLogical(true),
-                           a[4].AsLogical(false), a[5].IsNumber() ? static_cast<int>(a[5].num()) : 1);
+  const bool ok =
+      LCHECKIN(failed, std::string(a[1].AsText()), dialog, a[3].AsLogical(true),
+               a[4].AsLogical(false), a[5].IsNumber() ? static_cast<int>(a[5].num()) : 1);
   if (a.size() > 0) a.at(0) = Value::Int(failed);
   return Value::Logical(ok);
 }

@@ -43,11 +43,11 @@ inline constexpr int kControlAnswers = 3;
 
 // LIDENTIFICA's arguments (all optional).
 struct LoginOptions {
-  bool show = true;      // lShow: false logs the current user in again without a dialog
-  Value version_file;    // cVersionFile: nil, the edition's version table in CPATHSTART()
-  Value bitmap;          // cBitmap: only the older dialog shows it
-  bool create = false;   // lCreate: make the users tables when missing
-  bool touch = false;    // lTouch: the touch-screen forms
+  bool show = true;     // lShow: false logs the current user in again without a dialog
+  Value version_file;   // cVersionFile: nil, the edition's version table in CPATHSTART()
+  Value bitmap;         // cBitmap: only the older dialog shows it
+  bool create = false;  // lCreate: make the users tables when missing
+  bool touch = false;   // lTouch: the touch-screen forms
 };
 
 // LIDENTIFICA: true when a user logged in. Without the dialog (show false) it only reloads the

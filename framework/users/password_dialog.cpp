@@ -45,10 +45,6 @@ constexpr int kNewField = 100;
 constexpr int kConfirmationField = 110;
 constexpr int kQuestionField = 120;
 constexpr int kAnswerField = 130;
-constexpr int kKeyboardButton = 500;
-constexpr int kAcceptButton = 550;
-constexpr int kCancelButton = 551;
-constexpr int kHelpButton = 540;
 constexpr std::size_t kMinimumPasswordLength = 8;
 
 struct PasswordState {
@@ -308,10 +304,11 @@ Value DEFPASS(const DefPassRequest& r) {
   }
   f.old_password = TextField(*dlg, kOldField, &v.old_password, true, old_valid, refresh_locals);
   f.new_password = TextField(*dlg, kNewField, &v.new_password, true, new_valid, refresh_locals);
-  f.confirmation =
-      TextField(*dlg, kConfirmationField, &v.confirmation, true, confirmation_valid, refresh_locals);
+  f.confirmation = TextField(*dlg, kConfirmationField, &v.confirmation, true, confirmation_valid,
+                             refresh_locals);
   if (r.question) {
-    f.question = TextField(*dlg, kQuestionField, &v.question, false, question_valid, refresh_locals);
+    f.question =
+        TextField(*dlg, kQuestionField, &v.question, false, question_valid, refresh_locals);
     f.answer = TextField(*dlg, kAnswerField, &v.answer, true, answer_valid, refresh_locals);
   }
   const auto password_font = kit::TFont::New("Tahoma", NFONTVSIZE(), NFONTHSIZE() + 1);
@@ -321,25 +318,12 @@ Value DEFPASS(const DefPassRequest& r) {
   }
 
   bool accepted = false;
-  std::vector<std::shared_ptr<ui::TButton>> buttons;
-  buttons.push_back(ActionButton(*dlg, kAcceptButton, [&] {
+  auto buttons = StandardButtons(*dlg, [&] {
     TakeTyping(f);
     if (!VALIDARPASSTAC(v, question, alias, f)) return;
     accepted = true;
     dlg->End(1);
-  }));
-  buttons.push_back(ActionButton(*dlg, kCancelButton, [dlg] { dlg->End(2); }, /*cancels=*/true));
-  buttons.push_back(ActionButton(
-      *dlg, kHelpButton, [dlg] { gui::SendMessage(dlg->hWnd, gui::WM_KEYDOWN, gui::VK_F1, 0); },
-      /*cancels=*/true));
-  if (touch) {
-    buttons.push_back(ActionButton(*dlg, kKeyboardButton, [dlg] {
-      const gui::Hwnd focused = gui::GetFocus();
-      CallIfRegistered("SHOWTECLADO", {Value::Int(static_cast<int64_t>(focused)),
-                                       Value::FromObject(dlg->shared_from_this())});
-    }));
-  }
-
+  });
   ui::TDialog::ActivateOptions activate;
   activate.centered = true;
   activate.init = [&](ui::TDialog& live) {

@@ -18,6 +18,7 @@
 #include "framework/users/users_tables.h"
 #include "platform/gui/message_ids.h"
 #include "platform/os/secrets.h"
+#include "platform/xbase/date_format.h"
 #include "platform/xbase/text.h"
 #include "tests/framework/users/users_fixture.h"
 
@@ -29,7 +30,9 @@ constexpr int kNew = 100, kConfirmation = 110, kQuestion = 120, kAnswer = 130;
 constexpr int kDialogAccept = 550;
 constexpr int kAnswerField = 120;
 
-std::string Padded(const std::string& s, std::size_t n) { return s + std::string(n - s.size(), ' '); }
+std::string Padded(const std::string& s, std::size_t n) {
+  return s + std::string(n - s.size(), ' ');
+}
 
 // A user row of Usuarios, as the test writes it.
 struct UserRow {
@@ -37,7 +40,7 @@ struct UserRow {
   std::string group = "   ";
   bool must_change = false;
   int tries = 3;
-  std::string question, answer;
+  std::string question = {}, answer = {};
 };
 
 class LoginTest : public testing::UsersTest {
@@ -79,9 +82,7 @@ class LoginTest : public testing::UsersTest {
     ASSERT_TRUE(driver_.HasFocus(combo));
     driver_.Type(combo, std::string(1, letter));
   }
-  void TypePassword(gui::Hwnd dlg, const std::string& text) {
-    TypeInto(dlg, kPassword, text);
-  }
+  void TypePassword(gui::Hwnd dlg, const std::string& text) { TypeInto(dlg, kPassword, text); }
   void TypeInto(gui::Hwnd dlg, int id, const std::string& text) {
     const gui::Hwnd field = driver_.FindById(dlg, id);
     for (int i = 0; i < 12 && !driver_.HasFocus(field); ++i) driver_.PressKey(gui::VK_TAB);
@@ -122,6 +123,11 @@ class LoginTest : public testing::UsersTest {
 };
 
 std::string Cp(const char* utf8) { return Cp1252FromUtf8(utf8); }
+
+// The date `days` from today of the clock, as "dd/mm/yy".
+std::string InDays(int days) {
+  return DateToText(Date::FromJulian(TodayValue().date().julian() + days), "dd/mm/yy");
+}
 
 TEST_F(LoginTest, SupervisorFirstLoginDefinesPasswordAndQuestionAndLogsTheStart) {
   driver_.AnswerBox(gui::IDOK);  // "Usuario sin contraseña definida ..."
@@ -211,23 +217,23 @@ TEST_F(LoginTest, ThreeWrongPasswordsDisableAnOrdinaryUser) {
     driver_.Click(driver_.FindById(dlg, kCancel));
   });
   EXPECT_FALSE(LIDENTIFICA());
-  EXPECT_EQ(BoxTexts(),
-            (std::vector<std::string>{
-                Cp("La contraseña es incorrecta, vuélvalo a intentar. Tiene dos oportunidades más."),
-                Cp("La contraseña es incorrecta, vuélvalo a intentar. Tiene una oportunidad más."),
-                Cp("Usuario deshabilitado temporalmente, póngase en contacto con el Supervisor")}));
+  EXPECT_EQ(
+      BoxTexts(),
+      (std::vector<std::string>{
+          Cp("La contraseña es incorrecta, vuélvalo a intentar. Tiene dos oportunidades más."),
+          Cp("La contraseña es incorrecta, vuélvalo a intentar. Tiene una oportunidad más."),
+          Cp("Usuario deshabilitado temporalmente, póngase en contacto con el Supervisor")}));
   const std::vector<Value> row = UserRowOf("01");
   EXPECT_EQ(row[12].text(), "2") << "ESTADO";
   EXPECT_EQ(row[20].num(), 0) << "TRY";
   EXPECT_FALSE(row[3].logical()) << "lActivo";
   EXPECT_EQ(CDESENCRIPTA200(row[2].text()), Padded("Secreto-1", 20));
-  EXPECT_EQ(Incidents(),
-            (std::vector<std::string>{
-                Cp("01|Ana|Acc. incorrecto. Clave errónea, Intento nº 1|2|   "),
-                Cp("01|Ana|Acc. incorrecto. Clave errónea, Intento nº 2|2|   "),
-                Cp("01|Ana|Acc. incorrecto. Clave errónea, Intento nº 3|2|   "),
-                "01|Ana|Acc. incorrecto. Usuario deshabilitado temporalmente|2|   ",
-                Cp("01|Ana|Acc. incorrecto. Superado nº máximo de intentos.|2|   ")}));
+  EXPECT_EQ(Incidents(), (std::vector<std::string>{
+                             Cp("01|Ana|Acc. incorrecto. Clave errónea, Intento nº 1|2|   "),
+                             Cp("01|Ana|Acc. incorrecto. Clave errónea, Intento nº 2|2|   "),
+                             Cp("01|Ana|Acc. incorrecto. Clave errónea, Intento nº 3|2|   "),
+                             "01|Ana|Acc. incorrecto. Usuario deshabilitado temporalmente|2|   ",
+                             Cp("01|Ana|Acc. incorrecto. Superado nº máximo de intentos.|2|   ")}));
   EXPECT_FALSE(LHACERLOGOUT().AsLogical(false)) << "nobody logged in";
 }
 
@@ -299,15 +305,16 @@ TEST_F(LoginTest, WrongControlAnswersEndTheDialogAfterThree) {
     }
   });
   EXPECT_FALSE(LIDENTIFICA());
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
-                            Cp("La respuesta no es correcta, vuélvalo a intentar."),
-                            Cp("La respuesta no es correcta, vuélvalo a intentar."),
-                            Cp("La respuesta no es correcta, vuélvalo a intentar."),
-                            Cp("Operación cancelada")}));
+  EXPECT_EQ(BoxTexts(),
+            (std::vector<std::string>{Cp("La respuesta no es correcta, vuélvalo a intentar."),
+                                      Cp("La respuesta no es correcta, vuélvalo a intentar."),
+                                      Cp("La respuesta no es correcta, vuélvalo a intentar."),
+                                      Cp("Operación cancelada")}));
   const std::vector<Value> row = UserRowOf("00");
   EXPECT_FALSE(row[13].logical()) << "no change of password was granted";
   EXPECT_EQ(row[20].num(), 3);
-  const std::string wrong = "00|Supervisor|Acc. incorrecto. Respuesta incorrecta a pregunta de control|2|   ";
+  const std::string wrong =
+      "00|Supervisor|Acc. incorrecto. Respuesta incorrecta a pregunta de control|2|   ";
   EXPECT_EQ(Incidents(),
             (std::vector<std::string>{
                 wrong, wrong, wrong,
@@ -336,6 +343,87 @@ TEST_F(LoginTest, RightControlAnswerLeadsStraightToANewPassword) {
   EXPECT_EQ(row[20].num(), 3);
   EXPECT_TRUE(row[3].logical());
   EXPECT_EQ(row[17].text(), Padded("Color favorito", 200)) << "the question stays";
+}
+
+TEST_F(LoginTest, SupervisorWithoutQuestionDefinesOneAfterThePassword) {
+  MakeUsers({{"00", "Supervisor", "Clave-del-00"}});
+  driver_.AnswerBox(gui::IDOK);  // the empty question refused once
+  driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
+    TypePassword(dlg, "Clave-del-00");
+    driver_.Click(driver_.FindById(dlg, kAccept));
+  });
+  driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
+    EXPECT_EQ(driver_.Text(dlg), Cp("Definición pregunta control"));
+    EXPECT_FALSE(driver_.IsVisible(driver_.FindById(dlg, 110)));
+    TypeInto(dlg, kAnswer, "Ciudad natal");  // the question field
+    driver_.Click(driver_.FindById(dlg, kDialogAccept));  // no answer yet
+    TypeInto(dlg, kAnswerField, "Soria");
+    driver_.SavePng(dlg, Path("question.png"));
+    driver_.Click(driver_.FindById(dlg, kDialogAccept));
+  });
+  EXPECT_TRUE(LIDENTIFICA());
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Debe rellenar la pregunta y la respuesta"}));
+  const std::vector<Value> row = UserRowOf("00");
+  EXPECT_EQ(row[17].text(), Padded("Ciudad natal", 200));
+  EXPECT_EQ(row[18].text(), CENCRIPTA200(Padded("Soria", 200)));
+  EXPECT_TRUE(row[3].logical());
+}
+
+TEST_F(LoginTest, ExpiringPasswordsAskForANewOneAfterTheRightPassword) {
+  struct Case {
+    const char* name;
+    int days_ago;  // DFECHA, with 30 days of validity and 7 of warning
+    int answer;    // to the question "¿desea cambiar ahora su contraseña ?" when asked
+    bool logged_in;
+    std::vector<std::string> boxes;
+    std::vector<std::string> incidents;
+  };
+  const Case cases[] = {
+      {"in the warning days, answered no", 25, gui::IDNO, true,
+       {Cp("Su contraseña caducará el ") + InDays(5) + Cp(". ¿desea cambiar ahora su contraseña ?")},
+       {"01|Ana|PUESTAENMARCHA|4|   ", "01|Ana|Acceso correcto.|1|   "}},
+      {"expired, the new password cancelled", 31, 0, false,
+       {Cp("Ha caducado su contraseña")},
+       {Cp("01|Ana|Acc. incorrecto. Contraseña caducada|2|   "),
+        "01|Ana|Acceso cancelado por el usuario..|3|   "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(Path("DATA"));
+    MakeFolder("DATA");
+    MakeUsers({{"00", "Supervisor", "Clave-del-00"}, {"01", "Ana", "Secreto-1"}});
+    {
+      db::WorkArea& users = Open(Data("Usuarios.dbf"), "AGE", true);
+      users.SetOrder(0);
+      users.GoTo(2);
+      users.PutField(users.FieldIndex("CADUCAPAS"), Value::Logical(true));
+      users.PutField(users.FieldIndex("DIASVIGEN"), Value::Int(30));
+      users.PutField(users.FieldIndex("PREAVISO"), Value::Int(7));
+      users.PutField(users.FieldIndex("DFECHA"),
+                     Value::FromDate(Date::FromJulian(today_.date().julian() - c.days_ago)));
+      db::Areas().CloseCurrent();
+    }
+    const std::size_t boxes_before = driver_.boxes().size();
+    driver_.AnswerBox(c.answer != 0 ? c.answer : gui::IDOK);
+    driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
+      ChooseUser(dlg, 'A');
+      TypePassword(dlg, "Secreto-1");
+      driver_.Click(driver_.FindById(dlg, kAccept));
+      if (gui::IsWindow(dlg) && !c.logged_in) driver_.Click(driver_.FindById(dlg, kCancel));
+    });
+    if (!c.logged_in) {
+      driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
+        EXPECT_EQ(driver_.Text(dlg), Cp("Definir nueva contraseña"));
+        driver_.Click(driver_.FindById(dlg, 551));
+      });
+    }
+    EXPECT_EQ(LIDENTIFICA(), c.logged_in);
+    std::vector<std::string> boxes = BoxTexts();
+    boxes.erase(boxes.begin(), boxes.begin() + static_cast<std::ptrdiff_t>(boxes_before));
+    EXPECT_EQ(boxes, c.boxes);
+    EXPECT_EQ(Incidents(), c.incidents);
+    EXPECT_EQ(driver_.pending_answers(), 0);
+  }
 }
 
 TEST_F(LoginTest, CancelLogsTheChosenUser) {
