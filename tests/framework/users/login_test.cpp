@@ -83,17 +83,6 @@ class LoginTest : public testing::UsersTest {
     driver_.Type(combo, std::string(1, letter));
   }
   void TypePassword(gui::Hwnd dlg, const std::string& text) { TypeInto(dlg, kPassword, text); }
-  void TypeInto(gui::Hwnd dlg, int id, const std::string& text) {
-    const gui::Hwnd field = driver_.FindById(dlg, id);
-    for (int i = 0; i < 12 && !driver_.HasFocus(field); ++i) driver_.PressKey(gui::VK_TAB);
-    ASSERT_TRUE(driver_.HasFocus(field)) << id;
-    driver_.Type(field, text);
-  }
-  std::vector<std::string> BoxTexts() {
-    std::vector<std::string> texts;
-    for (const auto& b : driver_.boxes()) texts.push_back(b.text);
-    return texts;
-  }
   // The incident log's rows as "CODIGO|NOMBRE|MOTIVO|FLAG|CCODEMP", each checked for the machine,
   // the date and the time.
   std::vector<std::string> Incidents() {
@@ -151,7 +140,7 @@ TEST_F(LoginTest, SupervisorFirstLoginDefinesPasswordAndQuestionAndLogsTheStart)
   LoginOptions options;
   options.create = true;
   ASSERT_TRUE(LIDENTIFICA(options));
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Cp(
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{Cp(
                             "Usuario sin contraseña definida o ésta no es válida. Debe definir una "
                             "nueva contraseña.")}));
   EXPECT_EQ(CCODUSER().AsText(), "00");
@@ -218,7 +207,7 @@ TEST_F(LoginTest, ThreeWrongPasswordsDisableAnOrdinaryUser) {
   });
   EXPECT_FALSE(LIDENTIFICA());
   EXPECT_EQ(
-      BoxTexts(),
+      Boxes(),
       (std::vector<std::string>{
           Cp("La contraseña es incorrecta, vuélvalo a intentar. Tiene dos oportunidades más."),
           Cp("La contraseña es incorrecta, vuélvalo a intentar. Tiene una oportunidad más."),
@@ -271,7 +260,7 @@ TEST_F(LoginTest, NothingIsOfferedBeforeTheRightPassword) {
     });
     EXPECT_FALSE(LIDENTIFICA());
     EXPECT_EQ(driver_.opened().size(), windows_before + 1) << "no password dialog";
-    const std::vector<std::string> boxes = BoxTexts();
+    const std::vector<std::string> boxes = Boxes();
     ASSERT_EQ(boxes.size(), boxes_before + 1);
     EXPECT_EQ(boxes.back(),
               Cp("La contraseña es incorrecta, vuélvalo a intentar. Tiene dos oportunidades más."))
@@ -305,7 +294,7 @@ TEST_F(LoginTest, WrongControlAnswersEndTheDialogAfterThree) {
     }
   });
   EXPECT_FALSE(LIDENTIFICA());
-  EXPECT_EQ(BoxTexts(),
+  EXPECT_EQ(Boxes(),
             (std::vector<std::string>{Cp("La respuesta no es correcta, vuélvalo a intentar."),
                                       Cp("La respuesta no es correcta, vuélvalo a intentar."),
                                       Cp("La respuesta no es correcta, vuélvalo a intentar."),
@@ -336,7 +325,7 @@ TEST_F(LoginTest, RightControlAnswerLeadsStraightToANewPassword) {
     driver_.Click(driver_.FindById(dlg, kDialogAccept));
   });
   EXPECT_TRUE(LIDENTIFICA());
-  EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
+  EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
   const std::vector<Value> row = UserRowOf("00");
   EXPECT_EQ(CDESENCRIPTA200(row[2].text()), Padded("Otra-Clave-00", 20));
   EXPECT_FALSE(row[13].logical());
@@ -362,7 +351,7 @@ TEST_F(LoginTest, SupervisorWithoutQuestionDefinesOneAfterThePassword) {
     driver_.Click(driver_.FindById(dlg, kDialogAccept));
   });
   EXPECT_TRUE(LIDENTIFICA());
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Debe rellenar la pregunta y la respuesta"}));
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"Debe rellenar la pregunta y la respuesta"}));
   const std::vector<Value> row = UserRowOf("00");
   EXPECT_EQ(row[17].text(), Padded("Ciudad natal", 200));
   EXPECT_EQ(row[18].text(), CENCRIPTA200(Padded("Soria", 200)));
@@ -418,7 +407,7 @@ TEST_F(LoginTest, ExpiringPasswordsAskForANewOneAfterTheRightPassword) {
       });
     }
     EXPECT_EQ(LIDENTIFICA(), c.logged_in);
-    std::vector<std::string> boxes = BoxTexts();
+    std::vector<std::string> boxes = Boxes();
     boxes.erase(boxes.begin(), boxes.begin() + static_cast<std::ptrdiff_t>(boxes_before));
     EXPECT_EQ(boxes, c.boxes);
     EXPECT_EQ(Incidents(), c.incidents);
