@@ -299,6 +299,7 @@ TEST_F(LoginTest, WrongControlAnswersEndTheDialogAfterThree) {
                                       Cp("La respuesta no es correcta, vuélvalo a intentar."),
                                       Cp("La respuesta no es correcta, vuélvalo a intentar."),
                                       Cp("Operación cancelada")}));
+  EXPECT_TRUE(driver_.starved_loops().empty()) << "each dialog ended by itself";
   const std::vector<Value> row = UserRowOf("00");
   EXPECT_FALSE(row[13].logical()) << "no change of password was granted";
   EXPECT_EQ(row[20].num(), 3);
