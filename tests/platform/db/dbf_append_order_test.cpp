@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,8 @@ struct AppendCase {
   bool shared;         // the table open shared (each append counted at once)
   bool write_behind;   // the flushes of the close handed to write-behind
 };
+
+void PrintTo(const AppendCase& c, std::ostream* os) { *os << c.name; }
 
 class AppendOrder : public ::testing::TestWithParam<AppendCase> {
  protected:
