@@ -789,6 +789,41 @@ bool TQZWeb::AddImage(std::string_view source, std::string_view name) {
   return true;
 }
 
+ObjectRef GETDOCUMENTSTRUCT() {
+  return DeclareRecord("oStDocument", {{"nDocument", "NUMERIC", Value::Int(0)},
+                                       {"nPages", "NUMERIC", Value::Int(0)},
+                                       {"cTitle", "CHARACTER", {}},
+                                       {"aTo", "ARRAY", {}},
+                                       {"aCc", "ARRAY", {}},
+                                       {"aBcc", "ARRAY", {}},
+                                       {"cTexto", "CHARACTER", {}},
+                                       {"cDocument", "CHARACTER", {}},
+                                       {"cNavega", "CHARACTER", {}},
+                                       {"cTempDir", "CHARACTER", {}},
+                                       {"aImages", "ARRAY", {}},
+                                       {"nIdMail", "NUMERIC", Value::Int(0)},
+                                       {"cDocName", "CHARACTER", {}}});
+}
+
+Value DocumentRecord(const WebDocument& d) {
+  const ObjectRef record = GETDOCUMENTSTRUCT();
+  if (record == nullptr) return Value();
+  RecordSet(record, "nDocument", Value::Int(d.nDocument));
+  RecordSet(record, "nPages", Value::Int(d.nPages));
+  RecordSet(record, "cTitle", Value::Text(d.cTitle));
+  RecordSet(record, "aTo", d.aTo);
+  RecordSet(record, "aCc", d.aCc);
+  RecordSet(record, "aBcc", d.aBcc);
+  RecordSet(record, "cTexto", Value::Text(d.cTexto));
+  RecordSet(record, "cDocument", Value::Text(d.cDocument));
+  RecordSet(record, "cNavega", Value::Text(d.cNavega));
+  RecordSet(record, "cTempDir", Value::Text(d.cTempDir));
+  RecordSet(record, "aImages", TextList(d.aImages));
+  RecordSet(record, "nIdMail", Value::Int(d.nIdMail));
+  RecordSet(record, "cDocName", Value::Text(d.cDocName));
+  return Value::FromObject(record);
+}
+
 WebDocument* TQZWeb::DocumentOfMail(int64_t id) {
   for (WebDocument& d : aDocuments) {
     if (d.nIdMail == id && id != 0) return &d;
@@ -931,6 +966,14 @@ const ClassInfo& TQZWeb::Class() const {
           .Bind<&TQZWeb::nDocument>("nDocument")
           .Bind<&TQZWeb::nTotalDocuments>("nTotalDocuments")
           .Bind<&TQZWeb::nPagesForThisDocument>("nPagesForThisDocument")
+          .Data("aDocuments",
+                [](Object& self) {
+                  std::vector<Value> documents;
+                  for (const WebDocument& d : Web(self).aDocuments) {
+                    documents.push_back(DocumentRecord(d));
+                  }
+                  return Value::NewArray(std::move(documents));
+                })
           .Bind<&TQZWeb::cCurDir>("cCurDir")
           .Method("New",
                   [](Object& self, Args a) {
@@ -1058,6 +1101,10 @@ const ClassInfo& TQZWeb::Class() const {
 
 void RegisterWebReportFunctions(FunctionTable& table) {
   table.Register("TQZWEB", [](Args) { return Value::FromObject(std::make_shared<TQZWeb>()); });
+  table.Register("GETDOCUMENTSTRUCT", [](Args) {
+    const ObjectRef record = GETDOCUMENTSTRUCT();
+    return record != nullptr ? Value::FromObject(record) : Value();
+  });
   table.Register("ASTRUQZWEB", [](Args) { return ASTRUQZWEB(); });
   table.Register("ASTRU2QZWEB", [](Args) { return ASTRU2QZWEB(); });
   table.Register("CWEBPATHTMP", [](Args a) {

@@ -95,7 +95,8 @@ struct WebFont {
   Value AsArray() const;
 };
 
-// A document of document mode.
+// A document of document mode. By name, aDocuments gives these as GETDOCUMENTSTRUCT records built
+// afresh on every read (read-only: the documents mailed are these, never a copy written by name).
 struct WebDocument {
   int nDocument = 0;
   int nPages = 0;
@@ -109,6 +110,13 @@ struct WebDocument {
   int64_t nIdMail = 0;
   std::string cDocName;
 };
+
+// GETDOCUMENTSTRUCT(): a document record "oStDocument" (a dynamic record) with its members at their
+// defaults: nDocument, nPages 0; cTitle; aTo, aCc, aBcc; cTexto; cDocument; cNavega; cTempDir;
+// aImages; nIdMail 0; cDocName. nullptr when the records' module is missing.
+ObjectRef GETDOCUMENTSTRUCT();
+// The document record holding `document`'s values.
+Value DocumentRecord(const WebDocument& document);
 
 class TQZWeb : public Object {
  public:

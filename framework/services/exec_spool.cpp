@@ -97,7 +97,7 @@ void TQZExec32::NewExe32(Args a) {
 uint32_t TQZExec32::NewGeneric(int msg_type, const Value& full_path, const Value& dir_exec,
                                const Value& func_name, const Value& params, bool wait_run,
                                const Value& callback, bool auto_exec, bool show_progress) {
-  const ObjectRef request = DeclareSpoolRecord(
+  const ObjectRef request = DeclareRecord(
       "oInstance", {{"nIdInstance", "NUMERIC", {}},
                     {"nMsgType", "NUMERIC", {}},
                     {"cFullPath", "CHARACTER", {}},

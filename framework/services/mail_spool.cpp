@@ -72,7 +72,7 @@ const ClassInfo& TQZSpoolMsg::Class() const {
 }
 
 uint32_t TQZSpoolMsg::NewMsg(Args a) {
-  const ObjectRef mail = DeclareSpoolRecord(
+  const ObjectRef mail = DeclareRecord(
       "oMsg", {{"nId", "NUMERIC", {}},
                {"aDest", "ARRAY", {}},
                {"aCC", "ARRAY", {}},

@@ -13,25 +13,6 @@
 
 namespace xb::framework {
 
-ObjectRef DeclareSpoolRecord(std::string_view name, const std::vector<SpoolMember>& members) {
-  const Value record = CallRegisteredOrNil("STRUCBEGIN", {Value::Text(name)});
-  for (const SpoolMember& m : members) {
-    CallRegisteredOrNil("STRUCMEMBER", {Value::Text(m.name), Value::Text(m.type), m.default_value});
-  }
-  CallRegisteredOrNil("STRUCEND");
-  return record.IsObject() ? record.object() : nullptr;
-}
-
-Value RecordGet(const ObjectRef& record, std::string_view member) {
-  return record != nullptr ? record->Send(member) : Value();
-}
-
-void RecordSet(const ObjectRef& record, std::string_view member, Value value) {
-  if (record == nullptr) return;
-  std::vector<Value> args{std::move(value)};
-  record->Send("_" + std::string(member), Args(std::span<Value>(args)));
-}
-
 std::optional<uint32_t> RequestIdOf(const Value& v) {
   double n = 0;
   if (v.IsNumber()) {

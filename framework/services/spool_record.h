@@ -1,6 +1,6 @@
-// What the two spools share: their requests are dynamic records (TExStruct, reached by name,
-// since the records' class lives above this folder), their small wait dialog, and the reading of
-// request ids.
+// What the two spools share: their requests are dynamic records (TExStruct, declared and read by
+// name through by_name.h, since the records' class lives above this folder), their small wait
+// dialog, and the reading of request ids.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/data/dialogs/by_name.h"
 #include "platform/xbase/object.h"
 #include "platform/xbase/value.h"
 
@@ -18,19 +19,6 @@ class TDialog;
 }
 
 namespace xb::framework {
-
-// A member of a record's declaration: name, type and default (nil: the type's).
-struct SpoolMember {
-  std::string_view name;
-  std::string_view type;
-  Value default_value;
-};
-// STRUCBEGIN(name), one STRUCMEMBER per member, STRUCEND(): the new record (nullptr when the
-// records' module is missing).
-ObjectRef DeclareSpoolRecord(std::string_view name, const std::vector<SpoolMember>& members);
-// Reads and assigns a member by message, as expressions do.
-Value RecordGet(const ObjectRef& record, std::string_view member);
-void RecordSet(const ObjectRef& record, std::string_view member, Value value);
 
 // An id as the spools take it: a number, or a text holding one (VAL); nullopt for anything else.
 std::optional<uint32_t> RequestIdOf(const Value& v);

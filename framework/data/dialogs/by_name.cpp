@@ -36,4 +36,23 @@ std::shared_ptr<ui::TButton> ActionButton(ui::TDialog& dialog, int id, std::func
   return button;
 }
 
+ObjectRef DeclareRecord(std::string_view name, const std::vector<RecordMember>& members) {
+  const Value record = CallRegisteredOrNil("STRUCBEGIN", {Value::Text(name)});
+  for (const RecordMember& m : members) {
+    CallRegisteredOrNil("STRUCMEMBER", {Value::Text(m.name), Value::Text(m.type), m.default_value});
+  }
+  CallRegisteredOrNil("STRUCEND");
+  return record.IsObject() ? record.object() : nullptr;
+}
+
+Value RecordGet(const ObjectRef& record, std::string_view member) {
+  return record != nullptr ? record->Send(member) : Value();
+}
+
+void RecordSet(const ObjectRef& record, std::string_view member, Value value) {
+  if (record == nullptr) return;
+  std::vector<Value> args{std::move(value)};
+  record->Send("_" + std::string(member), Args(std::span<Value>(args)));
+}
+
 }  // namespace xb::framework

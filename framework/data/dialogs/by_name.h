@@ -6,10 +6,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/gui/color.h"
+#include "platform/xbase/object.h"
 #include "platform/xbase/value.h"
 
 namespace xb::kit {
@@ -37,5 +39,19 @@ std::shared_ptr<ui::TButton> ActionButton(ui::TDialog& dialog, int id, std::func
 
 // The dark blue of the dialogs' explanatory texts.
 constexpr gui::ColorRef kDarkBlue = gui::Rgb(0, 0, 128);
+
+// Dynamic records (TExStruct, whose class lives above the framework), declared and used by name.
+// A member of a record's declaration: name, type and default (nil: the type's).
+struct RecordMember {
+  std::string_view name;
+  std::string_view type;
+  Value default_value;
+};
+// STRUCBEGIN(name), one STRUCMEMBER per member, STRUCEND(): the new record (nullptr when the
+// records' module is missing).
+ObjectRef DeclareRecord(std::string_view name, const std::vector<RecordMember>& members);
+// Reads and assigns a member by message, as expressions do.
+Value RecordGet(const ObjectRef& record, std::string_view member);
+void RecordSet(const ObjectRef& record, std::string_view member, Value value);
 
 }  // namespace xb::framework

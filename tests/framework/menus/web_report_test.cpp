@@ -508,6 +508,8 @@ TEST_F(WebReportTest, DocumentsAreMailedOneByOneAndErasedWhenThePanelAnswers) {
     item.data = "Documento " + std::to_string(document);
     ASSERT_TRUE(web->AddItem(item));
   }
+  std::ofstream(Path("logo.bmp")) << "BM";
+  ASSERT_TRUE(web->AddImage(Win("logo.bmp"), "logo.bmp")) << "an image of document 2";
   web->Activate();
   const auto records = panel->Records();
   ASSERT_EQ(records.size(), 2u);
@@ -517,8 +519,87 @@ TEST_F(WebReportTest, DocumentsAreMailedOneByOneAndErasedWhenThePanelAnswers) {
   EXPECT_EQ(records[1].bytes.substr(4, 9), "luis@y.es");
   EXPECT_FALSE(fs::exists(os::ResolvePath(folder1).value())) << "erased when the panel answered";
   EXPECT_FALSE(fs::exists(os::ResolvePath(folder2).value()));
+
+  // By name, aDocuments holds one document record per document, in order, with what was mailed.
+  const Value by_name = web->Send("aDocuments");
+  ASSERT_TRUE(by_name.IsArray());
+  ASSERT_EQ(by_name.array()->items.size(), 2u);
+  struct Expected {
+    int number;
+    const char* title;
+    const char* two_digits;
+    int pages;
+    const char* to;
+    const char* text;
+    std::vector<std::string> images;
+  };
+  const Expected expected[] = {{1, "Factura 1", "01", 2, "ana@x.es", "Su factura", {}},
+                               {2, "Factura 2", "02", 1, "luis@y.es", "Otra", {"logo.bmp"}}};
+  for (size_t i = 0; i < 2; ++i) {
+    const Value& v = by_name.array()->items[i];
+    ASSERT_TRUE(v.IsObject()) << i;
+    const ObjectRef record = v.object();
+    auto get = [&](const char* member) { return record->Send(member); };
+    auto texts = [&](const char* member) {
+      std::vector<std::string> out;
+      const Value list = get(member);
+      if (list.IsArray()) {
+        for (const Value& item : list.array()->items) out.emplace_back(item.AsText());
+      }
+      return out;
+    };
+    const Expected& e = expected[i];
+    const WebDocument& d = docs[i];
+    SCOPED_TRACE(e.title);
+    EXPECT_EQ(get("nDocument").AsNumber(), e.number);
+    EXPECT_EQ(get("nPages").AsNumber(), e.pages);
+    EXPECT_EQ(get("cTitle").AsText(), e.title);
+    EXPECT_EQ(texts("aTo"), std::vector<std::string>{e.to});
+    EXPECT_EQ(texts("aCc"), std::vector<std::string>{});
+    EXPECT_EQ(texts("aBcc"), std::vector<std::string>{});
+    EXPECT_EQ(get("cTexto").AsText(), e.text);
+    EXPECT_EQ(get("cDocument").AsText(), e.two_digits);
+    EXPECT_EQ(get("cTempDir").AsText(), i == 0 ? folder1 : folder2);
+    EXPECT_EQ(get("cNavega").AsText(), d.cNavega) << "the navigator as it was mailed";
+    EXPECT_EQ(get("cNavega").AsText().rfind(d.cTempDir, 0), 0u);
+    EXPECT_EQ(texts("aImages"), e.images);
+    EXPECT_NE(get("nIdMail").AsNumber(), 0) << "the mail's id, set when it was queued";
+    EXPECT_EQ(get("nIdMail").AsNumber(), static_cast<double>(d.nIdMail));
+    EXPECT_EQ(get("cDocName").AsText(), d.cDocName);
+  }
+  EXPECT_EQ(docs[0].cDocName, "Informe_ mayo");
+  EXPECT_NE(docs[0].nIdMail, docs[1].nIdMail);
   web->End();
   EXPECT_FALSE(Exists("base/~HTML07"));
+}
+
+TEST_F(WebReportTest, ADocumentRecordByNameHasEveryMemberAtItsDefault) {
+  struct Case {
+    const char* member;
+    const char* type;
+    const char* letter;
+  };
+  const Case cases[] = {
+      {"NDOCUMENT", "NUMERIC", "N"}, {"NPAGES", "NUMERIC", "N"},   {"CTITLE", "CHARACTER", "C"},
+      {"ATO", "ARRAY", "A"},         {"ACC", "ARRAY", "A"},        {"ABCC", "ARRAY", "A"},
+      {"CTEXTO", "CHARACTER", "C"},  {"CDOCUMENT", "CHARACTER", "C"},
+      {"CNAVEGA", "CHARACTER", "C"}, {"CTEMPDIR", "CHARACTER", "C"},
+      {"AIMAGES", "ARRAY", "A"},     {"NIDMAIL", "NUMERIC", "N"},  {"CDOCNAME", "CHARACTER", "C"},
+  };
+  expr::Evaluate("oDoc := GETDOCUMENTSTRUCT()");
+  std::string names;
+  for (const Case& c : cases) names += std::string(c.member) + "\r\n";
+  EXPECT_EQ(expr::Evaluate("oDoc:MemberList()").AsText(), names) << "the members, in order";
+  int position = 0;
+  for (const Case& c : cases) {
+    ++position;
+    const std::string member = "oDoc:aMembers[" + std::to_string(position) + "]";
+    EXPECT_EQ(expr::Evaluate(member + "[3]").AsText(), c.type) << c.member;
+    EXPECT_EQ(expr::Evaluate(std::string("ValType(oDoc:") + c.member + ")").AsText(), c.letter)
+        << c.member;
+    EXPECT_TRUE(expr::Evaluate(std::string("Empty(oDoc:") + c.member + ")").AsLogical())
+        << c.member << ": 0, an empty text or an empty array";
+  }
 }
 
 TEST_F(WebReportTest, TheWorkFolderIsTheUsersNeverTheProgramsFolder) {
