@@ -32,6 +32,7 @@
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/text.h"
 #include "tests/platform/os/temp_folder_fixture.h"
+#include "tests/platform/xbase/runtime_fixture.h"
 #include "tests/stand_in/stand_in.h"
 #include "ui/kit/meter.h"
 #include "ui/window/dialog.h"
@@ -569,6 +570,13 @@ TEST_F(WebReportTest, DocumentsAreMailedOneByOneAndErasedWhenThePanelAnswers) {
   }
   EXPECT_EQ(docs[0].cDocName, "Informe_ mayo");
   EXPECT_NE(docs[0].nIdMail, docs[1].nIdMail);
+  {
+    runtime_test::ErrorRecorder recorder;
+    std::vector<Value> none = {Value::NewArray()};
+    web->Send("_aDocuments", Args(std::span<Value>(none)));
+    EXPECT_EQ(recorder.errors.size(), 1u) << "aDocuments cannot be written by name";
+    EXPECT_EQ(web->aDocuments.size(), 2u);
+  }
   web->End();
   EXPECT_FALSE(Exists("base/~HTML07"));
 }
