@@ -369,14 +369,15 @@ class X11Display final : public Display {
     focus_given_ = active;
   }
 
-  // The X windows stacked as the window system stacks its windows, the front one raised: the
-  // active window comes up without covering a pop-up that the window system keeps in front of
-  // it (a dropped list shown before the server reported the window mapped).
+  // The X windows of the shown windows stacked as the window system stacks them, the front one
+  // raised: the active window comes up without covering a pop-up that the window system keeps
+  // in front of it (a dropped list or a menu shown before the server reported either mapped;
+  // a window asked to map is stacked too, its notice may still be on its way).
   void Restack() {
     std::vector<Window> front_first;
     EnumWindows([&](Hwnd h) {
       const auto found = shown_.find(h);
-      if (found != shown_.end() && found->second.win != 0 && found->second.mapped) {
+      if (found != shown_.end() && found->second.win != 0 && IsWindowVisible(h)) {
         front_first.push_back(found->second.win);
       }
       return true;
