@@ -79,10 +79,48 @@ TEST_F(BrowseTest, DownOnTheLastRowScrollsOneRowAndTheStripesStayWithTheirRecord
     }
   }
   EXPECT_EQ(driver_.Pixel(b->hWnd, 90, RowY(rows)), kFocusBack) << "the new last row is current";
+  // Painted again from scratch, every record keeps the stripe it had before the scroll.
+  b->Refresh();
+  for (int row = 1; row + 1 < rows; ++row) {
+    EXPECT_EQ(driver_.Pixel(b->hWnd, 90, RowY(row)),
+              before->Pixel(ox + 90, oy + (row + 1) * height + height / 2))
+        << "row " << row << " after a full paint";
+  }
+  // Up from the first row: the list moves down one row, the stripes with it.
+  for (int i = 1; i < rows; ++i) driver_.PressKey(gui::VK_UP);
+  ASSERT_EQ(b->nRowPos, 1);
+  const gui::ColorRef second = driver_.Pixel(b->hWnd, 90, RowY(2));
+  driver_.PressKey(gui::VK_UP);
+  EXPECT_EQ(b->nAt, 1);
+  b->Refresh();
+  EXPECT_EQ(driver_.Pixel(b->hWnd, 90, RowY(3)), second) << "row 2's record moved to row 3";
   driver_.PressKey(gui::VK_HOME);
   EXPECT_EQ(b->nAt, 1);
   EXPECT_EQ(driver_.Pixel(b->hWnd, 90, RowY(2)), kSet1Pane);
   EXPECT_EQ(driver_.Pixel(b->hWnd, 90, RowY(3)), kSet2Pane);
+}
+
+// Scrolling line by line far past the pattern's length: the rows still alternate.
+TEST_F(BrowseTest, LongLineByLineScrollsKeepTheRowsAlternating) {
+  auto b = ArrayBrowse(400);
+  Focus();
+  const int rows = b->nRowCount();
+  const auto alternating = [&](const char* when) {
+    b->Refresh();
+    for (int row = 1; row + 1 <= rows; ++row) {
+      if (row == b->nRowPos || row + 1 == b->nRowPos) continue;
+      const gui::ColorRef a = driver_.Pixel(b->hWnd, 90, RowY(row));
+      const gui::ColorRef c = driver_.Pixel(b->hWnd, 90, RowY(row + 1));
+      EXPECT_TRUE(a == kSet1Pane || a == kSet2Pane) << when << ", row " << row;
+      EXPECT_NE(a, c) << when << ", rows " << row << " and " << row + 1;
+    }
+  };
+  for (int i = 0; i < 250; ++i) driver_.PressKey(gui::VK_DOWN);
+  ASSERT_EQ(b->nAt, 251);
+  alternating("after 250 rows down");
+  for (int i = 0; i < 240; ++i) driver_.PressKey(gui::VK_UP);
+  ASSERT_EQ(b->nAt, 11);
+  alternating("after 240 rows up");
 }
 
 // More rows than the kit's 100-character pattern: every row still has its stripe set, by name
