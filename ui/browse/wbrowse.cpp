@@ -195,6 +195,19 @@ std::shared_ptr<TWBrowse> TWBrowse::ReDefine(Args a, std::shared_ptr<TWBrowse> i
 
 void TWBrowse::Initiate(gui::Hwnd dlg) { TControl::Initiate(dlg); }
 
+std::shared_ptr<TWBrowse> TWBrowse::OnWindow(gui::Hwnd hwnd) {
+  if (!gui::IsWindow(hwnd) || gui::GetClassName(hwnd) != std::string(kBrowseClass)) return nullptr;
+  if (TControl::FromHwnd(hwnd) != nullptr) return nullptr;
+  auto b = Make(nullptr);
+  b->nId = gui::GetDlgCtrlID(hwnd);
+  b->Construct();
+  b->bSkipColor = b->SelfBlock([](TWBrowse& w, Args) -> Value { return Value::Int(++w.nPRow); });
+  b->LoadLook();
+  b->nClrBackFocusNoFocused = 8421504;
+  b->Initiate(gui::GetParent(hwnd));
+  return b;
+}
+
 // ---- data sources
 
 db::WorkArea* TWBrowse::Area() const {

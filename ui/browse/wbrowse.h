@@ -67,6 +67,9 @@ class TWBrowse : public TControl {
   //  16 cMsg, 17 lUpdate, 18 cAlias, 19 bWhen, 20 bValid, 21 bLClicked, 22 aActions, 23 nHLine
   //  (5), 24 nxClrLine (0).
   static std::shared_ptr<TWBrowse> ReDefine(Args args, std::shared_ptr<TWBrowse> into = nullptr);
+  // A browse bound to an existing window of its class (a dialog template's control that no
+  // ReDefine claimed: the appearance dialogs' sample); nullptr when it is no such window.
+  static std::shared_ptr<TWBrowse> OnWindow(gui::Hwnd hwnd);
   ~TWBrowse() override;
 
   const ClassInfo& Class() const override;
@@ -285,6 +288,8 @@ void SELFON(TWBrowse& browse);
 void WNDBOXQZ(gui::Dc& dc, int top, int left, int bottom, int right, const gui::PenPtr& pen);
 
 void RegisterBrowseClass();
+// Registers the class and has the appearance dialogs show their samples on real browses.
+void InstallBrowseSamples();
 void RegisterBrowseFunctions(FunctionTable& table);
 
 }  // namespace xb::ui

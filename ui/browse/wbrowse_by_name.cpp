@@ -395,7 +395,7 @@ Module BrowseModule() {
   return {.name = "browse",
           .needs = {"runtime", "look"},
           .register_functions = [](FunctionTable& table) { RegisterBrowseFunctions(table); },
-          .install_hooks = nullptr};
+          .install_hooks = InstallBrowseSamples};
 }
 
 }  // namespace xb::ui
