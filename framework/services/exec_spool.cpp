@@ -120,9 +120,7 @@ uint32_t TQZExec32::NewGeneric(int msg_type, const Value& full_path, const Value
   RecordSet(request, "cFuncName", TextOr(func_name, ""));
   RecordSet(request, "cParams", TextOr(params, ""));
   RecordSet(request, "lWaitRun", Value::Logical(wait_run));
-  RecordSet(request, "bCallBack", callback.IsBlock()
-                                      ? callback
-                                      : Value::FromBlock(MakeNativeBlock([](Args) { return Value(); })));
+  RecordSet(request, "bCallBack", CallbackOr(callback));
   RecordSet(request, "lAutoExec", Value::Logical(auto_exec));
   RecordSet(request, "lShowProgress", Value::Logical(show_progress));
   if (!aInstances) aInstances.emplace();
@@ -226,12 +224,7 @@ void TQZExec32::HandleEvent(int code, const Value& id, const Value& result) {
 }
 
 ObjectRef TQZExec32::GetInstanceFromID(const Value& id) const {
-  const std::optional<uint32_t> wanted = id.IsNumber() ? RequestIdOf(id) : std::nullopt;
-  if (!wanted || !aInstances) return nullptr;
-  for (const ObjectRef& r : *aInstances) {
-    if (static_cast<uint32_t>(RecordGet(r, "nIdInstance").AsNumber()) == *wanted) return r;
-  }
-  return nullptr;
+  return FindSpoolRecord(aInstances, "nIdInstance", id);
 }
 
 bool TQZExec32::DelInstance(const Value& id) {

@@ -94,8 +94,7 @@ uint32_t TQZSpoolMsg::NewMsg(Args a) {
   RecordSet(mail, "cSubject", a[3].IsText() ? a[3] : Value::Text("Asunto"));
   RecordSet(mail, "cMsgText", a[4].IsText() ? a[4] : Value::Text(" "));
   RecordSet(mail, "aFiles", ArrayOr(a[5]));
-  RecordSet(mail, "bCallBack",
-            a[6].IsBlock() ? a[6] : Value::FromBlock(MakeNativeBlock([](Args) { return Value(); })));
+  RecordSet(mail, "bCallBack", CallbackOr(a[6]));
   RecordSet(mail, "lShowDialog", Value::Logical(a[7].AsLogical(true)));
   const bool auto_send = a[8].AsLogical(false);
   RecordSet(mail, "lAutoSend", Value::Logical(auto_send));
@@ -166,12 +165,7 @@ void TQZSpoolMsg::ReadInfo(gui::LParam record) {
 }
 
 ObjectRef TQZSpoolMsg::GetMsgFromId(const Value& id) const {
-  const std::optional<uint32_t> wanted = id.IsNumber() ? RequestIdOf(id) : std::nullopt;
-  if (!wanted || !aMsgs) return nullptr;
-  for (const ObjectRef& m : *aMsgs) {
-    if (static_cast<uint32_t>(RecordGet(m, "nId").AsNumber()) == *wanted) return m;
-  }
-  return nullptr;
+  return FindSpoolRecord(aMsgs, "nId", id);
 }
 
 void TQZSpoolMsg::DelMsg(const Value& id) {

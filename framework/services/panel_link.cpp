@@ -15,6 +15,7 @@
 #include "platform/gui/message_port.h"
 #include "platform/kit/dll_call.h"
 #include "platform/os/clock.h"
+#include "platform/os/coding.h"
 #include "platform/xbase/context.h"
 #include "platform/xbase/object.h"
 #include "platform/xbase/text.h"
@@ -39,9 +40,7 @@ PanelLinkState& Link() { return CurrentContext().Get(kPanelLinkSlot); }
 class RecordBytes {
  public:
   explicit RecordBytes(size_t size) : bytes_(size, '\0') {}
-  void PutU32(size_t offset, uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes_[offset + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-  }
+  void PutU32(size_t offset, uint32_t v) { os::EncodeFixed32(bytes_.data() + offset, v); }
   // The text and a zero byte when shorter than the field; the field full without one. REQUIRES:
   // the text fits (the writers refuse longer ones before they build a record).
   void PutText(size_t offset, size_t size, std::string_view text) {
@@ -270,11 +269,8 @@ std::pair<int64_t, int64_t> MREADINFO(gui::LParam record) {
   if (record == 0) return {0, 0};
   const auto* cds = reinterpret_cast<const gui::CopyDataStruct*>(record);
   if (cds->cbData != 8 || cds->lpData == nullptr) return {0, 0};
-  uint32_t id = 0;
-  int32_t result = 0;
-  std::memcpy(&id, cds->lpData, 4);
-  std::memcpy(&result, static_cast<const char*>(cds->lpData) + 4, 4);
-  return {id, result};
+  const auto* bytes = static_cast<const char*>(cds->lpData);
+  return {os::DecodeFixed32(bytes), static_cast<int32_t>(os::DecodeFixed32(bytes + 4))};
 }
 
 int HB_GETPROCID() { return static_cast<int>(::getpid()); }

@@ -5,6 +5,7 @@
 #include "framework/data/dialogs/by_name.h"
 #include "platform/gui/window.h"
 #include "platform/kit/font.h"
+#include "platform/xbase/codeblock.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/number_format.h"
 #include "ui/kit/say.h"
@@ -42,6 +43,20 @@ std::optional<uint32_t> RequestIdOf(const Value& v) {
   }
   if (!std::isfinite(n) || n < 0 || n > 4294967295.0) return std::nullopt;
   return static_cast<uint32_t>(n);
+}
+
+ObjectRef FindSpoolRecord(const std::optional<std::vector<ObjectRef>>& records,
+                          std::string_view id_member, const Value& id) {
+  const std::optional<uint32_t> wanted = id.IsNumber() ? RequestIdOf(id) : std::nullopt;
+  if (!wanted || !records) return nullptr;
+  for (const ObjectRef& r : *records) {
+    if (static_cast<uint32_t>(RecordGet(r, id_member).AsNumber()) == *wanted) return r;
+  }
+  return nullptr;
+}
+
+Value CallbackOr(const Value& v) {
+  return v.IsBlock() ? v : Value::FromBlock(MakeNativeBlock([](Args) { return Value(); }));
 }
 
 std::shared_ptr<ui::TDialog> SpoolWaitDialog(std::string_view text) {

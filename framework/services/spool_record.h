@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -33,6 +34,12 @@ void RecordSet(const ObjectRef& record, std::string_view member, Value value);
 
 // An id as the spools take it: a number, or a text holding one (VAL); nullopt for anything else.
 std::optional<uint32_t> RequestIdOf(const Value& v);
+// The request of `records` whose member `id_member` holds the number `id`; nullptr when `id` is
+// no number the spools take, the list is ended, or no request holds it.
+ObjectRef FindSpoolRecord(const std::optional<std::vector<ObjectRef>>& records,
+                          std::string_view id_member, const Value& id);
+// A request's callback: `v` when it is a block, else a block that does nothing.
+Value CallbackOr(const Value& v);
 
 // The spools' caption-less popup of 3 rows by 30 columns in the default font, with `text` at row
 // 0.5, column 1. Not shown yet.

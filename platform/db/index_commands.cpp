@@ -14,7 +14,6 @@
 
 namespace xb::db {
 
-using index_rewrite::AreaSelected;
 using index_rewrite::BagsOf;
 using index_rewrite::BlankShape;
 using index_rewrite::CompileFor;
@@ -99,7 +98,7 @@ Status IndexOn(WorkArea& area, const IndexOnSpec& spec) {
   XB_DB_RETURN_IF_ERROR(CompileFor(path, tag, "key expression", spec.key, &plan.key));
   XB_DB_RETURN_IF_ERROR(CompileFor(path, tag, "FOR condition", spec.for_condition, &plan.cond));
   {
-    AreaSelected here(area);
+    ScopedCurrent here(area.number());
     RecordWalk walk(area);
     auto shape = BlankShape(area, plan.key, path, tag);
     if (!shape.ok()) return shape.status();
@@ -220,7 +219,7 @@ std::vector<std::string> IndexesLeftByStoppedWriters(WorkArea& area) {
 
 std::vector<std::string> CheckIndexes(WorkArea& area) {
   std::vector<std::string> problems;
-  AreaSelected here(area);
+  ScopedCurrent here(area.number());
   for (int i = 1; i <= area.OrderCount(); ++i) {
     auto* o = dynamic_cast<CdxOrder*>(area.OrderAt(i));
     if (!o) continue;

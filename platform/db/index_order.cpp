@@ -327,7 +327,7 @@ Status RewriteBag(WorkArea& area, IndexBag& bag, std::vector<TagPlan>& plans) {
     }
   }
   if (any) {
-    AreaSelected here(area);
+    ScopedCurrent here(area.number());
     RecordWalk walk(area);
     const uint32_t n = area.RecCount();
     std::size_t recomputed = 0;
@@ -400,7 +400,7 @@ Status PlansOf(WorkArea& area, IndexBag& bag, bool recompute, std::vector<TagPla
     XB_DB_RETURN_IF_ERROR(CompileFor(bag.path, t->name(), "key expression", t->key_expr(), &p.key));
     XB_DB_RETURN_IF_ERROR(CompileFor(bag.path, t->name(), "FOR condition", t->for_expr(), &p.cond));
     {
-      AreaSelected here(area);
+      ScopedCurrent here(area.number());
       RecordWalk walk(area);
       // A character key keeps the length the tag was created with.
       auto shape = BlankShape(area, p.key, bag.path, t->name(), t->key_len());
@@ -446,7 +446,6 @@ std::optional<Order::KeyInputs> KeyInputsOf(const DbfTable& table,
 
 }  // namespace index_rewrite
 
-using index_rewrite::AreaSelected;
 using index_rewrite::CompileFor;
 using index_rewrite::EvalKey;
 using index_rewrite::KeyInputsOf;
@@ -474,7 +473,7 @@ Result<std::unique_ptr<CdxOrder>> CdxOrder::Make(WorkArea* area, std::shared_ptr
   XB_DB_RETURN_IF_ERROR(CompileFor(file, o->name_, "FOR condition", o->for_text_, &o->for_));
   Value v;
   {
-    AreaSelected here(*area);
+    ScopedCurrent here(area->number());
     v = o->key_->Eval();
   }
   // A character key has the length the tag was made with, whatever this record's text gives.

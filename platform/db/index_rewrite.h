@@ -12,16 +12,6 @@
 
 namespace xb::db::index_rewrite {
 
-// Makes `area` current for the life of the guard [I1].
-class AreaSelected {
- public:
-  explicit AreaSelected(WorkArea& area) : saved_(Areas().Select(area.number())) {}
-  ~AreaSelected() { Areas().Select(saved_); }
-
- private:
-  int saved_;
-};
-
 // Walks every record of the area with GOTO and puts the area back afterwards [I1].
 class RecordWalk {
  public:

@@ -6,8 +6,9 @@
 // children), then WM_TIMER for timers whose time has come on the process clock
 // (platform/os/clock.h). Messages that other processes send (message_port.h) are handled before
 // any of these when the loop looks. When nothing is waiting, GetMessage lets the display wait for
-// input, for the next timer or for another process's message; a manual clock is advanced to that timer instead of sleeping. A loop that
-// can never receive anything again (no input, no timer) is "starved": see SetStarvationHandler.
+// input, for the next timer or for another process's message; a manual clock is advanced to that
+// timer instead of sleeping. A loop that can never receive anything again (no input, no timer) is
+// "starved": see SetStarvationHandler.
 #pragma once
 
 #include <cstdint>

@@ -31,6 +31,7 @@
 #include "platform/gui/message.h"
 #include "platform/gui/window.h"
 #include "platform/os/clock.h"
+#include "platform/os/coding.h"
 #include "platform/xbase/context.h"
 
 namespace xb::gui {
@@ -88,17 +89,14 @@ constinit ContextSlot<MessagePortState> kMessagePortSlot("message port");
 MessagePortState& Port() { return CurrentContext().Get(kMessagePortSlot); }
 
 void PutU32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  char bytes[4];
+  os::EncodeFixed32(bytes, v);
+  out.append(bytes, sizeof bytes);
 }
 void PutU64(std::string& out, uint64_t v) {
-  for (int i = 0; i < 8; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-uint32_t GetU32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-uint64_t GetU64(const unsigned char* p) {
-  return static_cast<uint64_t>(GetU32(p)) | static_cast<uint64_t>(GetU32(p + 4)) << 32;
+  char bytes[8];
+  os::EncodeFixed64(bytes, v);
+  out.append(bytes, sizeof bytes);
 }
 
 // A folder only this user may enter: a real folder (not a link), ours, no rights for others.
@@ -209,15 +207,15 @@ void AcceptWaiting() {
 
 // Answers one request of `link`'s process.
 void HandleRequest(const PortLinkPtr& link, const std::vector<unsigned char>& packet) {
-  if (packet.size() < 8 || GetU32(packet.data()) != kPortMagic) {
+  if (packet.size() < 8 || os::DecodeFixed32(packet.data()) != kPortMagic) {
     link->Close();
     return;
   }
   const unsigned char* p = packet.data();
-  const uint32_t kind = GetU32(p + 4);
+  const uint32_t kind = os::DecodeFixed32(p + 4);
   if (kind == kKindFind && packet.size() >= 16) {
-    const size_t class_len = GetU32(p + 8);
-    const size_t title_len = GetU32(p + 12);
+    const size_t class_len = os::DecodeFixed32(p + 8);
+    const size_t title_len = os::DecodeFixed32(p + 12);
     if (class_len + title_len != packet.size() - 16) {
       link->Close();
       return;
@@ -228,12 +226,12 @@ void HandleRequest(const PortLinkPtr& link, const std::vector<unsigned char>& pa
     return;
   }
   if (kind == kKindSend && packet.size() >= kSendHeader) {
-    const Hwnd target = GetU32(p + 8);
-    const uint32_t msg = GetU32(p + 12);
-    const Hwnd sender_window = GetU32(p + 16);
+    const Hwnd target = os::DecodeFixed32(p + 8);
+    const uint32_t msg = os::DecodeFixed32(p + 12);
+    const Hwnd sender_window = os::DecodeFixed32(p + 16);
     CopyDataStruct record;
-    record.dwData = static_cast<uintptr_t>(GetU64(p + 24));
-    record.cbData = GetU32(p + 32);
+    record.dwData = static_cast<uintptr_t>(os::DecodeFixed64(p + 24));
+    record.cbData = os::DecodeFixed32(p + 32);
     if (record.cbData != packet.size() - kSendHeader) {
       link->Close();
       return;
@@ -291,12 +289,12 @@ bool AwaitAnswer(const PortLinkPtr& link, uint32_t kind, int timeout_millis, int
   for (;;) {
     switch (ReceivePacket(*link, packet)) {
       case Received::kPacket:
-        if (packet.size() != 16 || GetU32(packet.data()) != kPortMagic ||
-            GetU32(packet.data() + 4) != kind) {
+        if (packet.size() != 16 || os::DecodeFixed32(packet.data()) != kPortMagic ||
+            os::DecodeFixed32(packet.data() + 4) != kind) {
           link->Close();
           return false;
         }
-        *value = static_cast<int64_t>(GetU64(packet.data() + 8));
+        *value = static_cast<int64_t>(os::DecodeFixed64(packet.data() + 8));
         return true;
       case Received::kClosed:
         return false;

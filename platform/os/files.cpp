@@ -17,17 +17,6 @@ namespace {
 
 constexpr size_t kCopyChunk = 1 << 16;
 
-std::string LinuxFolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-std::string LinuxNameOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Puts the complete new file `temp`, still open as `file`, in place of `target`
 // (write_behind.h [B1]): its bytes synced, then renamed over the target, then the folder synced;
 // at once, or queued with write-behind on. On a failure the target keeps its old file and `temp`

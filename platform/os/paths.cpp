@@ -281,6 +281,17 @@ bool HasWildcards(std::string_view name) {
   return name.find_first_of("*?") != std::string_view::npos;
 }
 
+std::string LinuxFolderOf(std::string_view linux_path) {
+  const size_t slash = linux_path.find_last_of('/');
+  if (slash == std::string_view::npos) return ".";
+  return slash == 0 ? std::string("/") : std::string(linux_path.substr(0, slash));
+}
+
+std::string LinuxNameOf(std::string_view linux_path) {
+  const size_t slash = linux_path.find_last_of('/');
+  return std::string(slash == std::string_view::npos ? linux_path : linux_path.substr(slash + 1));
+}
+
 namespace windows_form {
 
 bool IsUnderRoot(std::string_view path, std::string_view root) {

@@ -51,6 +51,11 @@ Result<std::string> ResolvePath(std::string_view windows_path);
 // root is read from "/": "\home\ana" ("\" for "/"). Names come out in Windows-1252.
 std::string WindowsPathOf(std::string_view linux_path);
 
+// Splitting Linux paths; nothing touches the disk. LinuxFolderOf("/data/emp/a.dbf") == "/data/emp"
+// ("/" for a file of the root, "." for a bare name); LinuxNameOf(...) == "a.dbf".
+std::string LinuxFolderOf(std::string_view linux_path);
+std::string LinuxNameOf(std::string_view linux_path);
+
 // Splitting and joining Windows paths. Both separators are accepted; nothing touches the disk.
 // FolderOf("c:\data\emp\empresa.dbf") == "c:\data\emp\" (with its separator; "" when none, "C:"
 // for "C:x.dbf").

@@ -73,6 +73,7 @@
 
 #include "platform/os/env.h"
 #include "platform/os/io_counts.h"
+#include "platform/os/paths.h"
 #include "platform/os/write_behind.h"
 
 extern char** environ;
@@ -237,17 +238,25 @@ class NameLock {
   int fd_ = -1;
 };
 
-// Forces the entries of the folder holding `path` to the disk (a rename in it).
-Status SyncFolderOf(const std::string& path) {
-  const std::string folder = path.substr(0, std::max<size_t>(path.find_last_of('/'), 1));
-  const int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd < 0) return Status::FromErrno(errno, "open folder", folder);
+// For operations on folders a missing name is a missing path (3), as Windows says.
+Status FolderError(int err, std::string_view operation, const std::string& path) {
+  if (err == ENOENT) return Status::Error(OsError::kPathNotFound, path, std::string(operation) + ": " + std::strerror(err));
+  return Status::FromErrno(err, operation, path);
+}
+
+// Forces the entries of `folder` to the disk (Env::SyncFolder).
+Status SyncFolderAt(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return FolderError(errno, "open folder", folder);
   CountIo(ProcessIoCounts().syncs);
-  const int sync_err = fsync(dfd) != 0 ? errno : 0;
-  close(dfd);
-  if (sync_err != 0) return Status::FromErrno(sync_err, "sync folder", folder);
+  const int err = fsync(fd) != 0 ? errno : 0;
+  close(fd);
+  if (err != 0) return Status::FromErrno(err, "sync folder", folder);
   return Status::Ok();
 }
+
+// Forces the entries of the folder holding `path` to the disk (a rename in it).
+Status SyncFolderOf(const std::string& path) { return SyncFolderAt(LinuxFolderOf(path)); }
 
 // The queued part of a replacement (invariant 11): the new file's bytes to the disk, then, under
 // the gates of both files, the rename over the target and the old file's descriptor closed. On a
@@ -552,12 +561,6 @@ FileKind KindOf(mode_t mode) {
   return FileKind::kOther;
 }
 
-// For operations on folders a missing name is a missing path (3), as Windows says.
-Status FolderError(int err, std::string_view operation, const std::string& path) {
-  if (err == ENOENT) return Status::Error(OsError::kPathNotFound, path, std::string(operation) + ": " + std::strerror(err));
-  return Status::FromErrno(err, operation, path);
-}
-
 class PosixEnv final : public Env {
  public:
   Result<std::unique_ptr<File>> Open(const std::string& path, const OpenOptions& options) override {
@@ -698,15 +701,7 @@ class PosixEnv final : public Env {
     return FolderError(errno, "remove folder", path);
   }
 
-  Status SyncFolder(const std::string& path) override {
-    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return FolderError(errno, "open folder", path);
-    CountIo(ProcessIoCounts().syncs);
-    const int err = fsync(fd) != 0 ? errno : 0;
-    close(fd);
-    if (err != 0) return Status::FromErrno(err, "sync folder", path);
-    return Status::Ok();
-  }
+  Status SyncFolder(const std::string& path) override { return SyncFolderAt(path); }
 
   Result<std::vector<FolderEntry>> ListFolder(const std::string& path) override {
     DIR* dir = opendir(path.c_str());
@@ -858,8 +853,10 @@ class PosixEnv final : public Env {
 }  // namespace
 
 Env& Env::Default() {
-  static PosixEnv env;  // stateless: files that outlive it keep working
-  return env;
+  // Never destroyed: the work queued behind the program (write_behind.h) still renames and
+  // syncs through it while the process's exit takes its static objects down.
+  static PosixEnv* const env = new PosixEnv;
+  return *env;
 }
 
 }  // namespace xb::os

@@ -6,8 +6,8 @@ namespace {
 OsState* g_current = nullptr;
 
 OsState& DefaultOsState() {
-  static OsState state;
-  return state;
+  static OsState* const state = new OsState;  // never destroyed, as Env::Default()
+  return *state;
 }
 
 }  // namespace

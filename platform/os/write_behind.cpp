@@ -1,6 +1,7 @@
 #include "platform/os/write_behind.h"
 
 #include "platform/os/cp1252.h"
+#include "platform/os/paths.h"
 
 #include <unistd.h>
 
@@ -16,17 +17,10 @@
 namespace xb::os {
 namespace {
 
-
 constexpr size_t kMaxQueued = 64;  // [B6]
 
 thread_local bool t_is_worker = false;  // [B8]
 thread_local int t_write_through = 0;   // WriteThrough scopes open on this thread
-
-std::string FolderPart(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
 
 std::string WithoutTrailingSlash(std::string folder) {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
@@ -79,10 +73,9 @@ class Pipeline {
     changed_.wait(lock, [&] {
       for (const auto& e : pending_) {
         for (const std::string& path : e->item.renames) {
-          if (FolderPart(path) != folder) continue;
+          if (LinuxFolderOf(path) != folder) continue;
           if (name == nullptr) return false;
-          const size_t slash = path.find_last_of('/');
-          if (Cp1252EqualsIgnoreCase(Cp1252FromUtf8(path.substr(slash + 1)), wanted)) return false;
+          if (Cp1252EqualsIgnoreCase(Cp1252FromUtf8(LinuxNameOf(path)), wanted)) return false;
         }
       }
       return true;

@@ -27,7 +27,7 @@ std::size_t TextSearch::FindIn(std::string_view text, std::size_t from) const {
 
 std::size_t FindLastIn(std::string_view text, std::string_view needle) {
   // The first place in the reversed text.
-  if (needle.size() <= 8) return text.rfind(needle);
+  if (needle.size() <= TextSearch::kShortNeedle) return text.rfind(needle);
   const std::string reversed_text(text.rbegin(), text.rend());
   const std::string reversed_needle(needle.rbegin(), needle.rend());
   const std::size_t at = TextSearch(reversed_needle).FindIn(reversed_text);

@@ -12,6 +12,10 @@ namespace xb {
 
 class TextSearch {
  public:
+  // Needles of a few characters keep std::string_view::find (fast on them); longer ones go
+  // through a Knuth-Morris-Pratt scan, which visits each character of the text at most twice.
+  static constexpr std::size_t kShortNeedle = 8;
+
   // REQUIRES: `needle` outlives the search.
   explicit TextSearch(std::string_view needle);
 
@@ -20,9 +24,6 @@ class TextSearch {
   std::size_t FindIn(std::string_view text, std::size_t from = 0) const;
 
  private:
-  // Needles of a few characters keep std::string_view::find (fast on them); longer ones go
-  // through a Knuth-Morris-Pratt scan, which visits each character of the text at most twice.
-  static constexpr std::size_t kShortNeedle = 8;
   std::string_view needle_;
   std::vector<std::size_t> fail_;  // for long needles: the longest border of each prefix
 };

@@ -8,6 +8,7 @@
 #include "platform/xbase/ops.h"
 #include "platform/xbase/text.h"
 #include "tests/update/company_fixture.h"
+#include "update/company_tables.h"
 #include "update/progress.h"
 #include "update/run_state.h"
 #include "update/steps.h"
@@ -112,6 +113,37 @@ TEST_F(CompanyVenciTest, ReleaseTwoCarriesLiveDueDatesIntoTheNewStructure) {
   EXPECT_EQ(Errors(), "");
   EXPECT_TRUE(Shown().empty());
   EXPECT_EQ(db::Areas().Current()->alias(), "EMPRESA");
+}
+
+// The company's index keeps its own tags over the new records, whether the template's index has
+// the same tags (that index, built over the same records, takes its place) or others.
+TEST_F(CompanyVenciTest, ReleaseTwoKeepsTheCompanysIndexTagsWhateverTheTemplatesIndex) {
+  struct Case {
+    const char* name;
+    std::vector<Tag> template_tags;
+  };
+  const Case cases[] = {
+      {"the template's index has the company's tags", {{"FECHA", "FECHA"}}},
+      {"the template's index has other tags", {{"COD", "COD"}, {"FECHA", "DTOS(FECHAPAG)"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* index : {"C:\\DATA\\Emp001\\venci.cdx", "C:\\DATA\\tmp\\venci.cdx"}) {
+      EraseWindowsFile(index);
+    }
+    MakeTable(kVenci, CommonFields(), {DueDate(3), DueDate(1), DueDate(2)}, {{"FECHA", "FECHA"}});
+    MakeTable(kTemplate, With(CommonFields(), {{"IMPGASTVEN", 'N', 12, 2}, {"CCARGO", 'C', 9}}),
+              {}, c.template_tags);
+
+    ACTVENCIMIENTOSR02("Empresa");
+
+    EXPECT_EQ(Read(kVenci).size(), 3u);
+    const auto indexes = Indexes(kVenci);
+    EXPECT_EQ(indexes.tags, std::vector<std::string>{"FECHA:FECHA"});
+    EXPECT_EQ(indexes.problems, "");
+    EXPECT_EQ(Errors(), "");
+    EXPECT_TRUE(Shown().empty());
+  }
 }
 
 TEST_F(CompanyVenciTest, ReleaseTwoGivesACompanyWithoutDueDatesTheEmptyTable) {

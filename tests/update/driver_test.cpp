@@ -9,6 +9,9 @@
 #include "framework/data/startup.h"
 #include "platform/db/index_order.h"
 #include "platform/db/workarea.h"
+#include "platform/os/fault_env.h"
+#include "platform/os/files.h"
+#include "platform/os/write_behind.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/text.h"
 #include "step_recorder.h"
@@ -385,6 +388,47 @@ TEST_F(DriverTest, ARunThatCouldNotOpenACompanyTableIsNotStamped) {
     EXPECT_EQ(dialog.ends, 1);
     EXPECT_TRUE(errors_.empty());
   }
+  SetErrorLevel(0);
+}
+
+// With the flushes and renames queued, a replacement whose flush failed after its step had gone
+// on is no change on the disk: the run says which file, leaves the data set unstamped with the
+// templates kept for the next run, and the file keeps what it held.
+TEST_F(DriverTest, AChangeThatDidNotReachTheDiskLeavesTheDataSetUnstamped) {
+  Prepare(Edition::kTop, 8, {{"0001"}});
+  WriteFile("tmp/columnas.dbf", "template");
+  WriteFile("emp/Notas.txt", "old");
+  os::FaultInjectionEnv faults(os::Env::Default());
+  {
+    os::ScopedEnv use(faults);
+    os::EnableWriteBehind(1);
+    os::SetWriteBehindDelayForTesting(20000);
+    ScopedStepRecorder recorder;
+    recorder.on_call["MODBABELTRA"] = [&](const testing::RecordedCall&) {
+      ASSERT_TRUE(os::WriteBehindBarrier().ok());
+      faults.FailNth(os::FaultOp::kSync, 1, os::OsError::kDiskFull);
+      // Queued: the step learns nothing of the failure.
+      EXPECT_TRUE(os::WriteFileAtomically(Path("emp/Notas.txt"), "new").ok());
+    };
+    RunDriver();
+    EXPECT_TRUE(os::DisableWriteBehind().ok());
+  }
+  EXPECT_TRUE(faults.Fired());
+  ASSERT_EQ(messages_->shown.size(), 2u);
+  EXPECT_EQ(messages_->shown[0].kind, framework::MessageBox::kStop);
+  EXPECT_EQ(messages_->shown[0].text.rfind(
+                "No se han podido guardar en el disco los cambios del fichero "_w, 0),
+            0u)
+      << messages_->shown[0].text;
+  EXPECT_NE(messages_->shown[0].text.find("Notas.txt"), std::string::npos)
+      << messages_->shown[0].text;
+  EXPECT_EQ(messages_->shown[1].kind, framework::MessageBox::kAlert);
+  const auto version = ReadTable("emp/Versiont.dbf");
+  ASSERT_EQ(version.size(), 1u);
+  EXPECT_EQ(version[0][2].text(), "1   ");
+  EXPECT_TRUE(Exists("tmp/columnas.dbf"));
+  EXPECT_EQ(ReadFile("emp/Notas.txt"), "old");
+  EXPECT_EQ(ErrorLevel(), kIncompleteRunExitCode);
   SetErrorLevel(0);
 }
 

@@ -357,8 +357,10 @@ TEST_F(PanelLinkTest, AReplyToAnotherRequestLeavesTheWaitOpen) {
     calls.push_back({a[0].AsNumber(), a[1].AsNumber()});
     return Value();
   }));
+  // A request that waits too, listed but not run: a reply to it (one that came after its own
+  // wait gave up) is not the awaited one's.
   const uint32_t first = spool->NewGeneric(1003, Value::Text("true"), Value::Text(".\\"),
-                                           Value::Text(""), Value::Text(""), false, callback,
+                                           Value::Text(""), Value::Text(""), true, callback,
                                            false, true);
   bool open_after_other_reply = false;
   uint32_t waited_for = 0;

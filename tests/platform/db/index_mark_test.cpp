@@ -18,6 +18,7 @@
 #include "platform/db/index_order.h"
 #include "platform/os/env.h"
 #include "platform/os/fault_env.h"
+#include "platform/os/write_behind.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/runtime_functions.h"
 #include "tests/platform/db/dbf_table_fixture.h"
@@ -288,6 +289,40 @@ TEST_F(IndexMarkTest, WritesThatChangeNoKeyMarkNothing) {
     EXPECT_EQ(a->GetField(4).AsText(), "noted") << recno;
   }
   Areas().CloseAll();
+  EXPECT_TRUE(errors_.empty()) << errors_.front().description;
+}
+
+// With the flushes queued, a table whose index keeps a mark is flushed at its close before the
+// index lets go and clears the mark; a table whose writes changed no key has its flush queued.
+TEST_F(IndexMarkTest, AMarkIsClearedOnlyAfterItsTableIsOnTheDisk) {
+  struct Case {
+    const char* name;
+    int field;
+    bool marked;  // and so flushed at once, nothing left queued
+  };
+  const Case cases[] = {
+      {"a key changed", 1, true},
+      {"no key changed", 4, false},
+  };
+  MakeIndexedTable();
+  os::EnableWriteBehind(1);
+  os::SetWriteBehindDelayForTesting(100000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkArea* a = OpenBoth();
+    ASSERT_NE(a, nullptr);
+    a->GoTo(3);
+    a->PutField(c.field, Value::Text("ZZ"));
+    a->Commit();
+    EXPECT_EQ(Marked("t.cdx"), c.marked);
+    Areas().CloseAll();
+    EXPECT_EQ(os::WriteBehindQueued() == 0, c.marked) << "the table's flush was queued or not";
+    EXPECT_TRUE(os::WriteBehindBarrier().ok());
+    EXPECT_FALSE(Marked("t.cdx"));
+  }
+  EXPECT_TRUE(os::DisableWriteBehind().ok());
+  const auto problems = ProblemsAfterWritableOpen();
+  EXPECT_TRUE(problems.empty()) << problems.front();
   EXPECT_TRUE(errors_.empty()) << errors_.front().description;
 }
 

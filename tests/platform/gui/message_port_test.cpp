@@ -277,6 +277,34 @@ TEST_F(MessagePortTest, AProcessOfAnotherUserIsNotHeard) {
   ::chmod(folder.c_str(), 0700);
 }
 
+// A packet that does not hold what it says is a broken peer: it gets no answer and nothing of it
+// reaches a window, and the port goes on serving the others.
+TEST_F(MessagePortTest, APacketThatDoesNotHoldWhatItSaysIsNotAnswered) {
+  ASSERT_TRUE(OpenMessagePort().ok());
+  Received got;
+  const Hwnd ours = MakeReceiver(got);
+  const std::string path = MessagePortFolder() + "/" + std::to_string(::getpid()) + ".sock";
+  const std::string header = SendPacketFor(ours, 4321).substr(0, 32);
+  const struct {
+    const char* name;
+    std::string packet;
+  } kBroken[] = {
+      {"a record longer than its bytes", header + stand_in::U32Bytes(100) + "abc"},
+      {"a record shorter than its bytes", header + stand_in::U32Bytes(1) + "abc"},
+      {"another magic", "LWM2" + SendPacketFor(ours, 4321).substr(4)},
+      {"a lookup whose lengths disagree",
+       "LWM1" + stand_in::U32Bytes(1) + stand_in::U32Bytes(5) + stand_in::U32Bytes(5) + "abc"},
+  };
+  for (const auto& c : kBroken) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(AnsweredFromChild(path, c.packet, ::getuid()));
+    EXPECT_EQ(got.count, 0);
+  }
+  EXPECT_TRUE(AnsweredFromChild(path, SendPacketFor(ours, 4321), ::getuid()));
+  EXPECT_EQ(got.count, 1);
+  EXPECT_EQ(got.code, 4321u);
+}
+
 TEST_F(MessagePortTest, ASocketNotOfTheProcessItIsNamedAfterIsNotAsked) {
   ASSERT_TRUE(OpenMessagePort().ok());
   // A socket named after a process that does not hold it, which would answer any lookup.

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <string>
 
 #include "platform/os/fault_env.h"
@@ -84,6 +85,41 @@ TEST_F(WriteBehindTest, AHoldersQueuedReplaceIsSeenThroughTheHandleAndTheName) {
   EXPECT_EQ(*read, "new");
   EXPECT_TRUE(WriteBehindBarrier().ok());
   EXPECT_EQ(Listing(""), "t.dbf");
+}
+
+// [B2]: items that name a common file run in the order they were queued, although the first
+// takes longer and another worker is free; OrderFlushes ties the queues of two files so.
+TEST_F(WriteBehindTest, ItemsOnACommonFileRunInTheirQueueOrder) {
+  struct Case {
+    const char* name;
+    std::string first_file, then_file;
+    bool tied;
+  };
+  const Case cases[] = {
+      {"the same file", Path("t.dbf"), Path("t.dbf"), false},
+      {"a memo file flushed before its table", Path("t.fpt"), Path("t.dbf"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mutex mu;
+    std::string done;
+    auto note = [&](char what) {
+      std::lock_guard<std::mutex> lock(mu);
+      done += what;
+    };
+    ASSERT_TRUE(RunOrQueue({{c.first_file}, {}, [&] {
+                              usleep(3 * kDelayMicros);
+                              note('1');
+                              return Status::Ok();
+                            }}).ok());
+    if (c.tied) OrderFlushes(c.first_file, c.then_file);
+    ASSERT_TRUE(RunOrQueue({{c.then_file}, {}, [&] {
+                              note('2');
+                              return Status::Ok();
+                            }}).ok());
+    EXPECT_TRUE(WriteBehindBarrier().ok());
+    EXPECT_EQ(done, "12");
+  }
 }
 
 // [B4], [B5]: the queued flush of a new file fails; the call that queued it had returned Ok, the
