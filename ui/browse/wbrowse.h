@@ -52,7 +52,7 @@ inline constexpr const char* kBrowseClass = "TWBrowse";
 // The alias of an array source.
 inline constexpr const char* kArrayAlias = "ARRAY";
 
-class TWBrowse : public TControl {
+class TWBrowse : public TControl, public ControlOwner {
  public:
   // The arguments of New, by position as the kit takes them (nil: the default).
   //  1 nRow, 2 nCol, 3 nWidth (100), 4 nHeight (100), 5 bLine, 6 aHeaders, 7 aColSizes, 8 oWnd,
@@ -177,7 +177,39 @@ class TWBrowse : public TControl {
   void AdjClient();
 
   // ---- editing
+  // lEditCol(nCol, @uVar, cPicture, bValid, nClrFore, nClrBack, aItems, bLookup): the modal
+  // editor over the cell of column nCol (nColAct) on the current row; `value` changes only when
+  // the edit is accepted (Enter, an item chosen, the lookup button). A logical value (or a list
+  // of items) is chosen in a combo box; a logical becomes true when the first item is chosen.
+  bool lEditCol(int column, Value* value, const Value& picture = {}, const Value& valid = {},
+                const Value& text = {}, const Value& pane = {}, const Value& items = {},
+                const Value& lookup = {});
+  // EditCol(nCol, uVar, cPicture, bEnd, nClrFore, nClrBack, aItems): a get laid on the cell;
+  // when it loses the focus (Enter, Esc, a click elsewhere) bEnd gets (value, last key), or
+  // (NIL, 27) after Esc, and the get goes.
+  void EditCol(int column, const Value& value, const Value& picture = {}, const Value& end = {},
+               const Value& text = {}, const Value& pane = {}, const Value& items = {});
+  // Edit(nCol): a work area's field shown in column nCol edited under its record lock (a lock
+  // refused: MSGSTOP "Record locked!", "Please, try again", nothing written); the text accepted
+  // is written converted to the field's type when the column shows that field unchanged; text
+  // that does not convert (letters in a number, a number too wide, a day that does not exist)
+  // is refused with MSGSTOP titled "Valor no aceptado" and the field keeps its value. An array
+  // source only shows the editor. With lAutoSkip an accepted edit goes on to the next cell.
+  void Edit(int column = 1);
   void RecAdd();
+  // The client rectangle of column `column`'s cell on the current row.
+  gui::Rect CellRect(int column);
+
+  // ControlOwner: the in-cell get lives on the browse.
+  gui::Hwnd OwnerHwnd() const override { return hWnd; }
+  std::string_view OwnerClassName() const override { return "TWBROWSE"; }
+  gui::ColorRef OwnerClrText() const override;
+  gui::ColorRef OwnerClrPane() const override;
+  gui::BrushPtr OwnerBrush() const override { return oBrush; }
+  std::shared_ptr<kit::TFont> OwnerFont() const override { return oFont; }
+  void DefControl(std::shared_ptr<TControl> control) override;
+  void AddControl(std::shared_ptr<TControl> control) override;
+  void DelControl(TControl* control) override;
 
   // ---- data (names of the kit)
   std::string cAlias;
@@ -264,6 +296,7 @@ class TWBrowse : public TControl {
   struct Resize {
     int column = 0, from = 0, min = 0, guide = 0;
   } resize_;
+  std::vector<std::shared_ptr<TControl>> children_;  // the in-cell gets
   gui::Dc* paint_dc_ = nullptr;  // the paint's DC while Paint runs
   int shown_length_ = -1;        // the length the vertical bar was last set for
   friend struct BrowseByName;

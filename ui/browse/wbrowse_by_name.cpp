@@ -9,6 +9,7 @@
 #include "platform/xbase/program.h"
 #include "ui/browse/browse_module.h"
 #include "ui/browse/browse_strip.h"
+#include "ui/browse/edit_line.h"
 #include "ui/browse/wbrowse.h"
 #include "ui/window/message_boxes.h"
 
@@ -214,6 +215,25 @@ const ClassInfo& TWBrowse::BrowseClass() {
                     return Nothing();
                   })
           .Method("RecAdd", Plain<&TWBrowse::RecAdd>)
+          .Method("Edit",
+                  [](Object& self, Args a) -> Value {
+                    BN::B(self).Edit(NumArg(a[0], 1));
+                    return Nothing();
+                  })
+          .Method("lEditCol",
+                  [](Object& self, Args a) -> Value {
+                    // The value by reference: the block's variable when a block is given.
+                    Value v = a[1].IsBlock() ? EvalValue(a[1]) : a[1];
+                    const bool ok = BN::B(self).lEditCol(NumArg(a[0], 0), &v, a[2], a[3], a[4],
+                                                         a[5], a[6], a[7]);
+                    if (ok && a[1].IsBlock()) EvalValue(a[1], {v});
+                    return Value::Logical(ok);
+                  })
+          .Method("EditCol",
+                  [](Object& self, Args a) -> Value {
+                    BN::B(self).EditCol(NumArg(a[0], 0), a[1], a[2], a[3], a[4], a[5], a[6]);
+                    return Value::Logical(false);
+                  })
           .Method("RecCount", [](Object& self, Args) -> Value {
             return Value::Int(BN::B(self).LogicLen());
           })
@@ -389,6 +409,7 @@ void RegisterBrowseFunctions(FunctionTable& table) {
     return Value();
   });
   RegisterBrowseStripFunctions(table);
+  RegisterEditLineFunctions(table);
 }
 
 Module BrowseModule() {

@@ -495,6 +495,10 @@ bool TWBrowse::MouseMove(int row, int col, gui::WParam keys) {
 
 bool TWBrowse::LDblClick(int row, int col, gui::WParam keys) {
   if (RowAt(row) != nRowPos || LogicLen() < 1) return false;
+  if (lAutoEdit) {
+    Edit(std::max(1, nAtCol(col)));
+    return true;
+  }
   return TControl::LDblClick(row, col, keys);
 }
 
