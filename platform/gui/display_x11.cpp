@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <memory>
 
 #include "platform/gui/message.h"
 #include "platform/gui/message_port.h"
@@ -95,6 +97,31 @@ class X11Display final : public Display {
   unsigned long WindowOf(Hwnd hwnd) const {
     const auto it = shown_.find(hwnd);
     return it == shown_.end() ? 0 : it->second.win;
+  }
+
+  bool Viewable(Hwnd top) const {
+    const unsigned long win = WindowOf(top);
+    XWindowAttributes a{};
+    return win != 0 && XGetWindowAttributes(dpy_, win, &a) != 0 && a.map_state == IsViewable;
+  }
+
+  BitmapPtr ServerPicture(Hwnd top, Rect* part) const {
+    const auto it = shown_.find(top);
+    if (it == shown_.end() || it->second.win == 0 || !Viewable(top)) return nullptr;
+    const Rect content = it->second.content;
+    XImage* x = XGetImage(dpy_, it->second.win, 0, 0, static_cast<unsigned>(content.Width()),
+                          static_cast<unsigned>(content.Height()), AllPlanes, ZPixmap);
+    if (x == nullptr) return nullptr;
+    auto image = std::make_shared<Bitmap>(content.Width(), content.Height(), kWhite);
+    for (int y = 0; y < content.Height(); ++y) {
+      for (int px = 0; px < content.Width(); ++px) {
+        const unsigned long rgb = XGetPixel(x, px, y);
+        image->SetPixel(px, y, Rgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+      }
+    }
+    XDestroyImage(x);
+    if (part != nullptr) *part = content;
+    return image;
   }
 
   void WindowShown(Hwnd top) override {
@@ -337,9 +364,27 @@ class X11Display final : public Display {
     if (active == 0 || active == focus_given_) return;
     const auto it = shown_.find(active);
     if (it == shown_.end() || !it->second.mapped) return;
-    XRaiseWindow(dpy_, it->second.win);
+    Restack();
     XSetInputFocus(dpy_, it->second.win, RevertToParent, CurrentTime);
     focus_given_ = active;
+  }
+
+  // The X windows of the shown windows stacked as the window system stacks them, the front one
+  // raised: the active window comes up without covering a pop-up that the window system keeps
+  // in front of it (a dropped list or a menu shown before the server reported either mapped;
+  // a window asked to map is stacked too, its notice may still be on its way).
+  void Restack() {
+    std::vector<Window> front_first;
+    EnumWindows([&](Hwnd h) {
+      const auto found = shown_.find(h);
+      if (found != shown_.end() && found->second.win != 0 && IsWindowVisible(h)) {
+        front_first.push_back(found->second.win);
+      }
+      return true;
+    });
+    if (front_first.empty()) return;
+    XRaiseWindow(dpy_, front_first.front());
+    XRestackWindows(dpy_, front_first.data(), static_cast<int>(front_first.size()));
   }
 
   Hwnd TopOf(Window win) const {
@@ -561,6 +606,39 @@ std::unique_ptr<Display> MakeX11Display(const char* display_name, std::string* e
 unsigned long X11WindowOf(Hwnd hwnd) {
   if (current_x11 == nullptr || &CurrentDisplay() != current_x11) return 0;
   return current_x11->WindowOf(hwnd);
+}
+
+BitmapPtr X11ServerPicture(Hwnd hwnd, Rect* shown_part) {
+  if (current_x11 == nullptr || &CurrentDisplay() != current_x11) return nullptr;
+  return current_x11->ServerPicture(hwnd, shown_part);
+}
+
+bool X11SettleShownWindows(int millis) {
+  if (current_x11 == nullptr || &CurrentDisplay() != current_x11) return false;
+  os::Clock& clock = os::CurrentClock();
+  const auto run_until = [&](const std::function<bool()>& done, int within) {
+    const uint64_t end = clock.TickMillis() + static_cast<uint64_t>(within);
+    for (;;) {
+      ProcessPendingMessages();
+      CurrentDisplay().Flush();
+      if (done()) return true;
+      const uint64_t now = clock.TickMillis();
+      if (now >= end) return false;
+      CurrentDisplay().WaitForInput(std::min(end, now + 20));
+    }
+  };
+  const bool shown = run_until(
+      [] {
+        bool all = true;
+        EnumWindows([&](Hwnd h) {
+          if (IsWindowVisible(h) && !current_x11->Viewable(h)) all = false;
+          return all;
+        });
+        return all;
+      },
+      millis);
+  run_until([] { return false; }, 300);  // what the windows painted meanwhile reaches the server
+  return shown;
 }
 
 }  // namespace xb::gui

@@ -22,7 +22,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/gui/bitmap.h"
 #include "platform/gui/display.h"
+#include "platform/gui/geometry.h"
 
 namespace xb::gui {
 
@@ -33,5 +35,16 @@ std::unique_ptr<Display> MakeX11Display(const char* display_name, std::string* e
 // The X window (an XID) that shows the top-level window `hwnd` on the current display; 0 when the
 // current display is not X11 or the window is not shown there.
 unsigned long X11WindowOf(Hwnd hwnd);
+
+// What the X server shows of the top-level window `hwnd` now, read back from it, and in
+// `shown_part` the part of the window's image it shows (window coordinates: the client area of
+// a window with a caption, else the whole window). nullptr when the current display is not X11
+// or the window is not viewable there.
+BitmapPtr X11ServerPicture(Hwnd hwnd, Rect* shown_part);
+
+// Runs the message loop until every shown top-level window is viewable on the X server, then
+// 300 ms more so that what they painted reaches it. False when the display is not X11 or a
+// window did not show within `millis`.
+bool X11SettleShownWindows(int millis = 5000);
 
 }  // namespace xb::gui

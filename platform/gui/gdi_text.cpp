@@ -99,7 +99,10 @@ class TextLayout {
         lines_.push_back(Line{p, end, {}, false});
       }
       if (end >= text.size()) break;
-      p = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+      // A carriage return and a line feed together, in either order, are one line break.
+      const bool pair = end + 1 < text.size() && (text[end + 1] == '\r' || text[end + 1] == '\n') &&
+                        text[end + 1] != text[end];
+      p = end + (pair ? 2 : 1);
       if (p == text.size()) break;  // a final line break adds no empty line
     }
     if (lines_.empty()) lines_.push_back(Line{0, 0, {}, false});

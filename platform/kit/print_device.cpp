@@ -242,16 +242,49 @@ void PrintDevice::DrawPageOf(const PrintDevice& other, int index) {
   cairo_restore(cr);
 }
 
+namespace {
+
+// Below this resolution a page is drawn at kPageSupersample times it and then reduced: a glyph
+// lands on a whole pixel of the surface it is drawn on, so on a small page the letters of a word
+// would stand unevenly apart (up to a pixel each); reduced, they keep their spacing to a third.
+constexpr int kSupersampleBelow = 96;
+constexpr int kPageSupersample = 3;
+
+gui::BitmapPtr DrawRecordedPage(cairo_surface_t* page, double width_pt, double height_pt,
+                                int dpi) {
+  const int w = static_cast<int>(std::lround(width_pt / kPointsPerInch * dpi));
+  const int h = static_cast<int>(std::lround(height_pt / kPointsPerInch * dpi));
+  auto bitmap = std::make_shared<gui::Bitmap>(w, h, gui::kWhite);
+  cairo_t* cr = cairo_create(bitmap->surface());
+  cairo_scale(cr, dpi / kPointsPerInch, dpi / kPointsPerInch);
+  cairo_set_source_surface(cr, page, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(bitmap->surface());
+  bitmap->MarkDirty();
+  return bitmap;
+}
+
+}  // namespace
+
 gui::BitmapPtr PrintDevice::RenderPage(int index, int dpi) const {
   if (index < 0 || static_cast<std::size_t>(index) >= pages_.size()) return nullptr;
   const PageSize size = page_sizes_[static_cast<std::size_t>(index)];
+  cairo_surface_t* page = pages_[static_cast<std::size_t>(index)];
+  if (dpi >= kSupersampleBelow) return DrawRecordedPage(page, size.width_pt, size.height_pt, dpi);
+  const gui::BitmapPtr large =
+      DrawRecordedPage(page, size.width_pt, size.height_pt, dpi * kPageSupersample);
   const int w = static_cast<int>(std::lround(size.width_pt / kPointsPerInch * dpi));
   const int h = static_cast<int>(std::lround(size.height_pt / kPointsPerInch * dpi));
   auto bitmap = std::make_shared<gui::Bitmap>(w, h, gui::kWhite);
   cairo_t* cr = cairo_create(bitmap->surface());
-  cairo_scale(cr, dpi / kPointsPerInch, dpi / kPointsPerInch);
-  cairo_set_source_surface(cr, pages_[static_cast<std::size_t>(index)], 0, 0);
+  cairo_scale(cr, static_cast<double>(w) / large->width(),
+              static_cast<double>(h) / large->height());
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(large->surface());
+  cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);  // every pixel of the large page counts
+  cairo_set_source(cr, pattern);
   cairo_paint(cr);
+  cairo_pattern_destroy(pattern);
   cairo_destroy(cr);
   cairo_surface_flush(bitmap->surface());
   bitmap->MarkDirty();

@@ -93,7 +93,8 @@ class PrintDevice {
   void DrawPageOf(const PrintDevice& other, int index);
 
   // Draws page `index` (0-based, ended pages only) into a bitmap at `dpi` dots per inch, white
-  // paper, for a preview or a test. nullptr for a page that does not exist.
+  // paper, for a preview or a test. Below 96 dots per inch the page is drawn larger and reduced,
+  // so that the letters of its texts keep their spacing. nullptr for a page that does not exist.
   gui::BitmapPtr RenderPage(int index, int dpi) const;
 
  private:

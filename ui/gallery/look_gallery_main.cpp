@@ -5,10 +5,11 @@
 // place and one maximised, a pop-up menu of the kit (checked items with and without a picture,
 // shortcuts), and the colour, font and print dialogs.
 //
-//   look-gallery --png=FOLDER [--display=offscreen|x11]
+//   look-gallery --png=FOLDER [--display=offscreen|x11] [--check-x11]
 //
 // Each picture is FOLDER/<window>-<look>.png, the look being "classic" or "flat". Modal windows
 // are saved as soon as they are drawn and closed as with Esc.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,7 +28,9 @@
 #include "platform/gui/controls_treeview.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/display.h"
+#include "platform/gui/display_x11.h"
 #include "platform/gui/message.h"
+#include "platform/gui/png.h"
 #include "platform/gui/resource.h"
 #include "platform/gui/test_driver.h"
 #include "platform/gui/theme.h"
@@ -70,9 +73,70 @@ struct Gallery {
   gui::TestDriver driver;
   int saved = 0;
   int failed = 0;
+  bool check_x11 = false;  // each saved window also compared with what the X server shows
 };
 
+// Every shown top-level window as the X server shows it, against the image the window system
+// drew, where no window in front of it covers it (the server keeps nothing of a covered part);
+// each window that differs is said on stderr and counts as a failure.
+void CheckOnServer(Gallery& g, const std::string& name) {
+  const std::string picture = name + "-" + g.look;
+  if (!gui::X11SettleShownWindows()) {
+    std::fprintf(stderr, "look-gallery: %s: a window never showed on the X server\n",
+                 picture.c_str());
+    ++g.failed;
+  }
+  std::vector<gui::Hwnd> front_first;
+  gui::EnumWindows([&](gui::Hwnd h) {
+    if (gui::IsWindowVisible(h)) front_first.push_back(h);
+    return true;
+  });
+  std::vector<gui::Rect> in_front;
+  for (const gui::Hwnd h : front_first) {
+    gui::Rect part;
+    const gui::BitmapPtr shown = gui::X11ServerPicture(h, &part);
+    const gui::BitmapPtr drawn = gui::GetWindowSurface(h);
+    const std::string title = gui::GetWindowText(h);
+    if (shown == nullptr || drawn == nullptr) {
+      std::fprintf(stderr, "look-gallery: %s: window \"%s\" is not on the X server\n",
+                   picture.c_str(), title.c_str());
+      ++g.failed;
+      continue;
+    }
+    drawn->Flush();
+    const gui::Rect wr = gui::GetWindowRect(h);
+    const gui::Rect on_screen = part.Offset(wr.left, wr.top);
+    int differ = 0;
+    gui::Point first{};
+    for (int y = 0; y < shown->height(); ++y) {
+      for (int x = 0; x < shown->width(); ++x) {
+        const gui::Point at{on_screen.left + x, on_screen.top + y};
+        if (std::any_of(in_front.begin(), in_front.end(),
+                        [&](const gui::Rect& r) { return r.Contains(at); })) {
+          continue;
+        }
+        if (shown->Pixel(x, y) != drawn->Pixel(part.left + x, part.top + y) && differ++ == 0) {
+          first = {x, y};
+        }
+      }
+    }
+    if (differ != 0) {
+      // What the server showed, to be looked at beside the picture.
+      const std::string server_png =
+          g.folder + "/" + picture + "-server" + std::to_string(in_front.size()) + ".png";
+      gui::WritePngFile(server_png, *shown);
+      std::fprintf(stderr,
+                   "look-gallery: %s: window \"%s\": %d pixels differ on the X server, the "
+                   "first at %d,%d (%s)\n",
+                   picture.c_str(), title.c_str(), differ, first.x, first.y, server_png.c_str());
+      ++g.failed;
+    }
+    in_front.push_back(on_screen);
+  }
+}
+
 void Save(Gallery& g, gui::Hwnd hwnd, const std::string& name) {
+  if (g.check_x11) CheckOnServer(g, name);
   const std::string path = g.folder + "/" + name + "-" + g.look + ".png";
   if (const std::string error = g.driver.SavePng(hwnd, path); !error.empty()) {
     std::fprintf(stderr, "look-gallery: %s: %s\n", path.c_str(), error.c_str());
@@ -169,7 +233,12 @@ void ErrorDialogs(Gallery& g) {
 
 void StandardControls(Gallery& g) {
   Modal(g, "controls", [] {
-    gui::DialogBoxParam("GALCONTROLS", 0, [](gui::Hwnd dlg, uint32_t msg, gui::WParam, gui::LParam) -> intptr_t {
+    gui::DialogBoxParam("GALCONTROLS", 0, [](gui::Hwnd dlg, uint32_t msg, gui::WParam w, gui::LParam) -> intptr_t {
+      // Closed as with Esc (on a display that waits for a person, nothing else ends it).
+      if (msg == gui::WM_COMMAND && (gui::LoWord(w) == gui::IDOK || gui::LoWord(w) == gui::IDCANCEL)) {
+        gui::EndDialog(dlg, gui::LoWord(w));
+        return 1;
+      }
       if (msg != gui::WM_INITDIALOG) return 0;
       gui::SetDlgItemText(dlg, 102, "0001");
       const gui::Hwnd combo = gui::GetDlgItem(dlg, 104);
@@ -379,7 +448,7 @@ void Bars(Gallery& g) {
   o.pixel = true;
   auto window = ui::TWindow::New(o);
   if (!window) return;
-  window->Activate(ui::TWindow::ActivateOptions{});
+  window->Activate("NORMAL");  // shown without a message loop of its own
   auto bar = BarWithButtons(*window, {{"PBmpAdd1", "Añadir", ""},
                                       {"PBmpMod1", "Modificar", ""},
                                       {"PBmpDel1", "Eliminar", ""},
@@ -492,14 +561,17 @@ void RunLook(Gallery& g, bool classic) {
 }
 
 constexpr const char* kUsage =
-    "usage: look-gallery --png=FOLDER [--display=offscreen|x11]\n"
+    "usage: look-gallery --png=FOLDER [--display=offscreen|x11] [--check-x11]\n"
     "Opens the windows and controls of the window, look and kit layers in the classic and the\n"
-    "flat look and saves each as FOLDER/<window>-<look>.png.\n";
+    "flat look and saves each as FOLDER/<window>-<look>.png. With --check-x11 (on the x11\n"
+    "display) each window, and every pop-up open over it, is also read back from the X server\n"
+    "and compared with what was drawn; each difference is said and the exit code is 1.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string folder;
+  bool check_x11 = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -508,6 +580,8 @@ int main(int argc, char** argv) {
     }
     if (arg.rfind("--png=", 0) == 0 && arg.size() > 6) {
       folder = arg.substr(6);
+    } else if (arg == "--check-x11") {
+      check_x11 = true;
     } else if (arg.rfind("--display=", 0) != 0) {
       std::fprintf(stderr, "look-gallery: unknown argument %s\n%s", arg.c_str(), kUsage);
       return 2;
@@ -523,6 +597,10 @@ int main(int argc, char** argv) {
                       ui::LookModule(), ui::WindowLayerModule(),
                       framework::FrameworkUsersModule(), ui::LookDialogsModule()});
   const auto requested = gui::RequestedDisplay(argc, argv);
+  if (check_x11 && requested != "x11") {
+    std::fprintf(stderr, "look-gallery: --check-x11 needs --display=x11\n%s", kUsage);
+    return 2;
+  }
   gui::SetDisplay(gui::MakeDisplayForProcess(requested.empty() ? "offscreen" : requested));
   if (!InstallResources()) return 1;
   // The Windows folder of the profile (WIN.INI) is one of the gallery's own.
@@ -531,6 +609,7 @@ int main(int argc, char** argv) {
   os::SetWindowsFolder(windows);
   Gallery g;
   g.folder = folder;
+  g.check_x11 = check_x11;
   RunLook(g, true);
   RunLook(g, false);
   std::fprintf(stderr, "look-gallery: %d pictures in %s\n", g.saved, folder.c_str());

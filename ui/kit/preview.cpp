@@ -61,6 +61,10 @@ class Preview {
       case WM_PAINT: return Paint(dlg);
       case WM_ERASEBKGND: return 1;  // Paint covers everything below the strip
       case WM_KEYDOWN: return Key(static_cast<int>(w));
+      case WM_GETDLGCODE:
+        // The arrows move the page rather than the focus between the strip's buttons.
+        SetWindowLong(dlg, DWL_MSGRESULT, DLGC_WANTARROWS);
+        return 1;
       case WM_COMMAND: return Command(LoWord(w));
       case WM_SIZE:
         if (dlg_ != 0) ScrollTo(offset_.x, offset_.y);
@@ -223,6 +227,11 @@ class Preview {
       case VK_NEXT: ShowPage(page_ + 1); return 1;
       case VK_HOME: ShowPage(0); return 1;
       case VK_END: ShowPage(pages_ - 1); return 1;
+      // At 100 % the arrows move the page as the scroll bars' arrows do.
+      case VK_UP: return Scrolled(SB_VERT, SB_LINEUP);
+      case VK_DOWN: return Scrolled(SB_VERT, SB_LINEDOWN);
+      case VK_LEFT: return Scrolled(SB_HORZ, SB_LINEUP);
+      case VK_RIGHT: return Scrolled(SB_HORZ, SB_LINEDOWN);
       default: return 0;
     }
   }

@@ -2,8 +2,8 @@
 // at a time on screen. A strip of buttons goes to the first, previous, next and last page, turns
 // the zoom between the whole page and its real size (100 %), prints the pages and closes; the
 // page number shows beside them. Keys: PgUp/PgDn previous and next page, Home/End first and last,
-// Esc closes. At 100 % the page moves under the window's scroll bars, the mouse wheel and a drag
-// of the page with the left button. Modal: ShowPreview returns when the window is closed.
+// Esc closes. At 100 % the page moves under the window's scroll bars, the arrow keys, the mouse
+// wheel and a drag of the page with the left button. Modal: ShowPreview returns when the window is closed.
 #pragma once
 
 #include "platform/gui/window.h"

@@ -1,5 +1,6 @@
 #include "ui/look/appearance_tables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -20,7 +21,10 @@
 #include "platform/xbase/number_format.h"
 #include "platform/xbase/text.h"
 #include "platform/xbase/value_helpers.h"
+#include "platform/gui/window.h"
+#include "platform/kit/font.h"
 #include "ui/kit/control.h"
+#include "ui/kit/say.h"
 #include "ui/look/appearance.h"
 
 namespace xb::ui {
@@ -572,6 +576,22 @@ bool LCOMPARE(const Value& a, const Value& b) {
   return false;
 }
 
+namespace {
+
+// The font a label shows a report font in: the font itself, or when a line of it would not fit
+// the label's height, the same face and style in the largest size that fits.
+std::shared_ptr<kit::TFont> SampleFontFor(TControl& label, std::string_view face, double width,
+                                          double height, bool bold, bool italic) {
+  auto font = kit::TFont::New(face, static_cast<int>(width), static_cast<int>(height), bold, italic);
+  const int room = label.hWnd != 0 ? gui::GetClientRect(label.hWnd).Height() : 0;
+  for (int h = room; room > 0 && font->hFont()->metrics().height > room && h > 1; --h) {
+    font = kit::TFont::New(face, 0, -h, bold, italic);
+  }
+  return font;
+}
+
+}  // namespace
+
 int SELECTFONT(const Value& font_arg, TControl* label, bool choose) {
   const Value wanted = font_arg.IsNumber() ? font_arg : Value::Int(1);
   db::WorkArea* fonts = AreaOf(State().fonts_alias);
@@ -607,7 +627,8 @@ int SELECTFONT(const Value& font_arg, TControl* label, bool choose) {
                                 Value::Int(0),         Value::Int(0),        Value::Int(0),
                                 Value::Text(face)};
   if (choose) {
-    const Value chosen = kit::CHOOSEFONTH(Value::NewArray(logfont), &color, 0, 0, 2);
+    // The five arguments of the font settings: the chooser offers the colour list too.
+    const Value chosen = kit::CHOOSEFONTH(Value::NewArray(logfont), &color, 0, 0, 5);
     if (chosen.IsArray() && chosen.array()->items.size() >= 14) {
       const std::vector<Value>& c = chosen.array()->items;
       for (int i = 0; i < 14; ++i) logfont[i] = c[i];
@@ -650,7 +671,15 @@ int SELECTFONT(const Value& font_arg, TControl* label, bool choose) {
                        StrOf(std::round(NSIZE(Num(record[5]))), 3, 0);
     if (record[2].AsLogical(false) && made_weight > 400) text += " Negrita";
     if (record[3].AsLogical(false)) text += " Cursiva";
-    label->SetText(text);
+    // A label keeps showing the description when it is refreshed.
+    if (auto* say = dynamic_cast<TSay*>(label)) {
+      say->VarPut(Value::Text(text));
+    } else {
+      label->SetText(text);
+    }
+    label->SetFont(SampleFontFor(*label, TrimBlanks(record[1].AsText()), Num(record[4]),
+                                 Num(record[5]), record[2].AsLogical(false),
+                                 record[3].AsLogical(false)));
     const gui::ColorRef pane = label->nClrPane.IsNumber()
                                    ? static_cast<gui::ColorRef>(label->nClrPane.num())
                                    : gui::GetSysColor(gui::kColorBtnFace);

@@ -81,7 +81,9 @@ void RESTAURAFONTS(const Value& user = {});
 // in the colours dialog's Fonts table. Starts from nFont, else font 1, else a new "Arial" row
 // (width 5, height 14). With lChoose the font chooser runs; a choice equal in face, colour,
 // style and absolute sizes to an existing row takes that row, anything else is appended. With a
-// label, its text becomes the font's description ("Arial,  12 Negrita") in the font's colour.
+// label, its text becomes the font's description ("Arial,  12 Negrita"), drawn in that font (made
+// smaller when a line of it would not fit the label) and in the font's colour. The chooser offers
+// the colour list, as the font settings ask it to.
 // Without an open Fonts table it returns nFont and does nothing.
 int SELECTFONT(const Value& font = {}, TControl* label = nullptr, bool choose = false);
 

@@ -52,11 +52,13 @@ void PaintSampleRow(gui::Dc& dc, const SampleBrowse& s, int top, int height,
     if (header || s.look.line_style == 5) {
       gui::FrameRect(dc, frame, *gui::CreateSolidBrush(static_cast<gui::ColorRef>(s.look.line_colour)));
     } else if (s.look.line_style == 4) {
-      dc.SaveDc();
-      dc.SelectObject(gui::CreatePen(gui::kPsDot, 1, 0));
-      dc.SelectObject(gui::GetStockBrush(gui::kNullBrush));
-      gui::Rectangle(dc, frame.left, frame.top, frame.right, frame.bottom);
-      dc.RestoreDc();
+      // The dotted pattern, every other pixel from the window's origin, so that the dots of
+      // neighbouring frames fall on each other and their gaps stay open.
+      gui::Bitmap dots(8, 8, pane);
+      for (int y = 0; y < 8; ++y) {
+        for (int x = y % 2; x < 8; x += 2) dots.SetPixel(x, y, gui::kBlack);
+      }
+      gui::FrameRect(dc, frame, *gui::CreatePatternBrush(dots));
     }
     if (header) {
       gui::Rect raised{cell.left, cell.top, cell.right - 1, cell.bottom - 1};

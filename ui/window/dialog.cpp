@@ -2,6 +2,8 @@
 
 #include <malloc.h>
 
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/gui/dialog.h"
@@ -11,6 +13,7 @@
 #include "platform/xbase/codeblock.h"
 #include "platform/xbase/context.h"
 #include "platform/xbase/error.h"
+#include "platform/xbase/function_table.h"
 #include "platform/xbase/text.h"
 #include "ui/window/message_boxes.h"
 
@@ -670,6 +673,33 @@ gui::LResult TDialog::Command(gui::WParam w, gui::LParam l) {
   return 1;
 }
 
+namespace {
+
+struct EntryColours {
+  gui::ColorRef text, back;
+};
+
+// The flat look's colours of an entry field or combo box without colours of its own, from the
+// appearance settings (called by name; they belong to the look above this layer): NCLRENA1 and
+// NCLRENA2 while it takes input, NCLRDISA1 and NCLRDISA2 while it is disabled or read-only.
+// Nothing while the settings are unset.
+std::optional<EntryColours> EntryColoursOf(gui::Hwnd control, const std::string& cls) {
+  const auto style = static_cast<uint32_t>(gui::GetWindowLong(control, gui::GWL_STYLE));
+  const bool input = gui::IsWindowEnabled(control) && !(cls == "EDIT" && (style & gui::ES_READONLY));
+  const Value text = CallRegisteredOrNil(input ? "NCLRENA1" : "NCLRDISA1");
+  const Value back = CallRegisteredOrNil(input ? "NCLRENA2" : "NCLRDISA2");
+  if (!text.IsNumber() && !back.IsNumber()) return std::nullopt;
+  const gui::ColorRef system_back =
+      gui::GetSysColor(input ? gui::kColorWindow : gui::kColorBtnFace);
+  const gui::ColorRef system_text =
+      gui::GetSysColor(input ? gui::kColorWindowText : gui::kColorGrayText);
+  return EntryColours{
+      text.IsNumber() ? static_cast<gui::ColorRef>(text.num()) : system_text,
+      back.IsNumber() ? static_cast<gui::ColorRef>(back.num()) : system_back};
+}
+
+}  // namespace
+
 gui::LResult TDialog::CtlColor(gui::Hwnd control, gui::Dc* dc) {
   TControl* object = ControlOfHwnd(control);
   const std::string cls = ToUpper(gui::GetClassName(control));
@@ -709,6 +739,20 @@ gui::LResult TDialog::CtlColor(gui::Hwnd control, gui::Dc* dc) {
       dc->SetBkColor(nClrPane);
     }
     return dialog_brush;
+  }
+  const bool own_colours =
+      object != nullptr && (object->nClrText.IsNumber() || object->nClrPane.IsNumber());
+  if (!lClassic && !own_colours && (cls == "EDIT" || cls == "COMBOBOX")) {
+    if (const std::optional<EntryColours> entry = EntryColoursOf(control, cls)) {
+      gui::BrushPtr& brush = entry_brushes_[entry->back];
+      if (brush == nullptr) brush = gui::CreateSolidBrush(entry->back);
+      if (dc != nullptr) {
+        dc->SetBkMode(gui::kOpaque);
+        dc->SetBkColor(entry->back);
+        dc->SetTextColor(entry->text);
+      }
+      return reinterpret_cast<gui::LResult>(brush.get());
+    }
   }
   if (object == nullptr) return 0;
   if (dc != nullptr) {

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -176,6 +177,8 @@ class TDialog : public TWindow {
   bool from_template_ = false;
   std::weak_ptr<TControl> focus_before_;
   std::function<bool()> init_;
+  // The brushes of the entry colours of the flat look, by colour.
+  std::map<gui::ColorRef, gui::BrushPtr> entry_brushes_;
 };
 
 // The shared hollow brush of the flat look's dialogs (made when the first such dialog starts),

@@ -57,6 +57,41 @@ class X11DisplayTest : public ::testing::Test {
     return dlg;
   }
 
+  // Where the X server shows a top-level window otherwise than it was drawn (its client area
+  // when it has a caption, which the window manager draws; else the whole window): "" when
+  // every pixel agrees, else the count and the first.
+  std::string DifferingPixels(Hwnd top) {
+    const Rect wr = GetWindowRect(top);
+    Rect part{0, 0, wr.Width(), wr.Height()};
+    if ((static_cast<uint32_t>(GetWindowLong(top, GWL_STYLE)) & WS_CAPTION) == WS_CAPTION) {
+      const Point o = MapWindowPoint(top, 0, {0, 0});
+      const Rect client = GetClientRect(top);
+      part = Rect{o.x - wr.left, o.y - wr.top, o.x - wr.left + client.Width(),
+                  o.y - wr.top + client.Height()};
+    }
+    const unsigned long win = X11WindowOf(top);
+    if (win == 0) return "no X window";
+    XImage* image = XGetImage(probe_.person(), win, 0, 0, static_cast<unsigned>(part.Width()),
+                              static_cast<unsigned>(part.Height()), AllPlanes, ZPixmap);
+    if (image == nullptr) return "no image";
+    const BitmapPtr surface = GetWindowSurface(top);
+    surface->Flush();
+    int differ = 0;
+    std::string first;
+    for (int y = 0; y < part.Height(); ++y) {
+      for (int x = 0; x < part.Width(); ++x) {
+        const unsigned long rgb = XGetPixel(image, x, y);
+        const ColorRef on_server = Rgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+        const ColorRef drawn = surface->Pixel(part.left + x, part.top + y);
+        if (on_server != drawn && differ++ == 0) {
+          first = std::to_string(x) + "," + std::to_string(y);
+        }
+      }
+    }
+    XDestroyImage(image);
+    return differ == 0 ? "" : std::to_string(differ) + " pixels differ, the first at " + first;
+  }
+
   X11Probe probe_;
   int ended_with_ = 0;
 };
@@ -76,27 +111,72 @@ TEST_F(X11DisplayTest, TheServerShowsTheDialogAsDrawnOffScreen) {
   XFree(name);
 
   X11Probe::RunUntil([] { return false; }, 200);  // let every paint reach the server
-  XImage* image = XGetImage(probe_.person(), win, 0, 0, static_cast<unsigned>(client.Width()),
-                            static_cast<unsigned>(client.Height()), AllPlanes, ZPixmap);
-  ASSERT_NE(image, nullptr);
-  const BitmapPtr surface = GetWindowSurface(dlg);
-  surface->Flush();
-  const Point o = MapWindowPoint(dlg, 0, {0, 0});
-  const Rect wr = GetWindowRect(dlg);
-  int differ = 0;
-  std::string first;
-  for (int y = 0; y < client.Height(); ++y) {
-    for (int x = 0; x < client.Width(); ++x) {
-      const unsigned long rgb = XGetPixel(image, x, y);
-      const ColorRef on_server = Rgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-      const ColorRef drawn = surface->Pixel(o.x - wr.left + x, o.y - wr.top + y);
-      if (on_server != drawn && differ++ == 0) {
-        first = std::to_string(x) + "," + std::to_string(y);
-      }
-    }
+  EXPECT_EQ(DifferingPixels(dlg), "");
+}
+
+// A part of a window that another X window covered and gave back (the server keeps nothing of
+// it) is drawn again to its last pixel.
+TEST_F(X11DisplayTest, APartUncoveredIsDrawnAgainToItsLastPixel) {
+  const Hwnd dlg = OpenForm();
+  X11Probe::RunUntil([] { return false; }, 200);
+  ASSERT_EQ(DifferingPixels(dlg), "");
+  // The person's window over the middle of the dialog, away from its edges.
+  const Point at = probe_.OnRoot(dlg, {20, 15});
+  XSetWindowAttributes attrs{};
+  attrs.override_redirect = True;
+  attrs.background_pixel = BlackPixel(probe_.person(), DefaultScreen(probe_.person()));
+  const Window cover = XCreateWindow(probe_.person(), DefaultRootWindow(probe_.person()), at.x,
+                                     at.y, 61, 37, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                     CWOverrideRedirect | CWBackPixel, &attrs);
+  XMapRaised(probe_.person(), cover);
+  XSync(probe_.person(), False);
+  X11Probe::RunUntil([] { return false; }, 100);
+  XDestroyWindow(probe_.person(), cover);
+  XSync(probe_.person(), False);
+  X11Probe::RunUntil([] { return false; }, 200);
+  EXPECT_EQ(DifferingPixels(dlg), "");
+}
+
+// A pop-up shown over the active window before the server has reported that window mapped
+// stays in front of it when the active window gets the keyboard: the server stacks the windows
+// as the window system does.
+TEST_F(X11DisplayTest, APopUpShownOverTheActiveWindowStaysInFront) {
+  if (!IsClassRegistered("X11PopUp")) {
+    WindowClass wc;
+    wc.name = "X11PopUp";
+    wc.background = CreateSolidBrush(Rgb(0, 128, 0));
+    wc.proc = DefWindowProc;
+    RegisterClass(wc);
   }
-  XDestroyImage(image);
-  EXPECT_EQ(differ, 0) << "first different pixel at " << first;
+  const Hwnd dlg = CreateDialogIndirect(DemoFormTemplate(), 0,
+                                        [](Hwnd, uint32_t msg, WParam, LParam) -> intptr_t {
+                                          return msg == WM_INITDIALOG ? 1 : 0;
+                                        });
+  ShowWindow(dlg, SW_SHOW);
+  // At once, as a combo box drops its list: no event of the server has been read yet.
+  const Rect wr = GetWindowRect(dlg);
+  const Hwnd popup = CreateWindowEx(0, "X11PopUp", "", WS_POPUP | WS_BORDER, wr.left + 30,
+                                    wr.top + 60, 120, 80, dlg);
+  SetWindowPos(popup, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ShowWindow(popup, SW_SHOWNA);
+  ASSERT_EQ(GetActiveWindow(), dlg);
+  ASSERT_TRUE(X11Probe::RunUntil([&] { return probe_.Viewable(dlg) && probe_.Viewable(popup); }));
+  X11Probe::RunUntil([] { return false; }, 300);
+  // The root's children, from the bottom of the stack to the top.
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  ASSERT_NE(XQueryTree(probe_.person(), DefaultRootWindow(probe_.person()), &root, &parent,
+                       &children, &count), 0);
+  int dialog_place = -1, popup_place = -1;
+  for (unsigned i = 0; i < count; ++i) {
+    if (children[i] == X11WindowOf(dlg)) dialog_place = static_cast<int>(i);
+    if (children[i] == X11WindowOf(popup)) popup_place = static_cast<int>(i);
+  }
+  if (children != nullptr) XFree(children);
+  ASSERT_GE(dialog_place, 0);
+  EXPECT_GT(popup_place, dialog_place) << "the pop-up above the dialog";
+  EXPECT_EQ(DifferingPixels(popup), "") << "the pop-up shows what it drew";
 }
 
 // An MDI child's caption is drawn by the window system, not by the window manager: its

@@ -173,6 +173,20 @@ TEST(GdiText, CalcRectMeasuresWithoutDrawing) {
   Rect lines{0, 0, 300, 10};
   EXPECT_EQ(DrawText(c.dc, "uno\r\ndos\ntres", lines, kDtCalcRect), 3 * line);
   EXPECT_EQ(lines.Width(), c.font->TextWidth("tres"));
+
+  // A carriage return and a line feed together, in either order, are one line break; the same
+  // character twice is two.
+  struct Break {
+    const char* name;
+    const char* text;
+    int lines;
+  };
+  for (const Break& b : {Break{"CR LF", "uno\r\ndos", 2}, Break{"LF CR", "uno\n\rdos", 2},
+                         Break{"LF LF", "uno\n\ndos", 3}, Break{"CR CR", "uno\r\rdos", 3},
+                         Break{"LF CR LF", "uno\n\r\ndos", 3}}) {
+    Rect r{0, 0, 300, 10};
+    EXPECT_EQ(DrawText(c.dc, b.text, r, kDtCalcRect), b.lines * line) << b.name;
+  }
 }
 
 TEST(GdiText, WordBreakWrapsAtBlanksAndKeepsLongWordsWhole) {

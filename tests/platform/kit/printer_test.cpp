@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
+#include "platform/gui/color.h"
+#include "platform/gui/font.h"
 #include "platform/kit/font.h"
 #include "platform/xbase/function_table.h"
 #include "platform/os/ini_file.h"
@@ -140,6 +144,46 @@ TEST_F(PrinterTest, PagesRenderWhereTheyWereDrawn) {
   };
   for (const Probe& p : probes) EXPECT_EQ(page->Pixel(p.x, p.y), p.color) << p.name;
   EXPECT_EQ(device.RenderPage(1, 100), nullptr);
+}
+
+// A page drawn small (a preview's whole page) keeps the spacing of its letters: the strokes of
+// "l l l ..." stand evenly apart although their advance is no whole number of pixels.
+TEST_F(PrinterTest, ASmallPageKeepsTheSpacingOfItsLetters) {
+  PrintDevice device("", 600);
+  const gui::FontPtr font = gui::CreateFont("Arial", -100);  // 12 points
+  device.Say(600, 600, "l l l l l l l l l l l l l l", *font);
+  device.EndPage();
+  struct Case {
+    const char* name;
+    int dpi;
+  };
+  for (const Case& c : {Case{"whole page", 50}, Case{"another size", 61}}) {
+    const gui::BitmapPtr page = device.RenderPage(0, c.dpi);
+    ASSERT_NE(page, nullptr) << c.name;
+    // The ink of each column along the line, and the centre of each stroke.
+    const int top = c.dpi * 9 / 10, bottom = c.dpi * 3 / 2;
+    std::vector<double> centres;
+    double sum = 0, weighted = 0;
+    for (int x = c.dpi / 2; x < page->width() / 2; ++x) {
+      double ink = 0;
+      for (int y = top; y < bottom; ++y) ink += 255 - gui::GreenOf(page->Pixel(x, y));
+      if (ink > 20) {
+        sum += ink;
+        weighted += ink * x;
+      } else if (sum > 0) {
+        centres.push_back(weighted / sum);
+        sum = weighted = 0;
+      }
+    }
+    ASSERT_EQ(centres.size(), 14u) << c.name;
+    double least = 1e9, most = 0;
+    for (std::size_t i = 1; i < centres.size(); ++i) {
+      least = std::min(least, centres[i] - centres[i - 1]);
+      most = std::max(most, centres[i] - centres[i - 1]);
+    }
+    EXPECT_LT(most - least, 0.5) << c.name << ": strokes from " << least << " to " << most
+                                 << " pixels apart";
+  }
 }
 
 }  // namespace

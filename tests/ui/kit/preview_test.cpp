@@ -160,6 +160,41 @@ TEST_F(PreviewTest, AtItsRealSizeThePageScrollsByItsBarsAndPansWithTheMouse) {
   EXPECT_EQ(probes[4].above, gui::kWhite) << probes[4].name << ": and no further";
 }
 
+TEST_F(PreviewTest, AtItsRealSizeTheArrowKeysMoveThePage) {
+  auto printer = ThreePages();
+  struct Step {
+    const char* name;
+    int key;
+    int x, y;  // the bars' positions after it
+  };
+  const Step steps[] = {
+      {"down", gui::VK_DOWN, 0, 20},  {"down again", gui::VK_DOWN, 0, 40},
+      {"right", gui::VK_RIGHT, 20, 40}, {"up", gui::VK_UP, 20, 20},
+      {"left", gui::VK_LEFT, 0, 20},  {"left at the edge stays", gui::VK_LEFT, 0, 20},
+  };
+  std::vector<std::string> seen;
+  driver_.WhenWindowOpens([&](Hwnd dlg) {
+    driver_.Click(gui::GetDlgItem(dlg, kPreviewZoom));
+    auto pos = [&](int bar) {
+      gui::ScrollInfo info;
+      info.fMask = gui::SIF_ALL;
+      gui::GetScrollInfo(dlg, bar, &info);
+      return info.nPos;
+    };
+    for (const Step& s : steps) {
+      driver_.PressKey(s.key);
+      if (pos(gui::SB_HORZ) != s.x || pos(gui::SB_VERT) != s.y) {
+        seen.push_back(std::string(s.name) + ": " + std::to_string(pos(gui::SB_HORZ)) + ", " +
+                       std::to_string(pos(gui::SB_VERT)));
+      }
+    }
+    EXPECT_EQ(PageLabel(dlg), "Página 1 de 3") << "the arrows leave the page shown";
+    driver_.PressKey(gui::VK_ESCAPE);
+  });
+  EXPECT_TRUE(printer->End());
+  EXPECT_EQ(seen, std::vector<std::string>{}) << "the bars' positions where they were wrong";
+}
+
 TEST_F(PreviewTest, PrintSendsThePagesToThePrinter) {
   auto printer = ThreePages();
   driver_.WhenWindowOpens([&](Hwnd dlg) {

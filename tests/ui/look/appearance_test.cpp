@@ -1,11 +1,18 @@
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/gui/message.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/resource.h"
+#include "platform/gui/test_driver.h"
+#include "platform/gui/window.h"
 #include "platform/kit/font.h"
 #include "platform/xbase/function_table.h"
 #include "ui/look/appearance.h"
+#include "ui/window/dialog.h"
 
 namespace xb::ui {
 namespace {
@@ -137,6 +144,70 @@ TEST_F(AppearanceTest, EveryFunctionIsRegistered) {
   }
   std::vector<Value> args = {N(-11)};
   EXPECT_EQ(table.Find("NSIZE")->fn(Args(std::span<Value>(args))).num(), 8);
+}
+
+// A framework dialog's entry fields and combo boxes in the user's entry colours: the enabled
+// ones in NCLRENA1 on NCLRENA2, the disabled and read-only ones in NCLRDISA1 on NCLRDISA2, in the
+// flat look; the classic look keeps the system's colours.
+TEST_F(AppearanceTest, FrameworkDialogsDrawTheirEntryFieldsInTheUsersColours) {
+  auto parsed = gui::ResourceModule::Parse("entries.xrc", R"(
+300 DIALOG 10, 10, 160, 80
+STYLE DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
+CAPTION "Datos"
+FONT 8, "MS Sans Serif"
+BEGIN
+  EDITTEXT 101, 6, 6, 100, 12, ES_AUTOHSCROLL
+  EDITTEXT 102, 6, 22, 100, 12, ES_AUTOHSCROLL | ES_READONLY
+  EDITTEXT 103, 6, 38, 100, 12, ES_AUTOHSCROLL | WS_DISABLED
+  COMBOBOX 104, 6, 54, 100, 60, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP
+END
+)", nullptr);
+  ASSERT_TRUE(parsed.ok()) << parsed.error;
+  gui::SetExecutableResources(parsed.module);
+  const gui::ColorRef ena2 = gui::Rgb(255, 255, 200), disa2 = gui::Rgb(200, 220, 255);
+  NCLRENA1(N(gui::Rgb(0, 0, 160)));
+  NCLRENA2(N(ena2));
+  NCLRDISA1(N(gui::Rgb(90, 90, 90)));
+  NCLRDISA2(N(disa2));
+  struct Case {
+    const char* name;
+    bool classic;
+    gui::ColorRef field, read_only, disabled, combo;
+  };
+  const gui::ColorRef window = gui::GetSysColor(gui::kColorWindow);
+  const gui::ColorRef face = gui::GetSysColor(gui::kColorBtnFace);
+  const Case cases[] = {
+      {"flat look", false, ena2, disa2, disa2, ena2},
+      {"classic look", true, window, face, face, window},
+  };
+  gui::TestDriver driver;
+  for (const Case& c : cases) {
+    LCLASSIC(L(c.classic));
+    TDialog::Options options;
+    options.resource = gui::ResourceName(300);
+    auto dialog = TDialog::New(options);
+    TDialog::ActivateOptions activate;
+    activate.modal = false;
+    dialog->Activate(activate);
+    ASSERT_TRUE(gui::IsWindow(dialog->hWnd)) << c.name;
+    driver.Pump();
+    // The back colour at the right end of each field, clear of its text.
+    auto back = [&](int id) {
+      const gui::Hwnd control = gui::GetDlgItem(dialog->hWnd, id);
+      const gui::Rect r = gui::GetClientRect(control);
+      return driver.Pixel(control, r.right - (id == 104 ? 24 : 4), r.bottom / 2);
+    };
+    EXPECT_EQ(back(101), c.field) << c.name << ": an entry field";
+    EXPECT_EQ(back(102), c.read_only) << c.name << ": a read-only field";
+    EXPECT_EQ(back(103), c.disabled) << c.name << ": a disabled field";
+    EXPECT_EQ(back(104), c.combo) << c.name << ": a combo box";
+    if (const char* keep = std::getenv("XB_LOOK_PNG")) {
+      driver.SavePng(dialog->hWnd, std::string(keep) + "/entries-" + (c.classic ? "classic" : "flat") + ".png");
+    }
+    dialog->End(2);
+    gui::DestroyAllWindows();
+  }
+  gui::SetExecutableResources(nullptr);
 }
 
 }  // namespace

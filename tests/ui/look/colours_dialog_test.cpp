@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/common_dialogs.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/message.h"
 #include "platform/gui/resource.h"
@@ -119,6 +120,123 @@ TEST_F(ColoursDialogTest, TheSampleBrowsesShowTheLookBeingEdited) {
   EXPECT_EQ(classic[0].cell, static_cast<gui::ColorRef>(kClrPaneClassic)) << "classic header";
   EXPECT_EQ(classic[1].grid, 0u) << "classic: black grid lines";
   EXPECT_EQ(std::string(TrimBlanks(classic_height)), "0") << "the classic look has no extra row height";
+}
+
+// The rows of a label's client area that hold a pixel of `colour`: the height its text is drawn.
+int InkRows(gui::TestDriver& driver, gui::Hwnd label, gui::ColorRef colour) {
+  const gui::Rect r = gui::GetClientRect(label);
+  int rows = 0;
+  for (int y = 0; y < r.bottom; ++y) {
+    for (int x = 0; x < r.right; ++x) {
+      if (driver.Pixel(label, x, y) == colour) {
+        ++rows;
+        break;
+      }
+    }
+  }
+  return rows;
+}
+
+TEST_F(ColoursDialogTest, TheFontButtonsShowTheChosenFontsInTheirLabels) {
+  CARGACOLORES();
+  const gui::ColorRef red = gui::Rgb(255, 0, 0);
+  struct Seen {
+    std::string title_before, title_after, user_before, user_after;
+    bool colour_list_shown = false;
+    int line_rows = 0, title_rows = 0, title_room = 0;
+  } seen;
+  OnNextAppearanceDialog([&](gui::Hwnd colours) {
+    const gui::Hwnd title = gui::GetDlgItem(colours, 91);
+    const gui::Hwnd user = gui::GetDlgItem(colours, 95);
+    seen.title_before = gui::GetWindowText(title);
+    seen.user_before = gui::GetWindowText(user);
+    seen.line_rows = InkRows(driver_, gui::GetDlgItem(colours, 92), 0);
+    // The title font: 72 points in red, chosen in the font dialog with the keys and the mouse.
+    driver_.WhenWindowOpens([&](gui::Hwnd font) {
+      driver_.Pump();
+      const gui::Hwnd colour_list = gui::GetDlgItem(font, gui::kFontColorList);
+      seen.colour_list_shown = gui::IsWindowVisible(colour_list);
+      driver_.Click(gui::GetDlgItem(font, gui::kFontSizeList));
+      driver_.PressKey(gui::VK_END);
+      driver_.Click(colour_list);
+      for (int i = 0; i < 9; ++i) driver_.PressKey(gui::VK_DOWN);  // "Rojo"
+      driver_.PressKey(gui::VK_RETURN);
+      KeepPng(font, "font_dialog_report_colour");
+      driver_.Click(gui::GetDlgItem(font, gui::IDOK));
+    });
+    Click(colours, 406);
+    driver_.Pump();
+    seen.title_after = gui::GetWindowText(title);
+    seen.title_rows = InkRows(driver_, title, red);
+    seen.title_room = gui::GetClientRect(title).Height();
+    // The user font: bold, chosen the same way.
+    driver_.WhenWindowOpens([&](gui::Hwnd font) {
+      driver_.Pump();
+      const gui::Hwnd styles = gui::GetDlgItem(font, gui::kFontStyleList);
+      driver_.Click(styles);
+      driver_.PressKey(gui::VK_HOME);
+      driver_.PressKey(gui::VK_DOWN);
+      driver_.PressKey(gui::VK_DOWN);  // "Negrita"
+      driver_.Click(gui::GetDlgItem(font, gui::IDOK));
+    });
+    Click(colours, 410);
+    driver_.Pump();
+    seen.user_after = gui::GetWindowText(user);
+    KeepPng(colours, "colours_dialog_fonts");
+    Click(colours, 501);
+  });
+  EXPECT_TRUE(COLORES());
+  EXPECT_EQ(seen.title_before, "Arial,  12 Negrita") << "font 1, Arial 16 bold";
+  EXPECT_TRUE(seen.colour_list_shown) << "a report font's colour is chosen with it";
+  EXPECT_EQ(seen.title_after, "Arial,  72 Negrita");
+  EXPECT_GT(seen.title_rows, seen.line_rows + 4) << "the title label drawn in its large font";
+  EXPECT_LE(seen.title_rows, seen.title_room) << "and whole within the label";
+  EXPECT_EQ(seen.user_after.rfind(seen.user_before.substr(0, seen.user_before.find('\n')), 0), 0u)
+      << seen.user_after;
+  EXPECT_NE(seen.user_after.find("Negrita"), std::string::npos)
+      << "the user font's description follows the choice: " << seen.user_after;
+  EXPECT_EQ(seen.user_before.find("Negrita"), std::string::npos) << seen.user_before;
+}
+
+TEST_F(ColoursDialogTest, DottedLinesAreDrawnDotted) {
+  CARGACOLORES();
+  BrowseLook look = LiveBrowseLook();
+  ASSERT_EQ(look.line_style, 5);
+  struct Line {
+    int line = 0, pane = 0;  // pixels of the grid's colour and of the row's pane
+  };
+  // The vertical grid line between the first two columns along the data rows.
+  auto grid = [&](gui::Hwnd sample) {
+    const int height = SampleBrowseRowHeight(sample);
+    const int x = SampleBrowseOf(sample)->column_width - 1;
+    Line seen;
+    for (int y = height + 1; y < 4 * height; ++y) {
+      const gui::ColorRef c = driver_.Pixel(sample, x, y);
+      if (c == 0 || c == static_cast<gui::ColorRef>(6842472)) ++seen.line;
+      if (c == static_cast<gui::ColorRef>(kClrPaneFlat) || c == kClrWhite ||
+          c == static_cast<gui::ColorRef>(kClrFocusBack)) {
+        ++seen.pane;
+      }
+    }
+    return seen;
+  };
+  Line solid, dotted;
+  bool dotted_checked = false;
+  OnNextAppearanceDialog([&](gui::Hwnd dialog) {
+    const gui::Hwnd sample = gui::GetDlgItem(dialog, 300);
+    solid = grid(sample);
+    Click(dialog, 302);  // "Punteadas"
+    dotted_checked = driver_.IsChecked(gui::GetDlgItem(dialog, 302));
+    dotted = grid(sample);
+    KeepPng(dialog, "browse_look_dotted");
+    Click(dialog, 500);
+  });
+  EXPECT_TRUE(CONFIGBRW(&look));
+  EXPECT_TRUE(dotted_checked);
+  EXPECT_EQ(solid.pane, 0) << "solid lines: the line is whole";
+  EXPECT_GT(dotted.line, 5) << "dotted lines: dots";
+  EXPECT_GT(dotted.pane, 5) << "dotted lines: and gaps between them";
+  EXPECT_EQ(look.line_style, 4) << "accepted: the browse takes dotted lines";
 }
 
 // The host's main window and menu items, as OWND() and AGETMENU() answer them.

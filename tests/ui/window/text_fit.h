@@ -62,12 +62,41 @@ inline bool TextRoom(gui::Hwnd control, gui::Rect* room, unsigned* flags) {
   }
 }
 
+// Each item of a list box measured against the room a row leaves for its text (two pixels in from
+// the left, one before the right edge, beside the scroll bar).
+inline std::vector<std::string> ListItemsCut(gui::Hwnd list) {
+  std::vector<std::string> cut;
+  const gui::Rect client = gui::GetClientRect(list);
+  const int room = client.Width() - 3;
+  const auto count = static_cast<int>(gui::SendMessage(list, gui::LB_GETCOUNT, 0, 0));
+  gui::Dc dc = gui::GetDC(list);
+  dc.SelectObject(gui::FontForWindow(list));
+  for (int i = 0; i < count; ++i) {
+    const auto length = gui::SendMessage(list, gui::LB_GETTEXTLEN, static_cast<gui::WParam>(i), 0);
+    std::string item(static_cast<std::size_t>(std::max<gui::LResult>(0, length)) + 1, '\0');
+    gui::SendMessage(list, gui::LB_GETTEXT, static_cast<gui::WParam>(i),
+                     reinterpret_cast<gui::LParam>(item.data()));
+    item.resize(item.find('\0'));
+    gui::Rect need{0, 0, room, 0};
+    gui::DrawText(dc, item, need, gui::kDtSingleLine | gui::kDtNoPrefix | gui::kDtCalcRect);
+    if (need.Width() > room) {
+      cut.push_back("list " + std::to_string(gui::GetDlgCtrlID(list)) + " item \"" + item +
+                    "\" needs " + std::to_string(need.Width()) + ", has " + std::to_string(room));
+    }
+  }
+  return cut;
+}
+
 // "id 412 "Fondo cabecera" needs 74 x 13, has 58 x 19" for each text of the dialog's children
 // that does not fit.
 inline std::vector<std::string> CutTexts(gui::Hwnd dialog) {
   std::vector<std::string> cut;
   for (gui::Hwnd c = gui::GetWindow(dialog, gui::GW_CHILD); c != 0;
        c = gui::GetWindow(c, gui::GW_HWNDNEXT)) {
+    if (LowerClass(c) == "listbox" && gui::IsWindowVisible(c)) {
+      for (const std::string& item : ListItemsCut(c)) cut.push_back(item);
+      continue;
+    }
     const std::string text = gui::GetWindowText(c);
     gui::Rect room;
     unsigned flags = 0;

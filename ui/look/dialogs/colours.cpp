@@ -244,7 +244,9 @@ bool CLR_CHOOSEFONT() {
 }
 
 void REFRESHFONT(TSay* label) {
-  if (label != nullptr) label->VarPut(Value::Text(CFONTTITLE(WorkingCopies().user_font)));
+  if (label == nullptr) return;
+  label->VarPut(Value::Text(CFONTTITLE(WorkingCopies().user_font)));
+  label->Refresh();
 }
 
 void REFRESHCOLORS(gui::Hwnd dialog) {

@@ -8,10 +8,19 @@
 // covered part), in the same place on the screen.
 // XB_LOOK_PNG=<folder> keeps both pictures of every window (<case>_<n>_offscreen.png and
 // <case>_<n>_x11.png) to be looked at.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,6 +43,7 @@
 #include "ui/window/message_boxes.h"
 #include "ui/window/window.h"
 #include "tests/framework/data/dialogs/dialogs_fixture.h"
+#include "tests/test_main.h"
 #include "tests/platform/gui/x11_probe.h"  // last: Xlib macros
 
 namespace xb::framework::testing {
@@ -361,6 +371,51 @@ TEST_F(X11LookTest, TheServerShowsEveryWindowAsItWasDrawnOffScreen) {
     EXPECT_EQ(differences, "");
   }
   probe_ = nullptr;
+}
+
+// The gallery opens every window and control of these layers in both looks; run on the server
+// with --check-x11 it reads each back from the server and compares it with what it drew.
+TEST_F(X11LookTest, TheGallerysWindowsShowOnTheServerAsDrawnOffScreen) {
+  std::string error;
+  gui::XvfbServer* server = gui::testing::SharedXvfb(&error);
+  ASSERT_NE(server, nullptr) << error;
+  const std::string gallery = test_program::ProgramsFolder() + "/look-gallery";
+  ASSERT_TRUE(std::filesystem::exists(gallery)) << gallery;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("look_gallery_x11_" + std::to_string(getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string said_file = (folder / "stderr.txt").string();
+  const std::string png_arg = "--png=" + folder.string();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int err = open(said_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err < 0) _exit(126);
+    dup2(err, STDERR_FILENO);
+    setenv("DISPLAY", server->display_name().c_str(), 1);
+    execl(gallery.c_str(), "look-gallery", "--display=x11", "--check-x11", png_arg.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  pid_t ended = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+  while ((ended = waitpid(child, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < end) {
+    usleep(50'000);
+  }
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  std::ifstream in(said_file);
+  std::stringstream said;
+  said << in.rdbuf();
+  EXPECT_NE(ended, 0) << "the gallery never ended:\n" << said.str();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said.str();
+  EXPECT_NE(said.str().find("pictures in"), std::string::npos) << said.str();
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace x11_look
