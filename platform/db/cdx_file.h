@@ -45,6 +45,7 @@
 #include "platform/db/cdx_format.h"
 #include "platform/db/cdx_key_list.h"
 #include "platform/db/cdx_keys.h"
+#include "platform/db/record_set.h"
 #include "platform/db/status.h"
 
 namespace xb::os {
@@ -95,6 +96,15 @@ class CdxTag {
   // Every key in order [C1], for rewrites and checks.
   Status ReadAll(KeyList* out);
 
+  // Counts that leave out the keys of the records in `hidden` (a table's deleted records), read
+  // from the leaves' record numbers and `hidden` alone (no record is read). Per leaf the number
+  // of keys left is kept until the tag or `hidden` changes (RecordSet::version), so each call
+  // costs a binary search and one leaf.
+  // *n: how many of the keys numbered 1..k (ascending, k <= KeyCount) are not hidden.
+  Status VisibleKeysUpTo(const RecordSet& hidden, uint64_t k, uint64_t* n);
+  // *k: the key number of the n-th key (1-based, ascending) that is not hidden; 0 when fewer.
+  Status KeyNoOfVisible(const RecordSet& hidden, uint64_t n, uint64_t* k);
+
   // Internal use by CdxFile, CdxCursor and the checker: the decoded page at `offset`.
   inline Status GetNode(uint32_t offset, const cdx::Node** node);
   uint8_t pad() const { return PadByte(key_type_); }
@@ -121,6 +131,9 @@ class CdxTag {
   void RefreshSeparator(const std::vector<PathStep>& path, int level);
   Status SetLink(uint32_t page, uint32_t cdx::Node::*link, uint32_t to);
   Status LeafIndex();  // rebuilds leaf_offsets_/leaf_prefix_ when stale
+  Status VisibleIndex(const RecordSet& hidden);  // then visible_prefix_ for `hidden`
+  // The leaf holding key number k (1 <= k <= KeyCount), by its place in leaf_offsets_.
+  std::size_t LeafOfKeyNo(uint64_t k) const;
   Status LoadNode(uint32_t offset, const cdx::Node** node);  // reads and decodes a page
   // The lowest record number of the leaves from `leaf` (its entries from `from` on) to the end of
   // the leaf chain, UINT32_MAX when they hold none. Pages not in the page table are read a run at
@@ -138,6 +151,11 @@ class CdxTag {
   std::vector<uint32_t> leaf_offsets_;
   std::vector<uint64_t> leaf_prefix_;
   std::unordered_map<uint32_t, std::size_t> leaf_position_;
+  // Per leaf the number of keys before it whose record is not hidden, for the leaf index of
+  // visible_index_generation_ and the hidden set of version visible_index_version_.
+  uint64_t visible_index_generation_ = 0;
+  uint64_t visible_index_version_ = 0;
+  std::vector<uint64_t> visible_prefix_;
 };
 
 // A position in a tag, in ascending key order [C1] (the index layer reverses it for DESCENDING).

@@ -196,6 +196,7 @@ Status DbfTable::Load() {
                                       " is past the limit", 4);
   }
   record_count_ = header_count;
+  deleted_known_ = false;  // [T10] read again on the next DeletedRecords()
 
   bool needs_memo = false;
   for (const auto& f : fields_) needs_memo = needs_memo || f.IsMemo();

@@ -48,6 +48,12 @@
 //       file the link leads to and renamed over that file, with its mode and owner.
 //  [T9] A value that does not fit its numeric field is refused (kDataWidth) and the record
 //       buffer is left unchanged; a text longer than its field is cut to the field's width.
+//  [T10] The deleted records (DeletedRecords) are known in memory only, never stored: read once,
+//       then kept by every write of this handle (a record written, appended, written in a block),
+//       each updating the set only after its bytes are stored (or kept back [T6]); a failed write
+//       and every rewrite or reload drop the set, and the next call reads it again. So the set is
+//       what this handle's reads give. Only in exclusive use is this handle the only writer; in
+//       shared use the set is not offered (callers read the records).
 #pragma once
 
 #include <cstdint>
@@ -59,6 +65,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/db/record_set.h"
 #include "platform/db/status.h"
 #include "platform/xbase/value.h"
 
@@ -206,6 +213,10 @@ class DbfTable {
   // the read cache is dropped, so no cached block holds the old bytes. REQUIRES: open exclusive
   // and writable; the records exist.
   Status WriteRecords(uint32_t first, std::string_view records);
+
+  // The records marked deleted [T10]; nullptr when this handle cannot vouch for them (shared use).
+  // Built on the first call by reading every record once; fails like ReadRecords.
+  Result<const RecordSet*> DeletedRecords();
 
   static bool IsDeleted(std::string_view record) { return !record.empty() && record[0] == '*'; }
   static void SetDeleted(std::string& record, bool deleted) { record[0] = deleted ? '*' : ' '; }
@@ -371,6 +382,11 @@ class DbfTable {
   uint32_t last_block_number_ = 0;
   uint64_t cache_clock_ = 0;
   uint64_t cache_generation_ = 0;
+
+  // [T10]
+  void NoteWritten(uint32_t first, std::string_view records);
+  RecordSet deleted_;
+  bool deleted_known_ = false;
 
   std::vector<uint32_t> record_locks_;
   bool file_locked_ = false;

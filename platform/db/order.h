@@ -45,6 +45,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/db/record_set.h"
 #include "platform/db/status.h"
 #include "platform/xbase/value.h"
 
@@ -80,6 +81,19 @@ class Order {
   // number of keys. Filters and SET DELETED are not applied (the work area does that).
   virtual uint32_t KeyNo(uint32_t recno) = 0;
   virtual uint32_t KeyCount() = 0;
+  // The same, and the record at a position, with the keys of the records in `hidden` left out
+  // (the table's deleted records under SET DELETED ON; nullptr leaves out none), in navigation
+  // order and within the order's scope, answered from the keys and `hidden` alone: no record is
+  // read. KeyNoWithout is 0 for a hidden record; RecordAtKeyNo is 0 when n is 0 or past the
+  // last key. nullopt when the order cannot answer so (the work area then walks the records).
+  // A failure is raised as for KeyCount and answers 0.
+  virtual std::optional<uint32_t> KeyCountWithout(const RecordSet* hidden) { return std::nullopt; }
+  virtual std::optional<uint32_t> KeyNoWithout(uint32_t recno, const RecordSet* hidden) {
+    return std::nullopt;
+  }
+  virtual std::optional<uint32_t> RecordAtKeyNo(uint32_t n, const RecordSet* hidden) {
+    return std::nullopt;
+  }
   // The lowest record number among the keys from `key`'s place on in ascending order (every key,
   // whatever its record's visibility): a pass in record order from there meets every record whose
   // key is `key` or after it. 0 when there is no such key; nullopt when the order cannot tell from

@@ -515,16 +515,34 @@ bool WorkArea::HidesRecords() const {
   return Sets().deleted || filter_block_ != nullptr || filter_expr_ != nullptr;
 }
 
+WorkArea::Counting WorkArea::CountingFor(bool respect_filters) {
+  if (!respect_filters || !HidesRecords()) return {Counting::kKeys, nullptr};
+  // A filter is known only by evaluating it on each record.
+  if (HidesInPass().filter) return {Counting::kWalk, nullptr};
+  FlushRecord();  // [W1]: the set must hold the pending record's flag
+  Result<const RecordSet*> deleted = table_->DeletedRecords();
+  if (!deleted.ok()) {
+    RaiseStatus(kGenRead, deleted.status(), "KEYCOUNT");
+    return {Counting::kFailed, nullptr};
+  }
+  if (deleted.value() == nullptr) return {Counting::kWalk, nullptr};
+  return {Counting::kKeys, deleted.value()};
+}
+
 uint32_t WorkArea::KeyCount(bool respect_filters) {
   SetLastEngineError(kEngineOk);
   FlushRecord();
-  // With nothing hidden every key counts, and the walk is not needed.
-  if (!respect_filters || !HidesRecords()) {
+  const Counting how = CountingFor(respect_filters);
+  if (how.path == Counting::kFailed) return 0;
+  if (how.path == Counting::kKeys) {
     if (Order* order = OrderAt(current_order_)) {
       ScopedCurrent here(number_);
-      return order->KeyCount();
+      if (how.hidden == nullptr) return order->KeyCount();
+      if (std::optional<uint32_t> n = order->KeyCountWithout(how.hidden)) return *n;
+    } else {
+      const uint32_t count = LastRecord();
+      return how.hidden != nullptr ? count - how.hidden->CountBelow(count + 1) : count;
     }
-    return LastRecord();
   }
   const Position saved = Save();
   uint32_t count = 0;
@@ -537,12 +555,17 @@ uint32_t WorkArea::KeyNo(bool respect_filters) {
   SetLastEngineError(kEngineOk);
   FlushRecord();
   if (eof_) return 0;
-  if (!respect_filters || !HidesRecords()) {
+  const Counting how = CountingFor(respect_filters);
+  if (how.path == Counting::kFailed) return 0;
+  if (how.path == Counting::kKeys) {
     if (Order* order = OrderAt(current_order_)) {
       ScopedCurrent here(number_);
-      return order->KeyNo(recno_);
+      if (how.hidden == nullptr) return order->KeyNo(recno_);
+      if (std::optional<uint32_t> n = order->KeyNoWithout(recno_, how.hidden)) return *n;
+    } else {
+      if (how.hidden == nullptr) return recno_;
+      return how.hidden->Contains(recno_) ? 0 : recno_ - how.hidden->CountBelow(recno_);
     }
-    return recno_;
   }
   const Position saved = Save();
   uint32_t position = 0;
@@ -556,6 +579,37 @@ uint32_t WorkArea::KeyNo(bool respect_filters) {
   }
   Restore(saved);
   return position;
+}
+
+bool WorkArea::GoToKeyNo(uint32_t n) {
+  SetLastEngineError(kEngineOk);
+  FlushRecord();
+  const Counting how = CountingFor(/*respect_filters=*/true);
+  if (how.path == Counting::kFailed || n == 0) return false;
+  if (how.path == Counting::kKeys) {
+    std::optional<uint32_t> recno;
+    if (Order* order = OrderAt(current_order_)) {
+      ScopedCurrent here(number_);
+      recno = order->RecordAtKeyNo(n, how.hidden);
+    } else if (how.hidden != nullptr) {
+      recno = how.hidden->NthAbsent(n);
+    } else {
+      recno = n <= LastRecord() ? n : 0;
+    }
+    if (recno) {
+      if (*recno == 0) return false;
+      GoTo(*recno);
+      return !eof_;
+    }
+  }
+  const Position saved = Save();
+  GoTop();
+  if (!eof_ && n > 1) Skip(static_cast<int64_t>(n) - 1);
+  if (eof_) {
+    Restore(saved);
+    return false;
+  }
+  return true;
 }
 
 AreaReport WorkArea::Report(bool current) {

@@ -241,8 +241,16 @@ class WorkArea {
   // table), else every key (every record).
   uint32_t KeyCount(bool respect_filters);
   // ADSKEYNO: the current record's position in the controlling order, its record number in
-  // record order; with `respect_filters` counted over visible records only. 0 on the phantom.
+  // record order; with `respect_filters` counted over visible records only. 0 on the phantom
+  // and on a record hidden from the count.
   uint32_t KeyNo(bool respect_filters);
+  // ORDKEYGOTO: goes to the record at position `n` (1-based) as KeyNo(true) counts it. False,
+  // with the area where it was, when there is none.
+  // KeyCount, KeyNo and GoToKeyNo read no record when only SET DELETED hides records and the
+  // table knows its deleted records (DbfTable::DeletedRecords: open exclusive), nor when nothing
+  // is hidden: the order answers from its keys (Order::KeyCountWithout). A filter, or deleted
+  // records not known, makes them walk the visible records from the top.
+  bool GoToKeyNo(uint32_t n);
 
   AreaReport Report(bool current);
 
@@ -298,6 +306,14 @@ class WorkArea {
   bool ScanForLocate();
   // Whether SET DELETED or a filter may hide records of this area.
   bool HidesRecords() const;
+  // How KeyCount, KeyNo and GoToKeyNo find their answer: from the keys, leaving out `hidden`
+  // (nullptr: nothing), or by walking the visible records; kFailed when the deleted records
+  // could not be read (raised).
+  struct Counting {
+    enum Path { kKeys, kWalk, kFailed } path;
+    const RecordSet* hidden;
+  };
+  Counting CountingFor(bool respect_filters);
   // What hides records from a pass over the table, looked up once for the pass.
   struct PassHides {
     bool deleted = false;  // SET DELETED ON
