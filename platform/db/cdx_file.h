@@ -33,6 +33,13 @@
 //       stopped in the middle of a session (left_by_stopped_writer()): the trees may not match the
 //       table, and the index layer rebuilds the whole file from the tag definitions when it may
 //       write. A whole-file rewrite [C3] leaves no mark.
+//  [C8] The structural index witnesses its table's deleted flags in shared use: every handle of
+//       this engine opens it with the table, and before it writes a record whose deleted flag
+//       changes it takes the exclusive lock [C5] and writes a bumped change counter at once
+//       (BeginTableChange), the record written before the lock goes. A handle that reads the
+//       table's deleted flags under the shared lock and finds, on a later look under it, that no
+//       other handle changed the file since (others_stamp() unchanged) knows that no flag
+//       changed either: a writer that stopped in between bumped the counter before writing.
 #pragma once
 
 #include <cstdint>
@@ -251,6 +258,16 @@ class CdxFile {
   // Writes every changed page and header now.
   Status Flush();
 
+  // ---- Witnessing the table's deleted flags [C8] (shared use) ----
+  // A number that changes whenever this handle finds the file changed by another handle [C5],
+  // unique among every index handle of the process. Read inside a bracket it is current.
+  uint64_t others_stamp() const { return others_stamp_; }
+  // Around this handle's write of a record whose deleted flag changes: the exclusive lock, and
+  // the change counter bumped and written before the record is. Fails (nothing held) when the
+  // lock or the write fails: the record must not be written then. Nothing without `shared`.
+  Status BeginTableChange();
+  void EndTableChange();
+
   // ---- The "being changed" mark and the writer-alive lock byte [C7] ----
   // Whether the open found the mark set with no live writer: a writer stopped in the middle of
   // a session. Cleared by a whole-file rewrite.
@@ -383,6 +400,14 @@ class CdxFile {
   std::vector<CdxTag*> dirty_headers_;
   bool compound_dirty_ = false;
   uint8_t seen_stamp_[8] = {};  // bytes 4-11 of the compound header as last seen [C5]
+  uint64_t others_stamp_ = NewOthersStamp();  // [C8]
+  static uint64_t NewOthersStamp() {
+    static uint64_t next = 0;
+    return ++next;
+  }
+  // Writes bytes 4-11 of the compound header with the change counter bumped [C5].
+  Status WriteBumpedStamp();
+  void UnlockAfterTableChange();
   int read_depth_ = 0;
   int write_depth_ = 0;
 

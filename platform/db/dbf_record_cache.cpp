@@ -371,6 +371,11 @@ Status DbfTable::WriteRecords(uint32_t first, std::string_view records) {
 // [T10] `records` (whole records from `first` on) are stored: the set follows their flags.
 void DbfTable::NoteWritten(uint32_t first, std::string_view records) {
   if (!deleted_known_) return;
+  // Records appended by others in between (shared use) are not known here.
+  if (first > deleted_.limit() + 1) {
+    deleted_known_ = false;
+    return;
+  }
   const auto n = static_cast<uint32_t>(records.size() / record_length_);
   if (first + n - 1 > deleted_.limit()) deleted_.Resize(first + n - 1);
   for (uint32_t i = 0; i < n; ++i) {
@@ -378,10 +383,14 @@ void DbfTable::NoteWritten(uint32_t first, std::string_view records) {
   }
 }
 
-Result<const RecordSet*> DbfTable::DeletedRecords() {
+Result<const RecordSet*> DbfTable::DeletedRecords(std::optional<uint64_t> witness) {
   XB_DB_RETURN_IF_ERROR(CheckOpen());
-  // In shared use another handle may delete or recall a record and nothing here would know.
-  if (!options_.exclusive) return static_cast<const RecordSet*>(nullptr);
+  if (!options_.exclusive) {
+    // Another handle may delete or recall a record: only a witness of its changes tells.
+    if (!witness) return static_cast<const RecordSet*>(nullptr);
+    XB_DB_RETURN_IF_ERROR(RefreshRecordCount());
+    if (deleted_witness_ != *witness) deleted_known_ = false;
+  }
   if (deleted_known_ && deleted_.limit() == record_count_) return &deleted_;
   RecordSet set;
   set.Resize(record_count_);
@@ -396,6 +405,7 @@ Result<const RecordSet*> DbfTable::DeletedRecords() {
   }
   deleted_ = std::move(set);
   deleted_known_ = true;
+  deleted_witness_ = witness.value_or(0);
   return &deleted_;
 }
 

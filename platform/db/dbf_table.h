@@ -52,14 +52,16 @@
 //       then kept by every write of this handle (a record written, appended, written in a block),
 //       each updating the set only after its bytes are stored (or kept back [T6]); a failed write
 //       and every rewrite or reload drop the set, and the next call reads it again. So the set is
-//       what this handle's reads give. Only in exclusive use is this handle the only writer; in
-//       shared use the set is not offered (callers read the records).
+//       what this handle's reads give. In exclusive use this handle is the only writer; in
+//       shared use the set is offered only against a witness of the other handles' changes (the
+//       structural index, cdx_file.h [C8]) and read again from the file whenever it saw one.
 #pragma once
 
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <string_view>
@@ -214,9 +216,12 @@ class DbfTable {
   // and writable; the records exist.
   Status WriteRecords(uint32_t first, std::string_view records);
 
-  // The records marked deleted [T10]; nullptr when this handle cannot vouch for them (shared use).
-  // Built on the first call by reading every record once; fails like ReadRecords.
-  Result<const RecordSet*> DeletedRecords();
+  // The records marked deleted [T10], read whole on the first call (every record once) and kept
+  // by this handle's writes. In shared use only with `witness`, a stamp that changes whenever
+  // another handle may have changed a deleted flag (cdx_file.h [C8]), taken under a lock that
+  // the caller holds while it uses the set: the set is read again when the stamp or the record
+  // count changed. nullptr in shared use without one. Fails like ReadRecords.
+  Result<const RecordSet*> DeletedRecords(std::optional<uint64_t> witness = std::nullopt);
 
   static bool IsDeleted(std::string_view record) { return !record.empty() && record[0] == '*'; }
   static void SetDeleted(std::string& record, bool deleted) { record[0] = deleted ? '*' : ' '; }
@@ -387,6 +392,7 @@ class DbfTable {
   void NoteWritten(uint32_t first, std::string_view records);
   RecordSet deleted_;
   bool deleted_known_ = false;
+  uint64_t deleted_witness_ = 0;  // the witness's stamp when the set was read (shared use)
 
   std::vector<uint32_t> record_locks_;
   bool file_locked_ = false;

@@ -690,6 +690,12 @@ Status CdxOrder::ScopeEnds(uint64_t* first, uint64_t* last) {
   return Status::Ok();
 }
 
+Status CdxOrder::BeginDeletionLook(uint64_t* stamp) {
+  XB_DB_RETURN_IF_ERROR(bag_->cdx->BeginRead());
+  *stamp = bag_->cdx->others_stamp();
+  return Status::Ok();
+}
+
 uint32_t CdxOrder::CountFailed(const Status& s) {
   last_error_ = s;
   RaiseTableError(kGenRead, s, area_->driver(), name_);

@@ -78,6 +78,11 @@ class CdxOrder : public Order {
   std::optional<uint32_t> KeyCountWithout(const RecordSet* hidden) override;
   std::optional<uint32_t> KeyNoWithout(uint32_t recno, const RecordSet* hidden) override;
   std::optional<uint32_t> RecordAtKeyNo(uint32_t n, const RecordSet* hidden) override;
+  bool WitnessesDeletions() const override { return bag_->structural && bag_->cdx != nullptr; }
+  Status BeginDeletionChange() override { return bag_->cdx->BeginTableChange(); }
+  void EndDeletionChange() override { bag_->cdx->EndTableChange(); }
+  Status BeginDeletionLook(uint64_t* stamp) override;
+  void EndDeletionLook() override { bag_->cdx->EndRead(); }
   Status WillWrite() override;
   void TableCloseFailed() override;
   bool KeepsChangeMark() const override;

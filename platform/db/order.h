@@ -37,6 +37,12 @@
 //  8. On close the area flushes its table at once when an order KeepsChangeMark(), and otherwise
 //     hands the flush to the write-behind queue (DbfTable::CloseBehind), which nothing that
 //     follows the close depends on but the next barrier.
+//  9. In shared use, an order that WitnessesDeletions() (one of the structural index, which every
+//     handle opens with its table) brackets every write of a record whose deleted flag changes:
+//     BeginDeletionChange() before the record is written (a failure stops the write), and
+//     EndDeletionChange() after. A reader that takes BeginDeletionLook() and gets the same stamp
+//     as when it last read the deleted flags under it knows that no flag changed since
+//     (cdx_file.h [C8]); it keeps the look until it is done with the flags.
 #pragma once
 
 #include <cstdint>
@@ -111,6 +117,13 @@ class Order {
     static const std::optional<KeyInputs> kUnknown;
     return kUnknown;
   }
+
+  // Hooks of rule 9.
+  virtual bool WitnessesDeletions() const { return false; }
+  virtual Status BeginDeletionChange() { return Status::Ok(); }
+  virtual void EndDeletionChange() {}
+  virtual Status BeginDeletionLook(uint64_t* stamp) { return Status::Make(StatusCode::kInvalid, "", "no witness"); }
+  virtual void EndDeletionLook() {}
 
   // Hooks of rule 7.
   virtual Status WillWrite() { return Status::Ok(); }

@@ -6,6 +6,10 @@
 // records; a damaged page is an error, never a count.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -103,6 +107,7 @@ TEST_F(KeyCountTest, FastAnswersAgreeWithTheWalk) {
     const char* name;
     std::function<void(WorkArea&)> change;  // after Journal(), SET DELETED ON
     bool without_reading = true;
+    bool shared = false;
   };
   const auto tag = [](const char* name) {
     return [name](WorkArea& a) { a.SetOrder(a.OrderByTag(name)); };
@@ -179,12 +184,34 @@ TEST_F(KeyCountTest, FastAnswersAgreeWithTheWalk) {
        }},
       {"a filter is evaluated on every record",
        [](WorkArea& a) { a.SetFilter(nullptr, "NUM > 250"); }, /*without_reading=*/false},
+      {"shared: deletes, recalls and appends of this handle",
+       [](WorkArea& a) {
+         for (uint32_t r : {1u, 300u, 600u}) {
+           a.GoTo(r);
+           a.Delete();
+         }
+         a.GoTo(7);
+         a.Recall();
+         ASSERT_TRUE(a.Append());
+         a.PutField(1, Value::Text("A"));
+         a.Delete();
+         a.Unlock();
+       },
+       /*without_reading=*/true, /*shared=*/true},
+      {"shared: a scope on a descending tag",
+       [](WorkArea& a) {
+         a.SetOrder(a.OrderByTag("NUMDOWN"));
+         CdxOrder* o = ControllingCdxOrder(a);
+         ASSERT_TRUE(o->SetScope(true, Value::Int(400)));
+         ASSERT_TRUE(o->SetScope(false, Value::Int(20)));
+       },
+       /*without_reading=*/true, /*shared=*/true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Areas().CloseAll();
     Sets().deleted = true;
-    WorkArea& a = Journal();
+    WorkArea& a = Journal(row.shared);
     a.KeyCount(true);  // the deleted records known before the change must follow it
     row.change(a);
     ExpectAgreesWithWalk(a, row.name, row.without_reading);
@@ -211,13 +238,14 @@ TEST_F(KeyCountTest, CountFollowsEachDeletionWithoutReadingRecords) {
   EXPECT_EQ(RecordsRead(), reads + 2) << "only the two GOTOs read";
 }
 
-// Another handle of a table open shared deletes, recalls and appends: every count sees it.
+// Another handle of a table open shared deletes, recalls and appends: every count sees it, and
+// reads the deleted flags again only once after the change.
 TEST_F(KeyCountTest, AnotherHandlesChangesAreCounted) {
   Sets().deleted = true;
   WorkArea& a = Journal(/*shared=*/true);
   WorkArea& b = Open("t.dbf", "OTHER", /*shared=*/true);
   b.SetOrder(b.OrderByTag("NAME"));
-  ExpectAgreesWithWalk(a, "before", false);
+  ExpectAgreesWithWalk(a, "before", true);
   for (uint32_t r : {2u, 3u, 50u}) {
     b.GoTo(r);
     ASSERT_TRUE(b.RLock());
@@ -232,8 +260,77 @@ TEST_F(KeyCountTest, AnotherHandlesChangesAreCounted) {
   ASSERT_TRUE(b.Append());
   b.PutField(1, Value::Text("A2"));
   b.Unlock();
-  ExpectAgreesWithWalk(a, "after the other handle's changes", false);
+  ExpectAgreesWithWalk(a, "after the other handle's changes", true);
   EXPECT_EQ(a.KeyCount(true), kRecords - kRecords / 7 - 3 + 1 + 1);
+}
+
+// In another process: a deletion is counted; so is a writer that stopped after it told the
+// index but before it wrote the record (the next count reads the flags again and finds none
+// changed); the table's own count is not trusted over the witness.
+TEST_F(KeyCountTest, AnotherProcesssChangesAreCounted) {
+  Sets().deleted = true;
+  WorkArea& a = Journal(/*shared=*/true);
+  const uint32_t live = kRecords - kRecords / 7;
+  ASSERT_EQ(a.KeyCount(true), live);
+  const auto in_child = [&](const std::function<bool(WorkArea&)>& work) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      UseOptions o;
+      o.new_area = true;
+      o.shared = true;
+      o.alias = "CHILD";
+      WorkArea* other = Areas().Use(Path("t.dbf"), o) ? Areas().Current() : nullptr;
+      _exit(other != nullptr && work(*other) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  };
+  in_child([](WorkArea& other) {
+    other.GoTo(10);
+    other.Delete();
+    other.GoTo(14);
+    other.Recall();
+    return other.Deleted() == false;
+  });
+  uint64_t reads = RecordsRead();
+  EXPECT_EQ(a.KeyCount(true), live);  // one deleted, one recalled
+  EXPECT_LE(RecordsRead(), reads + kRecords);
+  in_child([](WorkArea& other) {
+    other.GoTo(11);
+    other.Delete();
+    return true;
+  });
+  EXPECT_EQ(a.KeyCount(true), live - 1);
+  ASSERT_TRUE(a.RLock());  // a lock drops the records cached before the child's change [T6]
+  a.Unlock();
+  const std::vector<uint32_t> walked = Walked(a);
+  a.GoTo(12);
+  EXPECT_EQ(a.KeyNo(true), std::find(walked.begin(), walked.end(), 12u) - walked.begin() + 1);
+  in_child([&](WorkArea&) {
+    auto cdx = CdxFile::Open(Path("t.cdx"), {.shared = true});
+    return cdx.ok() && cdx.value()->BeginTableChange().ok();  // and stops
+  });
+  reads = RecordsRead();
+  EXPECT_EQ(a.KeyCount(true), live - 1);
+  EXPECT_GE(RecordsRead(), reads + kRecords) << "the flags are read again";
+  reads = RecordsRead();
+  EXPECT_EQ(a.KeyCount(true), live - 1);
+  EXPECT_EQ(RecordsRead(), reads);
+}
+
+// A table without a structural index has no witness in shared use: the count walks.
+TEST_F(KeyCountTest, ASharedTableWithoutIndexIsWalked) {
+  Sets().deleted = true;
+  TableWith("plain.dbf", 50, {3, 4, 40});
+  WorkArea& a = Open("plain.dbf", "PLAIN", /*shared=*/true);
+  WorkArea& b = Open("plain.dbf", "OTHER", /*shared=*/true);
+  ExpectAgreesWithWalk(a, "before", false);
+  b.GoTo(5);
+  b.Delete();
+  EXPECT_EQ(a.KeyCount(true), 46u);
+  ExpectAgreesWithWalk(a, "after", false);
 }
 
 // An order leads to a record another handle appended after this one last read the count: the
