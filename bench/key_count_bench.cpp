@@ -2,7 +2,8 @@
 // tenth record deleted and hidden by SET DELETED ON, the table open exclusive, the controlling
 // tag on account + date): the time and the records read per call of the key count, the key
 // position at the bottom, going to the key number at 50 % and SKIP 1000, and their ratio between
-// the two tables. Printed beside them, not judged: the first count, which reads every record once
+// the two tables; then the same with the tables open shared (each count takes the structural
+// index's lock and reads the table's count to know that no other handle changed a deleted flag). Printed beside them, not judged: the first count, which reads every record once
 // to learn the deleted ones, and a count under a filter, which reads every record each time.
 // Exits 1 when a figure of the 1,000,000-record table is more than twice the 1,000-record one.
 #include <unistd.h>
@@ -100,10 +101,9 @@ struct Table {
 const char* const kNames[] = {"key count", "key position at the bottom", "go to key number at 50 %",
                               "skip 1000"};
 
-bool RunTable(const std::string& folder, uint32_t records, Table* out) {
-  using namespace xb;
+// Writes the journal of `records` records with its structural index at `path`.
+bool WriteIndexedJournal(const std::string& path, uint32_t records) {
   using namespace xb::db;
-  const std::string path = folder + "/journal" + std::to_string(records) + ".dbf";
   if (!WriteJournal(path, records)) {
     std::fprintf(stderr, "cannot write %s\n", path.c_str());
     return false;
@@ -111,26 +111,41 @@ bool RunTable(const std::string& folder, uint32_t records, Table* out) {
   UseOptions options;
   options.new_area = true;
   if (!Areas().Use(path, options)) return false;
+  const bool ok = IndexOn(*Areas().Current(), {"CUENTA", "CUENTA+DTOS(FECHA)", "", false, false, ""}).ok();
+  Areas().CloseAll();
+  return ok;
+}
+
+bool RunTable(const std::string& path, uint32_t records, bool shared, Table* out) {
+  using namespace xb;
+  using namespace xb::db;
+  UseOptions options;
+  options.new_area = true;
+  options.shared = shared;
+  if (!Areas().Use(path, options)) return false;
   WorkArea& area = *Areas().Current();
-  if (!IndexOn(area, {"CUENTA", "CUENTA+DTOS(FECHA)", "", false, false, ""}).ok()) return false;
+  area.SetOrder(1);
   Sets().deleted = true;
 
-  std::printf("%u records (%u deleted, hidden), open exclusive, order CUENTA+DTOS(FECHA):\n", records,
-              records / 10);
+  std::printf("%u records (%u deleted, hidden), open %s, order CUENTA+DTOS(FECHA):\n", records, records / 10,
+              shared ? "shared" : "exclusive");
   uint64_t r = RecordsRead();
   auto t = Clock::now();
   uint32_t count = area.KeyCount(true);
   std::printf("  first count (learns the deleted records)  %10.1f us  %9llu records read   (not judged)\n",
               std::chrono::duration<double>(Clock::now() - t).count() * 1e6,
               static_cast<unsigned long long>(RecordsRead() - r));
-  area.SetFilter(nullptr, "DEBE >= 0");
-  r = RecordsRead();
-  t = Clock::now();
-  const uint32_t filtered = area.KeyCount(true);
-  std::printf("  count under a filter (reads every record) %10.1f us  %9llu records read   (not judged)\n",
-              std::chrono::duration<double>(Clock::now() - t).count() * 1e6,
-              static_cast<unsigned long long>(RecordsRead() - r));
-  area.ClearFilter();
+  uint32_t filtered = count;
+  if (!shared) {
+    area.SetFilter(nullptr, "DEBE >= 0");
+    r = RecordsRead();
+    t = Clock::now();
+    filtered = area.KeyCount(true);
+    std::printf("  count under a filter (reads every record) %10.1f us  %9llu records read   (not judged)\n",
+                std::chrono::duration<double>(Clock::now() - t).count() * 1e6,
+                static_cast<unsigned long long>(RecordsRead() - r));
+    area.ClearFilter();
+  }
   if (filtered != count || count != records - records / 10) {
     std::printf("  FAIL: counts %u and %u, expected %u\n", count, filtered, records - records / 10);
     return false;
@@ -155,9 +170,24 @@ bool RunTable(const std::string& folder, uint32_t records, Table* out) {
   }
   if (!right) std::printf("  FAIL: a position is wrong\n");
   Areas().CloseAll();
-  unlink(path.c_str());
-  unlink((path.substr(0, path.size() - 4) + ".cdx").c_str());
   return right;
+}
+
+// The figures of the two tables side by side; false when one of the large table's is more than
+// twice the small table's.
+bool Compare(const char* mode, const Table& small, const Table& large) {
+  std::printf("1,000,000 against 1,000 records, open %s:\n", mode);
+  bool ok = true;
+  for (std::size_t i = 0; i < small.figures.size(); ++i) {
+    const Figure& s = small.figures[i];
+    const Figure& l = large.figures[i];
+    const bool slow = l.micros > 2 * s.micros;
+    const bool reads = l.reads > 2 * s.reads;
+    std::printf("  %-40s time x%5.2f  records read %9.1f / %-9.1f%s\n", kNames[i], l.micros / s.micros, l.reads,
+                s.reads, slow || reads ? "  MORE THAN TWICE" : "");
+    ok = ok && !slow && !reads;
+  }
+  return ok;
 }
 
 }  // namespace
@@ -171,20 +201,18 @@ int main() {
   const char* folder = mkdtemp(shm);
   if (folder == nullptr) folder = mkdtemp(tmp);
   if (folder == nullptr) return 1;
-  Table small, large;
-  bool ok = RunTable(folder, 1000, &small);
-  ok = RunTable(folder, 1000000, &large) && ok;
-  rmdir(folder);
-  if (!ok) return 1;
-  std::printf("1,000,000 against 1,000 records:\n");
-  for (std::size_t i = 0; i < small.figures.size(); ++i) {
-    const Figure& s = small.figures[i];
-    const Figure& l = large.figures[i];
-    const bool slow = l.micros > 2 * s.micros;
-    const bool reads = l.reads > 2 * s.reads;
-    std::printf("  %-40s time x%5.2f  records read %9.1f / %-9.1f%s\n", kNames[i], l.micros / s.micros, l.reads,
-                s.reads, slow || reads ? "  MORE THAN TWICE" : "");
-    ok = ok && !slow && !reads;
+  const std::string small_path = std::string(folder) + "/journal1000.dbf";
+  const std::string large_path = std::string(folder) + "/journal1000000.dbf";
+  bool ok = WriteIndexedJournal(small_path, 1000) && WriteIndexedJournal(large_path, 1000000);
+  for (const bool shared : {false, true}) {
+    Table small, large;
+    ok = ok && RunTable(small_path, 1000, shared, &small) && RunTable(large_path, 1000000, shared, &large);
+    ok = ok && Compare(shared ? "shared" : "exclusive", small, large);
   }
+  for (const std::string& path : {small_path, large_path}) {
+    unlink(path.c_str());
+    unlink((path.substr(0, path.size() - 4) + ".cdx").c_str());
+  }
+  rmdir(folder);
   return ok ? 0 : 1;
 }
