@@ -53,6 +53,9 @@ class ProgressOutput final : public kit::ReportOutput {
     inner_->Text(x, y, text, font);
   }
   void Rule(int x1, int x2, int y, const gui::Font& font) override { inner_->Rule(x1, x2, y, font); }
+  void RuleWithPen(int x1, int x2, int y, const gui::Font& font, const gui::Pen& pen) override {
+    inner_->RuleWithPen(x1, x2, y, font, pen);
+  }
   os::Status End() override { return inner_->End(); }
 
  private:
@@ -145,6 +148,17 @@ bool TDTReport::Setup(const NewOptions& o) {
   } else {
     for (const auto& f : o.fonts) report->aFont.push_back(f ? scaled(*f) : nullptr);
   }
+  // The pens likewise (their widths are points).
+  auto scaled_pen = [dpi](const kit::TPen& p) {
+    return kit::TPen::New(p.nStyle(), p.nWidth() * dpi / 72, p.nColor());
+  };
+  if (o.pens.empty()) {
+    report->aPen = {scaled_pen(*kit::TPen::New(gui::kPsSolid, 1, 0))};
+  } else {
+    for (const auto& p : o.pens) report->aPen.push_back(p ? scaled_pen(*p) : nullptr);
+  }
+  report->cRptFile = o.rpt_file;
+  report->cResName = o.res_name;
   report->SetOutput(std::make_unique<ProgressOutput>(std::move(output)));
   report->lCreated = true;
   return true;
@@ -165,6 +179,8 @@ const ClassInfo& TDTReport::Class() const {
                 })
           .Bind<&TDTReport::cName>("cName")
           .Bind<&TDTReport::lScreen>("lScreen")
+          .Bind<&TDTReport::cRptFile>("cRptFile")
+          .Bind<&TDTReport::cResName>("cResName")
           .Method("New",
                   [](Object& self, Args a) {
                     auto& r = static_cast<TDTReport&>(self);
@@ -173,7 +189,8 @@ const ClassInfo& TDTReport::Class() const {
                   })
           .Method("Activate",
                   [](Object& self, Args a) {
-                    Blocks b{a[0], a[1], a[2], a[3], a[4], a[5], a[8], a[9]};
+                    Blocks b{a[0], a[1], a[2],  a[3],  a[4],  a[5],  a[8],
+                             a[9], a[6], a[7], a[10], a[11], a[12], a[13]};
                     return Value::Logical(static_cast<TDTReport&>(self).Activate(b));
                   })
           .Method("Stabilize",
@@ -212,6 +229,12 @@ bool TDTReport::Activate(const Blocks& b) {
   TakeIfNone(bEndPage, b.bEndPage);
   TakeIfNone(bStartLine, b.bStartLine);
   TakeIfNone(bEndLine, b.bEndLine);
+  TakeIfNone(bStartGroup, b.bStartGroup);
+  TakeIfNone(bEndGroup, b.bEndGroup);
+  TakeIfNone(bChange, b.bChange);
+  TakeIfNone(bPostEnd, b.bPostEnd);
+  TakeIfNone(bPostPage, b.bPostPage);
+  TakeIfNone(bPostGroup, b.bPostGroup);
   if (!lCreated || aColumns.empty() || !DTStabilize()) {
     End();
     return false;
@@ -285,7 +308,14 @@ TDTReport::NewOptions TDTReport::OptionsFrom(Args a) {
       o.fonts.push_back(f.IsObject() ? std::dynamic_pointer_cast<kit::TFont>(f.object()) : nullptr);
     }
   }
+  if (a[4].IsArray() && a[4].array() != nullptr) {
+    for (const Value& p : a[4].array()->items) {
+      o.pens.push_back(p.IsObject() ? std::dynamic_pointer_cast<kit::TPen>(p.object()) : nullptr);
+    }
+  }
   o.summary = a[5].AsLogical(false);
+  o.rpt_file = a[6].IsText() ? a[6].text() : "";
+  o.res_name = a[7].IsText() ? a[7].text() : "";
   o.printer = a[8].AsLogical(false);
   o.screen = a[9].AsLogical(false);
   o.file = a[10].IsText() ? a[10].text() : "";

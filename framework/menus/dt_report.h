@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kit/brush.h"
 #include "platform/kit/printer.h"
 #include "platform/kit/report.h"
 #include "platform/xbase/program.h"
@@ -46,7 +47,10 @@ class TDTReport : public kit::TReport {
     std::vector<Value> header{Value::Text("")};
     std::vector<Value> footer{Value::Text("")};
     std::vector<std::shared_ptr<kit::TFont>> fonts;  // in points of 72 per inch; none: Arial 10
+    std::vector<std::shared_ptr<kit::TPen>> pens;    // widths in points; none: solid, 1, black
     bool summary = false;
+    std::string rpt_file;  // cRptFile and cResName: kept on the report (cRptFile, cResName);
+    std::string res_name;  // no report definition is read from them
     bool printer = false;
     bool screen = false;
     std::string file;                         // the text file device (a Windows path)
@@ -66,9 +70,12 @@ class TDTReport : public kit::TReport {
 
   const ClassInfo& Class() const override;
 
-  // Blocks the report does not have yet are taken from here (nil: none).
+  // Blocks the report does not have yet are taken from here (nil: none). Activate by name takes
+  // them in the order bFor, bWhile, bInit, bEnd, bStartPage, bEndPage, bStartGroup, bEndGroup,
+  // bStartLine, bEndLine, bChange, bPostEnd, bPostPage, bPostGroup.
   struct Blocks {
     Value bFor, bWhile, bInit, bEnd, bStartPage, bEndPage, bStartLine, bEndLine;
+    Value bStartGroup, bEndGroup, bChange, bPostEnd, bPostPage, bPostGroup;
   };
   // Lays out and prints (or previews). False when nothing was printed: a report without columns,
   // one too wide that the user did not want, a cancelled one, or a device that failed (the
@@ -87,6 +94,8 @@ class TDTReport : public kit::TReport {
   std::shared_ptr<kit::TPrinter> oDevice;
   std::string cName;
   std::string cFile;   // the text file a file report writes
+  std::string cRptFile;
+  std::string cResName;
   bool lScreen = false;
   bool lCancel = true;      // the user may cancel
   bool lCancelled = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/kit/brush.h"
 #include "platform/kit/font.h"
 #include "platform/kit/printer.h"
 #include "platform/os/files.h"
@@ -37,7 +38,9 @@ class PrinterOutput final : public ReportOutput {
   }
   void Rule(int x1, int x2, int y, const gui::Font& font) override {
     const int thickness = std::max(1, Dpi() / 150);
-    const gui::Pen pen(gui::kPsSolid, thickness, gui::kBlack);
+    RuleWithPen(x1, x2, y, font, gui::Pen(gui::kPsSolid, thickness, gui::kBlack));
+  }
+  void RuleWithPen(int x1, int x2, int y, const gui::Font& font, const gui::Pen& pen) override {
     const int middle = y + font.metrics().height / 2;
     printer_.device()->Line(x1, middle, x2, middle, pen);
   }
@@ -204,6 +207,22 @@ std::string TReport::TextOf(const Value& v) {
 
 void TReport::NewLine(int lines) { nRow += lines * line_height_; }
 
+void TReport::Rule() {
+  const int right = nLeftMargin + nWidth;
+  if (!aPen.empty() && aPen[0] != nullptr && aPen[0]->hPen() != nullptr) {
+    output_->RuleWithPen(nLeftMargin, right, nRow, FontOf(1), *aPen[0]->hPen());
+  } else {
+    output_->Rule(nLeftMargin, right, nRow, FontOf(1));
+  }
+  NewLine();
+}
+
+void TReport::RunGroupBlock(const Value& block, std::size_t group) {
+  if (block.IsBlock()) {
+    EvalValue(block, {Value::FromObject(shared_from_this()), Value::Int(static_cast<int>(group) + 1)});
+  }
+}
+
 void TReport::PrintAligned(const std::vector<Value>& lines, int align) {
   const gui::Font& font = FontOf(1);
   for (const Value& line : lines) {
@@ -256,8 +275,7 @@ void TReport::StartPage() {
   PrintAligned(aHeader, nHeaderAlign);
   PrintAligned(aTitle, nTitleAlign);
   const gui::Font& font = FontOf(1);
-  output_->Rule(nLeftMargin, nLeftMargin + nWidth, nRow, font);
-  NewLine();
+  Rule();
   std::size_t title_lines = 0;
   for (const auto& c : aColumns) title_lines = std::max(title_lines, c->aTitle.size());
   for (std::size_t i = 0; i < title_lines; ++i) {
@@ -272,14 +290,12 @@ void TReport::StartPage() {
     }
     NewLine();
   }
-  output_->Rule(nLeftMargin, nLeftMargin + nWidth, nRow, font);
-  NewLine();
+  Rule();
 }
 
 void TReport::PrintTotals(const std::string& label, const std::vector<double>& totals) {
   const gui::Font& font = FontOf(1);
-  output_->Rule(nLeftMargin, nLeftMargin + nWidth, nRow, font);
-  NewLine();
+  Rule();
   if (!label.empty()) {
     // The label goes before the first total; where there is no room for it there (the first
     // column totals), on a line of its own above the totals, cut only at the report's width.
@@ -324,6 +340,31 @@ void TReport::EndPage(bool last) {
   Run(bEndPage, Value::FromObject(shared_from_this()));
   output_->EndPage();
   in_page_ = false;
+  Run(bPostPage, Value::FromObject(shared_from_this()));
+}
+
+void TReport::MakeRoomForTotals(int lines, int closing) {
+  if (closing > 0 && FitsOnLastPage(closing)) return;
+  if (!Fits(lines)) {
+    EndPage(false);
+    StartPage();
+  }
+}
+
+void TReport::CloseGroups(std::size_t first, int& closing) {
+  for (std::size_t g = aGroups.size(); g-- > first;) {
+    ReportGroup& group = aGroups[g];
+    // The group ends on the page that takes its total line.
+    const std::string label = TextOf(group.bFooter);
+    const int lines = label.empty() ? 0 : TotalsLines(label);
+    if (lines > 0) MakeRoomForTotals(lines, closing);
+    RunGroupBlock(bEndGroup, g);
+    if (lines > 0) {
+      PrintTotals(label, group.totals_);
+      closing = std::max(0, closing - lines);
+    }
+    RunGroupBlock(bPostGroup, g);
+  }
 }
 
 void TReport::PrintRecord() {
@@ -348,17 +389,8 @@ void TReport::PrintRecord() {
   }
   if (changed < aGroups.size()) {
     if (nCounter > 0) {
-      for (std::size_t g = aGroups.size(); g-- > changed;) {
-        ReportGroup& group = aGroups[g];
-        const std::string label = TextOf(group.bFooter);
-        if (!label.empty()) {
-          if (!Fits(TotalsLines(label))) {
-            EndPage(false);
-            StartPage();
-          }
-          PrintTotals(label, group.totals_);
-        }
-      }
+      int mid_report = 0;
+      CloseGroups(changed, mid_report);
     }
     for (std::size_t g = changed; g < aGroups.size(); ++g) {
       ReportGroup& group = aGroups[g];
@@ -369,11 +401,12 @@ void TReport::PrintRecord() {
         StartPage();
       }
       const std::string header = TextOf(group.bHeader);
+      if (!header.empty() && !Fits(2)) {
+        EndPage(false);
+        StartPage();
+      }
+      RunGroupBlock(bStartGroup, g);
       if (!header.empty()) {
-        if (!Fits(2)) {
-          EndPage(false);
-          StartPage();
-        }
         output_->Text(nLeftMargin, nRow, header, FontOf(1));
         NewLine();
       }
@@ -471,36 +504,32 @@ bool TReport::Play() {
     } else if (!CallIfRegistered("DBSKIP", {Value::Int(1)}).has_value()) {
       break;  // nothing can move to the next record
     }
+    Run(bChange, self);
   }
   if (!in_page_) StartPage();
   if (!lBreak) {
-    // The closing totals: the open groups' (inner first), then the grand total.
-    std::vector<std::pair<std::string, std::vector<double>>> closing;
-    for (std::size_t g = aGroups.size(); g-- > 0;) {
-      const std::string label = TextOf(aGroups[g].bFooter);
-      if (!label.empty() && nCounter > 0) closing.emplace_back(label, aGroups[g].totals_);
+    // The closing totals: the open groups' (inner first), then the grand total. What is left of
+    // them goes on this page when it all fits there as the last page; otherwise a total goes
+    // above the page total, or on a new page.
+    int closing = HasTotals() ? TotalsLines(cGrandTotal) : 0;
+    if (nCounter > 0) {
+      for (const ReportGroup& group : aGroups) {
+        const std::string label = TextOf(group.bFooter);
+        if (!label.empty()) closing += TotalsLines(label);
+      }
+      CloseGroups(0, closing);
     }
     if (HasTotals()) {
       std::vector<double> grand(aColumns.size());
       for (std::size_t i = 0; i < aColumns.size(); ++i) grand[i] = aColumns[i]->nTotal;
-      closing.emplace_back(cGrandTotal, std::move(grand));
+      MakeRoomForTotals(TotalsLines(cGrandTotal), closing);
+      PrintTotals(cGrandTotal, grand);
     }
-    int remaining = 0;
-    for (const auto& [label, totals] : closing) remaining += TotalsLines(label);
-    for (const auto& [label, totals] : closing) {
-      // What is left goes on this page when it all fits there as the last page; otherwise a
-      // total goes above the page total, or on a new page.
-      if (!FitsOnLastPage(remaining) && !Fits(TotalsLines(label))) {
-        EndPage(false);
-        StartPage();
-      }
-      PrintTotals(label, totals);
-      remaining -= TotalsLines(label);
-    }
+    Run(bEnd, self);
   }
   EndPage(true);
-  if (!lBreak) Run(bEnd, self);
   status_ = output_->End();
+  if (status_.ok() && !lBreak) Run(bPostEnd, self);
   return status_.ok();
 }
 
@@ -546,7 +575,13 @@ const ClassInfo& TReport::Class() const {
                                     .Bind<&TReport::bStartPage>("bStartPage")
                                     .Bind<&TReport::bEndPage>("bEndPage")
                                     .Bind<&TReport::bStartLine>("bStartLine")
-                                    .Bind<&TReport::bEndLine>("bEndLine");
+                                    .Bind<&TReport::bEndLine>("bEndLine")
+                                    .Bind<&TReport::bStartGroup>("bStartGroup")
+                                    .Bind<&TReport::bEndGroup>("bEndGroup")
+                                    .Bind<&TReport::bChange>("bChange")
+                                    .Bind<&TReport::bPostEnd>("bPostEnd")
+                                    .Bind<&TReport::bPostPage>("bPostPage")
+                                    .Bind<&TReport::bPostGroup>("bPostGroup");
   return info;
 }
 

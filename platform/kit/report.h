@@ -14,6 +14,23 @@
 // lines and column data are texts or code blocks; a block is evaluated with the report as its
 // argument, so {|o| "Página " + LTRIM(STR(o:nPage))} numbers pages.
 //
+// The blocks, each given the report (the group blocks also the group's number, 1 the outermost),
+// at these moments:
+//   bInit            before the first record;
+//   bStartPage       a page begins, before its header lines;
+//   bStartGroup      a group begins (on the page that will hold it), before its header line;
+//   bStartLine       a record's lines begin (after any page break they need);
+//   bEndLine         a record is printed;
+//   bChange          the report has skipped to the next record (also the skip that finds none);
+//   bEndGroup        a group ends (on the page that takes its total line), before that line;
+//   bPostGroup       a group has ended, after its total line;
+//   bEndPage         a page ends, after its foot (page total, footer lines), still on the page;
+//   bPostPage        the page has gone to the output;
+//   bEnd             after the closing totals, still on the last page (not when cancelled);
+//   bPostEnd         the output has ended and the document is written (not when cancelled,
+//                    nor when the output failed).
+// Groups end inner first and begin outer first; those still open end after the last record.
+//
 // Widths: the unit is the width of the character pattern ("B") in the standard font (font 1);
 // a column of nWidth characters is nWidth units wide and columns are one unit apart. The report
 // is centred between the margins. In a text file a unit is one character and a line one line;
@@ -25,6 +42,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/gui/gdi.h"
 #include "platform/kit/print_device.h"
 #include "platform/os/status.h"
 #include "platform/xbase/object.h"
@@ -33,6 +51,7 @@
 namespace xb::kit {
 
 class TFont;
+class TPen;
 class TPrinter;
 
 // Where a report's pages go.
@@ -56,6 +75,11 @@ class ReportOutput {
   virtual void Text(int x, int y, std::string_view text, const gui::Font& font) = 0;
   // A horizontal rule from x1 to x2 on the line whose top is y.
   virtual void Rule(int x1, int x2, int y, const gui::Font& font) = 0;
+  // The same rule drawn with `pen`; an output that draws no pens draws the plain rule.
+  virtual void RuleWithPen(int x1, int x2, int y, const gui::Font& font, const gui::Pen& pen) {
+    (void)pen;
+    Rule(x1, x2, y, font);
+  }
   virtual os::Status End() = 0;
 };
 
@@ -115,6 +139,7 @@ class TReport : public Object {
   int nHeaderAlign = kAlignLeft;
   int nFooterAlign = kAlignLeft;
   std::vector<std::shared_ptr<TFont>> aFont;  // font 1 is the standard font
+  std::vector<std::shared_ptr<TPen>> aPen;    // pen 1 draws the rules (none: a thin black line)
   std::vector<std::shared_ptr<TRColumn>> aColumns;
   std::vector<ReportGroup> aGroups;
   std::string cCharPattern = "B";
@@ -125,8 +150,9 @@ class TReport : public Object {
   bool lSummary = false;    // totals only, no record lines
   bool lAllowWide = false;  // print a report wider than the page all the same (the user agreed)
 
-  // Blocks; bWhile and bSkip default to the work area's !EOF() and DBSKIP(1).
+  // Blocks (the moments above); bWhile and bSkip default to the work area's !EOF() and DBSKIP(1).
   Value bWhile, bFor, bSkip, bInit, bEnd, bStartPage, bEndPage, bStartLine, bEndLine;
+  Value bStartGroup, bEndGroup, bChange, bPostEnd, bPostPage, bPostGroup;
 
   int nPage = 0;
   int nRow = 0;        // top of the next line (logical units)
@@ -171,6 +197,16 @@ class TReport : public Object {
   bool FitsOnLastPage(int lines) const;
   void PrintRecord();
   void PrintTotals(const std::string& label, const std::vector<double>& totals);
+  void Rule();
+  // Runs a group block with the report and the group's number (index + 1).
+  void RunGroupBlock(const Value& block, std::size_t group);
+  // Starts a new page unless a totals block of `lines` fits on this one. `closing`: the lines
+  // the report's closing totals still take; when they all fit on this page as the last one,
+  // they may also take the page total's room.
+  void MakeRoomForTotals(int lines, int closing = 0);
+  // Ends the groups from the innermost down to `first`: their end blocks and total lines.
+  // `closing` as above, less the lines printed.
+  void CloseGroups(std::size_t first, int& closing);
   void NewLine(int lines = 1);
 
   std::unique_ptr<ReportOutput> output_;

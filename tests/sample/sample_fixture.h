@@ -46,6 +46,30 @@ inline std::vector<std::string> Tags(const std::string& path) {
   return ValueOrFail(TagsOf(path), path);
 }
 
+// A data root without companies (its global tables only), generated once for a whole suite by
+// fixtures that copy the tables they use, and removed with the suite.
+class SuiteDataRoot {
+ public:
+  // The root's path; empty when it could not be generated (the fixture's SetUp asserts it).
+  std::string Generate(const char* prefix) {
+    std::string tmpl = "/tmp/" + std::string(prefix) + "XXXXXX";
+    if (mkdtemp(tmpl.data()) == nullptr) return {};
+    folder_ = tmpl;
+    SampleOptions options;
+    options.companies = 0;
+    options.entries = 0;
+    return GenerateDataRoot(options, folder_ + "/root") ? folder_ + "/root" : std::string();
+  }
+  void Remove() {
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+    folder_.clear();
+  }
+
+ private:
+  std::string folder_;
+};
+
 class SampleRootTest : public ::testing::Test {
  protected:
   // `prefix` names the test's folder ("xb_sample_" gives /dev/shm/xb_sample_Ab12Cd); with

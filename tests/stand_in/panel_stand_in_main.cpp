@@ -23,6 +23,7 @@
 //   9003 the same, sent at once, before answering
 //   9002 {i32 n}                        answer n from now on
 //   9004 {u32 millis}                   wait that long before answering
+//   9005 {u32 millis, u32 window, u32 code, bytes}  as 9001, sent that long after answering
 //   9999                                end
 // Texts in arguments are UTF-8; the window's class and title are kept as Windows-1252.
 #include <unistd.h>
@@ -66,6 +67,7 @@ struct Job {
   Hwnd to = 0;
   uint32_t code = 0;
   std::string bytes;
+  uint32_t delay_millis = 0;  // waited before it is sent
 };
 
 struct StandIn {
@@ -169,6 +171,12 @@ LResult OnRecord(Hwnd sender, const CopyDataStruct& record) {
       }
       return s.options.answer;
     }
+    case 9005: {
+      Job job{RemoteWindow(SendingProcessId(), U32At(bytes, 4)), U32At(bytes, 8),
+              bytes.size() > 12 ? bytes.substr(12) : std::string(), U32At(bytes, 0)};
+      Queue(std::move(job));
+      return s.options.answer;
+    }
     case 9002:
       s.options.answer = static_cast<int32_t>(U32At(bytes, 0));
       return s.options.answer;
@@ -201,6 +209,7 @@ LResult PanelProc(Hwnd hwnd, uint32_t msg, WParam w, LParam l) {
     if (!s.jobs.empty()) {
       const Job job = s.jobs.front();
       s.jobs.pop_front();
+      std::this_thread::sleep_for(std::chrono::milliseconds(job.delay_millis));
       Send(job);
     }
     return 0;

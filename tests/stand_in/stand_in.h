@@ -162,6 +162,10 @@ class StandIn {
   void SendToUs(gui::Hwnd to, uint32_t code, const std::string& bytes, bool at_once = false) {
     SendRecord(window_, at_once ? 9003 : 9001, U32Bytes(to) + U32Bytes(code) + bytes);
   }
+  // The same, sent `millis` after it answered.
+  void SendToUsLater(gui::Hwnd to, uint32_t code, const std::string& bytes, uint32_t millis) {
+    SendRecord(window_, 9005, U32Bytes(millis) + U32Bytes(to) + U32Bytes(code) + bytes);
+  }
   void AnswerFromNowOn(int32_t n) { SendRecord(window_, 9002, U32Bytes(static_cast<uint32_t>(n))); }
 
  private:

@@ -4,7 +4,9 @@
 // to a text file, and no report at all, told by the caller, on a machine without a printer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -15,12 +17,14 @@
 #include "platform/gui/resource.h"
 #include "platform/gui/test_driver.h"
 #include "platform/gui/window.h"
+#include "platform/kit/brush.h"
 #include "platform/kit/font.h"
 #include "platform/os/ini_file.h"
 #include "platform/xbase/codeblock.h"
 #include "platform/xbase/text.h"
 #include "tests/platform/kit/pdf_tools.h"
 #include "tests/platform/os/temp_folder_fixture.h"
+#include "ui/kit/preview.h"
 #include "ui/window/dialog.h"
 
 const xb::gui::EmbeddedResources& MenusDialogs();
@@ -225,6 +229,132 @@ TEST_F(DTReportTest, WithoutAPrinterThereIsNoReportAndTheCallerSaysSo) {
   ASSERT_EQ(driver_.boxes().size(), 1u);
   EXPECT_EQ(driver_.boxes()[0].text, "No hay impresora instalada.");
   EXPECT_EQ(driver_.boxes()[0].title, "Autochequeo");
+}
+
+TEST_F(DTReportTest, AScreenReportShowsItsPagesInThePreviewOnceItsDialogIsGone) {
+  InstallPrinter();
+  TDTReport::NewOptions o;
+  o.title = {Value::Text("Clientes por pantalla")};
+  o.screen = true;
+  o.name = "Pantalla";
+  o.pens = {kit::TPen::New(gui::kPsSolid, 2, gui::Rgb(200, 0, 0))};
+  auto report = TDTReport::New(o);
+  ASSERT_NE(report, nullptr);
+  EXPECT_TRUE(report->lScreen);
+  AddColumns(*report, 120);
+  std::string progress_title;
+  report->bStartPage = ReportBlock([&](Args) {
+    if (report->nPage == 1) progress_title = gui::GetWindowText(report->oDlg->hWnd);
+    return Value();
+  });
+  std::vector<std::string> labels;
+  int red = 0;
+  bool dialog_gone = false;
+  std::function<void(gui::Hwnd)> on_open = [&](gui::Hwnd preview) {
+    if (gui::GetWindowText(preview).find("Vista previa") == std::string::npos) {
+      driver_.WhenWindowOpens(on_open);  // the progress dialog
+      return;
+    }
+    dialog_gone = !gui::IsWindow(report->oDlg->hWnd);
+    auto label = [&] { return gui::GetWindowText(gui::GetDlgItem(preview, ui::kPreviewPage)); };
+    labels.push_back(label());
+    driver_.PressKey(gui::VK_NEXT);
+    labels.push_back(label());
+    // The rules under the heading are drawn with the report's red pen.
+    const gui::Rect client = gui::GetClientRect(preview);
+    for (int y = 0; y < client.bottom; ++y) {
+      for (int x = 0; x < client.right; x += 2) {
+        const gui::ColorRef c = driver_.Pixel(preview, x, y);
+        red += gui::RedOf(c) > 150 && gui::GreenOf(c) < 120 && gui::BlueOf(c) < 120;
+      }
+    }
+    EXPECT_EQ(driver_.SavePng(preview, ::testing::TempDir() + "dt_report_preview.png"), "");
+    driver_.Click(driver_.FindByCaption(preview, "Cerrar"));
+  };
+  driver_.WhenWindowOpens(on_open);
+  ASSERT_TRUE(report->Activate());
+  EXPECT_EQ(progress_title, "Pantalla") << "the screen's progress dialog, titled with the name";
+  EXPECT_TRUE(dialog_gone);
+  EXPECT_EQ(labels, (std::vector<std::string>{std::string("Página 1 de 2"_w), std::string("Página 2 de 2"_w)}));
+  EXPECT_GT(red, 20) << "no rule drawn with the red pen";
+  EXPECT_TRUE(std::filesystem::is_empty(Path("Impresos"))) << "the screen prints nothing";
+}
+
+TEST_F(DTReportTest, NewByNameScalesThePensAndKeepsTheReportFileAndResourceNames) {
+  InstallPrinter();
+  struct Case {
+    const char* name;
+    Value pens;
+    int width_points;
+    gui::ColorRef color;
+  };
+  const Case cases[] = {
+      {"no pen: solid, one point, black", Value::NewArray(), 1, 0},
+      {"a pen of 2 points", Value::NewArray({Value::FromObject(kit::TPen::New(gui::kPsDot, 2, 255))}),
+       2, 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto report = std::make_shared<TDTReport>();
+    std::vector<Value> args = {Value::NewArray(), Value::NewArray(), Value::NewArray(),
+                               Value::NewArray(), c.pens, Value::Logical(false),
+                               Value::Text("CLIENTES.RPT"), Value::Text("RPT_CLIENTES"),
+                               Value::Logical(true)};
+    ASSERT_TRUE(report->Send("New", Args(args)).IsObject());
+    const int dpi = report->oDevice->nLogPixelY();
+    ASSERT_EQ(report->aPen.size(), 1u);
+    EXPECT_EQ(report->aPen[0]->nWidth(), c.width_points * dpi / 72);
+    EXPECT_EQ(report->aPen[0]->nColor(), c.color);
+    EXPECT_EQ(report->GetData("cRptFile").text(), "CLIENTES.RPT");
+    EXPECT_EQ(report->GetData("cResName").text(), "RPT_CLIENTES");
+  }
+}
+
+TEST_F(DTReportTest, ActivateByNameTakesEachBlockInItsPlace) {
+  TDTReport::NewOptions o;
+  o.file = Path("zonas.txt");
+  auto report = TDTReport::New(o);
+  ASSERT_NE(report, nullptr);
+  AddColumns(*report, 3);
+  report->bWhile = Value();  // the one given is taken
+  kit::ReportGroup group;
+  group.bGroup = ReportBlock([this](Args) { return Value::Text(record_ < 3 ? "A" : "B"); });
+  group.bFooter = Value::Text("Total zona");
+  report->aGroups = {group};
+  // The report has its own end-line block: the one given is not taken.
+  std::vector<std::string> ran;
+  report->bEndLine = ReportBlock([&](Args) {
+    ran.push_back("own bEndLine");
+    return Value();
+  });
+  const char* names[] = {"bFor",      "bWhile",    "bInit",      "bEnd",
+                         "bStartPage", "bEndPage", "bStartGroup", "bEndGroup",
+                         "bStartLine", "bEndLine", "bChange",    "bPostEnd",
+                         "bPostPage",  "bPostGroup"};
+  std::vector<Value> args;
+  for (const char* name : names) {
+    const std::string n = name;
+    args.push_back(ReportBlock([&ran, n, this](Args) {
+      if (ran.empty() || ran.back() != n) ran.push_back(n);
+      return n == "bFor" ? Value::Logical(true) : n == "bWhile" ? Value::Logical(record_ <= 3) : Value();
+    }));
+  }
+  ASSERT_TRUE(report->Send("Activate", Args(args)).AsLogical(false));
+  std::vector<std::string> kinds = ran;
+  std::sort(kinds.begin(), kinds.end());
+  kinds.erase(std::unique(kinds.begin(), kinds.end()), kinds.end());
+  std::vector<std::string> expected = {"own bEndLine"};
+  for (const char* name : names) {
+    if (std::string(name) != "bEndLine") expected.push_back(name);
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(kinds, expected);
+  // Each at its moment: the group A closes before B starts, the document ends last.
+  const auto at = [&](const std::string& n) { return std::find(ran.begin(), ran.end(), n) - ran.begin(); };
+  EXPECT_LT(at("bInit"), at("bStartPage"));
+  EXPECT_LT(at("bEndGroup"), at("bPostGroup"));
+  EXPECT_EQ(ran.back(), "bPostEnd");
+  EXPECT_EQ(ran[ran.size() - 2], "bPostPage");
 }
 
 }  // namespace

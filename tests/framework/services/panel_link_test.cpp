@@ -17,8 +17,10 @@
 #include "framework/services/panel_texts.h"
 #include "framework/services/spool_record.h"
 #include "framework/services/web_page.h"
+#include "platform/gui/dialog.h"
 #include "platform/gui/display.h"
 #include "platform/gui/message.h"
+#include "platform/gui/resource.h"
 #include "platform/gui/test_driver.h"
 #include "platform/gui/window.h"
 #include "platform/os/clock.h"
@@ -26,6 +28,7 @@
 #include "platform/xbase/codeblock.h"
 #include "platform/xbase/text.h"
 #include "tests/stand_in/stand_in.h"
+#include "ui/window/dialog.h"
 #include "ui/window/window.h"
 
 namespace xb::framework {
@@ -529,6 +532,107 @@ TEST_F(PanelLinkTest, AWebPageOpensInTheDesktopsBrowserAndItsHostWindowFillsTheW
   EXPECT_EQ(r.Width(), outer.Width() + 4);
   EXPECT_EQ(r.Height(), outer.Height() + 4);
   std::filesystem::remove(opened);
+}
+
+// A dialog whose template holds a bordered placeholder (101) for a web page.
+constexpr const char* kWebPageDialogScript = R"(
+30001 DIALOG 20, 20, 200, 120
+STYLE DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
+CAPTION "Ayuda en línea"
+FONT 8, "MS Sans Serif"
+BEGIN
+  CONTROL "", 101, "STATIC", WS_BORDER, 10, 10, 180, 80
+  DEFPUSHBUTTON "&Aceptar", 1, 75, 98, 50, 14
+END
+)";
+
+TEST_F(PanelLinkTest, AWebPageReDefinedOnADialogTakesItsPlaceholdersPlaceWhenTheDialogStarts) {
+  auto parsed = gui::ResourceModule::Parse("pagina", kWebPageDialogScript,
+                                           [](std::string_view) { return std::nullopt; });
+  ASSERT_TRUE(parsed.ok()) << parsed.error;
+  gui::SetExecutableResources(parsed.module);
+  // What the placeholder is, on the dialog made without the page.
+  struct Seen {
+    gui::Hwnd placeholder = 0;
+    gui::Rect rect;
+    uint32_t style = 0;
+    gui::Hwnd page = 0;
+    std::string page_class, page_text;
+  };
+  auto show = [&](const std::shared_ptr<TWebPage>& page, const std::string& url) {
+    Seen seen;
+    ui::TDialog::Options o;
+    o.resource = gui::ResourceName(30001);
+    auto dialog = ui::TDialog::New(o);
+    if (page != nullptr) page->ReDefine(101, dialog.get(), url);
+    dialog->bStart = [&, d = dialog.get()] {
+      const gui::Hwnd dlg = d->hWnd;
+      seen.placeholder = gui::GetDlgItem(dlg, 101);
+      seen.page = page != nullptr ? page->hWnd : gui::GetDlgItem(dlg, 101);
+      seen.rect = gui::MapWindowRect(0, dlg, gui::GetWindowRect(seen.page));
+      seen.style = static_cast<uint32_t>(gui::GetWindowLong(seen.page, gui::GWL_STYLE));
+      seen.page_class = gui::GetClassName(seen.page);
+      seen.page_text = gui::GetWindowText(seen.page);
+      if (page != nullptr) {
+        EXPECT_EQ(driver_.SavePng(dlg, ::testing::TempDir() + "web_page_dialog.png"), "");
+      }
+      d->End(1);
+    };
+    dialog->Activate({});
+    return seen;
+  };
+  const Seen placeholder = show(nullptr, "");
+  ASSERT_NE(placeholder.page, 0u);
+  ASSERT_NE(placeholder.style & gui::WS_BORDER, 0u);
+
+  const std::string opened = ::testing::TempDir() + "xb-web-page-redefined";
+  std::filesystem::remove(opened);
+  const std::string previous = os::ShellOpener();
+  os::SetShellOpener("touch");
+  auto page = std::make_shared<TWebPage>();
+  const Seen seen = show(page, opened);
+  os::SetShellOpener(previous);
+  EXPECT_EQ(page->nId, 101);
+  EXPECT_EQ(page->cUrl, opened);
+  EXPECT_EQ(seen.placeholder, 0u) << "the placeholder is gone";
+  EXPECT_EQ(seen.page_class, kWebHostClass);
+  EXPECT_EQ(seen.page_text, opened);
+  EXPECT_EQ(seen.rect.left, placeholder.rect.left);
+  EXPECT_EQ(seen.rect.top, placeholder.rect.top);
+  EXPECT_EQ(seen.rect.Width(), placeholder.rect.Width());
+  EXPECT_EQ(seen.rect.Height(), placeholder.rect.Height());
+  EXPECT_EQ(seen.style & (gui::WS_CHILD | gui::WS_VISIBLE | gui::WS_BORDER),
+            gui::WS_CHILD | gui::WS_VISIBLE | gui::WS_BORDER)
+      << "the placeholder's style, border included";
+  PumpUntil([&] { return std::filesystem::exists(opened); });
+  EXPECT_TRUE(std::filesystem::exists(opened)) << "the opener was not given the address";
+  std::filesystem::remove(opened);
+  gui::SetExecutableResources(nullptr);
+}
+
+TEST_F(PanelLinkTest, INITQZCCStartsBothSpoolsAndTakesTheMainWindowForTheAnswers) {
+  auto panel = StandIn::Start();
+  ASSERT_NE(panel, nullptr);
+  const auto main = MakeMainWindow();
+  // The login dialog had made itself the reply window; the spools do not exist yet.
+  auto login = ui::TWindow::New(0, 0, 100, 100, "Entrada", 0, true);
+  APPHWND(login->hWnd);
+  ENDMAILSYSTEM();
+  ENDEXECSYSTEM();
+  ASSERT_EQ(OMAILSPOOL(), nullptr);
+  ASSERT_EQ(OEXECSPOOL(), nullptr);
+  ASSERT_TRUE(CallIfRegistered("INITQZCC", {}).has_value()) << "the host calls it by name";
+  EXPECT_NE(OMAILSPOOL(), nullptr);
+  EXPECT_NE(OEXECSPOOL(), nullptr);
+  EXPECT_EQ(APPHWND(), main->hWnd) << "the panel's answers go to the main window now";
+  EXPECT_TRUE(panel->Records().empty()) << "no process id registered: nothing announced";
+  // A request made now names the main window for its answer.
+  EXPECT_TRUE(SENDEMAIL(5, "ana@x.es", "", "", "Asunto", "", "", 0, APPHWND(), QZCCHWND()));
+  const auto records = panel->Records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].bytes.substr(3592, 4), U32Bytes(static_cast<uint32_t>(main->hWnd)));
+  ENDMAILSYSTEM();
+  ENDEXECSYSTEM();
 }
 
 }  // namespace

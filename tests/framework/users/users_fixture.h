@@ -23,6 +23,7 @@
 #include "platform/xbase/function_table.h"
 #include "sample/sample_data.h"
 #include "tests/framework/data/table_fixture.h"
+#include "tests/sample/sample_fixture.h"
 
 const xb::gui::EmbeddedResources& UsersDialogs();
 const xb::gui::EmbeddedResources& UsersTestDataDialogs();
@@ -34,24 +35,12 @@ inline constexpr const char* kTestKey = "clave-de-pruebas-usuarios-2011";
 class UsersTest : public TableTest {
  public:
   // One generated data root for the whole suite, for its report font table.
-  static void SetUpTestSuite() {
-    char templ[] = "/tmp/xb_users_root_XXXXXX";
-    if (mkdtemp(templ) == nullptr) return;
-    sample::SampleOptions options;
-    options.companies = 0;
-    options.entries = 0;
-    if (sample::GenerateDataRoot(options, std::string(templ) + "/root")) {
-      generated_ = std::string(templ) + "/root";
-    }
-    suite_folder_ = templ;
-  }
-  static void TearDownTestSuite() {
-    std::error_code ignored;
-    if (!suite_folder_.empty()) std::filesystem::remove_all(suite_folder_, ignored);
-  }
+  static void SetUpTestSuite() { generated_ = suite_root_.Generate("xb_users_root_"); }
+  static void TearDownTestSuite() { suite_root_.Remove(); }
 
  protected:
-  static inline std::string generated_, suite_folder_;
+  static inline sample::testing::SuiteDataRoot suite_root_;
+  static inline std::string generated_;
 
   void SetUp() override {
     TableTest::SetUp();

@@ -6,12 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/gui/controls.h"
 #include "platform/gui/demo_dialogs.h"
@@ -21,6 +23,7 @@
 #include "platform/gui/timer.h"
 #include "platform/gui/window.h"
 #include "platform/xbase/text.h"
+#include "tests/stand_in/stand_in.h"
 #include "tests/platform/gui/x11_probe.h"
 #include "tests/test_main.h"
 
@@ -196,6 +199,66 @@ TEST_F(X11DisplayTest, TheCloseButtonOfAMessageBoxGivesItsWayOut) {
   });
   EXPECT_EQ(MessageBox(0, "¿Guardar los cambios?"_w, "Pregunta", MB_OKCANCEL), IDCANCEL);
   EXPECT_TRUE(pressed);
+}
+
+// A record from another process reaches our window while the loop sits waiting on the X server
+// with nothing else to wait for: the wait watches the message port too. Should it not, a person
+// presses the window's close button after five seconds, which ends the loop another way.
+TEST_F(X11DisplayTest, ARecordFromAnotherProcessReachesAWindowWhileTheLoopWaitsOnTheServer) {
+  stand_in::PrivateRuntimeFolder runtime;
+  auto panel = stand_in::StandIn::Start();
+  ASSERT_NE(panel, nullptr);
+  static uint32_t received_code;
+  received_code = 0;
+  if (!IsClassRegistered("X11PortWindow")) {
+    WindowClass wc;
+    wc.name = "X11PortWindow";
+    wc.background = CreateSolidBrush(GetSysColor(kColorWindow));
+    wc.proc = [](Hwnd h, uint32_t m, WParam w, LParam l) -> LResult {
+      if (m == WM_COPYDATA) {
+        received_code = static_cast<uint32_t>(reinterpret_cast<const CopyDataStruct*>(l)->dwData);
+        PostQuitMessage(5);
+        return 1;
+      }
+      if (m == WM_CLOSE) {
+        PostQuitMessage(9);
+        return 0;
+      }
+      return DefWindowProc(h, m, w, l);
+    };
+    RegisterClass(wc);
+  }
+  const Hwnd win = CreateWindow("X11PortWindow", "Espera", WS_OVERLAPPEDWINDOW, 40, 40, 300, 200, 0);
+  ShowWindow(win, SW_SHOW);
+  ASSERT_TRUE(X11Probe::RunUntil([&] { return probe_.Viewable(win); })) << "never mapped";
+  X11Probe::RunUntil([] { return false; }, 200);  // every paint on the server: nothing left to do
+  const unsigned long x_window = X11WindowOf(win);
+  ::Display* person = probe_.person();
+  std::atomic<bool> done{false};
+  std::thread rescue([&] {
+    for (int waited = 0; waited < 5000 && !done; waited += 20) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (done) return;
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = x_window;
+    ev.xclient.message_type = XInternAtom(person, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(person, "WM_DELETE_WINDOW", False));
+    XSendEvent(person, x_window, False, NoEventMask, &ev);
+    XFlush(person);
+  });
+  panel->SendToUsLater(win, 4711, "hola", 300);
+  const auto start = std::chrono::steady_clock::now();
+  const int quit = RunMessageLoop();
+  const auto took = std::chrono::steady_clock::now() - start;
+  done = true;
+  rescue.join();
+  EXPECT_EQ(quit, 5) << "the loop was not woken by the record";
+  EXPECT_EQ(received_code, 4711u);
+  EXPECT_GE(took, std::chrono::milliseconds(250)) << "the record came before the loop waited";
+  EXPECT_LT(took, std::chrono::seconds(3));
 }
 
 TEST_F(X11DisplayTest, AWaitWithATimerBlocksUntilTheTimerAndNoLonger) {

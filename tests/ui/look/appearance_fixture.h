@@ -16,6 +16,7 @@
 #include "platform/xbase/text.h"
 #include "sample/sample_data.h"
 #include "tests/framework/data/table_fixture.h"
+#include "tests/sample/sample_fixture.h"
 #include "ui/look/appearance.h"
 #include "ui/look/appearance_tables.h"
 
@@ -27,24 +28,12 @@ namespace xb::ui {
 class AppearanceTablesTest : public framework::testing::TableTest {
  public:
   // One root for the whole suite; each case copies the tables it uses.
-  static void SetUpTestSuite() {
-    char templ[] = "/tmp/xb_look_root_XXXXXX";
-    if (mkdtemp(templ) == nullptr) return;
-    sample::SampleOptions options;
-    options.companies = 0;
-    options.entries = 0;
-    if (sample::GenerateDataRoot(options, std::string(templ) + "/root")) {
-      generated_ = std::string(templ) + "/root";
-    }
-    folder_ = templ;
-  }
-  static void TearDownTestSuite() {
-    std::error_code ignored;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-  }
+  static void SetUpTestSuite() { generated_ = suite_root_.Generate("xb_look_root_"); }
+  static void TearDownTestSuite() { suite_root_.Remove(); }
 
  protected:
-  static inline std::string generated_, folder_;
+  static inline sample::testing::SuiteDataRoot suite_root_;
+  static inline std::string generated_;
   void SetUp() override {
     TableTest::SetUp();
     ForgetAppearanceSettings();

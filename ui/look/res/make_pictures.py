@@ -7,7 +7,11 @@ The small pictures are 24-bit BMPs whose top-left pixel, magenta, is the colour 
 drawing leaves out; each has a dark outline so that it reads both on the grey of a classic button
 and on the red of the side bar. Run from this folder; the outputs are committed."""
 import math
-import struct
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../scripts"))
+from bmp24 import bmp24  # noqa: E402
 
 KEY = (255, 0, 255)
 INK = (32, 32, 32)
@@ -21,20 +25,6 @@ YELLOW = (250, 215, 40)
 GREY = (128, 128, 128)
 SILVER = (200, 200, 200)
 BROWN = (150, 95, 40)
-
-
-def bmp24(pixels):
-    """An uncompressed 24-bit bottom-up BMP of pixels[y][x] = (r, g, b), row 0 at the top."""
-    height, width = len(pixels), len(pixels[0])
-    stride = (width * 3 + 3) & ~3
-    rows = b""
-    for y in reversed(range(height)):
-        row = b"".join(struct.pack("<BBB", b, g, r) for (r, g, b) in pixels[y])
-        rows += row + b"\0" * (stride - len(row))
-    offset = 14 + 40
-    header = struct.pack("<2sIHHI", b"BM", offset + len(rows), 0, 0, offset)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
-    return header + info + rows
 
 
 class Canvas:
