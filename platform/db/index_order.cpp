@@ -718,16 +718,23 @@ Status CdxOrder::CountUpTo(CdxTag* t, const RecordSet* hidden, uint64_t k, uint6
   return t->VisibleKeysUpTo(*hidden, k, n);
 }
 
+Status CdxOrder::VisibleAroundScope(CdxTag* t, const RecordSet* hidden, uint64_t* before, uint64_t* upto) {
+  uint64_t first = 0, last = 0;
+  XB_DB_RETURN_IF_ERROR(ScopeEnds(&first, &last));
+  *before = *upto = 0;
+  if (last < first) return Status::Ok();
+  XB_DB_RETURN_IF_ERROR(CountUpTo(t, hidden, first - 1, before));
+  return CountUpTo(t, hidden, last, upto);
+}
+
 std::optional<uint32_t> CdxOrder::KeyCountWithout(const RecordSet* hidden) {
   last_error_ = Status();
   CdxTag* t = tag();
   if (!t) return CountFailed(TagGone());
-  uint64_t first = 0, last = 0, before = 0, upto = 0;
-  Status s = ScopeEnds(&first, &last);
-  if (s.ok() && last >= first) s = CountUpTo(t, hidden, first - 1, &before);
-  if (s.ok() && last >= first) s = CountUpTo(t, hidden, last, &upto);
+  uint64_t before = 0, upto = 0;
+  Status s = VisibleAroundScope(t, hidden, &before, &upto);
   if (!s.ok()) return CountFailed(s);
-  return last >= first ? static_cast<uint32_t>(upto - before) : 0;
+  return static_cast<uint32_t>(upto - before);
 }
 
 std::optional<uint32_t> CdxOrder::KeyNoWithout(uint32_t recno, const RecordSet* hidden) {
@@ -755,12 +762,10 @@ std::optional<uint32_t> CdxOrder::RecordAtKeyNo(uint32_t n, const RecordSet* hid
   last_error_ = Status();
   CdxTag* t = tag();
   if (!t) return CountFailed(TagGone());
-  uint64_t first = 0, last = 0, before = 0, upto = 0;
-  Status s = ScopeEnds(&first, &last);
-  if (s.ok() && last >= first) s = CountUpTo(t, hidden, first - 1, &before);
-  if (s.ok() && last >= first) s = CountUpTo(t, hidden, last, &upto);
+  uint64_t before = 0, upto = 0;
+  Status s = VisibleAroundScope(t, hidden, &before, &upto);
   if (!s.ok()) return CountFailed(s);
-  if (n == 0 || last < first || n > upto - before) return 0;
+  if (n == 0 || n > upto - before) return 0;
   // The wanted key among the visible ones of the whole tag, in ascending order.
   const uint64_t visible = descending_ ? upto - n + 1 : before + n;
   uint64_t k = visible;

@@ -123,6 +123,9 @@ class CdxOrder : public Order {
   Status ScopeEnds(uint64_t* first, uint64_t* last);
   // How many of the keys numbered 1..k (ascending) are not hidden.
   Status CountUpTo(CdxTag* t, const RecordSet* hidden, uint64_t k, uint64_t* n);
+  // How many keys that are not hidden lie before the scope (*before) and up to its end (*upto),
+  // in ascending order; both 0 when the scope holds no key.
+  Status VisibleAroundScope(CdxTag* t, const RecordSet* hidden, uint64_t* before, uint64_t* upto);
   // A failure of a count: raised, remembered, and answered with 0.
   uint32_t CountFailed(const Status& s);
   Status RefillUnique(const std::string& key, uint32_t except);
