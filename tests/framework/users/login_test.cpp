@@ -299,6 +299,7 @@ TEST_F(LoginTest, WrongControlAnswersEndTheDialogAfterThree) {
                                       Cp("La respuesta no es correcta, vuélvalo a intentar."),
                                       Cp("La respuesta no es correcta, vuélvalo a intentar."),
                                       Cp("Operación cancelada")}));
+  EXPECT_TRUE(driver_.starved_loops().empty()) << "each dialog ended by itself";
   const std::vector<Value> row = UserRowOf("00");
   EXPECT_FALSE(row[13].logical()) << "no change of password was granted";
   EXPECT_EQ(row[20].num(), 3);
@@ -413,6 +414,44 @@ TEST_F(LoginTest, ExpiringPasswordsAskForANewOneAfterTheRightPassword) {
     EXPECT_EQ(Incidents(), c.incidents);
     EXPECT_EQ(driver_.pending_answers(), 0);
   }
+}
+
+TEST_F(LoginTest, SupervisorWithoutAnAnswerCannotUseTheLink) {
+  MakeUsers({{"00", "Supervisor", "Clave-del-00"}});
+  driver_.AnswerBox(gui::IDOK);
+  driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
+    driver_.Click(driver_.FindById(dlg, kLink));
+    driver_.Click(driver_.FindById(dlg, kCancel));
+  });
+  EXPECT_FALSE(LIDENTIFICA());
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"Supervisor sin pregunta de control definida."}));
+  EXPECT_EQ(driver_.opened().size(), 1u) << "no question asked";
+  EXPECT_FALSE(UserRowOf("00")[13].logical()) << "no new password granted";
+}
+
+TEST_F(LoginTest, ChangeAskedByTheRowComesAfterATypoToo) {
+  MakeUsers({{"00", "Supervisor", "Clave-del-00"},
+             {"01", "Ana", "Secreto-1", "   ", /*must_change=*/true}});
+  driver_.AnswerBox(gui::IDOK);  // the wrong password
+  driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
+    ChooseUser(dlg, 'A');
+    TypePassword(dlg, "Secreto-0");
+    driver_.Click(driver_.FindById(dlg, kAccept));
+    TypePassword(dlg, "Secreto-1");
+    driver_.Click(driver_.FindById(dlg, kAccept));
+  });
+  driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
+    EXPECT_EQ(driver_.Text(dlg), Cp("Definir nueva contraseña"));
+    TypeInto(dlg, kNew, "Secreto-2");
+    TypeInto(dlg, kConfirmation, "Secreto-2");
+    driver_.Click(driver_.FindById(dlg, kDialogAccept));
+  });
+  EXPECT_TRUE(LIDENTIFICA());
+  const std::vector<Value> row = UserRowOf("01");
+  EXPECT_EQ(CDESENCRIPTA200(row[2].text()), Padded("Secreto-2", 20));
+  EXPECT_FALSE(row[13].logical());
+  EXPECT_EQ(row[20].num(), 3);
+  EXPECT_EQ(row[19].date(), today_.date());
 }
 
 TEST_F(LoginTest, CancelLogsTheChosenUser) {
