@@ -114,7 +114,7 @@ DbfTable::CachedBlock* DbfTable::FindBlock(uint32_t recno) {
 // The cached block holding `recno`, read when it is not there (or ends before it).
 Result<DbfTable::CachedBlock*> DbfTable::BlockFor(uint32_t recno) {
   CachedBlock* block = FindBlock(recno);
-  if (block == nullptr || recno >= block->first + block->count) {
+  if (block == nullptr || recno < block->first || recno >= block->first + block->count) {
     auto filled = FillCache(recno);
     if (!filled.ok()) return filled.status();
     block = filled.value();
@@ -124,12 +124,23 @@ Result<DbfTable::CachedBlock*> DbfTable::BlockFor(uint32_t recno) {
 }
 
 // Reads the block holding `recno` (every record of it the table has) into the cache, making room
-// by dropping the block used longest ago.
+// by dropping the block used longest ago. In shared use the cache holds a few blocks, and a walk
+// in key order meets another block at nearly every record: a block not in the cache is read only
+// for the stretch of about kStretchBytes around `recno`; met again (a walk in record order), it
+// is read whole.
 Result<DbfTable::CachedBlock*> DbfTable::FillCache(uint32_t recno) {
   const uint32_t per_block = RecordsPerBlock();
   const uint32_t number = (recno - 1) / per_block;
   const size_t max_blocks = options_.exclusive ? kExclusiveCacheBytes / kBlockBytes : kSharedCacheBlocks;
-  if (cache_.count(number) == 0 && cache_.size() >= max_blocks) {
+  const bool cached = cache_.count(number) != 0;
+  uint32_t first = number * per_block + 1;
+  uint32_t wanted = per_block;
+  const auto per_stretch = std::max<uint32_t>(1, static_cast<uint32_t>(kStretchBytes / record_length_));
+  if (!options_.exclusive && !cached && per_stretch < per_block) {
+    first += (recno - first) / per_stretch * per_stretch;
+    wanted = per_stretch;
+  }
+  if (!cached && cache_.size() >= max_blocks) {
     auto oldest = std::min_element(cache_.begin(), cache_.end(),
                                    [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
     XB_DB_RETURN_IF_ERROR(WriteDeferred(oldest->second));
@@ -139,9 +150,9 @@ Result<DbfTable::CachedBlock*> DbfTable::FillCache(uint32_t recno) {
   last_block_ = nullptr;
   CachedBlock& block = cache_[number];
   XB_DB_RETURN_IF_ERROR(WriteDeferred(block));  // a block read again keeps its changes
-  block.first = number * per_block + 1;
+  block.first = first;
   block.count = 0;
-  const uint32_t n = std::min(per_block, record_count_ - block.first + 1);
+  const uint32_t n = std::min(wanted, record_count_ - block.first + 1);
   if (block.bytes == nullptr) block.bytes = arena_.Take(size_t{per_block} * record_length_);
   const int64_t offset = header_length_ + int64_t{block.first - 1} * record_length_;
   size_t got = 0;
@@ -234,7 +245,8 @@ Status DbfTable::WriteRecord(uint32_t recno, std::string_view record) {
     return st.WithRecord(recno);
   }
   NoteWritten(recno, record);
-  if (CachedBlock* block = FindBlock(recno); block != nullptr && recno < block->first + block->count) {
+  if (CachedBlock* block = FindBlock(recno);
+      block != nullptr && recno >= block->first && recno < block->first + block->count) {
     std::memcpy(block->bytes + size_t{recno - block->first} * record_length_, record.data(),
                 record_length_);
   }

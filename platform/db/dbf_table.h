@@ -33,7 +33,8 @@
 //  [T5] In shared use the record count is refreshed from the file on RefreshRecordCount(), on
 //       every append and on every lock; it is never kept across a lock release as the truth.
 //  [T6] Records are read through a cache of blocks of about 32 KB (up to 32 MB of them in
-//       exclusive use, four in shared use). In exclusive use a changed record waits in its block
+//       exclusive use, four in shared use, where a block not in the cache is read at first only
+//       for the 4 KB around the record asked for). In exclusive use a changed record waits in its block
 //       and is written (with the block's other changes, one write) when the block leaves the
 //       cache, by WriteDeferred() and by Flush/Close, before the header. In exclusive use the cache is always
 //       valid (this handle is the only writer; its own writes update it). In shared use the cache
