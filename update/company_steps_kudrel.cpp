@@ -134,7 +134,10 @@ void KUDREL_INTEGRACION_TASA_CONVER_A_CERO(std::string_view empresa_alias) {
     list.GoTo(recno);
     list.PutField(field, Value::Int(0));
   }
-  list.FlushRecord();  // Restore reloads the record without writing the pending one
+  // COMMIT writes the pending record, which Restore would reload without writing, and flushes the
+  // list: it stays open for the whole run, so no close flushes it before the stamp, and a power
+  // failure after the stamp must not take the cleared rates with it.
+  list.Commit();
   list.Restore(position);
 }
 

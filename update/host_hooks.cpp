@@ -35,6 +35,7 @@ Value IMPRESORA() { return Value(); }
 Value SETUSER(const Value&) { return Value(); }
 Value CCODEMPRESA() { return Value::Text(""); }
 Value FLAGFILE() { return Value::Logical(false); }
+Value QZFLAGC() { return Value(); }
 Value NDESTINOLISTADO() { return Value::Int(0); }
 Value NPAGINAL() { return Value::Int(0); }
 Value TI_LVALTOL(const Value& value) { return Value::Logical(value.AsLogical(false)); }
@@ -43,7 +44,7 @@ Value TI_NVALTON(const Value& value) { return value.IsNumber() ? value : Value::
 void RegisterHostHookFunctions(FunctionTable& table) {
   for (const char* name : {"AINDEXCHAIN", "QZ_ACONFIG", "CCODEMPRES", "CNOMEMPRES", "QZ_USERCON",
                            "DICTREINDE", "PTS2EUROS", "OWND", "OPANELLEFT", "OSPLIT", "IMPRESORA",
-                           "SETUSER"}) {
+                           "SETUSER", "QZFLAGC"}) {
     table.Register(name, Nil);
   }
   table.Register("LSWLOGO", LswLogoFn);

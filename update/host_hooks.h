@@ -33,6 +33,7 @@ Value IMPRESORA();             // nil: no host printer object
 Value SETUSER(const Value& user_code);  // nil; the host is told nothing
 Value CCODEMPRESA();           // "": no company selected by a host
 Value FLAGFILE();              // false
+Value QZFLAGC();               // nil; there is no signal to hand back
 Value NDESTINOLISTADO();       // 0
 Value NPAGINAL();              // 0
 // TI_LVALTOL and TI_NVALTON turn a chooser's answer into a logical and a number: the value when

@@ -1,3 +1,4 @@
+#include "framework/services/printer_notice.h"
 #include "framework/services/panel_link.h"
 
 #include <unistd.h>
@@ -404,6 +405,7 @@ void RegisterPanelLinkFunctions(FunctionTable& table) {
   RegisterSpoolFunctions(table);
   RegisterExecSpoolFunctions(table);
   RegisterWebPageFunctions(table);
+  RegisterPrinterNoticeFunctions(table);
 }
 
 Module ServicesModule() {

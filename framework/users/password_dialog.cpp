@@ -7,6 +7,7 @@
 #include "framework/data/dialogs/by_name.h"
 #include "framework/data/logged_user.h"
 #include "framework/data/startup.h"
+#include "framework/users/dialog_fields.h"
 #include "framework/users/scrambler.h"
 #include "framework/users/users_files.h"
 #include "framework/users/users_tables.h"
@@ -44,10 +45,6 @@ constexpr int kNewField = 100;
 constexpr int kConfirmationField = 110;
 constexpr int kQuestionField = 120;
 constexpr int kAnswerField = 130;
-constexpr int kKeyboardButton = 500;
-constexpr int kAcceptButton = 550;
-constexpr int kCancelButton = 551;
-constexpr int kHelpButton = 540;
 constexpr std::size_t kMinimumPasswordLength = 8;
 
 struct PasswordState {
@@ -70,7 +67,6 @@ std::size_t NonBlankCount(std::string_view s) {
   for (char c : s) n += c != ' ';
   return n;
 }
-void RememberSecret(std::string_view value) { os::RegisterSecret(TrimBlanks(value)); }
 
 // The stored password of the row the users table stands on, unscrambled ("" without a row).
 std::string StoredPassword(std::string_view users_alias) {
@@ -95,36 +91,11 @@ void Clear(std::string& value, const std::shared_ptr<ui::TGet>& field, std::size
   if (field) field->SetValue(Value::Text(value));
 }
 
-Value Block(std::function<Value(Args)> fn) { return Value::FromBlock(MakeNativeBlock(std::move(fn))); }
-
-// A text field of the dialog bound to `value` (kept at `width` characters), checked by `valid`
-// when it loses the focus; `secret` values are registered as secrets as they are typed.
-std::shared_ptr<ui::TGet> Field(ui::TDialog& dialog, int id, std::string* value, bool secret,
-                                std::function<bool()> valid, std::function<void()> changed) {
-  auto get = std::make_shared<ui::TGet>();
-  std::vector<Value> args(14);
-  args[0] = Value::Int(id);
-  const std::size_t width = value->size();
-  args[1] = Block([value, width, secret, changed](Args a) {
-    if (a.size() > 0 && a[0].IsText()) {
-      *value = PadTo(a[0].text(), width);
-      if (secret) RememberSecret(*value);
-      changed();
-    }
-    return Value::Text(*value);
-  });
-  args[2] = Value::FromObject(dialog.shared_from_this());
-  if (valid) args[5] = Block([valid = std::move(valid)](Args) { return Value::Logical(valid()); });
-  get->ReDefine(Args(args));
-  return get;
-}
-
-// Pulls what each field shows into its value (a field keeps its typing until it loses the
-// focus, and Enter accepts without moving it).
+// Pulls what each field shows into its value.
 void TakeTyping(const PasswordFields& fields) {
   for (const auto* f : {&fields.old_password, &fields.new_password, &fields.confirmation,
                         &fields.question, &fields.answer}) {
-    if (*f && (*f)->oGet->changed()) (*f)->oGet->Assign();
+    framework::TakeTyping(*f);
   }
 }
 
@@ -331,13 +302,14 @@ Value DEFPASS(const DefPassRequest& r) {
     question_valid = [&v] { return !IsBlank(v.question) || PREGUNTARESPUESTAVACIA(); };
     answer_valid = [&v] { return !IsBlank(v.answer) || PREGUNTARESPUESTAVACIA(); };
   }
-  f.old_password = Field(*dlg, kOldField, &v.old_password, true, old_valid, refresh_locals);
-  f.new_password = Field(*dlg, kNewField, &v.new_password, true, new_valid, refresh_locals);
-  f.confirmation =
-      Field(*dlg, kConfirmationField, &v.confirmation, true, confirmation_valid, refresh_locals);
+  f.old_password = TextField(*dlg, kOldField, &v.old_password, true, old_valid, refresh_locals);
+  f.new_password = TextField(*dlg, kNewField, &v.new_password, true, new_valid, refresh_locals);
+  f.confirmation = TextField(*dlg, kConfirmationField, &v.confirmation, true, confirmation_valid,
+                             refresh_locals);
   if (r.question) {
-    f.question = Field(*dlg, kQuestionField, &v.question, false, question_valid, refresh_locals);
-    f.answer = Field(*dlg, kAnswerField, &v.answer, true, answer_valid, refresh_locals);
+    f.question =
+        TextField(*dlg, kQuestionField, &v.question, false, question_valid, refresh_locals);
+    f.answer = TextField(*dlg, kAnswerField, &v.answer, true, answer_valid, refresh_locals);
   }
   const auto password_font = kit::TFont::New("Tahoma", NFONTVSIZE(), NFONTHSIZE() + 1);
   for (const auto& get : {f.old_password, f.new_password, f.confirmation}) {
@@ -346,25 +318,12 @@ Value DEFPASS(const DefPassRequest& r) {
   }
 
   bool accepted = false;
-  std::vector<std::shared_ptr<ui::TButton>> buttons;
-  buttons.push_back(ActionButton(*dlg, kAcceptButton, [&] {
+  auto buttons = StandardButtons(*dlg, [&] {
     TakeTyping(f);
     if (!VALIDARPASSTAC(v, question, alias, f)) return;
     accepted = true;
     dlg->End(1);
-  }));
-  buttons.push_back(ActionButton(*dlg, kCancelButton, [dlg] { dlg->End(2); }, /*cancels=*/true));
-  buttons.push_back(ActionButton(
-      *dlg, kHelpButton, [dlg] { gui::SendMessage(dlg->hWnd, gui::WM_KEYDOWN, gui::VK_F1, 0); },
-      /*cancels=*/true));
-  if (touch) {
-    buttons.push_back(ActionButton(*dlg, kKeyboardButton, [dlg] {
-      const gui::Hwnd focused = gui::GetFocus();
-      CallIfRegistered("SHOWTECLADO", {Value::Int(static_cast<int64_t>(focused)),
-                                       Value::FromObject(dlg->shared_from_this())});
-    }));
-  }
-
+  });
   ui::TDialog::ActivateOptions activate;
   activate.centered = true;
   activate.init = [&](ui::TDialog& live) {

@@ -4,7 +4,9 @@
 #include "framework/users/exit_logout.h"
 #include "framework/users/incident_log.h"
 #include "framework/users/incident_report.h"
+#include "framework/users/link_controls.h"
 #include "framework/users/listing_hooks.h"
+#include "framework/users/login.h"
 #include "framework/users/login_values.h"
 #include "framework/users/password_dialog.h"
 #include "framework/users/product_info.h"
@@ -24,6 +26,8 @@ void RegisterFrameworkUsersFunctions(FunctionTable& table) {
   RegisterExitLogoutFunctions(table);
   RegisterExitDialogFunctions(table);
   RegisterListingHookFunctions(table);
+  RegisterLinkControlFunctions(table);
+  RegisterLoginFunctions(table);
 }
 
 Module FrameworkUsersModule() {

@@ -81,6 +81,16 @@ int FaultInjectionEnv::Changes() const {
   return changes_;
 }
 
+void FaultInjectionEnv::LogOperationsTo(std::FILE* out) {
+  std::lock_guard<std::mutex> lock(mu_);
+  log_ = out;
+}
+
+void FaultInjectionEnv::Log(const char* operation, const std::string& path) {
+  if (log_ == nullptr) return;
+  std::fprintf(log_, "%zu %s %s\n", WriteBehindQueued(), operation, path.c_str());
+}
+
 void FaultInjectionEnv::CountChange() {
   ++changes_;
   if (kill_at_change_ == 0 || changes_ < kill_at_change_) return;
@@ -120,6 +130,9 @@ Status FaultInjectionEnv::Check(FaultOp op, const std::string& path) {
   std::lock_guard<std::mutex> lock(mu_);
   const int i = static_cast<int>(op);
   ++counts_[i];
+  static constexpr const char* kLogNames[kFaultOpCount] = {"write", "sync", "rename", "truncate",
+                                                           "erase"};
+  Log(kLogNames[i], path);
   if (op != FaultOp::kSync) CountChange();
   if (crashed_) return Status::Error(crash_code_, path, "injected fault (after a crash)");
   Plan& plan = plans_[i];
@@ -141,7 +154,10 @@ Result<std::unique_ptr<File>> FaultInjectionEnv::Open(const std::string& path,
         return Status::Error(forced.code, path, "open: injected fault");
       }
     }
-    if (options.disposition != Disposition::kOpenExisting) CountChange();
+    if (options.disposition != Disposition::kOpenExisting) {
+      Log("create", path);
+      CountChange();
+    }
   }
   Result<std::unique_ptr<File>> file = EnvWrapper::Open(path, options);
   if (!file.ok()) return file.status();
@@ -165,6 +181,7 @@ namespace {
 
 FaultInjectionEnv* crash_env = nullptr;
 std::string* change_count_file = nullptr;
+std::FILE* operation_log = nullptr;
 
 void WriteChangeCount() {
   if (crash_env == nullptr || change_count_file == nullptr) return;
@@ -174,17 +191,31 @@ void WriteChangeCount() {
   }
 }
 
+// The log stays open: a static object's table closed later on the way out may still be logged.
+void FlushOperationLog() {
+  if (operation_log != nullptr) std::fflush(operation_log);
+}
+
+bool CrashVariableSet(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
 }  // namespace
 
 void InstallCrashPointsFromEnvironment() {
   const char* at = std::getenv("XB_CRASH_AT_CHANGE");
   const char* count_file = std::getenv("XB_CHANGE_COUNT_FILE");
-  if ((at == nullptr || *at == '\0') && (count_file == nullptr || *count_file == '\0')) return;
+  const char* log_file = std::getenv("XB_OPERATION_LOG");
+  if (!CrashVariableSet("XB_CRASH_AT_CHANGE") && !CrashVariableSet("XB_CHANGE_COUNT_FILE") &&
+      !CrashVariableSet("XB_OPERATION_LOG")) {
+    return;
+  }
   if (crash_env != nullptr) return;
   // Both live until the process ends: files opened through the env outlive main.
   crash_env = new FaultInjectionEnv(Env::Default());
   new ScopedEnv(*crash_env);
-  if (at != nullptr && *at != '\0') {
+  if (CrashVariableSet("XB_CRASH_AT_CHANGE")) {
     const long n = std::strtol(at, nullptr, 10);
     const char* while_queued = std::getenv("XB_CRASH_WHILE_QUEUED");
     if (n >= 1) {
@@ -192,9 +223,16 @@ void InstallCrashPointsFromEnvironment() {
                               while_queued != nullptr && std::string_view(while_queued) == "1");
     }
   }
-  if (count_file != nullptr && *count_file != '\0') {
+  if (CrashVariableSet("XB_CHANGE_COUNT_FILE")) {
     change_count_file = new std::string(count_file);
     std::atexit(WriteChangeCount);
+  }
+  if (CrashVariableSet("XB_OPERATION_LOG")) {
+    operation_log = std::fopen(log_file, "w");
+    if (operation_log != nullptr) {
+      crash_env->LogOperationsTo(operation_log);
+      std::atexit(FlushOperationLog);
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 // Thread-safe.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -54,6 +55,15 @@ class FaultInjectionEnv final : public EnvWrapper {
   void KillAtChange(int n, bool while_queued = false);
   // The changes attempted since construction or Reset.
   int Changes() const;
+  // From now on, appends one line to `out` for every change and every flush (File::Sync,
+  // File::SyncBehind, Env::SyncFolder) asked of this env, in the order they are asked, from every
+  // thread: "<outstanding> <operation> <path>", where <outstanding> is the number of write-behind
+  // items queued or running at that moment (WriteBehindQueued) and <operation> one of create,
+  // write, truncate, rename (the target's path), erase, sync. A flush handed to write-behind is
+  // logged when it is handed over; the queued part of a replacement made through this env (its
+  // flush, rename and folder flush) is logged when a worker does it. `out` must stay open while
+  // the env is used.
+  void LogOperationsTo(std::FILE* out);
   // Forgets every plan and forced error and sets the counts to 0.
   void Reset();
 
@@ -85,6 +95,8 @@ class FaultInjectionEnv final : public EnvWrapper {
 
   // Counts a change (mu_ held) and kills the process at the planned one.
   void CountChange();
+  // Appends the operation to the log, if any (mu_ held).
+  void Log(const char* operation, const std::string& path);
 
   mutable std::mutex mu_;
   int counts_[kFaultOpCount] = {};
@@ -96,6 +108,7 @@ class FaultInjectionEnv final : public EnvWrapper {
   bool crashed_ = false;
   OsError crash_code_ = OsError::kNone;
   bool fired_ = false;
+  std::FILE* log_ = nullptr;
 };
 
 // Crash points for tests that run a whole program as a child process. When the environment
@@ -103,8 +116,9 @@ class FaultInjectionEnv final : public EnvWrapper {
 // FaultInjectionEnv over Env::Default() that kills the process just before its n-th change (see
 // KillAtChange; with XB_CRASH_WHILE_QUEUED=1 too, at the first change from the n-th on at which
 // write-behind work is outstanding); when XB_CHANGE_COUNT_FILE names a file, the number of changes the process made is
-// written into it (as decimal text) when the process exits normally. Without either variable
-// nothing changes. Call once, at the start of main, before any file is opened.
+// written into it (as decimal text) when the process exits normally; when XB_OPERATION_LOG names
+// a file, the process's changes and flushes are logged into it as LogOperationsTo says (complete
+// when the process exits normally). Without any of them nothing changes. Call once, at the start of main, before any file is opened.
 void InstallCrashPointsFromEnvironment();
 
 }  // namespace xb::os

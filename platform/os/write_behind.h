@@ -41,6 +41,17 @@
 //  [B8] The workers' own calls into the environment never wait for items ([B3] holds for the
 //       program's threads), and a program's exit waits for every item (EnableWriteBehind
 //       registers it).
+//  [B9] Order on the disk. Between two barriers the program's own changes (a file written in
+//       place, created, erased) and the queued items reach the disk in no fixed order: after a
+//       power loss the disk may hold an in-place change of one file without a replacement of
+//       another queued before it, or the reverse, each replacement whole or not at all [B1]; a
+//       kill leaves the same kind of mix, with everything the program itself did kept. What came
+//       before a barrier is all there. A program that uses write-behind is sound when each of its
+//       files is whole on its own after any such mix, when the work a rerun repeats gives the
+//       same result from any mix of its own earlier output, and when every change that tells the
+//       next run "done" (so that it will not do the work again) follows a barrier, and every file
+//       changed in place before that barrier was flushed (closed, or committed) before it. The
+//       update tool's argument is in update/README.md ("After a stop or a power loss").
 #pragma once
 
 #include <cstddef>

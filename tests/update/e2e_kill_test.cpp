@@ -16,9 +16,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "platform/db/workarea.h"
+#include "platform/os/files.h"
 #include "tests/update/e2e_fixture.h"
 
 extern char** environ;
@@ -67,6 +69,7 @@ class UpdateKillTest : public EndToEndTest {
           std::string_view(*e).starts_with("XB_CRASH_WHILE_QUEUED=") ||
           std::string_view(*e).starts_with("XB_WRITE_BEHIND_DELAY_US=") ||
           std::string_view(*e).starts_with("XB_CHANGE_COUNT_FILE=") ||
+          std::string_view(*e).starts_with("XB_OPERATION_LOG=") ||
           std::string_view(*e).starts_with("XB_DISPLAY=")) {
         continue;
       }
@@ -270,6 +273,120 @@ TEST_F(UpdateDiskKillTest, KilledWithFlushesOutstandingOnADiskLeavesWhatAWholeRu
   KillAtSpreadPoints(on_disk, /*phase=*/0.25, /*indexes_after_kill=*/true, /*while_queued=*/true);
   // The run queues work until its end: nearly every point finds some outstanding.
   EXPECT_LE(runs_not_stopped_, on_disk.points / 4);
+}
+
+// One operation of the tool on its files, in the order the operation log gives them (fault_env.h).
+struct LoggedOperation {
+  size_t outstanding = 0;  // flushes and renames queued or running at that moment
+  std::string operation;   // create, write, truncate, rename, erase, sync
+  std::string path;        // relative to the root, in lower case
+};
+
+std::string LowerCase(std::string text) {
+  for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return text;
+}
+
+// The operations on files under `root` that the log `log` holds.
+std::vector<LoggedOperation> ReadOperationLog(const std::string& log, const std::string& root) {
+  std::vector<LoggedOperation> ops;
+  std::ifstream in(log);
+  std::string line;
+  while (std::getline(in, line)) {
+    LoggedOperation op;
+    const size_t first = line.find(' ');
+    const size_t second = line.find(' ', first + 1);
+    if (first == std::string::npos || second == std::string::npos) continue;
+    op.outstanding = std::stoul(line.substr(0, first));
+    op.operation = line.substr(first + 1, second - first - 1);
+    const std::string path = line.substr(second + 1);
+    if (!path.starts_with(root + "/")) continue;
+    op.path = LowerCase(path.substr(root.size() + 1));
+    ops.push_back(std::move(op));
+  }
+  return ops;
+}
+
+// The points of a run that need everything before them on the disk, found in its operation log,
+// and what was not there yet, one line each: the column table of the report definitions, which
+// decides whether the next run brings them back, comes back only once all the others are on the
+// disk; the stamp, after which no run does the work again, is written only once every change
+// before it is on the disk (each file changed since its last flush flushed, every rename made);
+// the templates the next run would need go only once the stamp is on the disk.
+std::string OrderProblems(const std::vector<LoggedOperation>& ops, const std::string& version_table) {
+  auto first = [&](std::string_view prefix, std::string_view operation) {
+    for (size_t i = 0; i < ops.size(); ++i) {
+      if (ops[i].operation == "sync" || !ops[i].path.starts_with(prefix)) continue;
+      if (operation.empty() || ops[i].operation == operation) return static_cast<int>(i);
+    }
+    return -1;
+  };
+  std::string out;
+  auto settled = [&](int at, const char* what) {
+    if (at >= 0 && ops[at].outstanding != 0) {
+      out += "\n  " + std::string(what) + " with " + std::to_string(ops[at].outstanding) +
+             " flushes or renames outstanding";
+    }
+  };
+  const int columns_back = first("inf/columnas.", "");
+  const int stamp = first(LowerCase(version_table), "write");
+  const int templates_gone = first("tmp/columnas.dbf", "erase");
+  if (stamp < 0 || templates_gone < 0) return "\n  the run wrote no stamp or erased no template";
+  settled(columns_back, "the column table came back");
+  settled(stamp, "the stamp was written");
+  settled(templates_gone, "the templates were erased");
+  // Per file, the changes since its last flush.
+  std::map<std::string, std::vector<int>> unflushed;
+  for (int i = 0; i < stamp; ++i) {
+    const LoggedOperation& op = ops[i];
+    // A new file written beside its target is flushed by its replacement, before its rename.
+    if (op.path.find(os::kTempSuffixMark) != std::string::npos) continue;
+    if (op.operation == "write" || op.operation == "truncate") unflushed[op.path].push_back(i);
+    // A file replaced whole takes the changes of the one it replaces with it; the new one is
+    // flushed before its rename.
+    if (op.operation == "sync" || op.operation == "rename") unflushed[op.path].clear();
+  }
+  for (const auto& [path, changes] : unflushed) {
+    // An index's pages are flushed before its "being changed" mark is cleared, and that last write
+    // may be lost: the next open then rebuilds the index from its table.
+    const size_t allowed = path.ends_with(".cdx") ? 1 : 0;
+    if (changes.size() > allowed) {
+      out += "\n  " + path + " changed (operation " + std::to_string(changes.front()) +
+             ") and not flushed before the stamp";
+    }
+  }
+  return out;
+}
+
+// The run's flushes and renames lagging far behind it, as on a slow or busy disk, change nothing:
+// every later use of a replaced file meets the new one (by its name, in another case, in a
+// listing), so the data end as a run on a quick disk leaves them; and the run's changes reach the
+// file system in the order that makes a stop anywhere, even a power loss, safe (OrderProblems).
+TEST_F(UpdateKillTest, WithItsFlushesAndRenamesLaggingTheRunEndsAsAQuickOneAndKeepsItsOrder) {
+  struct OrderCase {
+    const char* name;
+    Edition edition;
+    int release;
+  };
+  const OrderCase cases[] = {
+      {"top 1 (the report definitions come back)", Edition::kTop, 1},
+      {"basic 3 (the company list changed in place)", Edition::kBasic, 3},
+  };
+  for (const OrderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string source = Generate(c.edition, c.release, 2, 30);
+    const std::string quick = CopyOf(source);
+    ASSERT_EQ(RunUpdate(quick).exit_code, 0);
+    const std::string slow = CopyOf(source);
+    const std::string log = slow + ".operations";
+    const ToolEnd end = RunTool(slow, {"XB_OPERATION_LOG=" + log, "XB_WRITE_BEHIND_DELAY_US=3000"});
+    ASSERT_TRUE(end.exited && end.code == 0) << "exit " << end.code;
+    std::string differing;
+    for (const std::string& table : Changed(Snapshot(quick), Snapshot(slow))) differing += " " + table;
+    EXPECT_TRUE(differing.empty()) << "differs from a quick run in" << differing;
+    const std::string order = OrderProblems(ReadOperationLog(log, slow), VersionTable(c.edition));
+    EXPECT_TRUE(order.empty()) << order;
+  }
 }
 
 // The previous installation's report definitions come back when the installed column table is

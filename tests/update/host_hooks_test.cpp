@@ -34,6 +34,7 @@ TEST(HostHooks, NeutralAnswersByName) {
       {"SETUSER", {Value::Text("00")}, 'U'},
       {"CCODEMPRESA", {}, 'C'},
       {"FLAGFILE", {}, 'L'},
+      {"QZFLAGC", {}, 'U'},
   };
   for (Case c : cases) {
     SCOPED_TRACE(c.name);

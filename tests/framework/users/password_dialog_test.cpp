@@ -50,20 +50,6 @@ class PasswordDialogTest : public testing::UsersTest {
     r.users_alias = "USUARIOS1";
     return r;
   }
-  // Types into a field the way a keyboard user gets there: Tab until it has the focus (each
-  // field left passes its check on the way).
-  void TypeInto(gui::Hwnd dlg, int id, const std::string& text) {
-    const gui::Hwnd field = driver_.FindById(dlg, id);
-    for (int i = 0; i < 12 && !driver_.HasFocus(field); ++i) driver_.PressKey(gui::VK_TAB);
-    ASSERT_TRUE(driver_.HasFocus(field)) << id;
-    driver_.Type(field, text);
-  }
-  // The texts of the message boxes shown since the test began.
-  std::vector<std::string> Boxes() {
-    std::vector<std::string> texts;
-    for (const auto& b : driver_.boxes()) texts.push_back(b.text);
-    return texts;
-  }
 };
 
 TEST_F(PasswordDialogTest, NewPasswordRulesAreCheckedByAcceptWhateverWasVisited) {

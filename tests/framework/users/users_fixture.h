@@ -17,6 +17,7 @@
 #include "framework/users/login_values.h"
 #include "framework/users/scrambler.h"
 #include "platform/db/workarea.h"
+#include "platform/gui/message_ids.h"
 #include "platform/gui/resource.h"
 #include "platform/gui/test_driver.h"
 #include "platform/gui/window.h"
@@ -93,6 +94,21 @@ class UsersTest : public TableTest {
     const Value v = area.GetField(area.FieldIndex(field));
     db::Areas().CloseCurrent();
     return v;
+  }
+
+  // Types into a field the way a keyboard user gets there: Tab until it has the focus (each field
+  // left passes its check on the way).
+  void TypeInto(gui::Hwnd dlg, int id, const std::string& text) {
+    const gui::Hwnd field = driver_.FindById(dlg, id);
+    for (int i = 0; i < 12 && !driver_.HasFocus(field); ++i) driver_.PressKey(gui::VK_TAB);
+    ASSERT_TRUE(driver_.HasFocus(field)) << id;
+    driver_.Type(field, text);
+  }
+  // The texts of the message boxes shown since the test began.
+  std::vector<std::string> Boxes() {
+    std::vector<std::string> texts;
+    for (const auto& b : driver_.boxes()) texts.push_back(b.text);
+    return texts;
   }
 
   os::testing::ScopedEnvironmentVariable key_{kScramblerKeyVariable, kTestKey};

@@ -61,6 +61,38 @@ TEST_F(WriteBehindTest, TheProgramMeetsAQueuedReplacementAsDone) {
   EXPECT_EQ(Listing("emp"), "Babel.dbf,Venci.dbf");
 }
 
+// [B3]: a file new in its folder, its rename into place still queued, is found by a name in
+// another case and listed by a wildcard (the folder holds only its temporary name yet); and a
+// folder whose only new file never comes, its flush having failed, is empty to the program.
+TEST_F(WriteBehindTest, AFileNewInItsFolderIsThereForTheProgramBeforeItsRename) {
+  WriteFile("src.dbf", "copied");
+  WriteFile("emp/Old.dbf", "old");
+  WriteFile("inf/Old.dbf", "old");
+  // One after the other: a lookup that waits for one rename would let the other be made meanwhile.
+  ASSERT_TRUE(CopyFile(Path("src.dbf"), Path("emp/New.dbf")).ok());
+  EXPECT_GT(WriteBehindQueued(), 0u) << "nothing was queued";
+  Result<std::string> resolved = ResolvePath(Path("EMP/NEW.DBF"));
+  ASSERT_TRUE(resolved.ok()) << resolved.status().ToString();
+  EXPECT_EQ(*resolved, Path("emp/New.dbf"));
+  ASSERT_TRUE(WriteBehindBarrier().ok());
+  ASSERT_TRUE(CopyFile(Path("src.dbf"), Path("inf/New.dbf")).ok());
+  EXPECT_GT(WriteBehindQueued(), 0u) << "nothing was queued";
+  Result<std::vector<FoundFile>> found = FindFiles(Path("inf/*.dbf"));
+  ASSERT_TRUE(found.ok()) << found.status().ToString();
+  std::string names;
+  for (const FoundFile& f : *found) names += (names.empty() ? "" : ",") + f.name;
+  EXPECT_EQ(names, "New.dbf,Old.dbf");
+
+  FaultInjectionEnv faults(Env::Default());
+  ScopedEnv use(faults);
+  faults.FailNth(FaultOp::kSync, 1, OsError::kDiskFull);
+  ASSERT_TRUE(CurrentEnv().CreateFolder(Path("new")).ok());
+  EXPECT_TRUE(WriteFileAtomically(Path("new/Empresa.dbf"), "never there").ok());
+  const Status removed = CurrentEnv().RemoveFolder(Path("new"));
+  EXPECT_TRUE(removed.ok()) << removed.ToString();
+  EXPECT_EQ(WriteBehindBarrier().code(), OsError::kDiskFull);
+}
+
 // A handle's own replacement turns the handle to the new file at once; another open of the name
 // meets the new file too.
 TEST_F(WriteBehindTest, AHoldersQueuedReplaceIsSeenThroughTheHandleAndTheName) {
