@@ -1,4 +1,5 @@
 #include "framework/menus/dt_report.h"
+#include "framework/menus/web_report.h"
 
 #include <algorithm>
 #include <utility>
@@ -376,7 +377,11 @@ void InstallMenusHooks() { SetSelfCheckReportHook(PrintSelfCheck); }
 Module MenusModule() {
   return {.name = "menus",
           .needs = {"window layer", "data dialogs"},
-          .register_functions = RegisterReportClassFunctions,
+          .register_functions =
+              [](FunctionTable& table) {
+                RegisterReportClassFunctions(table);
+                RegisterWebReportFunctions(table);
+              },
           .install_hooks = InstallMenusHooks};
 }
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "framework/users/scrambler.h"
 #include "framework/data/dialogs/by_name.h"
 #include "framework/data/logged_user.h"
+#include "framework/users/scrambler.h"
 #include "platform/gui/message_ids.h"
 #include "platform/gui/window.h"
 #include "platform/os/secrets.h"
@@ -56,7 +56,8 @@ std::vector<std::shared_ptr<ui::TButton>> StandardButtons(ui::TDialog& dialog,
   ui::TDialog* dlg = &dialog;
   std::vector<std::shared_ptr<ui::TButton>> buttons;
   buttons.push_back(ActionButton(dialog, kAccept, std::move(accept)));
-  buttons.push_back(ActionButton(dialog, kCancel, [dlg] { dlg->End(2); }, /*cancels=*/true));
+  buttons.push_back(ActionButton(
+      dialog, kCancel, [dlg] { dlg->End(2); }, /*cancels=*/true));
   buttons.push_back(ActionButton(
       dialog, kHelp, [dlg] { gui::SendMessage(dlg->hWnd, gui::WM_KEYDOWN, gui::VK_F1, 0); },
       /*cancels=*/true));

@@ -144,8 +144,8 @@ bool AskControlQuestion(const Value& question, const Value& scrambled, db::WorkA
                         int& answers_left, ui::TDialog* parent) {
   const std::string expected = PadTo(CDESENCRIPTA200(scrambled.AsText()), kAnswerWidth);
   RememberSecret(expected);
-  // An answer nobody defined would let any empty answer through.
-  if (IsBlank(expected)) {
+  // No answer was defined: the table stores it blank, not scrambled (or scrambled blanks).
+  if (IsBlank(scrambled.AsText()) || IsBlank(expected)) {
     SINPREGUNTA();
     return false;
   }

@@ -3,7 +3,11 @@
 coming out of it and a red exclamation mark on the sheet. A 24-bit BMP whose top-left pixel,
 magenta, is the colour that masked drawing leaves out; edges against it are hard so that no
 magenta fringe shows. Run from this folder; the output is committed."""
-import struct
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../scripts"))
+from bmp24 import bmp24  # noqa: E402
 
 BACK = (255, 0, 255)
 BODY = (128, 128, 128)
@@ -12,20 +16,6 @@ SLOT = (32, 32, 32)
 PAPER = (255, 255, 255)
 MARK = (200, 0, 0)
 LIGHT = (0, 160, 0)
-
-
-def bmp24(pixels):
-    """An uncompressed 24-bit bottom-up BMP of pixels[y][x] = (r, g, b), row 0 at the top."""
-    height, width = len(pixels), len(pixels[0])
-    stride = (width * 3 + 3) & ~3
-    rows = b""
-    for y in reversed(range(height)):
-        row = b"".join(struct.pack("<BBB", b, g, r) for (r, g, b) in pixels[y])
-        rows += row + b"\0" * (stride - len(row))
-    offset = 14 + 40
-    header = struct.pack("<2sIHHI", b"BM", offset + len(rows), 0, 0, offset)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
-    return header + info + rows
 
 
 def printer():

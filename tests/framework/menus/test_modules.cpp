@@ -3,8 +3,11 @@
 #include "framework/data/data_functions.h"
 #include "framework/data/dialogs/data_dialogs.h"
 #include "framework/menus/dt_report.h"
+#include "framework/services/panel_link.h"
 #include "platform/db/workarea.h"
 #include "platform/kit/font.h"
+#include "tools/ex_struct.h"
+#include "tools/html_help.h"
 #include "ui/kit/meter.h"
 #include "ui/look/appearance.h"
 #include "ui/window/window_layer.h"
@@ -21,7 +24,10 @@ std::vector<Module> TestProgramModules() {
           ui::LookModule(),
           ui::WindowLayerModule(),
           framework::DataDialogsModule(),
-          framework::MenusModule()};
+          framework::MenusModule(),
+          tools::ToolsModule(),
+          framework::ServicesModule(),
+          tools::HelpModule()};
 }
 
 }  // namespace xb::test_program

@@ -140,8 +140,8 @@ TEST_F(LoginTest, SupervisorFirstLoginDefinesPasswordAndQuestionAndLogsTheStart)
   LoginOptions options;
   options.create = true;
   ASSERT_TRUE(LIDENTIFICA(options));
-  EXPECT_EQ(Boxes(), (std::vector<std::string>{Cp(
-                            "Usuario sin contraseña definida o ésta no es válida. Debe definir una "
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                         Cp("Usuario sin contraseña definida o ésta no es válida. Debe definir una "
                             "nueva contraseña.")}));
   EXPECT_EQ(CCODUSER().AsText(), "00");
   EXPECT_EQ(TrimBlanks(CUSUARIO().AsText()), "Supervisor");
@@ -299,6 +299,7 @@ TEST_F(LoginTest, WrongControlAnswersEndTheDialogAfterThree) {
                                       Cp("La respuesta no es correcta, vuélvalo a intentar."),
                                       Cp("La respuesta no es correcta, vuélvalo a intentar."),
                                       Cp("Operación cancelada")}));
+  EXPECT_TRUE(driver_.starved_loops().empty()) << "each dialog ended by itself";
   const std::vector<Value> row = UserRowOf("00");
   EXPECT_FALSE(row[13].logical()) << "no change of password was granted";
   EXPECT_EQ(row[20].num(), 3);
@@ -344,7 +345,7 @@ TEST_F(LoginTest, SupervisorWithoutQuestionDefinesOneAfterThePassword) {
   driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
     EXPECT_EQ(driver_.Text(dlg), Cp("Definición pregunta control"));
     EXPECT_FALSE(driver_.IsVisible(driver_.FindById(dlg, 110)));
-    TypeInto(dlg, kAnswer, "Ciudad natal");  // the question field
+    TypeInto(dlg, kAnswer, "Ciudad natal");               // the question field
     driver_.Click(driver_.FindById(dlg, kDialogAccept));  // no answer yet
     TypeInto(dlg, kAnswerField, "Soria");
     driver_.SavePng(dlg, Path("question.png"));
@@ -368,10 +369,17 @@ TEST_F(LoginTest, ExpiringPasswordsAskForANewOneAfterTheRightPassword) {
     std::vector<std::string> incidents;
   };
   const Case cases[] = {
-      {"in the warning days, answered no", 25, gui::IDNO, true,
-       {Cp("Su contraseña caducará el ") + InDays(5) + Cp(". ¿desea cambiar ahora su contraseña ?")},
+      {"in the warning days, answered no",
+       25,
+       gui::IDNO,
+       true,
+       {Cp("Su contraseña caducará el ") + InDays(5) +
+        Cp(". ¿desea cambiar ahora su contraseña ?")},
        {"01|Ana|PUESTAENMARCHA|4|   ", "01|Ana|Acceso correcto.|1|   "}},
-      {"expired, the new password cancelled", 31, 0, false,
+      {"expired, the new password cancelled",
+       31,
+       0,
+       false,
        {Cp("Ha caducado su contraseña")},
        {Cp("01|Ana|Acc. incorrecto. Contraseña caducada|2|   "),
         "01|Ana|Acceso cancelado por el usuario..|3|   "}},
@@ -413,6 +421,74 @@ TEST_F(LoginTest, ExpiringPasswordsAskForANewOneAfterTheRightPassword) {
     EXPECT_EQ(Incidents(), c.incidents);
     EXPECT_EQ(driver_.pending_answers(), 0);
   }
+}
+
+TEST_F(LoginTest, SupervisorWithoutAnAnswerCannotUseTheLink) {
+  MakeUsers({{"00", "Supervisor", "Clave-del-00"}});
+  driver_.AnswerBox(gui::IDOK);
+  driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
+    driver_.Click(driver_.FindById(dlg, kLink));
+    driver_.Click(driver_.FindById(dlg, kCancel));
+  });
+  EXPECT_FALSE(LIDENTIFICA());
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"Supervisor sin pregunta de control definida."}));
+  EXPECT_EQ(driver_.opened().size(), 1u) << "no question asked";
+  EXPECT_FALSE(UserRowOf("00")[13].logical()) << "no new password granted";
+}
+
+TEST_F(LoginTest, ChangeAskedByTheRowComesAfterATypoToo) {
+  MakeUsers({{"00", "Supervisor", "Clave-del-00"},
+             {"01", "Ana", "Secreto-1", "   ", /*must_change=*/true}});
+  driver_.AnswerBox(gui::IDOK);  // the wrong password
+  driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
+    ChooseUser(dlg, 'A');
+    TypePassword(dlg, "Secreto-0");
+    driver_.Click(driver_.FindById(dlg, kAccept));
+    TypePassword(dlg, "Secreto-1");
+    driver_.Click(driver_.FindById(dlg, kAccept));
+  });
+  driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
+    EXPECT_EQ(driver_.Text(dlg), Cp("Definir nueva contraseña"));
+    TypeInto(dlg, kNew, "Secreto-2");
+    TypeInto(dlg, kConfirmation, "Secreto-2");
+    driver_.Click(driver_.FindById(dlg, kDialogAccept));
+  });
+  EXPECT_TRUE(LIDENTIFICA());
+  const std::vector<Value> row = UserRowOf("01");
+  EXPECT_EQ(CDESENCRIPTA200(row[2].text()), Padded("Secreto-2", 20));
+  EXPECT_FALSE(row[13].logical());
+  EXPECT_EQ(row[20].num(), 3);
+  EXPECT_EQ(row[19].date(), today_.date());
+}
+
+TEST_F(LoginTest, TouchFormByNameShowsTheKeyboardButton) {
+  MakeUsers({{"00", "Supervisor", "Clave-del-00"}});
+  static int keyboard_calls = 0;
+  keyboard_calls = 0;
+  Functions().Register("SHOWTECLADO", [](Args) {
+    ++keyboard_calls;
+    return Value();
+  });
+  driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
+    const gui::Hwnd button = driver_.FindById(dlg, 501);
+    EXPECT_TRUE(driver_.IsVisible(button));
+    driver_.Click(button);
+    EXPECT_EQ(keyboard_calls, 1) << "the host's on-screen keyboard";
+    EXPECT_FALSE(driver_.IsVisible(driver_.FindById(dlg, 603))) << "the older login's";
+    EXPECT_GT(gui::GetClientRect(dlg).Width(), 500) << "the touch template";
+    driver_.Click(driver_.FindById(dlg, kCancel));
+  });
+  // LIDENTIFICA(lShow, nTries, cVersionFile, cBitmap, lCreate, lTouch), as a host calls it.
+  std::vector<Value> args = {Value::Logical(true),  Value::Int(3),       Value(), Value(),
+                             Value::Logical(false), Value::Logical(true)};
+  const FunctionInfo* login = Functions().Find("LIDENTIFICA");
+  ASSERT_NE(login, nullptr);
+  EXPECT_FALSE(login->fn(Args(std::span<Value>(args))).AsLogical(true));
+  EXPECT_TRUE(LISTACTIL().AsLogical(false));
+  EXPECT_EQ(Incidents(),
+            (std::vector<std::string>{"00|Supervisor|Acceso cancelado por el usuario..|3|   "}));
+  Functions().Register("SHOWTECLADO", [](Args) { return Value(); });
+  LISTACTIL(Value::Logical(false));
 }
 
 TEST_F(LoginTest, CancelLogsTheChosenUser) {
