@@ -282,9 +282,12 @@ Result<uint32_t> DbfTable::AppendRecord(std::string_view record) {
   if (options_.exclusive) {
     header_dirty_ = true;  // written by Flush/Close; the file already holds the record
   } else {
+    // [T2] the record (and the memos it points to) on the disk before the count that counts it.
     char c[4];
     os::EncodeFixed32(c, recno);
-    st = io_->WriteAt(4, c, 4);
+    st = FlushCountedRecords();
+    if (st.ok()) st = io_->WriteAt(4, c, 4);
+    if (st.ok()) count_on_disk_ = recno;
     if (!st.ok()) {
       record_count_ = recno - 1;  // the record is not committed until the count says so [T2]
       return st.WithRecord(recno);

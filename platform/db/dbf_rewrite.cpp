@@ -118,6 +118,9 @@ Status DbfTable::Rewrite(const std::vector<FieldSpec>* structure,
     fresh = std::move(t).value();
     if (HasProductionIndex()) XB_DB_RETURN_IF_ERROR(fresh->SetProductionIndex(true));
   }
+  // The new file is flushed whole before it is renamed into place: its count needs no flush of
+  // its records before it.
+  fresh->ordered_count_ = false;
   Status st = fill(*fresh);
   if (st.ok()) st = fresh->Close();  // header written, data synced, handles closed
   const bool fresh_has_memo = fresh->HasMemo() || DbfIo::Exists(new_fpt);

@@ -196,6 +196,7 @@ Status DbfTable::Load() {
                                       " is past the limit", 4);
   }
   record_count_ = header_count;
+  count_on_disk_ = header_count;
 
   bool needs_memo = false;
   for (const auto& f : fields_) needs_memo = needs_memo || f.IsMemo();
@@ -262,6 +263,7 @@ Status DbfTable::RefreshRecordCount() {
   XB_DB_RETURN_IF_ERROR(ReadHeaderCount(count, size));
   if (count != record_count_) DropCache();
   record_count_ = count;
+  count_on_disk_ = count;
   return Status::Ok();
 }
 
@@ -275,6 +277,7 @@ Status DbfTable::WriteHeader() {
   if (options_.exclusive) {
     os::EncodeFixed32(h + 4, record_count_);
     XB_DB_RETURN_IF_ERROR(io_->WriteAt(0, h, 8));
+    count_on_disk_ = record_count_;
   } else {
     // In shared use the count belongs to whoever holds the append lock [T4]; only the date here.
     XB_DB_RETURN_IF_ERROR(io_->WriteAt(1, h + 1, 3));
@@ -298,17 +301,25 @@ Status DbfTable::SetProductionIndex(bool on) {
 
 Status DbfTable::WriteBack() {
   XB_DB_RETURN_IF_ERROR(WriteDeferred());
-  if (header_dirty_ && !options_.read_only) XB_DB_RETURN_IF_ERROR(WriteHeader());
-  return Status::Ok();
+  if (!header_dirty_ || options_.read_only) return Status::Ok();
+  // [T2] the records a raised count makes reachable reach the disk before the count can.
+  if (options_.exclusive && record_count_ > count_on_disk_ && ordered_count_) {
+    XB_DB_RETURN_IF_ERROR(FlushCountedRecords());
+  }
+  return WriteHeader();
+}
+
+Status DbfTable::FlushCountedRecords() {
+  // The memos first: no record reaches the disk before the memos it points to.
+  if (memo_) XB_DB_RETURN_IF_ERROR(memo_->Sync());
+  return io_->Sync();
 }
 
 Status DbfTable::Flush() {
   if (!io_) return Status::Ok();
   XB_DB_RETURN_IF_ERROR(WriteBack());
   if (options_.read_only) return Status::Ok();
-  // The memos first: no record reaches the disk before the memos it points to.
-  if (memo_) XB_DB_RETURN_IF_ERROR(memo_->Sync());
-  return io_->Sync();
+  return FlushCountedRecords();
 }
 
 Status DbfTable::FlushBehind() {

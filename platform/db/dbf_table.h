@@ -16,13 +16,20 @@
 //  [T2] The header's record count is the commit point: a record exists once the count includes
 //       it. A writer writes the record first and the count after it, so a crash in between leaves
 //       bytes past the count that the next append overwrites, never a half record inside it.
+//       The disk may take a file's pages in any order, so a count that counts more records than
+//       the header last held is written only after the records (and the memos they point to)
+//       have been flushed: a power loss leaves the old count with or without the new records,
+//       or the new count with them, never the new count alone. That costs one flush of the memo
+//       file and one of the table per header write that raises the count (per Flush, Close or
+//       COMMIT in exclusive use, per append in shared use), none per record.
 //       A file holding fewer whole records than its header declares has lost data outside the
 //       engine: Open reports it as damage and writes nothing (the integrity repair is the tool).
 //  [T3] A record is written whole, with one write (alone, or in a stretch of its block), at
 //       header_length + (recno - 1) * record_length.
 //  [T4] Appending: take the append lock (shared use), re-read the header's count, write the
-//       record and the 0x1A after it with one write, then the new count [T2], release. In
-//       exclusive use the count is written by Flush/Close (and by every rewrite).
+//       record and the 0x1A after it with one write, flush it (and the memo file), then write the
+//       new count [T2], release. In exclusive use the count is written by Flush/Close (and by
+//       every rewrite), after the flush of the records it counts.
 //  [T5] In shared use the record count is refreshed from the file on RefreshRecordCount(), on
 //       every append and on every lock; it is never kept across a lock release as the truth.
 //  [T6] Records are read through a cache of blocks of about 32 KB (up to 32 MB of them in
@@ -240,11 +247,15 @@ class DbfTable {
   Status UnlockAll();
 
   // Writes the header (record count, last-update date from the clock, flags) when this handle
-  // changed the table, and flushes to stable storage.
+  // changed the table, and flushes to stable storage. A header that counts records it did not
+  // count before is written only once they and the memo file are flushed [T2].
   Status Flush();
   // Writes what Flush writes and hands the flush to the write-behind queue
   // (platform/os/write_behind.h): the memo file's, then the table's, so that no record reaches
-  // the disk before the memos it points to. With write-behind off it is Flush.
+  // the disk before the memos it points to. With write-behind off it is Flush. A header that
+  // raises the count is still written only after the flush of its records, done at once: a
+  // header written by a worker could reach an open of the table before it (a flush holds no
+  // name) or land over a later count of this handle.
   Status FlushBehind();
   // Flushes and closes. Called by the destructor (which cannot report failures).
   Status Close();
@@ -295,8 +306,11 @@ class DbfTable {
   Status Load();
   Status ReadHeaderCount(uint32_t& header_count, int64_t& file_size);
   Status WriteHeader();
-  // Writes the records kept back and the header when it changed.
+  // Writes the records kept back and the header when it changed; when the header raises the
+  // record count, the records and memos are flushed before it is written [T2].
   Status WriteBack();
+  // Flushes the memo file, then the table: what a count about to be written will make reachable.
+  Status FlushCountedRecords();
   // Closes the handles after the flush `flushed` (its status is returned).
   Status CloseWith(Status flushed);
   void DropCache();
@@ -330,6 +344,12 @@ class DbfTable {
   uint8_t code_page_ = 0;
   Date last_update_;
   bool header_dirty_ = false;
+  // The record count the file's header holds as this handle last wrote or read it [T2].
+  uint32_t count_on_disk_ = 0;
+  // False for a new file built under a temporary name and flushed before it is renamed into place
+  // (the rewrites [T8]): nothing can reach its count before its records, so no flush is needed
+  // between them.
+  bool ordered_count_ = true;
 
   // Record cache [T6]: blocks of records_per_block_ consecutive records, by block number.
   struct CachedBlock {

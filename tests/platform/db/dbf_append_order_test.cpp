@@ -1,0 +1,291 @@
+// An append in place never leaves a record count on the disk without its records. The disk takes
+// a file's pages in any order until the file is flushed, so every write of the table and its memo
+// file is recorded with its bytes, and the order is judged as a power loss would: a header write
+// that raises the count must find every earlier write of both files flushed, and every state a
+// power loss may leave (each prefix of the writes, with the writes not yet flushed kept, dropped,
+// or all kept but one) must open and hold the records from before the append, or those and some
+// of the new ones, whole with their memos.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/db/dbf_dump.h"
+#include "platform/db/dbf_table.h"
+#include "platform/os/coding.h"
+#include "platform/os/env.h"
+#include "platform/os/file.h"
+#include "platform/os/write_behind.h"
+#include "tests/platform/db/dbf_table_fixture.h"
+
+namespace xb::db::testing {
+namespace {
+
+// One change or flush asked of a file, with the bytes of a write.
+struct DiskStep {
+  enum class Kind { kWrite, kTruncate, kFlush, kQueuedFlush };
+  Kind kind = Kind::kWrite;
+  std::string path;
+  uint64_t offset = 0;  // a write's offset; a truncate's new size
+  std::string bytes;
+};
+
+class StepRecordingEnv;
+
+class StepRecordingFile final : public os::FileWrapper {
+ public:
+  StepRecordingFile(std::unique_ptr<os::File> base, StepRecordingEnv& env)
+      : FileWrapper(std::move(base)), env_(env) {}
+  os::Status WriteAt(uint64_t offset, const void* data, size_t n) override;
+  os::Status Truncate(uint64_t size) override;
+  os::Status Sync() override;
+  os::Status SyncBehind() override;
+
+ private:
+  StepRecordingEnv& env_;
+};
+
+// Records every write, truncate and flush of the files it opens, in the order they are asked.
+// A flush handed to write-behind is recorded as queued: nothing says when it completes, so it
+// counts as no flush at all.
+class StepRecordingEnv final : public os::EnvWrapper {
+ public:
+  explicit StepRecordingEnv(os::Env& base) : EnvWrapper(base) {}
+  os::Result<std::unique_ptr<os::File>> Open(const std::string& path,
+                                             const os::OpenOptions& options) override {
+    auto opened = EnvWrapper::Open(path, options);
+    if (!opened.ok()) return opened;
+    return std::unique_ptr<os::File>(new StepRecordingFile(std::move(opened).value(), *this));
+  }
+  void Add(DiskStep step) {
+    std::lock_guard<std::mutex> lock(mu_);
+    steps_.push_back(std::move(step));
+  }
+  std::vector<DiskStep> steps() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return steps_;
+  }
+
+ private:
+  mutable std::mutex mu_;
+  std::vector<DiskStep> steps_;
+};
+
+os::Status StepRecordingFile::WriteAt(uint64_t offset, const void* data, size_t n) {
+  os::Status st = FileWrapper::WriteAt(offset, data, n);
+  env_.Add({DiskStep::Kind::kWrite, path(), offset, std::string(static_cast<const char*>(data), n)});
+  return st;
+}
+os::Status StepRecordingFile::Truncate(uint64_t size) {
+  os::Status st = FileWrapper::Truncate(size);
+  env_.Add({DiskStep::Kind::kTruncate, path(), size, {}});
+  return st;
+}
+os::Status StepRecordingFile::Sync() {
+  os::Status st = FileWrapper::Sync();
+  if (st.ok()) env_.Add({DiskStep::Kind::kFlush, path(), 0, {}});
+  return st;
+}
+os::Status StepRecordingFile::SyncBehind() {
+  env_.Add({DiskStep::Kind::kQueuedFlush, path(), 0, {}});
+  return FileWrapper::SyncBehind();
+}
+
+// The record count a write of the table's header puts in bytes 4-7, or -1 when it leaves them.
+int64_t CountWritten(const DiskStep& step) {
+  if (step.kind != DiskStep::Kind::kWrite || step.offset > 4 || step.offset + step.bytes.size() < 8) {
+    return -1;
+  }
+  return os::DecodeFixed32(step.bytes.data() + (4 - step.offset));
+}
+
+// The first header write that raises the record count while a write of the table or of its memo
+// file made before it is not yet flushed, described; empty when there is none.
+std::string CountAheadOfRecords(const std::vector<DiskStep>& steps, const std::string& table,
+                                const std::string& memo, uint32_t count_before) {
+  std::map<std::string, bool> unflushed;
+  int64_t count = count_before;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const DiskStep& step = steps[i];
+    if (step.path != table && step.path != memo) continue;
+    if (step.kind == DiskStep::Kind::kFlush) {
+      unflushed[step.path] = false;
+      continue;
+    }
+    if (step.kind == DiskStep::Kind::kQueuedFlush) continue;
+    const int64_t written = step.path == table ? CountWritten(step) : -1;
+    if (written > count) {
+      for (const std::string& file : {table, memo}) {
+        if (unflushed[file]) {
+          return "step " + std::to_string(i) + " writes the count " + std::to_string(written) +
+                 " while a write of " + file + " is not flushed";
+        }
+      }
+    }
+    if (written >= 0) count = written;
+    unflushed[step.path] = true;
+  }
+  return {};
+}
+
+// The bytes of each file after a power loss following the first `n` steps: the bytes from before,
+// every write flushed within those steps, and of the others those `keep` names.
+std::map<std::string, std::string> DiskAfter(const std::map<std::string, std::string>& before,
+                                             const std::vector<DiskStep>& steps, size_t n,
+                                             const std::function<bool(size_t)>& keep) {
+  std::map<std::string, size_t> last_flush;
+  for (size_t i = 0; i < n; ++i) {
+    if (steps[i].kind == DiskStep::Kind::kFlush) last_flush[steps[i].path] = i + 1;
+  }
+  std::map<std::string, std::string> disk = before;
+  for (size_t i = 0; i < n; ++i) {
+    const DiskStep& step = steps[i];
+    if (disk.count(step.path) == 0 || step.kind == DiskStep::Kind::kFlush ||
+        step.kind == DiskStep::Kind::kQueuedFlush) {
+      continue;
+    }
+    if (i >= last_flush[step.path] && !keep(i)) continue;
+    std::string& bytes = disk[step.path];
+    if (step.kind == DiskStep::Kind::kTruncate) {
+      bytes.resize(step.offset, '\0');
+    } else {
+      if (bytes.size() < step.offset + step.bytes.size()) bytes.resize(step.offset + step.bytes.size(), '\0');
+      bytes.replace(step.offset, step.bytes.size(), step.bytes);
+    }
+  }
+  return disk;
+}
+
+// The writes among the first `n` steps not flushed within them.
+std::vector<size_t> Unflushed(const std::vector<DiskStep>& steps, size_t n) {
+  std::vector<size_t> out;
+  for (size_t i = 0; i < n; ++i) {
+    if (steps[i].kind != DiskStep::Kind::kWrite && steps[i].kind != DiskStep::Kind::kTruncate) continue;
+    bool flushed = false;
+    for (size_t j = i + 1; j < n && !flushed; ++j) {
+      flushed = steps[j].kind == DiskStep::Kind::kFlush && steps[j].path == steps[i].path;
+    }
+    if (!flushed) out.push_back(i);
+  }
+  return out;
+}
+
+struct AppendCase {
+  const char* name;
+  bool memos;          // the new records carry memos
+  bool bulk;           // appended with one write of many records (APPEND FROM's way)
+  bool shared;         // the table open shared (each append counted at once)
+  bool write_behind;   // the flushes of the close handed to write-behind
+};
+
+void PrintTo(const AppendCase& c, std::ostream* os) { *os << c.name; }
+
+class AppendOrder : public ::testing::TestWithParam<AppendCase> {
+ protected:
+  void TearDown() override { (void)os::DisableWriteBehind(); }
+  ScratchDir dir_;
+};
+
+constexpr uint32_t kBefore = 3;
+constexpr uint32_t kAdded = 2;
+
+// Appends kAdded records to a table of kBefore records through a recording env, as `c` says, and
+// returns the steps; `before` receives the files' bytes from before.
+std::vector<DiskStep> AppendRecorded(const AppendCase& c, const std::string& table,
+                                     const std::string& memo,
+                                     std::map<std::string, std::string>& before) {
+  WriteRecords(table, kBefore).reset();
+  before = {{table, ReadBytes(table)}, {memo, ReadBytes(memo)}};
+  if (c.write_behind) os::EnableWriteBehind(2);
+  StepRecordingEnv env(os::CurrentEnv());
+  {
+    os::ScopedEnv use(env);
+    auto t = OpenOrDie(table, {.exclusive = !c.shared});
+    if (!t) return {};
+    const int id = t->FieldIndex("ID"), notes = t->FieldIndex("NOTES");
+    std::string records;
+    for (uint32_t n = kBefore + 1; n <= kBefore + kAdded; ++n) {
+      std::string record = t->BlankRecord();
+      EXPECT_TRUE(t->SetValue(id, Value::Int(n), record).ok());
+      if (c.memos) EXPECT_TRUE(t->SetValue(notes, Value::Memo("the note of record " + std::to_string(n)), record).ok());
+      if (c.bulk) {
+        records += record;
+      } else {
+        EXPECT_TRUE(t->AppendRecord(record).ok());
+      }
+    }
+    if (c.bulk) EXPECT_TRUE(t->AppendMany(records).ok());
+    const Status closed = c.write_behind ? t->CloseBehind() : t->Close();
+    EXPECT_TRUE(closed.ok()) << closed.ToString();
+    EXPECT_TRUE(os::WriteBehindBarrier().ok());
+  }
+  return env.steps();
+}
+
+TEST_P(AppendOrder, NoCountReachesTheDiskBeforeTheRecordsItCounts) {
+  const AppendCase& c = GetParam();
+  const std::string table = dir_.File("t.dbf"), memo = dir_.File("t.fpt");
+  std::map<std::string, std::string> before;
+  const std::vector<DiskStep> steps = AppendRecorded(c, table, memo, before);
+  ASSERT_FALSE(steps.empty());
+  EXPECT_EQ(CountAheadOfRecords(steps, table, memo, kBefore), "");
+}
+
+TEST_P(AppendOrder, EveryStateAPowerLossLeavesOpensWithWholeRecords) {
+  const AppendCase& c = GetParam();
+  const std::string table = dir_.File("t.dbf"), memo = dir_.File("t.fpt");
+  std::map<std::string, std::string> before;
+  const std::vector<DiskStep> steps = AppendRecorded(c, table, memo, before);
+  ASSERT_FALSE(steps.empty());
+  const std::vector<std::string> after = DumpLines(table);
+  ASSERT_EQ(after.size(), 1 + kBefore + kAdded);
+
+  ScratchDir crash_dir;
+  const std::string crash_table = crash_dir.File("t.dbf"), crash_memo = crash_dir.File("t.fpt");
+  for (size_t n = 0; n <= steps.size(); ++n) {
+    const std::vector<size_t> unflushed = Unflushed(steps, n);
+    // Keep none of the writes not yet flushed, all of them, or all but one.
+    std::vector<std::function<bool(size_t)>> keeps = {[](size_t) { return false; },
+                                                      [](size_t) { return true; }};
+    for (size_t dropped : unflushed) keeps.push_back([dropped](size_t i) { return i != dropped; });
+    for (size_t k = 0; k < keeps.size(); ++k) {
+      const auto disk = DiskAfter(before, steps, n, keeps[k]);
+      WriteBytes(crash_table, disk.at(table));
+      WriteBytes(crash_memo, disk.at(memo));
+      const std::string where = "after " + std::to_string(n) + " steps, keeping set " + std::to_string(k);
+      auto t = DbfTable::Open(crash_table, {.exclusive = false, .read_only = true});
+      ASSERT_TRUE(t.ok()) << where << ": " << t.status().ToString();
+      const uint32_t count = (*t)->RecordCount();
+      ASSERT_GE(count, kBefore) << where;
+      ASSERT_LE(count, kBefore + kAdded) << where;
+      if (!c.shared) EXPECT_TRUE(count == kBefore || count == kBefore + kAdded) << where << ": " << count;
+      std::string record, line;
+      for (uint32_t r = 1; r <= count; ++r) {
+        ASSERT_TRUE((*t)->ReadRecord(r, record).ok()) << where;
+        const Status st = DumpRecordLine(**t, r, record, DumpText::kEscaped, line);
+        ASSERT_TRUE(st.ok()) << where << ": " << st.ToString();
+        EXPECT_EQ(line, after[r]) << where;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Appends, AppendOrder,
+    ::testing::Values(AppendCase{"Append", false, false, false, false},
+                      AppendCase{"AppendWithMemo", true, false, false, false},
+                      AppendCase{"BulkAppendWithMemo", true, true, false, false},
+                      AppendCase{"SharedAppendWithMemo", true, false, true, false},
+                      AppendCase{"AppendBehind", false, false, false, true},
+                      AppendCase{"AppendWithMemoBehind", true, false, false, true},
+                      AppendCase{"BulkAppendWithMemoBehind", true, true, false, true},
+                      AppendCase{"SharedAppendWithMemoBehind", true, false, true, true}),
+    [](const ::testing::TestParamInfo<AppendCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace xb::db::testing
