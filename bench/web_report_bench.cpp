@@ -1,6 +1,7 @@
 // web-report-bench [pages]: the HTML report output's page generation. Lays out a listing of
 // `pages` pages (1,000 unless told; 60 lines of 4 columns and 2 rules a page) in the work table of
-// a TQZWeb, then writes its page files and navigator, and prints the pages a second of each step.
+// a TQZWeb a page at a time, as the report engine's device does, then writes its page files and
+// navigator, and prints the pages a second of each step.
 // The work folder lies in a temporary folder of its own, erased at the end.
 #include <stdlib.h>
 
@@ -50,7 +51,10 @@ int main(int argc, char** argv) {
   }
   const int font = web->Select2Font(*kit::TFont::New("Arial", 0, -10), Value::Int(0)).id;
   const auto fill_start = Clock::now();
+  std::vector<framework::WebItem> items;
+  bool filled = true;
   for (int page = 1; page <= pages; ++page) {
+    items.clear();
     for (int line = 0; line < 60; ++line) {
       for (int column = 0; column < 4; ++column) {
         framework::WebItem item;
@@ -61,7 +65,7 @@ int main(int argc, char** argv) {
         item.left = 15 + column * 45;
         item.data = "Cliente " + std::to_string(page * 1000 + line) + " col " + std::to_string(column);
         item.font = font;
-        web->AddItem(item);
+        items.push_back(item);
       }
     }
     for (int rule = 0; rule < 2; ++rule) {
@@ -72,12 +76,15 @@ int main(int argc, char** argv) {
       item.top = item.bottom = 18 + rule * 255;
       item.left = 15;
       item.right = 195;
-      web->AddItem(item);
+      items.push_back(item);
     }
+    // As the report engine's device writes: a page at a time, the index built at the end.
+    filled = web->AppendItems(items) && filled;
   }
+  filled = web->IndexItems() && filled;
   const double fill = std::chrono::duration<double>(Clock::now() - fill_start).count();
   const auto write_start = Clock::now();
-  const bool written = web->GeneratePages();
+  const bool written = filled && web->GeneratePages();
   const double write = std::chrono::duration<double>(Clock::now() - write_start).count();
   web->End();
   std::error_code ignored;

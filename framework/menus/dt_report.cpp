@@ -112,7 +112,9 @@ bool TDTReport::Setup(const NewOptions& o) {
   report->nHeaderAlign = AlignmentOf(o.header_align, kit::kAlignLeft);
   report->nFooterAlign = AlignmentOf(o.footer_align, kit::kAlignLeft);
   std::shared_ptr<kit::TPrinter> device;
-  if (o.device != nullptr) {
+  if (o.web != nullptr) {
+    // No device: the pages go to the HTML output.
+  } else if (o.device != nullptr) {
     device = o.device;
     report->lScreen = device->lMeta();
   } else if (o.printer) {
@@ -128,7 +130,11 @@ bool TDTReport::Setup(const NewOptions& o) {
                                                            : std::string(kDefaultReportName);
   std::unique_ptr<kit::ReportOutput> output;
   int dpi = 72;
-  if (device == nullptr) {
+  if (o.web != nullptr) {
+    if (!o.web->Ok()) return false;
+    output = o.web->MakeReportOutput();
+    dpi = output->Dpi();
+  } else if (device == nullptr) {
     // The file device: the text of the pages in the file named.
     const auto path = os::ResolvePath(o.file);
     report->cFile = path.ok() ? path.value() : o.file;
@@ -320,7 +326,10 @@ TDTReport::NewOptions TDTReport::OptionsFrom(Args a) {
   o.printer = a[8].AsLogical(false);
   o.screen = a[9].AsLogical(false);
   o.file = a[10].IsText() ? a[10].text() : "";
-  if (a[11].IsObject()) o.device = std::dynamic_pointer_cast<kit::TPrinter>(a[11].object());
+  if (a[11].IsObject()) {
+    o.device = std::dynamic_pointer_cast<kit::TPrinter>(a[11].object());
+    o.web = std::dynamic_pointer_cast<TQZWeb>(a[11].object());
+  }
   o.name = a[12].IsText() ? a[12].text() : "";
   if (a[13].IsText()) o.title_align = a[13].text();
   if (a[14].IsText()) o.header_align = a[14].text();

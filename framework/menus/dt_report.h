@@ -32,6 +32,8 @@ class TWindow;
 
 namespace xb::framework {
 
+class TQZWeb;
+
 // The report's default name.
 inline constexpr const char* kDefaultReportName = "Listado QZ";
 // The progress dialogs' templates and controls.
@@ -55,6 +57,9 @@ class TDTReport : public kit::TReport {
     bool screen = false;
     std::string file;                         // the text file device (a Windows path)
     std::shared_ptr<kit::TPrinter> device;    // oDevice
+    // The HTML output: the report's pages go into its work table (then oWeb:Activate(oReport)
+    // writes them as pages).
+    std::shared_ptr<TQZWeb> web;
     std::string name;
     std::string title_align = "CENTER";
     std::string header_align = "LEFT";

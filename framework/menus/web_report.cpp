@@ -133,7 +133,11 @@ class WebReportOutput final : public kit::ReportOutput {
   }
   int LineHeight(const gui::Font& font) const override { return measure_.TextHeight(font); }
   void StartPage() override { web_._StartPage(); }
-  void EndPage() override {}
+  // A page's items go in with one write; the index is built once, at the end.
+  void EndPage() override {
+    if (!web_.AppendItems(items_)) failed_ = true;
+    items_.clear();
+  }
   void Text(int x, int y, std::string_view text, const gui::Font& font) override {
     WebItem item;
     item.page = web_.nPage;
@@ -144,7 +148,7 @@ class WebReportOutput final : public kit::ReportOutput {
     item.top = y / 10.0;
     item.left = x / 10.0;
     item.font = FontId(font);
-    web_.AddItem(item);
+    items_.push_back(std::move(item));
   }
   void Rule(int x1, int x2, int y, const gui::Font& font) override {
     WebItem item;
@@ -157,10 +161,15 @@ class WebReportOutput final : public kit::ReportOutput {
     item.left = x1 / 10.0;
     item.right = x2 / 10.0;
     item.grosor = 1;
-    web_.AddItem(item);
+    items_.push_back(std::move(item));
   }
   os::Status End() override {
+    EndPage();
     web_.lApaisado = landscape_;
+    if (failed_ || !web_.IndexItems()) {
+      return os::Status::Error(os::OsError::kWriteFault, web_.cHTMLDir + web_.cHTMLDbf,
+                               "the report's items could not be written into the work table");
+    }
     return os::Status::Ok();
   }
 
@@ -193,6 +202,8 @@ class WebReportOutput final : public kit::ReportOutput {
   TQZWeb& web_;
   kit::PrintDevice measure_;
   bool landscape_ = false;
+  std::vector<WebItem> items_;
+  bool failed_ = false;
 };
 
 }  // namespace
@@ -232,6 +243,20 @@ std::string_view MakerWebAddress() { return "https://www.ledgora.es"; }
 std::string WithTrailingBackslash(std::string folder) {
   if (folder.empty() || (folder.back() != '\\' && folder.back() != '/')) folder += '\\';
   return folder;
+}
+
+std::vector<std::string> WebButtonStyle(std::string_view name, std::string_view padding) {
+  return {" ." + std::string(name) + " ",
+          " { ",
+          " font-family: 'MS Sans Serif'; ",
+          " font-size: xx-small; ",
+          " font-weight: lighter; ",
+          " color: black; ",
+          " background: #D7D3CA; ",
+          " cursor: hand; ",
+          " border: 1px double; ",
+          " padding: " + std::string(padding) + "; ",
+          " } "};
 }
 
 Value TextList(const std::vector<std::string>& items) {
@@ -316,10 +341,11 @@ db::WorkArea* TQZWeb::WorkTable() const {
   return area > 0 ? db::Areas().At(area) : nullptr;
 }
 
-bool TQZWeb::AddItem(const WebItem& item) {
-  db::WorkArea* table = WorkTable();
-  if (table == nullptr || !table->Append()) return false;
-  const std::pair<int, Value> values[] = {
+namespace {
+
+// The fields of an item as the work table stores them.
+std::vector<std::pair<int, Value>> ItemFields(const WebItem& item) {
+  return {
       {kWebDocument, Value::Int(item.document)}, {kWebPage, Value::Int(item.page)},
       {kWebTData, Value::Int(item.kind)},        {kWebData, Value::Text(item.data)},
       {kWebRow, Value::Num(item.row)},           {kWebCol, Value::Num(item.col)},
@@ -329,9 +355,39 @@ bool TQZWeb::AddItem(const WebItem& item) {
       {kWebNFont, Value::Int(item.font)},        {kWebColor, Value::Int(item.color)},
       {kWebGrosor, Value::Int(item.grosor)},     {kWebFill, Value::Logical(item.fill)},
   };
+}
+
+}  // namespace
+
+bool TQZWeb::AddItem(const WebItem& item) {
+  db::WorkArea* table = WorkTable();
+  if (table == nullptr || !table->Append()) return false;
   bool stored = true;
-  for (const auto& [field, value] : values) stored = table->PutField(field, value) && stored;
+  for (const auto& [field, value] : ItemFields(item)) {
+    stored = table->PutField(field, value) && stored;
+  }
   return stored;
+}
+
+bool TQZWeb::AppendItems(const std::vector<WebItem>& items) {
+  db::WorkArea* table = WorkTable();
+  if (table == nullptr) return false;
+  const std::string blank = table->table().BlankRecord();
+  std::string records;
+  records.reserve(blank.size() * items.size());
+  for (const WebItem& item : items) {
+    std::string record = blank;
+    for (const auto& [field, value] : ItemFields(item)) {
+      if (!table->table().SetValue(field, value, record).ok()) return false;
+    }
+    records += record;
+  }
+  return records.empty() || table->AppendRecords(records);
+}
+
+bool TQZWeb::IndexItems() {
+  db::WorkArea* table = WorkTable();
+  return table != nullptr && table->RebuildOrders();
 }
 
 std::unique_ptr<kit::ReportOutput> TQZWeb::MakeReportOutput() {
@@ -504,17 +560,7 @@ void TQZWeb::BeginHead(int page) {
   WH(" } ");
   WH(" </script> ");
   WH(" <STYLE TYPE='text/css'> ");
-  WH(" .ButtonStyle ");
-  WH(" { ");
-  WH(" font-family: 'MS Sans Serif'; ");
-  WH(" font-size: xx-small; ");
-  WH(" font-weight: lighter; ");
-  WH(" color: black; ");
-  WH(" background: #D7D3CA; ");
-  WH(" cursor: hand; ");
-  WH(" border: 1px double; ");
-  WH(" padding: 4px 4px 4px 4px; ");
-  WH(" } ");
+  for (const std::string& line : WebButtonStyle("ButtonStyle", "4px 4px 4px 4px")) WH(line);
   WH(" .DEFAULT ");
   WH(" { ");
   WH(" font-family: MS Sans Serif; ");

@@ -142,6 +142,12 @@ class TQZWeb : public Object {
   db::WorkArea* WorkTable() const;
   // Appends one item to the work table, as the host's device does. False when it is not open.
   bool AddItem(const WebItem& item);
+  // Appends `items` in one write each batch, without telling the work table's index: a device
+  // that writes many items calls IndexItems once it is done, before the pages are generated.
+  // False when the table is not open or a value does not fit its field.
+  bool AppendItems(const std::vector<WebItem>& items);
+  // Builds the work table's index anew over every item.
+  bool IndexItems();
   // A device for the kit's report engine that writes the report's pages into the work table
   // (nTipo 2): texts in the report's fonts, rules as lines. The output borrows this object.
   std::unique_ptr<kit::ReportOutput> MakeReportOutput();
@@ -253,6 +259,8 @@ std::string_view MakerWebAddress();
 // texts as an array value.
 std::string WithTrailingBackslash(std::string folder);
 Value TextList(const std::vector<std::string>& items);
+// The lines of the pages' button class `name` (.ButtonStyle, .ButtonStyle2) with `padding`.
+std::vector<std::string> WebButtonStyle(std::string_view name, std::string_view padding);
 
 void RegisterWebReportFunctions(FunctionTable& table);
 

@@ -126,7 +126,10 @@ void TGet::ShowBuffer() {
   const bool focused = gui::GetFocus() == hWnd;
   const std::string text = focused ? oGet->buffer() : oGet->DisplayText();
   if (gui::GetWindowText(hWnd) != text) gui::SetWindowText(hWnd, text);
-  if (focused) gui::SendMessage(hWnd, gui::EM_SETSEL, oGet->pos(), oGet->pos());
+  // With the focus the caret stays in view; without it the field shows its text from the first
+  // character, however far the caret had scrolled it (a padded value selected whole by Tab).
+  const int caret = focused ? oGet->pos() : 0;
+  gui::SendMessage(hWnd, gui::EM_SETSEL, caret, caret);
   all_selected_ = false;
 }
 

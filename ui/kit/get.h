@@ -89,7 +89,8 @@ class TGet : public TControl {
 
  protected:
   bool Subclasses() const override { return true; }
-  // Shows the buffer (or the display text without focus) and puts the caret at its position.
+  // Shows the buffer and puts the caret at its position; without the focus, shows the display
+  // text from its first character.
   void ShowBuffer();
   void Step(int direction);
   void Setup(const Value& set_get, const Value& picture);

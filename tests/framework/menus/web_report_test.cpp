@@ -33,6 +33,8 @@
 #include "platform/xbase/text.h"
 #include "tests/platform/os/temp_folder_fixture.h"
 #include "tests/stand_in/stand_in.h"
+#include "ui/kit/meter.h"
+#include "ui/window/dialog.h"
 #include "ui/window/window.h"
 
 const xb::gui::EmbeddedResources& MenusDialogs();
@@ -267,6 +269,55 @@ TEST_F(WebReportTest, AThreePageReportBecomesThreePagesAndANavigatorPlacedWhereT
   EXPECT_FALSE(fs::exists(work)) << "the work table erased and the empty folder removed";
 }
 
+TEST_F(WebReportTest, AColumnarReportWritesItsPagesAsHtml) {
+  auto web = TQZWeb::New("Clientes");
+  ASSERT_TRUE(web->Ok());
+  TDTReport::NewOptions o;
+  o.title = {Value::Text("Listado de clientes")};
+  o.web = web;
+  auto report = TDTReport::New(o);
+  ASSERT_NE(report, nullptr);
+  int record = 1;
+  auto code = std::make_shared<kit::TRColumn>();
+  code->aTitle = {Value::Text("Nombre")};
+  code->aData = {Value::FromBlock(MakeNativeBlock(
+      [&](Args) { return Value::Text("Cliente " + std::to_string(record)); }))};
+  code->nWidth = 20;
+  report->aColumns = {code};
+  report->bWhile = Value::FromBlock(MakeNativeBlock([&](Args) { return Value::Logical(record <= 120); }));
+  report->bSkip = Value::FromBlock(MakeNativeBlock([&](Args) {
+    ++record;
+    return Value();
+  }));
+  ASSERT_TRUE(report->Activate());
+  ASSERT_GE(web->nPage, 2) << "120 lines take more than a page";
+  WhenDestinationOpens({});
+  web->Activate(report.get());
+  std::vector<std::string> files;
+  for (int page = 1; page <= web->nPage; ++page) {
+    files.push_back(Path("dest/Clientes/" + web->cPage(0, page)));
+  }
+  const std::string pages = ReadPages(files);
+  EXPECT_NE(pages.find("|Listado" + Nbsp(1) + "de" + Nbsp(1) + "clientes\n"), std::string::npos);
+  EXPECT_NE(pages.find("|Cliente" + Nbsp(1) + "1\n"), std::string::npos);
+  EXPECT_NE(pages.find("|Cliente" + Nbsp(1) + "120\n"), std::string::npos);
+  // Lines one text line apart (Arial 10: about 4 mm), inside the sheet.
+  auto top_of = [&](const std::string& text) {
+    const size_t end = pages.find("|" + text + "\n");
+    const size_t start = pages.rfind('\n', end) + 1;
+    const size_t top = pages.find('|', start) + 1;
+    return std::stod(pages.substr(top, pages.find("mm", top) - top));
+  };
+  const double step = top_of("Cliente" + Nbsp(1) + "2") - top_of("Cliente" + Nbsp(1) + "1");
+  EXPECT_GT(step, 3.5);
+  EXPECT_LT(step, 5.5);
+  EXPECT_GT(top_of("Cliente" + Nbsp(1) + "1"), 5.0) << "below the top margin";
+  EXPECT_LT(top_of("Cliente" + Nbsp(1) + "1"), 60.0);
+  EXPECT_NE(ReadFile("dest/Clientes/P0000001.HTM").find("font-family:Arial;\r\n font-size:        10pt;"),
+            std::string::npos);
+  web->End();
+}
+
 TEST_F(WebReportTest, TextsTitlesFontsAndImageNamesCannotCarryMarkup) {
   struct Case {
     const char* name;
@@ -480,6 +531,23 @@ TEST_F(WebReportTest, TheWorkFolderIsTheUsersNeverTheProgramsFolder) {
   EXPECT_TRUE(fs::is_directory(Path("cache/ledgora/~HTML07")));
   web->End();
   EXPECT_FALSE(Exists("cache/ledgora/~HTML07"));
+}
+
+TEST_F(WebReportTest, TheProgressPopupShowsItsTextAndMeter) {
+  WebProgress progress = HTMLGENERATION(10);
+  ASSERT_NE(progress.dialog, nullptr);
+  ASSERT_NE(progress.meter, nullptr);
+  const gui::Hwnd popup = progress.dialog->hWnd;
+  EXPECT_EQ(gui::GetWindowText(gui::GetDlgItem(popup, 101)), std::string("Generando páginas..."_w));
+  EXPECT_EQ(gui::GetWindowText(popup), "") << "no caption";
+  progress.meter->Set(5);
+  driver_.SavePng(popup, Path("progress.png"));
+  // The meter's bar reaches halfway and no further.
+  const gui::Hwnd meter = gui::GetDlgItem(popup, 102);
+  const gui::Rect r = gui::GetClientRect(meter);
+  EXPECT_EQ(driver_.Pixel(meter, r.right / 4, r.bottom / 2), gui::Rgb(0, 0, 255));
+  EXPECT_NE(driver_.Pixel(meter, r.right * 3 / 4, r.bottom / 2), gui::Rgb(0, 0, 255));
+  progress.dialog->End(1);
 }
 
 TEST_F(WebReportTest, TheKernelHelpersAndNamesByName) {

@@ -26,7 +26,7 @@ class GetTest : public test::KitDialogTest {
  protected:
   // A field at pixel row `row` (column 10, 120 x 22) with extra arguments by position.
   std::shared_ptr<TGet> Field(int row, const Variable& var,
-                              std::initializer_list<std::pair<int, Value>> extra = {}) {
+                              const std::vector<std::pair<int, Value>>& extra = {}) {
     std::vector<Value> args = Positional(29, {{1, Num(row)}, {2, Num(10)}, {3, var.block},
                                               {4, Owner()}, {5, Num(120)}, {6, Num(22)},
                                               {14, Bool(true)}});
@@ -227,6 +227,83 @@ TEST_F(GetTest, FieldPaintsInItsOwnColours) {
   }
   EXPECT_TRUE(blue_text) << "the text in the field's own colour";
   EXPECT_EQ(driver_.SavePng(dialog_->hWnd, testing::TempDir() + "/kit_get.png"), "");
+}
+
+// Tab selects a field whole, which scrolls a value padded past the field's width to its end;
+// once the focus leaves (by Tab or by a click on another field) the field shows its value from
+// the first character again, exactly as it did before it ever had the focus.
+TEST_F(GetTest, AFieldLeftShowsItsValueFromTheFirstCharacter) {
+  enum class Leave { kTab, kClick };
+  struct Case {
+    const char* name;
+    Value value;
+    std::vector<std::pair<int, Value>> extra;
+    Leave leave;
+  };
+  const std::string answer = "Rex" + std::string(197, ' ');
+  const Case cases[] = {
+      {"a padded answer left by Tab", Text(answer), {}, Leave::kTab},
+      {"a padded answer left by a click", Text(answer), {}, Leave::kClick},
+      {"a right-aligned number", Value::Num(1234.5, 12, 2), {{7, Text("999,999,999.99")}, {19, Bool(true)}},
+       Leave::kTab},
+      {"a password", Text("clave" + std::string(45, ' ')), {{22, Bool(true)}}, Leave::kTab},
+  };
+  // The field's own pixels, painted first.
+  const auto image = [this](gui::Hwnd hwnd) {
+    const gui::BitmapPtr shot = driver_.Capture(hwnd);
+    std::vector<gui::ColorRef> pixels;
+    for (int y = 0; y < shot->height(); ++y) {
+      for (int x = 0; x < shot->width(); ++x) pixels.push_back(shot->Pixel(x, y));
+    }
+    return pixels;
+  };
+  // Whether text is drawn in the left third of the field.
+  const auto text_at_left = [this](gui::Hwnd hwnd) {
+    const gui::Rect r = gui::GetClientRect(hwnd);
+    for (int x = 0; x < r.right / 3; ++x) {
+      for (int y = 2; y < r.bottom - 2; ++y) {
+        const gui::ColorRef p = driver_.Pixel(hwnd, x, y);
+        if (gui::RedOf(p) + gui::GreenOf(p) + gui::BlueOf(p) < 3 * 128) return true;
+      }
+    }
+    return false;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Variable var{c.value};
+    Variable other_var{Text("    ")};
+    auto field = Field(10, var, c.extra);
+    auto other = Field(40, other_var);
+    Show();
+    Focus(other);
+    const auto before = image(field->hWnd);
+    const bool padded = c.value.IsText() && c.value.text().size() == answer.size();
+    if (padded) {
+      EXPECT_TRUE(text_at_left(field->hWnd)) << "Rex shows before the field had the focus";
+    }
+    driver_.PressKey(gui::VK_TAB, /*shift=*/true);
+    ASSERT_TRUE(driver_.HasFocus(field->hWnd));
+    const auto selection = gui::GetEditSelection(field->hWnd);
+    EXPECT_EQ(selection.first, 0);
+    EXPECT_EQ(selection.second, static_cast<int>(gui::GetWindowText(field->hWnd).size()))
+        << "Tab selects the field whole";
+    if (c.leave == Leave::kTab) {
+      driver_.PressKey(gui::VK_TAB);
+    } else {
+      driver_.Click(other->hWnd);
+    }
+    ASSERT_TRUE(driver_.HasFocus(other->hWnd));
+    EXPECT_TRUE(before == image(field->hWnd)) << "the field looks as it did before it had the focus";
+    if (padded) {
+      EXPECT_TRUE(text_at_left(field->hWnd));
+      EXPECT_EQ(var->text(), answer) << "the value is kept";
+    }
+    if (c.leave == Leave::kClick) {
+      EXPECT_EQ(driver_.SavePng(dialog_->hWnd, testing::TempDir() + "/kit_get_left.png"), "");
+    }
+    TearDown();
+  }
 }
 
 TEST_F(GetTest, ReDefineBindsToATemplatesFieldById) {
