@@ -384,6 +384,20 @@ int GetScrollPos(Hwnd hwnd, int bar);
 int SetScrollInfo(Hwnd hwnd, int bar, const ScrollInfo& info, bool redraw);
 bool GetScrollInfo(Hwnd hwnd, int bar, ScrollInfo* info);
 
+// ScrollWindowEx: moves the pixels of the client area by (dx, dy) within `scroll` (nullptr: the
+// whole client area), limited to `clip` (nullptr: no limit). The part the move leaves uncovered
+// is stored in `update` (when given) and, with SW_INVALIDATE, added to the update area (erased
+// first with SW_ERASE); without it the caller paints it. Returns kRegionNull when nothing is
+// uncovered, kRegionSimple when a band is, kRegionError for no window. Child windows do not move.
+inline constexpr uint32_t SW_SCROLLCHILDREN = 0x0001;
+inline constexpr uint32_t SW_INVALIDATE = 0x0002;
+inline constexpr uint32_t SW_ERASE = 0x0004;
+inline constexpr int kRegionError = 0;
+inline constexpr int kRegionNull = 1;
+inline constexpr int kRegionSimple = 2;
+int ScrollWindowEx(Hwnd hwnd, int dx, int dy, const Rect* scroll, const Rect* clip, Rect* update,
+                   uint32_t flags);
+
 // Focus, activation, capture.
 Hwnd SetFocus(Hwnd hwnd);  // WM_KILLFOCUS to the old, WM_SETFOCUS to the new; returns the old
 Hwnd GetFocus();

@@ -153,9 +153,17 @@ bool RegisterSampleBrowseClass() {
   return SampleClassIsOurs();
 }
 
+SampleBrowseShower& SampleBrowseShowerSlot() {
+  static SampleBrowseShower shower = nullptr;
+  return shower;
+}
+
+void SetSampleBrowseShower(SampleBrowseShower shower) { SampleBrowseShowerSlot() = shower; }
+
 void ShowSampleBrowse(gui::Hwnd hwnd, const SampleBrowse& sample) {
-  if (!SampleClassIsOurs() || !gui::IsWindow(hwnd) ||
-      gui::GetClassName(hwnd) != std::string(kSampleBrowseClass)) {
+  if (!gui::IsWindow(hwnd) || gui::GetClassName(hwnd) != std::string(kSampleBrowseClass)) return;
+  if (!SampleClassIsOurs()) {
+    if (SampleBrowseShowerSlot() != nullptr) SampleBrowseShowerSlot()(hwnd, sample);
     return;
   }
   Samples()[hwnd] = sample;

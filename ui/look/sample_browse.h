@@ -45,9 +45,14 @@ inline constexpr const char* kSampleBrowseClass = "TWBrowse";
 // Registers "TWBrowse" as the sample browse unless a class of that name exists already (the
 // browse layer's own). True when the class is ours.
 bool RegisterSampleBrowseClass();
-// Shows `sample` on a window of our "TWBrowse" class and repaints it; ignored for any other
-// window. The window keeps a copy until it is destroyed.
+// Shows `sample` on a window of our "TWBrowse" class and repaints it; the window keeps a copy
+// until it is destroyed. On a window of the browse layer's "TWBrowse" the sample goes to the
+// shower that layer installed (the real browse over the sample rows in the look). Ignored for
+// any other window.
 void ShowSampleBrowse(gui::Hwnd hwnd, const SampleBrowse& sample);
+// How the browse layer shows a sample on its own "TWBrowse" window (nullptr: nothing).
+using SampleBrowseShower = void (*)(gui::Hwnd hwnd, const SampleBrowse& sample);
+void SetSampleBrowseShower(SampleBrowseShower shower);
 // The sample a window of our class shows (the live look when it was given none); nullptr for any
 // other window.
 const SampleBrowse* SampleBrowseOf(gui::Hwnd hwnd);

@@ -1,0 +1,122 @@
+// A modeless dialog with a browse on it, made as the framework's screens make theirs (TWBrowse's
+// New by position), over an array of numbered rows or a table of numbered records, with helpers
+// to read the rows the browse shows off the off-screen display.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/db/workarea.h"
+#include "platform/gui/test_driver.h"
+#include "platform/gui/window.h"
+#include "platform/xbase/codeblock.h"
+#include "platform/xbase/sets.h"
+#include "ui/browse/wbrowse.h"
+#include "ui/window/dialog.h"
+
+namespace xb::ui::test {
+
+inline std::vector<Value> Positional(size_t size, std::initializer_list<std::pair<int, Value>> set) {
+  std::vector<Value> args(size);
+  for (const auto& [index, value] : set) args[index - 1] = value;  // 1-based as documented
+  return args;
+}
+
+class BrowseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Sets().deleted = true;
+    TDialog::Options o;
+    o.top = 10;
+    o.left = 10;
+    o.bottom = 330;
+    o.right = 430;
+    o.title = "Browse";
+    o.pixel = true;
+    dialog_ = TDialog::New(o);
+    dir_ = std::filesystem::temp_directory_path() /
+           ("browse_test_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    browse_.reset();
+    gui::DestroyAllWindows();
+    driver_.Pump();
+    db::Areas().CloseAll();
+    std::filesystem::remove_all(dir_);
+  }
+
+  void Show() {
+    TDialog::ActivateOptions a;
+    a.modal = false;
+    dialog_->Activate(a);
+    driver_.Pump();
+    ASSERT_NE(dialog_->hWnd, 0u);
+  }
+
+  // A browse 400 x 300 at (5, 5) with `args` set over New's defaults (1-based positions).
+  std::shared_ptr<TWBrowse> MakeBrowse(std::initializer_list<std::pair<int, Value>> set) {
+    std::vector<Value> args = Positional(30, {{1, Value::Int(5)}, {2, Value::Int(5)},
+                                              {3, Value::Int(400)}, {4, Value::Int(300)},
+                                              {8, Value::FromObject(dialog_)},
+                                              {22, Value::Logical(true)}});
+    for (const auto& [index, value] : set) args[index - 1] = value;
+    browse_ = std::make_shared<TWBrowse>();
+    TWBrowse::New(Args(std::span<Value>(args)), browse_);
+    return browse_;
+  }
+
+  // An array browse of `n` rows {"Fila i", i, "x"} with three columns of 100 pixels.
+  std::shared_ptr<TWBrowse> ArrayBrowse(int n) {
+    std::vector<Value> rows;
+    rows.reserve(n);
+    for (int i = 1; i <= n; ++i) {
+      rows.push_back(Value::NewArray(
+          {Value::Text("Fila " + std::to_string(i)), Value::Int(i), Value::Text("x")}));
+    }
+    array_ = Value::NewArray(std::move(rows));
+    auto b = MakeBrowse({{7, Widths({100, 100, 100})},
+                         {6, Value::NewArray({Value::Text("Nombre"), Value::Text("Numero"),
+                                              Value::Text("Marca")})}});
+    b->SetArray(array_);
+    std::weak_ptr<TWBrowse> weak = b;
+    Value array = array_;
+    b->bLine = Value::FromBlock(MakeNativeBlock([weak, array](Args) -> Value {
+      auto self = weak.lock();
+      if (self == nullptr || self->nAt < 1) return Value::NewArray();
+      return array.array()->items[self->nAt - 1];
+    }));
+    Show();
+    return b;
+  }
+
+  static Value Widths(std::vector<int> widths) {
+    std::vector<Value> v;
+    for (int w : widths) v.push_back(Value::Int(w));
+    return Value::NewArray(std::move(v));
+  }
+
+  // The middle y of data row n (1-based) of the browse.
+  int RowY(int n) { return n * browse_->nHRow() + browse_->nHRow() / 2; }
+
+  // Puts the keyboard focus on the browse as a click on its current row would.
+  void Focus() {
+    gui::SetFocus(browse_->hWnd);
+    driver_.Pump();
+  }
+
+  gui::TestDriver driver_;
+  std::shared_ptr<TDialog> dialog_;
+  std::shared_ptr<TWBrowse> browse_;
+  Value array_;
+  std::filesystem::path dir_;
+};
+
+}  // namespace xb::ui::test
