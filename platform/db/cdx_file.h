@@ -33,6 +33,13 @@
 //       stopped in the middle of a session (left_by_stopped_writer()): the trees may not match the
 //       table, and the index layer rebuilds the whole file from the tag definitions when it may
 //       write. A whole-file rewrite [C3] leaves no mark.
+//  [C8] The structural index witnesses its table's deleted flags in shared use: every handle of
+//       this engine opens it with the table, and before it writes a record whose deleted flag
+//       changes it takes the exclusive lock [C5] and writes a bumped change counter at once
+//       (BeginTableChange), the record written before the lock goes. A handle that reads the
+//       table's deleted flags under the shared lock and finds, on a later look under it, that no
+//       other handle changed the file since (others_stamp() unchanged) knows that no flag
+//       changed either: a writer that stopped in between bumped the counter before writing.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +52,7 @@
 #include "platform/db/cdx_format.h"
 #include "platform/db/cdx_key_list.h"
 #include "platform/db/cdx_keys.h"
+#include "platform/db/record_set.h"
 #include "platform/db/status.h"
 
 namespace xb::os {
@@ -95,6 +103,15 @@ class CdxTag {
   // Every key in order [C1], for rewrites and checks.
   Status ReadAll(KeyList* out);
 
+  // Counts that leave out the keys of the records in `hidden` (a table's deleted records), read
+  // from the leaves' record numbers and `hidden` alone (no record is read). Per leaf the number
+  // of keys left is kept until the tag or `hidden` changes (RecordSet::version), so each call
+  // costs a binary search and one leaf.
+  // *n: how many of the keys numbered 1..k (ascending, k <= KeyCount) are not hidden.
+  Status VisibleKeysUpTo(const RecordSet& hidden, uint64_t k, uint64_t* n);
+  // *k: the key number of the n-th key (1-based, ascending) that is not hidden; 0 when fewer.
+  Status KeyNoOfVisible(const RecordSet& hidden, uint64_t n, uint64_t* k);
+
   // Internal use by CdxFile, CdxCursor and the checker: the decoded page at `offset`.
   inline Status GetNode(uint32_t offset, const cdx::Node** node);
   uint8_t pad() const { return PadByte(key_type_); }
@@ -121,6 +138,9 @@ class CdxTag {
   void RefreshSeparator(const std::vector<PathStep>& path, int level);
   Status SetLink(uint32_t page, uint32_t cdx::Node::*link, uint32_t to);
   Status LeafIndex();  // rebuilds leaf_offsets_/leaf_prefix_ when stale
+  Status VisibleIndex(const RecordSet& hidden);  // then visible_prefix_ for `hidden`
+  // The leaf holding key number k (1 <= k <= KeyCount), by its place in leaf_offsets_.
+  std::size_t LeafOfKeyNo(uint64_t k) const;
   Status LoadNode(uint32_t offset, const cdx::Node** node);  // reads and decodes a page
   // The lowest record number of the leaves from `leaf` (its entries from `from` on) to the end of
   // the leaf chain, UINT32_MAX when they hold none. Pages not in the page table are read a run at
@@ -138,6 +158,11 @@ class CdxTag {
   std::vector<uint32_t> leaf_offsets_;
   std::vector<uint64_t> leaf_prefix_;
   std::unordered_map<uint32_t, std::size_t> leaf_position_;
+  // Per leaf the number of keys before it whose record is not hidden, for the leaf index of
+  // visible_index_generation_ and the hidden set of version visible_index_version_.
+  uint64_t visible_index_generation_ = 0;
+  uint64_t visible_index_version_ = 0;
+  std::vector<uint64_t> visible_prefix_;
 };
 
 // A position in a tag, in ascending key order [C1] (the index layer reverses it for DESCENDING).
@@ -232,6 +257,16 @@ class CdxFile {
   Status EndWrite();  // flushes and, shared, bumps the counter before unlocking
   // Writes every changed page and header now.
   Status Flush();
+
+  // ---- Witnessing the table's deleted flags [C8] (shared use) ----
+  // A number that changes whenever this handle finds the file changed by another handle [C5],
+  // unique among every index handle of the process. Read inside a bracket it is current.
+  uint64_t others_stamp() const { return others_stamp_; }
+  // Around this handle's write of a record whose deleted flag changes: the exclusive lock, and
+  // the change counter bumped and written before the record is. Fails (nothing held) when the
+  // lock or the write fails: the record must not be written then. Nothing without `shared`.
+  Status BeginTableChange();
+  void EndTableChange();
 
   // ---- The "being changed" mark and the writer-alive lock byte [C7] ----
   // Whether the open found the mark set with no live writer: a writer stopped in the middle of
@@ -365,6 +400,14 @@ class CdxFile {
   std::vector<CdxTag*> dirty_headers_;
   bool compound_dirty_ = false;
   uint8_t seen_stamp_[8] = {};  // bytes 4-11 of the compound header as last seen [C5]
+  uint64_t others_stamp_ = NewOthersStamp();  // [C8]
+  static uint64_t NewOthersStamp() {
+    static uint64_t next = 0;
+    return ++next;
+  }
+  // Writes bytes 4-11 of the compound header with the change counter bumped [C5].
+  Status WriteBumpedStamp();
+  void UnlockAfterTableChange();
   int read_depth_ = 0;
   int write_depth_ = 0;
 

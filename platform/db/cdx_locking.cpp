@@ -18,6 +18,7 @@ Status CdxFile::CheckFresh() {
   if (r.value() != sizeof stamp) return Corrupt("", 0, "compound header cut short");
   if (std::memcmp(stamp + 4, seen_stamp_, 8) == 0) return Status::Ok();
   std::memcpy(seen_stamp_, stamp + 4, 8);
+  others_stamp_ = NewOthersStamp();  // [C8]
   compound_.free_list = os::DecodeFixed32(stamp + 4);
   compound_.change_count = os::DecodeBigEndian32(stamp + 8);
   auto size = file_->Size();
@@ -76,15 +77,7 @@ Status CdxFile::EndWrite() {
   if (--write_depth_ > 0) return Status::Ok();
   Status s = Flush();
   if (options_.shared) {
-    if (s.ok()) {
-      ++compound_.change_count;
-      uint8_t stamp[8];
-      os::EncodeFixed32(stamp, compound_.free_list);
-      os::EncodeBigEndian32(stamp + 4, compound_.change_count);
-      os::Status w = file_->WriteAt(4, stamp, 8);
-      if (!w.ok()) s = FromOs(w, path_);
-      std::memcpy(seen_stamp_, stamp, 8);
-    }
+    if (s.ok()) s = WriteBumpedStamp();
     if (read_depth_ > 0) {
       (void)file_->LockRange(kIndexLockByte, 1, os::LockKind::kShared, true);
     } else {
@@ -92,6 +85,49 @@ Status CdxFile::EndWrite() {
     }
   }
   return s;
+}
+
+Status CdxFile::WriteBumpedStamp() {
+  ++compound_.change_count;
+  uint8_t stamp[8];
+  os::EncodeFixed32(stamp, compound_.free_list);
+  os::EncodeBigEndian32(stamp + 4, compound_.change_count);
+  os::Status w = file_->WriteAt(4, stamp, 8);
+  std::memcpy(seen_stamp_, stamp, 8);
+  return w.ok() ? Status::Ok() : FromOs(w, path_);
+}
+
+// [C8] The lock as BeginWrite takes it, without the "being changed" mark: no page changes.
+Status CdxFile::BeginTableChange() {
+  if (!options_.shared) return Status::Ok();
+  if (read_only()) return Status::Make(StatusCode::kReadOnly, path_, "index opened read-only");
+  if (write_depth_ == 0) {
+    os::Status s = file_->LockRange(kIndexLockByte, 1, os::LockKind::kExclusive, true);
+    if (!s.ok()) return FromOs(s, path_);
+  }
+  // Changes of others are taken in first, so that bumping does not hide them from this handle.
+  Status st = write_depth_ == 0 && read_depth_ == 0 ? CheckFresh() : Status::Ok();
+  if (st.ok()) st = WriteBumpedStamp();
+  if (!st.ok()) {
+    if (write_depth_ == 0) UnlockAfterTableChange();
+    return st;
+  }
+  ++write_depth_;
+  return Status::Ok();
+}
+
+void CdxFile::EndTableChange() {
+  if (!options_.shared) return;
+  XB_DCHECK(write_depth_ > 0);
+  if (--write_depth_ == 0) UnlockAfterTableChange();
+}
+
+void CdxFile::UnlockAfterTableChange() {
+  if (read_depth_ > 0) {
+    (void)file_->LockRange(kIndexLockByte, 1, os::LockKind::kShared, true);
+  } else {
+    (void)file_->UnlockRange(kIndexLockByte, 1);
+  }
 }
 
 Status CdxFile::LockForMark() {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -327,6 +328,71 @@ Status CdxTag::LeafIndex() {
   leaf_prefix_.push_back(total);
   leaf_index_generation_ = generation_;
   return Status::Ok();
+}
+
+Status CdxTag::VisibleIndex(const RecordSet& hidden) {
+  XB_DB_RETURN_IF_ERROR(LeafIndex());
+  if (visible_index_generation_ == leaf_index_generation_ && visible_index_version_ == hidden.version() &&
+      visible_prefix_.size() == leaf_prefix_.size()) {
+    return Status::Ok();
+  }
+  visible_prefix_.assign(leaf_prefix_.size(), 0);
+  uint64_t total = 0;
+  for (std::size_t p = 0; p < leaf_offsets_.size(); ++p) {
+    visible_prefix_[p] = total;
+    const Node* n = nullptr;
+    XB_DB_RETURN_IF_ERROR(GetNode(leaf_offsets_[p], &n));
+    for (uint32_t recno : n->recnos) total += hidden.Contains(recno) ? 0 : 1;
+  }
+  visible_prefix_.back() = total;
+  visible_index_generation_ = leaf_index_generation_;
+  visible_index_version_ = hidden.version();
+  return Status::Ok();
+}
+
+std::size_t CdxTag::LeafOfKeyNo(uint64_t k) const {
+  // The last leaf p with leaf_prefix_[p] < k (empty leaves share their prefix with the next).
+  const auto it = std::lower_bound(leaf_prefix_.begin(), leaf_prefix_.end() - 1, k);
+  return static_cast<std::size_t>(it - leaf_prefix_.begin()) - 1;
+}
+
+Status CdxTag::VisibleKeysUpTo(const RecordSet& hidden, uint64_t k, uint64_t* n) {
+  CdxReadGuard g(*file_);
+  XB_DB_RETURN_IF_ERROR(g.status());
+  XB_DB_RETURN_IF_ERROR(VisibleIndex(hidden));
+  *n = 0;
+  if (k == 0) return Status::Ok();
+  XB_DCHECK(k <= leaf_prefix_.back());
+  const std::size_t p = LeafOfKeyNo(k);
+  const Node* leaf = nullptr;
+  XB_DB_RETURN_IF_ERROR(GetNode(leaf_offsets_[p], &leaf));
+  uint64_t visible = visible_prefix_[p];
+  const uint64_t upto = k - leaf_prefix_[p];
+  for (uint64_t i = 0; i < upto; ++i) visible += hidden.Contains(leaf->recnos[i]) ? 0 : 1;
+  *n = visible;
+  return Status::Ok();
+}
+
+Status CdxTag::KeyNoOfVisible(const RecordSet& hidden, uint64_t n, uint64_t* k) {
+  CdxReadGuard g(*file_);
+  XB_DB_RETURN_IF_ERROR(g.status());
+  XB_DB_RETURN_IF_ERROR(VisibleIndex(hidden));
+  *k = 0;
+  if (n == 0 || n > visible_prefix_.back()) return Status::Ok();
+  // The leaf p with visible_prefix_[p] < n <= visible_prefix_[p + 1].
+  const auto it = std::lower_bound(visible_prefix_.begin(), visible_prefix_.end() - 1, n);
+  const std::size_t p = static_cast<std::size_t>(it - visible_prefix_.begin()) - 1;
+  const Node* leaf = nullptr;
+  XB_DB_RETURN_IF_ERROR(GetNode(leaf_offsets_[p], &leaf));
+  uint64_t left = n - visible_prefix_[p];
+  for (std::size_t i = 0; i < leaf->recnos.size(); ++i) {
+    if (hidden.Contains(leaf->recnos[i])) continue;
+    if (--left == 0) {
+      *k = leaf_prefix_[p] + i + 1;
+      return Status::Ok();
+    }
+  }
+  return CorruptAt(leaf_offsets_[p], "leaf changed while it was counted");
 }
 
 Status CdxTag::KeyCount(uint64_t* count) {

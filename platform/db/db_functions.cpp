@@ -577,6 +577,13 @@ Value OrdKeyNo(Args args) {
   return Value::Int(no);
 }
 
+// ORDKEYGOTO(n): goes to the n-th visible record of the controlling order; whether it went.
+Value OrdKeyGoto(Args args) {
+  WorkArea* area = NeedCur("ORDKEYGOTO");
+  if (area == nullptr || !args[0].IsNumber() || args[0].num() < 1) return Value::Logical(false);
+  return Value::Logical(area->GoToKeyNo(static_cast<uint32_t>(std::min(args[0].num(), 4294967295.0))));
+}
+
 }  // namespace
 
 void RegisterDbFunctions(FunctionTable& table) {
@@ -662,6 +669,7 @@ void RegisterDbFunctions(FunctionTable& table) {
       {"ORDCOUNT", OrdCount, kPure},
       {"ORDKEYCOUNT", OrdKeyCount, kImpure},
       {"ORDKEYNO", OrdKeyNo, kImpure},
+      {"ORDKEYGOTO", OrdKeyGoto, kImpure},
   };
   for (const Entry& e : entries) table.Register(e.name, e.fn, e.purity);
 }

@@ -19,6 +19,7 @@ inline constexpr uint32_t kMaxRecordLength = 65500;
 inline constexpr size_t kBlockBytes = 32 * 1024;
 inline constexpr size_t kExclusiveCacheBytes = 32 * 1024 * 1024;
 inline constexpr size_t kSharedCacheBlocks = 4;
+inline constexpr size_t kStretchBytes = 4 * 1024;  // read of a block met first in shared use
 // Changed records an exclusive handle keeps before writing them out.
 inline constexpr size_t kDeferredBytes = kExclusiveCacheBytes;
 inline constexpr size_t kBulkBytes = 1 << 20;  // records written at once by the rewrites

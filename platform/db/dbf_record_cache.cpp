@@ -8,6 +8,7 @@
 #include "platform/db/dbf_table.h"
 #include "platform/os/coding.h"
 #include "platform/os/debug_check.h"
+#include "platform/os/io_counts.h"
 
 namespace xb::db {
 
@@ -113,7 +114,7 @@ DbfTable::CachedBlock* DbfTable::FindBlock(uint32_t recno) {
 // The cached block holding `recno`, read when it is not there (or ends before it).
 Result<DbfTable::CachedBlock*> DbfTable::BlockFor(uint32_t recno) {
   CachedBlock* block = FindBlock(recno);
-  if (block == nullptr || recno >= block->first + block->count) {
+  if (block == nullptr || recno < block->first || recno >= block->first + block->count) {
     auto filled = FillCache(recno);
     if (!filled.ok()) return filled.status();
     block = filled.value();
@@ -123,12 +124,23 @@ Result<DbfTable::CachedBlock*> DbfTable::BlockFor(uint32_t recno) {
 }
 
 // Reads the block holding `recno` (every record of it the table has) into the cache, making room
-// by dropping the block used longest ago.
+// by dropping the block used longest ago. In shared use the cache holds a few blocks, and a walk
+// in key order meets another block at nearly every record: a block not in the cache is read only
+// for the stretch of about kStretchBytes around `recno`; met again (a walk in record order), it
+// is read whole.
 Result<DbfTable::CachedBlock*> DbfTable::FillCache(uint32_t recno) {
   const uint32_t per_block = RecordsPerBlock();
   const uint32_t number = (recno - 1) / per_block;
   const size_t max_blocks = options_.exclusive ? kExclusiveCacheBytes / kBlockBytes : kSharedCacheBlocks;
-  if (cache_.count(number) == 0 && cache_.size() >= max_blocks) {
+  const bool cached = cache_.count(number) != 0;
+  uint32_t first = number * per_block + 1;
+  uint32_t wanted = per_block;
+  const auto per_stretch = std::max<uint32_t>(1, static_cast<uint32_t>(kStretchBytes / record_length_));
+  if (!options_.exclusive && !cached && per_stretch < per_block) {
+    first += (recno - first) / per_stretch * per_stretch;
+    wanted = per_stretch;
+  }
+  if (!cached && cache_.size() >= max_blocks) {
     auto oldest = std::min_element(cache_.begin(), cache_.end(),
                                    [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
     XB_DB_RETURN_IF_ERROR(WriteDeferred(oldest->second));
@@ -138,9 +150,9 @@ Result<DbfTable::CachedBlock*> DbfTable::FillCache(uint32_t recno) {
   last_block_ = nullptr;
   CachedBlock& block = cache_[number];
   XB_DB_RETURN_IF_ERROR(WriteDeferred(block));  // a block read again keeps its changes
-  block.first = number * per_block + 1;
+  block.first = first;
   block.count = 0;
-  const uint32_t n = std::min(per_block, record_count_ - block.first + 1);
+  const uint32_t n = std::min(wanted, record_count_ - block.first + 1);
   if (block.bytes == nullptr) block.bytes = arena_.Take(size_t{per_block} * record_length_);
   const int64_t offset = header_length_ + int64_t{block.first - 1} * record_length_;
   size_t got = 0;
@@ -176,6 +188,7 @@ Status DbfTable::ReadRecord(uint32_t recno, std::string& out, bool fresh) {
   if (!options_.exclusive && (fresh || cache_generation_ != g_write_generation)) DropCache();
   auto block = BlockFor(recno);
   if (!block.ok()) return block.status();
+  os::CountIo(os::ProcessIoCounts().records_read);
   out.assign(block.value()->bytes + size_t{recno - block.value()->first} * record_length_, record_length_);
   return Status::Ok();
 }
@@ -200,6 +213,7 @@ Status DbfTable::ReadRecords(uint32_t first, uint32_t count, std::string& out) {
                            header_length_ + int64_t{first - 1} * record_length_ + static_cast<int64_t>(got),
                            first + got / record_length_);
   }
+  os::ProcessIoCounts().records_read.fetch_add(count, std::memory_order_relaxed);
   return Status::Ok();
 }
 
@@ -212,15 +226,27 @@ Status DbfTable::WriteRecord(uint32_t recno, std::string_view record) {
                         "record " + std::to_string(recno) + " does not exist")
         .WithRecord(recno);
   }
-  if (options_.exclusive) return DeferWrite(recno, record);
+  if (options_.exclusive) {
+    Status st = DeferWrite(recno, record);
+    // Kept back or written, the record now reads with its new bytes [T10].
+    if (st.ok()) {
+      NoteWritten(recno, record);
+    } else {
+      deleted_known_ = false;
+    }
+    return st;
+  }
   XB_DCHECK(file_locked_ || HoldsRecordLock(recno));  // [T7] shared: the caller holds a lock
   const int64_t offset = header_length_ + int64_t{recno - 1} * record_length_;
   Status st = io_->WriteAt(offset, record.data(), record.size());  // [T3]
   if (!st.ok()) {
     DropCache();
+    deleted_known_ = false;  // [T10]
     return st.WithRecord(recno);
   }
-  if (CachedBlock* block = FindBlock(recno); block != nullptr && recno < block->first + block->count) {
+  NoteWritten(recno, record);
+  if (CachedBlock* block = FindBlock(recno);
+      block != nullptr && recno >= block->first && recno < block->first + block->count) {
     std::memcpy(block->bytes + size_t{recno - block->first} * record_length_, record.data(),
                 record_length_);
   }
@@ -277,7 +303,10 @@ Result<uint32_t> DbfTable::AppendRecord(std::string_view record) {
   buf.append(record);
   buf.push_back(kEof);
   Status st = io_->WriteAt(offset, buf.data(), buf.size());
-  if (!st.ok()) return st.WithRecord(recno);
+  if (!st.ok()) {
+    deleted_known_ = false;  // [T10]
+    return st.WithRecord(recno);
+  }
   record_count_ = recno;
   if (options_.exclusive) {
     header_dirty_ = true;  // written by Flush/Close; the file already holds the record
@@ -290,6 +319,7 @@ Result<uint32_t> DbfTable::AppendRecord(std::string_view record) {
     if (st.ok()) count_on_disk_ = recno;
     if (!st.ok()) {
       record_count_ = recno - 1;  // the record is not committed until the count says so [T2]
+      deleted_known_ = false;     // [T10]
       return st.WithRecord(recno);
     }
     header_dirty_ = true;
@@ -302,6 +332,7 @@ Result<uint32_t> DbfTable::AppendRecord(std::string_view record) {
     ++block->count;
   }
   if (!options_.exclusive) cache_generation_ = ++g_write_generation;
+  NoteWritten(recno, record);
   return recno;
 }
 
@@ -318,10 +349,15 @@ Status DbfTable::AppendMany(std::string_view records) {
   buf.append(records);
   buf.push_back(kEof);
   const int64_t offset = header_length_ + int64_t{record_count_} * record_length_;
-  XB_DB_RETURN_IF_ERROR(io_->WriteAt(offset, buf.data(), buf.size()));
+  if (Status st = io_->WriteAt(offset, buf.data(), buf.size()); !st.ok()) {
+    deleted_known_ = false;  // [T10]
+    return st;
+  }
+  const uint32_t first = record_count_ + 1;
   record_count_ += static_cast<uint32_t>(n);
   header_dirty_ = true;
   DropCache();
+  NoteWritten(first, records);
   return Status::Ok();
 }
 
@@ -338,9 +374,54 @@ Status DbfTable::WriteRecords(uint32_t first, std::string_view records) {
   DropCache();
   const int64_t offset = header_length_ + int64_t{first - 1} * record_length_;
   Status st = io_->WriteAt(offset, records.data(), records.size());  // [T3]
-  if (!st.ok()) return st.WithRecord(first);
+  if (!st.ok()) {
+    deleted_known_ = false;  // [T10]
+    return st.WithRecord(first);
+  }
   header_dirty_ = true;
+  NoteWritten(first, records);
   return Status::Ok();
+}
+
+// [T10] `records` (whole records from `first` on) are stored: the set follows their flags.
+void DbfTable::NoteWritten(uint32_t first, std::string_view records) {
+  if (!deleted_known_) return;
+  // Records appended by others in between (shared use) are not known here.
+  if (first > deleted_.limit() + 1) {
+    deleted_known_ = false;
+    return;
+  }
+  const auto n = static_cast<uint32_t>(records.size() / record_length_);
+  if (first + n - 1 > deleted_.limit()) deleted_.Resize(first + n - 1);
+  for (uint32_t i = 0; i < n; ++i) {
+    deleted_.Set(first + i, IsDeleted(records.substr(size_t{i} * record_length_, record_length_)));
+  }
+}
+
+Result<const RecordSet*> DbfTable::DeletedRecords(std::optional<uint64_t> witness) {
+  XB_DB_RETURN_IF_ERROR(CheckOpen());
+  if (!options_.exclusive) {
+    // Another handle may delete or recall a record: only a witness of its changes tells.
+    if (!witness) return static_cast<const RecordSet*>(nullptr);
+    XB_DB_RETURN_IF_ERROR(RefreshRecordCount());
+    if (deleted_witness_ != *witness) deleted_known_ = false;
+  }
+  if (deleted_known_ && deleted_.limit() == record_count_) return &deleted_;
+  RecordSet set;
+  set.Resize(record_count_);
+  const uint32_t per_read = std::max<uint32_t>(1, static_cast<uint32_t>(kBulkBytes / record_length_));
+  std::string block;
+  for (uint32_t first = 1; first <= record_count_; first += per_read) {
+    const uint32_t n = std::min(per_read, record_count_ - first + 1);
+    XB_DB_RETURN_IF_ERROR(ReadRecords(first, n, block));
+    for (uint32_t i = 0; i < n; ++i) {
+      if (block[size_t{i} * record_length_] == '*') set.Set(first + i, true);
+    }
+  }
+  deleted_ = std::move(set);
+  deleted_known_ = true;
+  deleted_witness_ = witness.value_or(0);
+  return &deleted_;
 }
 
 }  // namespace xb::db

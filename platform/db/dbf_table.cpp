@@ -196,6 +196,7 @@ Status DbfTable::Load() {
                                       " is past the limit", 4);
   }
   record_count_ = header_count;
+  deleted_known_ = false;  // [T10] read again on the next DeletedRecords()
   count_on_disk_ = header_count;
 
   bool needs_memo = false;

@@ -33,7 +33,8 @@
 //  [T5] In shared use the record count is refreshed from the file on RefreshRecordCount(), on
 //       every append and on every lock; it is never kept across a lock release as the truth.
 //  [T6] Records are read through a cache of blocks of about 32 KB (up to 32 MB of them in
-//       exclusive use, four in shared use). In exclusive use a changed record waits in its block
+//       exclusive use, four in shared use, where a block not in the cache is read at first only
+//       for the 4 KB around the record asked for). In exclusive use a changed record waits in its block
 //       and is written (with the block's other changes, one write) when the block leaves the
 //       cache, by WriteDeferred() and by Flush/Close, before the header. In exclusive use the cache is always
 //       valid (this handle is the only writer; its own writes update it). In shared use the cache
@@ -55,17 +56,26 @@
 //       file the link leads to and renamed over that file, with its mode and owner.
 //  [T9] A value that does not fit its numeric field is refused (kDataWidth) and the record
 //       buffer is left unchanged; a text longer than its field is cut to the field's width.
+//  [T10] The deleted records (DeletedRecords) are known in memory only, never stored: read once,
+//       then kept by every write of this handle (a record written, appended, written in a block),
+//       each updating the set only after its bytes are stored (or kept back [T6]); a failed write
+//       and every rewrite or reload drop the set, and the next call reads it again. So the set is
+//       what this handle's reads give. In exclusive use this handle is the only writer; in
+//       shared use the set is offered only against a witness of the other handles' changes (the
+//       structural index, cdx_file.h [C8]) and read again from the file whenever it saw one.
 #pragma once
 
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <string_view>
 #include <vector>
 
+#include "platform/db/record_set.h"
 #include "platform/db/status.h"
 #include "platform/xbase/value.h"
 
@@ -213,6 +223,13 @@ class DbfTable {
   // the read cache is dropped, so no cached block holds the old bytes. REQUIRES: open exclusive
   // and writable; the records exist.
   Status WriteRecords(uint32_t first, std::string_view records);
+
+  // The records marked deleted [T10], read whole on the first call (every record once) and kept
+  // by this handle's writes. In shared use only with `witness`, a stamp that changes whenever
+  // another handle may have changed a deleted flag (cdx_file.h [C8]), taken under a lock that
+  // the caller holds while it uses the set: the set is read again when the stamp or the record
+  // count changed. nullptr in shared use without one. Fails like ReadRecords.
+  Result<const RecordSet*> DeletedRecords(std::optional<uint64_t> witness = std::nullopt);
 
   static bool IsDeleted(std::string_view record) { return !record.empty() && record[0] == '*'; }
   static void SetDeleted(std::string& record, bool deleted) { record[0] = deleted ? '*' : ' '; }
@@ -391,6 +408,12 @@ class DbfTable {
   uint32_t last_block_number_ = 0;
   uint64_t cache_clock_ = 0;
   uint64_t cache_generation_ = 0;
+
+  // [T10]
+  void NoteWritten(uint32_t first, std::string_view records);
+  RecordSet deleted_;
+  bool deleted_known_ = false;
+  uint64_t deleted_witness_ = 0;  // the witness's stamp when the set was read (shared use)
 
   std::vector<uint32_t> record_locks_;
   bool file_locked_ = false;

@@ -690,16 +690,91 @@ Status CdxOrder::ScopeEnds(uint64_t* first, uint64_t* last) {
   return Status::Ok();
 }
 
+Status CdxOrder::BeginDeletionLook(uint64_t* stamp) {
+  XB_DB_RETURN_IF_ERROR(bag_->cdx->BeginRead());
+  *stamp = bag_->cdx->others_stamp();
+  return Status::Ok();
+}
+
+uint32_t CdxOrder::CountFailed(const Status& s) {
+  last_error_ = s;
+  RaiseTableError(kGenRead, s, area_->driver(), name_);
+  return 0;
+}
+
 uint32_t CdxOrder::KeyCount() {
   last_error_ = Status();
   uint64_t first = 0, last = 0;
   Status s = ScopeEnds(&first, &last);
-  if (!s.ok()) {
-    last_error_ = s;
-    RaiseTableError(kGenRead, s, area_->driver(), name_);
-    return 0;
-  }
+  if (!s.ok()) return CountFailed(s);
   return last >= first ? static_cast<uint32_t>(last - first + 1) : 0;
+}
+
+Status CdxOrder::CountUpTo(CdxTag* t, const RecordSet* hidden, uint64_t k, uint64_t* n) {
+  if (hidden == nullptr) {
+    *n = k;
+    return Status::Ok();
+  }
+  return t->VisibleKeysUpTo(*hidden, k, n);
+}
+
+Status CdxOrder::VisibleAroundScope(CdxTag* t, const RecordSet* hidden, uint64_t* before, uint64_t* upto) {
+  uint64_t first = 0, last = 0;
+  XB_DB_RETURN_IF_ERROR(ScopeEnds(&first, &last));
+  *before = *upto = 0;
+  if (last < first) return Status::Ok();
+  XB_DB_RETURN_IF_ERROR(CountUpTo(t, hidden, first - 1, before));
+  return CountUpTo(t, hidden, last, upto);
+}
+
+std::optional<uint32_t> CdxOrder::KeyCountWithout(const RecordSet* hidden) {
+  last_error_ = Status();
+  CdxTag* t = tag();
+  if (!t) return CountFailed(TagGone());
+  uint64_t before = 0, upto = 0;
+  Status s = VisibleAroundScope(t, hidden, &before, &upto);
+  if (!s.ok()) return CountFailed(s);
+  return static_cast<uint32_t>(upto - before);
+}
+
+std::optional<uint32_t> CdxOrder::KeyNoWithout(uint32_t recno, const RecordSet* hidden) {
+  last_error_ = Status();
+  if (hidden != nullptr && hidden->Contains(recno)) return 0;
+  CdxTag* t = tag();
+  if (!t) return CountFailed(TagGone());
+  bool exact = false;
+  uint64_t n = 0, first = 0, last = 0;
+  Status s = Locate(recno, &exact);
+  if (s.ok() && exact) s = cursor_->KeyNo(&n);
+  if (s.ok() && exact) s = ScopeEnds(&first, &last);
+  if (!s.ok()) return CountFailed(s);
+  if (!exact || n < first || n > last) return 0;
+  // The record's own key is not hidden: count the visible keys from the start of the scope (in
+  // navigation order) to it.
+  uint64_t from = 0, to = 0;
+  s = descending_ ? CountUpTo(t, hidden, n - 1, &from) : CountUpTo(t, hidden, first - 1, &from);
+  if (s.ok()) s = CountUpTo(t, hidden, descending_ ? last : n, &to);
+  if (!s.ok()) return CountFailed(s);
+  return static_cast<uint32_t>(to - from);
+}
+
+std::optional<uint32_t> CdxOrder::RecordAtKeyNo(uint32_t n, const RecordSet* hidden) {
+  last_error_ = Status();
+  CdxTag* t = tag();
+  if (!t) return CountFailed(TagGone());
+  uint64_t before = 0, upto = 0;
+  Status s = VisibleAroundScope(t, hidden, &before, &upto);
+  if (!s.ok()) return CountFailed(s);
+  if (n == 0 || n > upto - before) return 0;
+  // The wanted key among the visible ones of the whole tag, in ascending order.
+  const uint64_t visible = descending_ ? upto - n + 1 : before + n;
+  uint64_t k = visible;
+  if (hidden != nullptr) s = t->KeyNoOfVisible(*hidden, visible, &k);
+  if (!cursor_) cursor_ = std::make_unique<CdxCursor>(t);
+  if (s.ok()) s = cursor_->GoToKeyNo(k);
+  if (s.ok() && !cursor_->valid()) s = t->CorruptAt(t->root(), "key " + std::to_string(k) + " is missing");
+  if (!s.ok()) return CountFailed(s);
+  return cursor_->recno();
 }
 
 uint32_t CdxOrder::KeyNo(uint32_t recno) {

@@ -21,7 +21,8 @@
 //       which takes its place (engines of this family often forget this and lose the key until
 //       the next REINDEX).
 //  [I5] A scope limits the controlling order to keys between the top and bottom values (texts
-//       compared on the scope's length); First, Last, Skip, Seek, KeyCount and KeyNo honour it.
+//       compared on the scope's length); First, Last, Skip, Seek, KeyCount, KeyNo and the counts
+//       and positions without hidden records honour it.
 //  [I6] An index file marks itself as being changed before its table's first write of a session
 //       that may change one of its keys (WillWrite, order.h rule 7; cdx_file.h [C7]). An index file found left by a writer that
 //       stopped in the middle of a session is rebuilt whole from its tag definitions when it is
@@ -74,6 +75,14 @@ class CdxOrder : public Order {
   uint32_t KeyNo(uint32_t recno) override;
   std::optional<uint32_t> LowestRecordFrom(const Value& key) override;
   uint32_t KeyCount() override;
+  std::optional<uint32_t> KeyCountWithout(const RecordSet* hidden) override;
+  std::optional<uint32_t> KeyNoWithout(uint32_t recno, const RecordSet* hidden) override;
+  std::optional<uint32_t> RecordAtKeyNo(uint32_t n, const RecordSet* hidden) override;
+  bool WitnessesDeletions() const override { return bag_->structural && bag_->cdx != nullptr; }
+  Status BeginDeletionChange() override { return bag_->cdx->BeginTableChange(); }
+  void EndDeletionChange() override { bag_->cdx->EndTableChange(); }
+  Status BeginDeletionLook(uint64_t* stamp) override;
+  void EndDeletionLook() override { bag_->cdx->EndRead(); }
   Status WillWrite() override;
   void TableCloseFailed() override;
   bool KeepsChangeMark() const override;
@@ -112,6 +121,13 @@ class CdxOrder : public Order {
   // The failure of an operation whose tag left the index file.
   Status TagGone() const;
   Status ScopeEnds(uint64_t* first, uint64_t* last);
+  // How many of the keys numbered 1..k (ascending) are not hidden.
+  Status CountUpTo(CdxTag* t, const RecordSet* hidden, uint64_t k, uint64_t* n);
+  // How many keys that are not hidden lie before the scope (*before) and up to its end (*upto),
+  // in ascending order; both 0 when the scope holds no key.
+  Status VisibleAroundScope(CdxTag* t, const RecordSet* hidden, uint64_t* before, uint64_t* upto);
+  // A failure of a count: raised, remembered, and answered with 0.
+  uint32_t CountFailed(const Status& s);
   Status RefillUnique(const std::string& key, uint32_t except);
 
   WorkArea* area_ = nullptr;

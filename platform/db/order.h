@@ -37,6 +37,12 @@
 //  8. On close the area flushes its table at once when an order KeepsChangeMark(), and otherwise
 //     hands the flush to the write-behind queue (DbfTable::CloseBehind), which nothing that
 //     follows the close depends on but the next barrier.
+//  9. In shared use, an order that WitnessesDeletions() (one of the structural index, which every
+//     handle opens with its table) brackets every write of a record whose deleted flag changes:
+//     BeginDeletionChange() before the record is written (a failure stops the write), and
+//     EndDeletionChange() after. A reader that takes BeginDeletionLook() and gets the same stamp
+//     as when it last read the deleted flags under it knows that no flag changed since
+//     (cdx_file.h [C8]); it keeps the look until it is done with the flags.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +51,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/db/record_set.h"
 #include "platform/db/status.h"
 #include "platform/xbase/value.h"
 
@@ -80,6 +87,19 @@ class Order {
   // number of keys. Filters and SET DELETED are not applied (the work area does that).
   virtual uint32_t KeyNo(uint32_t recno) = 0;
   virtual uint32_t KeyCount() = 0;
+  // The same, and the record at a position, with the keys of the records in `hidden` left out
+  // (the table's deleted records under SET DELETED ON; nullptr leaves out none), in navigation
+  // order and within the order's scope, answered from the keys and `hidden` alone: no record is
+  // read. KeyNoWithout is 0 for a hidden record; RecordAtKeyNo is 0 when n is 0 or past the
+  // last key. nullopt when the order cannot answer so (the work area then walks the records).
+  // A failure is raised as for KeyCount and answers 0.
+  virtual std::optional<uint32_t> KeyCountWithout(const RecordSet* hidden) { return std::nullopt; }
+  virtual std::optional<uint32_t> KeyNoWithout(uint32_t recno, const RecordSet* hidden) {
+    return std::nullopt;
+  }
+  virtual std::optional<uint32_t> RecordAtKeyNo(uint32_t n, const RecordSet* hidden) {
+    return std::nullopt;
+  }
   // The lowest record number among the keys from `key`'s place on in ascending order (every key,
   // whatever its record's visibility): a pass in record order from there meets every record whose
   // key is `key` or after it. 0 when there is no such key; nullopt when the order cannot tell from
@@ -97,6 +117,13 @@ class Order {
     static const std::optional<KeyInputs> kUnknown;
     return kUnknown;
   }
+
+  // Hooks of rule 9.
+  virtual bool WitnessesDeletions() const { return false; }
+  virtual Status BeginDeletionChange() { return Status::Ok(); }
+  virtual void EndDeletionChange() {}
+  virtual Status BeginDeletionLook(uint64_t* stamp) { return Status::Make(StatusCode::kInvalid, "", "no witness"); }
+  virtual void EndDeletionLook() {}
 
   // Hooks of rule 7.
   virtual Status WillWrite() { return Status::Ok(); }

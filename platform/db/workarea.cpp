@@ -175,6 +175,16 @@ bool WorkArea::FlushRecord() {
     ok = NotifyOrders(&Order::KeyWillChange, recno_, unchanged);
     reading_stored_ = false;
   }
+  // Order rule 9: other handles learn of a changed deleted flag before it is written.
+  Order* witness = ok && shared() && record_[0] != stored_[0] ? DeletionWitness() : nullptr;
+  if (witness != nullptr) {
+    Status st = witness->BeginDeletionChange();
+    if (!st.ok()) {
+      RaiseStatus(kGenWrite, st, "WRITE");
+      ok = false;
+      witness = nullptr;
+    }
+  }
   if (ok) {
     Status st = table_->WriteRecord(recno_, record_);
     if (!st.ok()) {
@@ -182,6 +192,7 @@ bool WorkArea::FlushRecord() {
       ok = false;
     }
   }
+  if (witness != nullptr) witness->EndDeletionChange();
   if (ok) ok = NotifyOrders(&Order::KeyChanged, recno_, unchanged);
   if (implicit_lock) table_->UnlockRecord(recno_);
   return ok;
@@ -515,17 +526,62 @@ bool WorkArea::HidesRecords() const {
   return Sets().deleted || filter_block_ != nullptr || filter_expr_ != nullptr;
 }
 
+Order* WorkArea::DeletionWitness() const {
+  for (const auto& order : orders_) {
+    if (order->WitnessesDeletions()) return order.get();
+  }
+  return nullptr;
+}
+
+void WorkArea::CountingFor(bool respect_filters, Counting* how) {
+  how->path = Counting::kKeys;
+  if (!respect_filters || !HidesRecords()) return;
+  how->path = Counting::kWalk;
+  // A filter is known only by evaluating it on each record.
+  if (HidesInPass().filter) return;
+  FlushRecord();  // [W1]: the set must hold the pending record's flag
+  std::optional<uint64_t> witness;
+  if (shared()) {
+    Order* order = DeletionWitness();
+    if (order == nullptr) return;
+    uint64_t stamp = 0;
+    Status st = order->BeginDeletionLook(&stamp);
+    if (!st.ok()) {
+      RaiseStatus(kGenRead, st, "KEYCOUNT");
+      how->path = Counting::kFailed;
+      return;
+    }
+    how->look = order;
+    witness = stamp;
+  }
+  Result<const RecordSet*> deleted = table_->DeletedRecords(witness);
+  if (!deleted.ok()) {
+    RaiseStatus(kGenRead, deleted.status(), "KEYCOUNT");
+    how->path = Counting::kFailed;
+    return;
+  }
+  if (deleted.value() == nullptr) return;
+  how->path = Counting::kKeys;
+  how->hidden = deleted.value();
+}
+
 uint32_t WorkArea::KeyCount(bool respect_filters) {
   SetLastEngineError(kEngineOk);
   FlushRecord();
-  // With nothing hidden every key counts, and the walk is not needed.
-  if (!respect_filters || !HidesRecords()) {
+  Counting how;
+  CountingFor(respect_filters, &how);
+  if (how.path == Counting::kFailed) return 0;
+  if (how.path == Counting::kKeys) {
     if (Order* order = OrderAt(current_order_)) {
       ScopedCurrent here(number_);
-      return order->KeyCount();
+      if (how.hidden == nullptr) return order->KeyCount();
+      if (std::optional<uint32_t> n = order->KeyCountWithout(how.hidden)) return *n;
+    } else {
+      if (how.hidden == nullptr) return LastRecord();
+      return how.hidden->limit() - how.hidden->size();  // the records the set was read with
     }
-    return LastRecord();
   }
+  how.End();
   const Position saved = Save();
   uint32_t count = 0;
   for (GoTop(); !eof_; Skip(1)) ++count;
@@ -537,13 +593,22 @@ uint32_t WorkArea::KeyNo(bool respect_filters) {
   SetLastEngineError(kEngineOk);
   FlushRecord();
   if (eof_) return 0;
-  if (!respect_filters || !HidesRecords()) {
+  Counting how;
+  CountingFor(respect_filters, &how);
+  if (how.path == Counting::kFailed) return 0;
+  if (how.path == Counting::kKeys) {
     if (Order* order = OrderAt(current_order_)) {
       ScopedCurrent here(number_);
-      return order->KeyNo(recno_);
+      if (how.hidden == nullptr) return order->KeyNo(recno_);
+      if (std::optional<uint32_t> n = order->KeyNoWithout(recno_, how.hidden)) return *n;
+    } else {
+      if (how.hidden == nullptr) return recno_;
+      if (recno_ <= how.hidden->limit()) {
+        return how.hidden->Contains(recno_) ? 0 : recno_ - how.hidden->CountBelow(recno_);
+      }
     }
-    return recno_;
   }
+  how.End();
   const Position saved = Save();
   uint32_t position = 0;
   uint32_t i = 0;
@@ -556,6 +621,41 @@ uint32_t WorkArea::KeyNo(bool respect_filters) {
   }
   Restore(saved);
   return position;
+}
+
+bool WorkArea::GoToKeyNo(uint32_t n) {
+  SetLastEngineError(kEngineOk);
+  FlushRecord();
+  Counting how;
+  CountingFor(/*respect_filters=*/true, &how);
+  if (how.path == Counting::kFailed || n == 0) return false;
+  if (how.path == Counting::kKeys) {
+    std::optional<uint32_t> recno;
+    if (Order* order = OrderAt(current_order_)) {
+      ScopedCurrent here(number_);
+      recno = order->RecordAtKeyNo(n, how.hidden);
+    } else if (how.hidden != nullptr) {
+      recno = how.hidden->NthAbsent(n);
+    } else {
+      recno = n <= LastRecord() ? n : 0;
+    }
+    // The look ends before the area moves: a relation may write another handle of the table.
+    how.End();
+    if (recno) {
+      if (*recno == 0) return false;
+      GoTo(*recno);
+      return !eof_;
+    }
+  }
+  how.End();
+  const Position saved = Save();
+  GoTop();
+  if (!eof_ && n > 1) Skip(static_cast<int64_t>(n) - 1);
+  if (eof_) {
+    Restore(saved);
+    return false;
+  }
+  return true;
 }
 
 AreaReport WorkArea::Report(bool current) {

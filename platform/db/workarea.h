@@ -241,8 +241,17 @@ class WorkArea {
   // table), else every key (every record).
   uint32_t KeyCount(bool respect_filters);
   // ADSKEYNO: the current record's position in the controlling order, its record number in
-  // record order; with `respect_filters` counted over visible records only. 0 on the phantom.
+  // record order; with `respect_filters` counted over visible records only. 0 on the phantom
+  // and on a record hidden from the count.
   uint32_t KeyNo(bool respect_filters);
+  // ORDKEYGOTO: goes to the record at position `n` (1-based) as KeyNo(true) counts it. False,
+  // with the area where it was, when there is none.
+  // KeyCount, KeyNo and GoToKeyNo read no record when nothing is hidden, or when only SET
+  // DELETED hides records and the table knows its deleted records (DbfTable::DeletedRecords:
+  // open exclusive, or shared with a structural index, read again after another handle's
+  // change): the order answers from its keys (Order::KeyCountWithout). A filter, or a shared
+  // table without a structural index, makes them walk the visible records from the top.
+  bool GoToKeyNo(uint32_t n);
 
   AreaReport Report(bool current);
 
@@ -298,6 +307,26 @@ class WorkArea {
   bool ScanForLocate();
   // Whether SET DELETED or a filter may hide records of this area.
   bool HidesRecords() const;
+  // How KeyCount, KeyNo and GoToKeyNo find their answer: from the keys, leaving out `hidden`
+  // (nullptr: nothing), or by walking the visible records; kFailed when the deleted records
+  // could not be read (raised). In shared use the witness's look (order.h rule 9) is held for
+  // as long as the Counting lives.
+  struct Counting {
+    enum Path { kKeys, kWalk, kFailed } path = kWalk;
+    const RecordSet* hidden = nullptr;
+    Order* look = nullptr;
+    Counting() = default;
+    Counting(const Counting&) = delete;
+    Counting& operator=(const Counting&) = delete;
+    ~Counting() { End(); }
+    void End() {
+      if (look != nullptr) look->EndDeletionLook();
+      look = nullptr;
+    }
+  };
+  void CountingFor(bool respect_filters, Counting* how);
+  // The order that witnesses changes of the deleted flags (order.h rule 9), nullptr when none.
+  Order* DeletionWitness() const;
   // What hides records from a pass over the table, looked up once for the pass.
   struct PassHides {
     bool deleted = false;  // SET DELETED ON

@@ -31,6 +31,8 @@ void WorkArea::GoPhantom() {
 }
 
 bool WorkArea::Load(uint32_t recno, bool fresh) {
+  // An order may lead to a record another handle appended since the count was last read [T5].
+  if (recno > table_->RecordCount() && shared()) LastRecord();
   if (recno == 0 || recno > table_->RecordCount()) {
     GoPhantom();
     return true;

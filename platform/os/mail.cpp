@@ -1,12 +1,13 @@
 #include "platform/os/mail.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <ctime>
-#include <mutex>
+#include <string>
 
 #include "platform/os/env.h"
 #include "platform/os/files.h"
@@ -308,9 +309,55 @@ size_t ReadUpload(char* buffer, size_t size, size_t count, void* user) {
   return n;
 }
 
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl, loaded when the first mail is sent: linked in, it and the thirty libraries it brings
+// would be loaded by every program at its start, most of which never send a mail.
+struct MailLibrary {
+  void* handle = nullptr;
+  std::string error;  // why it could not be loaded, when `handle` is null
+  CURLcode (*global_init)(long) = nullptr;
+  CURL* (*easy_init)() = nullptr;
+  CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = nullptr;
+  CURLcode (*easy_perform)(CURL*) = nullptr;
+  CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
+  const char* (*easy_strerror)(CURLcode) = nullptr;
+  void (*easy_cleanup)(CURL*) = nullptr;
+  curl_slist* (*slist_append)(curl_slist*, const char*) = nullptr;
+  void (*slist_free_all)(curl_slist*) = nullptr;
+};
+
+template <typename Fn>
+bool ResolveCurlSymbol(void* handle, const char* name, Fn* fn) {
+  *fn = reinterpret_cast<Fn>(dlsym(handle, name));
+  return *fn != nullptr;
+}
+
+const MailLibrary& CurlLibrary() {
+  static const MailLibrary library = [] {
+    constexpr const char* kName = "libcurl.so.4";
+    MailLibrary l;
+    l.handle = dlopen(kName, RTLD_NOW | RTLD_LOCAL);
+    const bool ok = l.handle != nullptr &&
+                    ResolveCurlSymbol(l.handle, "curl_global_init", &l.global_init) &&
+                    ResolveCurlSymbol(l.handle, "curl_easy_init", &l.easy_init) &&
+                    ResolveCurlSymbol(l.handle, "curl_easy_setopt", &l.easy_setopt) &&
+                    ResolveCurlSymbol(l.handle, "curl_easy_perform", &l.easy_perform) &&
+                    ResolveCurlSymbol(l.handle, "curl_easy_getinfo", &l.easy_getinfo) &&
+                    ResolveCurlSymbol(l.handle, "curl_easy_strerror", &l.easy_strerror) &&
+                    ResolveCurlSymbol(l.handle, "curl_easy_cleanup", &l.easy_cleanup) &&
+                    ResolveCurlSymbol(l.handle, "curl_slist_append", &l.slist_append) &&
+                    ResolveCurlSymbol(l.handle, "curl_slist_free_all", &l.slist_free_all);
+    if (!ok) {
+      const char* why = dlerror();
+      l.error = std::string("smtp: ") + kName + " cannot be loaded";
+      if (why != nullptr) l.error += std::string(": ") + why;
+      if (l.handle != nullptr) dlclose(l.handle);
+      l.handle = nullptr;
+      return l;
+    }
+    l.global_init(CURL_GLOBAL_DEFAULT);
+    return l;
+  }();
+  return library;
 }
 
 }  // namespace
@@ -318,42 +365,46 @@ void GlobalInit() {
 SmtpOutcome SendSmtp(const SmtpServer& server, const std::string& from,
                      const std::vector<std::string>& recipients, std::string_view mail) {
   SmtpOutcome outcome;
-  GlobalInit();
-  CURL* curl = curl_easy_init();
+  const MailLibrary& lib = CurlLibrary();
+  if (lib.handle == nullptr) {
+    outcome.detail = lib.error;
+    return outcome;
+  }
+  CURL* curl = lib.easy_init();
   if (curl == nullptr) {
     outcome.detail = "smtp: no transfer handle";
     return outcome;
   }
   curl_slist* rcpt = nullptr;
-  for (const std::string& r : recipients) rcpt = curl_slist_append(rcpt, ("<" + r + ">").c_str());
+  for (const std::string& r : recipients) rcpt = lib.slist_append(rcpt, ("<" + r + ">").c_str());
   const std::string envelope_from = "<" + from + ">";
   Upload upload{mail, 0};
   char error[CURL_ERROR_SIZE] = {};
-  curl_easy_setopt(curl, CURLOPT_URL, server.url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-  curl_easy_setopt(curl, CURLOPT_MAIL_FROM, envelope_from.c_str());
-  curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
-  curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-  curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadUpload);
-  curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
-  curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(mail.size()));
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, server.connect_timeout_seconds);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, server.timeout_seconds);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+  lib.easy_setopt(curl, CURLOPT_URL, server.url.c_str());
+  lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+  lib.easy_setopt(curl, CURLOPT_MAIL_FROM, envelope_from.c_str());
+  lib.easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
+  lib.easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+  lib.easy_setopt(curl, CURLOPT_READFUNCTION, ReadUpload);
+  lib.easy_setopt(curl, CURLOPT_READDATA, &upload);
+  lib.easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(mail.size()));
+  lib.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  lib.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, server.connect_timeout_seconds);
+  lib.easy_setopt(curl, CURLOPT_TIMEOUT, server.timeout_seconds);
+  lib.easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
   if (!server.user.empty()) {
-    curl_easy_setopt(curl, CURLOPT_USERNAME, server.user.c_str());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, server.password.c_str());
+    lib.easy_setopt(curl, CURLOPT_USERNAME, server.user.c_str());
+    lib.easy_setopt(curl, CURLOPT_PASSWORD, server.password.c_str());
     // A password never travels in clear text.
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    lib.easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
   } else {
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    lib.easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
   }
-  const CURLcode code = curl_easy_perform(curl);
+  const CURLcode code = lib.easy_perform(curl);
   long reply = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
+  lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
   outcome.smtp_code = reply;
-  outcome.detail = error[0] != '\0' ? error : curl_easy_strerror(code);
+  outcome.detail = error[0] != '\0' ? error : lib.easy_strerror(code);
   switch (code) {
     case CURLE_OK:
       outcome.kind = SmtpOutcome::kSent;
@@ -384,8 +435,8 @@ SmtpOutcome SendSmtp(const SmtpServer& server, const std::string& from,
     outcome.kind = SmtpOutcome::kRecipientRefused;
   }
   if (code != CURLE_OK && reply == 535) outcome.kind = SmtpOutcome::kLoginRefused;
-  curl_slist_free_all(rcpt);
-  curl_easy_cleanup(curl);
+  lib.slist_free_all(rcpt);
+  lib.easy_cleanup(curl);
   return outcome;
 }
 
