@@ -40,9 +40,7 @@ void ACTM303_M390(std::string_view root, std::string_view empresa_alias) {
     RebuildIndexOfCopy(folder + "m390a.dbf", "m390a");
   }
   if (!mod303_copied) return;
-  EraseWindowsFile(folder + "Mod303.cdx");
-  // The copy's header may still announce the index file just erased.
-  MatchIndexFlagToIndexFile(folder + "Mod303.dbf");
+  EraseIndexOfCopy(folder + "Mod303.dbf");
   auto mod303 = StepTable::Open(folder + "Mod303", /*exclusive=*/true, 3, "Mod303");
   if (mod303 == nullptr) return;
   mod303->area();
@@ -57,10 +55,8 @@ void ACTHISTORICOBABEL(std::string_view root, std::string_view empresa_alias) {
   const bool headers = CopyForStep(templates + "HBABELC.DBF", folder + "HBABELC.DBF");
   const bool lines = CopyForStep(templates + "HBABELD.DBF", folder + "HBABELD.DBF");
   // A table not copied keeps its own records and the index that describes them.
-  if (headers) EraseWindowsFile(folder + "HBabelC.cdx");
-  if (lines) EraseWindowsFile(folder + "HBabelD.cdx");
-  if (headers) MatchIndexFlagToIndexFile(folder + "HBABELC.DBF");
-  if (lines) MatchIndexFlagToIndexFile(folder + "HBABELD.DBF");
+  if (headers) EraseIndexOfCopy(folder + "HBABELC.DBF");
+  if (lines) EraseIndexOfCopy(folder + "HBABELD.DBF");
   if (headers) {
     if (auto table = StepTable::Open(folder + "HBABELC", /*exclusive=*/true, 3, "HBABELC")) {
       table->area();

@@ -185,6 +185,16 @@ void MatchIndexFlagToIndexFile(std::string_view dbf_file) {
   SetProductionIndexFlag(dbf_file, framework::WindowsFileExists(framework::IndexFileOf(dbf_file)));
 }
 
+void EraseIndexOfCopy(std::string_view dbf_file) {
+  // The copy in place first: until then the old table, which announces this index, is the one
+  // a stop would leave.
+  if (os::Result<std::string> table = os::ResolvePath(dbf_file); table.ok()) {
+    os::WaitForRenames(table.value());
+  }
+  EraseWindowsFile(framework::IndexFileOf(dbf_file));
+  MatchIndexFlagToIndexFile(dbf_file);
+}
+
 bool FolderMissing(std::string_view folder) {
   os::Result<std::string> path = os::ResolvePath(folder);
   if (!path.ok()) {

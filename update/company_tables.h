@@ -132,6 +132,13 @@ std::string Trimmed(const Value& value);
 // happens when the table cannot be opened (the step's own open then reports it).
 void MatchIndexFlagToIndexFile(std::string_view dbf_file);
 
+// After `dbf_file` (a Windows path) was replaced by a copy (CopyForStep) whose records the old
+// index does not describe: erases the table's index file and makes its production-index flag
+// follow (MatchIndexFlagToIndexFile). The copy is in place first (its rename may still be queued,
+// platform/os/write_behind.h): a stop in between never leaves the old table announcing an index
+// file that is gone, which would keep it from opening.
+void EraseIndexOfCopy(std::string_view dbf_file);
+
 // Erases the file of the Windows path; a missing file is not an error. Returns whether the file
 // is gone.
 bool EraseWindowsFile(std::string_view windows_path);

@@ -389,6 +389,51 @@ TEST_F(UpdateKillTest, WithItsFlushesAndRenamesLaggingTheRunEndsAsAQuickOneAndKe
   }
 }
 
+// A table the release replaces by a copy loses its old index, which describes the old records.
+// The copy's rename may wait in the write-behind queue while the run goes on: a stop just after
+// the index was erased must find the copy in place, not the old table announcing the erased
+// index (which would not open). The flushes and renames lag far behind here, and the run is
+// killed at the change after the erase, found in the operation log of a whole run.
+TEST_F(UpdateKillTest, AStopAfterACopiedTablesOldIndexWentLeavesTheCopyInPlace) {
+  struct CopyCase {
+    const char* table;  // relative to the root
+    const char* index;  // in lower case, as the operation log gives it
+  };
+  const CopyCase cases[] = {
+      {"EMP001/HBABELC.dbf", "emp001/hbabelc.cdx"},
+      {"EMP001/HBABELD.dbf", "emp001/hbabeld.cdx"},
+      {"EMP001/Mod303.dbf", "emp001/mod303.cdx"},
+  };
+  const std::string lagging = "XB_WRITE_BEHIND_DELAY_US=20000";
+  const std::string source = Generate(Edition::kTop, 1, 1, 10);
+  const std::string whole = CopyOf(source);
+  const std::string log = whole + ".operations";
+  const ToolEnd end = RunTool(whole, {"XB_OPERATION_LOG=" + log, lagging});
+  ASSERT_TRUE(end.exited && end.code == 0) << "exit " << end.code;
+  const std::vector<LoggedOperation> ops = ReadOperationLog(log, whole);
+  for (const CopyCase& c : cases) {
+    SCOPED_TRACE(c.table);
+    int changes = 0;  // up to the erase of the old index, the erase included
+    bool erased = false;
+    for (const LoggedOperation& op : ops) {
+      if (op.operation != "sync") ++changes;
+      if (op.operation == "erase" && op.path == c.index) {
+        erased = true;
+        break;
+      }
+    }
+    ASSERT_TRUE(erased) << "the run did not erase " << c.index;
+    const std::string root = CopyOf(source);
+    const ToolEnd stopped =
+        RunTool(root, {"XB_CRASH_AT_CHANGE=" + std::to_string(changes + 1), lagging});
+    ASSERT_TRUE(stopped.killed) << "exit " << stopped.code;
+    EXPECT_EQ(sample::IndexProblems(root + "/" + c.table), std::vector<std::string>{});
+    const std::string damage = Damage(root, /*indexes=*/false);
+    EXPECT_TRUE(damage.empty()) << "left:" << damage;
+  }
+  EXPECT_TRUE(errors_.empty()) << errors_.front().description;
+}
+
 // The previous installation's report definitions come back when the installed column table is
 // still the release's. A run stopped before the column table came back leaves it so, unstamped:
 // the next run brings every definition back again, and doing it twice gives what doing it once
