@@ -132,6 +132,8 @@ class TWBrowse : public TControl, public ControlOwner {
     bool header = false;
   };
   void PaintLine(gui::Dc& dc, LineArgs a);
+  // The header row's line: the headings in the header's colours.
+  LineArgs HeaderLine();
   int nHRow();
   int nRowCount();
   // The font the browse paints with: oFont, else the owner's, else the window's.

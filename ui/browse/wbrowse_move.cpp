@@ -455,8 +455,7 @@ bool TWBrowse::LButtonDown(int row, int col, gui::WParam keys) {
   return true;
 }
 
-void TWBrowse::PaintHeader(int pressed) {
-  if (lNoHead) return;
+TWBrowse::LineArgs TWBrowse::HeaderLine() {
   LineArgs header;
   header.row = 0;
   header.header = true;
@@ -466,6 +465,12 @@ void TWBrowse::PaintHeader(int pressed) {
   header.text = Value::Int(nClrForeHead);
   header.pane = Value::Int(nClrBackHead);
   header.hline = nHLine;
+  return header;
+}
+
+void TWBrowse::PaintHeader(int pressed) {
+  if (lNoHead) return;
+  LineArgs header = HeaderLine();
   header.pressed = pressed;
   WithDc([&](gui::Dc& dc) { PaintLine(dc, header); });
 }

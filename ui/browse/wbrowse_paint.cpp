@@ -112,15 +112,7 @@ void TWBrowse::PaintFullBrowse(gui::Dc& dc) {
   }
   const gui::Rect client = gui::GetClientRect(hWnd);
   nPRow = 1;
-  LineArgs header;
-  header.row = 0;
-  header.header = true;
-  header.values = aHeaders.IsArray() ? aHeaders.array()->items : std::vector<Value>{};
-  header.widths = GetColSizes();
-  header.first_col = nColPos;
-  header.text = Value::Int(nClrForeHead);
-  header.pane = Value::Int(nClrBackHead);
-  header.hline = nHLine;
+  const LineArgs header = HeaderLine();
   if (!lNoHead) PaintLine(dc, header);
   if (!lTCB) {
     bSkipColor = SelfBlock([](TWBrowse& b, Args) -> Value { return Value::Int(++b.nPRow); });
