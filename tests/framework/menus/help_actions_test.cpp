@@ -192,6 +192,21 @@ TEST_F(HelpActionsTest, AProgramStartsWithItsParametersAsArgumentsAndNoShell) {
   EXPECT_FALSE(fs::exists(Path("PROG/mal")));
 }
 
+// A listing window of the host.
+class TWinOwn : public ui::TWindow {
+ public:
+  const ClassInfo& Class() const override {
+    static const ClassInfo info = ClassInfo("TWINOWN", &TWindow::WindowClass());
+    return info;
+  }
+};
+
+// The host's open listings (WL_AWLIST()).
+std::vector<Value>& Listings() {
+  static std::vector<Value> listings;
+  return listings;
+}
+
 TEST_F(HelpActionsTest, TheWindowAndHelpMenusActOnTheFrameAndCallTheirModulesByName) {
   MakeUsers(std::string(255, '2'));
   MakeMenuTable("MenuWinN",
@@ -231,7 +246,19 @@ TEST_F(HelpActionsTest, TheWindowAndHelpMenusActOnTheFrameAndCallTheirModulesByN
               Functions().Find(function) != nullptr);
   }
 
-  // Window: "&7. Cerrar todas" closes every document window.
+  // Window: "&7. Cerrar todas" ends the host's listing windows and closes every document window;
+  // other windows of the host's list stay.
+  auto listing = std::make_shared<TWinOwn>();
+  ASSERT_TRUE(listing->Setup({.top = 50, .left = 50, .bottom = 150, .right = 250,
+                              .title = "Listado", .pixel = true}));
+  listing->Activate();
+  auto other = ui::TWindow::New(60, 60, 160, 260, "Otra", 0, true);
+  other->Activate();
+  const gui::Hwnd listing_hwnd = listing->hWnd;
+  Listings() = {Value::FromObject(listing), Value::FromObject(other), Value::Text("nada")};
+  ScopedFunction listings("WL_AWLIST", [](Args) { return Value::NewArray(Listings()); });
+  gui::SetActiveWindow(frame->hWnd);
+  driver_.Pump();
   driver_.WhenWindowOpens([&](gui::Hwnd shown) {
     driver_.Pump();
     driver_.SavePng(shown, ::testing::TempDir() + "/main_menu_window.png");
@@ -241,7 +268,10 @@ TEST_F(HelpActionsTest, TheWindowAndHelpMenusActOnTheFrameAndCallTheirModulesByN
   driver_.PressKey('V', false, false, /*alt=*/true);
   driver_.Pump();
   EXPECT_EQ(frame->MdiChildCount(), 0);
+  EXPECT_FALSE(gui::IsWindow(listing_hwnd)) << "the listing is ended";
+  EXPECT_TRUE(gui::IsWindow(other->hWnd));
   EXPECT_TRUE(driver_.boxes().empty());
+  Listings().clear();
 }
 
 }  // namespace help_actions_test

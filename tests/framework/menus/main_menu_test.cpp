@@ -45,7 +45,8 @@ std::vector<MenuRow> OfficeMenu() {
       {1, "&Utilidades", "Utilidades", "MENUTEST('utilidades')", /*control=*/false},
       {2, "", "", ""},
       {9, "", "Colores", ""},
-      {1, "C&ierre", "Cierre", "MENUTEST('cierre')"},
+      {1, "C&ierre", "Cierre", "MENUTEST('cierre')", true, false, "Cierra el ejercicio", 8, 'K',
+       123},
       {3, "", "", ""},
       {6, "", "", ""},
       {4, "", "", ""},
@@ -167,6 +168,14 @@ TEST_F(OfficeMenuTest, TheOpenMenuFollowsTheAccessStringItemByItem) {
                                       Centre(gui::GetMenuItemRect(frame_->hWnd, menu_->hMenu, 0))));
   driver_.Pump();
   EXPECT_EQ(Ran(), std::vector<std::string>{"clientes"});
+
+  // The accelerator of a record (ACELERA1 8: Ctrl, ACELERA2 the key) through the loop; its status
+  // text and help topic.
+  Ran().clear();
+  driver_.PressKey('K', false, /*ctrl=*/true);
+  EXPECT_EQ(Ran(), std::vector<std::string>{"cierre"});
+  EXPECT_EQ(Item(8).cMsg, "Cierra el ejercicio");
+  EXPECT_EQ(Item(8).nHelpId, 123);
   EXPECT_TRUE(driver_.boxes().empty()) << Boxes()[0];
 }
 
@@ -503,6 +512,16 @@ TEST_F(MainMenuTest, WithoutTheUsersTableOrTheMenuTableTheMenuIsEmpty) {
   EXPECT_TRUE(menu->aItems.empty());
   EXPECT_EQ(messages_.shown.size(), 2u);
   EXPECT_EQ(ui::LASTMENU(), nullptr);
+}
+
+TEST_F(MainMenuTest, ATableWithoutTheHelpTopicFieldGivesItemsWithoutTopic) {
+  MakeUsers(std::string(255, '2'));
+  MakeMenuTable("MenuWinN", {{1, "&Uno", "Uno", "", true, false, "", 0, 0, 77}, {4, "", "", ""}},
+                /*with_help=*/false);
+  const auto menu = OMENUINIT();
+  ASSERT_EQ(menu->aItems.size(), 1u);
+  EXPECT_EQ(menu->aItems[0]->nHelpId, 0);
+  EXPECT_EQ(CACCESOMENU("Uno"), "2");
 }
 
 TEST_F(MainMenuTest, TheTableIsChosenByTheEditionAndFallsBackToMenuWin) {
