@@ -45,7 +45,7 @@ std::vector<MenuRow> OfficeMenu() {
       {1, "&Utilidades", "Utilidades", "MENUTEST('utilidades')", /*control=*/false},
       {2, "", "", ""},
       {9, "", "Colores", ""},
-      {1, "C&ierre", "Cierre", "MENUTEST('cierre')", true, false, "Cierra el ejercicio", 8, 'K',
+      {1, "C&ierre", "Cierre", "MENUTEST('cierre')", true, false, "Cierra el ejercicio", 8, 'Q',
        123},
       {3, "", "", ""},
       {6, "", "", ""},
@@ -172,7 +172,7 @@ TEST_F(OfficeMenuTest, TheOpenMenuFollowsTheAccessStringItemByItem) {
   // The accelerator of a record (ACELERA1 8: Ctrl, ACELERA2 the key) through the loop; its status
   // text and help topic.
   Ran().clear();
-  driver_.PressKey('K', false, /*ctrl=*/true);
+  driver_.PressKey('Q', false, /*ctrl=*/true);
   EXPECT_EQ(Ran(), std::vector<std::string>{"cierre"});
   EXPECT_EQ(Item(8).cMsg, "Cierra el ejercicio");
   EXPECT_EQ(Item(8).nHelpId, 123);
