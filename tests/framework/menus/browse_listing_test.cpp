@@ -94,6 +94,7 @@ class BrowseListingTest : public os::testing::TempFolderTest {
         return;
       }
       previewed = true;
+      EXPECT_EQ(driver_.SavePng(window, ::testing::TempDir() + "browse_listing_preview.png"), "");
       driver_.Click(gui::GetDlgItem(window, ui::kPreviewPrint));
       driver_.Click(driver_.FindByCaption(window, "Cerrar"));
     };

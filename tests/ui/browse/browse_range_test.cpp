@@ -275,17 +275,18 @@ TEST_F(BrowseRangeTest, TWBrowseExCountsOnlyOneRowPastWhatItShows) {
     Value from, to;
     int answer;
   };
+  // The range "A" holds the last two records, numbered past 1000.
   std::vector<Row> rows;
-  for (int i = 1; i <= 60; ++i) {
+  for (int i = 1; i <= 1002; ++i) {
     char name[16];
-    std::snprintf(name, sizeof name, "%s%03d", i <= 2 ? "A" : (i <= 30 ? "B" : "C"), i);
+    std::snprintf(name, sizeof name, "%s%04d", i <= 28 ? "B" : (i <= 1000 ? "C" : "A"), i);
     rows.push_back({name, static_cast<double>(i), Day(2011, 1, 1)});
   }
   const Case cases[] = {
-      {"a range of two records", Value::Text("A"), Value(), 2},
+      {"a range of two records numbered past 1000", Value::Text("A"), Value(), 2},
       {"a range of 28 records, more than the rows shown", Value::Text("B"), Value(), kBeyondRows},
       {"no record", Value::Text("D"), Value(), 0},
-      {"no range: 60 records", Value(), Value(), kBeyondRows},
+      {"no range: 1002 records", Value(), Value(), kBeyondRows},
   };
   db::WorkArea& area = Clients(rows, "NOMBRE");
   for (const Case& c : cases) {
@@ -310,6 +311,7 @@ TEST_F(BrowseRangeTest, TWBrowseExCountsOnlyOneRowPastWhatItShows) {
       Focus();
       driver_.PressKey(gui::VK_END);
       EXPECT_EQ(ex->nRowPos, 2) << "the highlight on the last row of data";
+      EXPECT_EQ(area.RecNo(), 1002u);
     }
     gui::DestroyWindow(ex->hWnd);
     browse_.reset();
