@@ -9,6 +9,7 @@
 #include "platform/xbase/program.h"
 #include "ui/browse/browse_module.h"
 #include "ui/browse/browse_strip.h"
+#include "ui/browse/cbrowse.h"
 #include "ui/browse/edit_line.h"
 #include "ui/browse/key_range.h"
 #include "ui/browse/wbrowse_ex.h"
@@ -419,6 +420,7 @@ void RegisterBrowseFunctions(FunctionTable& table) {
   });
   RegisterBrowseStripFunctions(table);
   RegisterEditLineFunctions(table);
+  RegisterColumnBrowseFunctions(table);
 }
 
 Module BrowseModule() {
