@@ -9,6 +9,7 @@
 #include "platform/xbase/program.h"
 #include "ui/browse/browse_module.h"
 #include "ui/browse/browse_strip.h"
+#include "ui/browse/cbrowse.h"
 #include "ui/browse/edit_line.h"
 #include "ui/browse/wbrowse.h"
 #include "ui/window/message_boxes.h"
@@ -416,6 +417,7 @@ void RegisterBrowseFunctions(FunctionTable& table) {
   });
   RegisterBrowseStripFunctions(table);
   RegisterEditLineFunctions(table);
+  RegisterColumnBrowseFunctions(table);
 }
 
 Module BrowseModule() {
