@@ -307,7 +307,7 @@ void TWBrowse::VScroll(int code, int pos) {
         GoBottom();
       } else {
         const gui::Cursor old = gui::SetCursor(gui::LoadCursor(gui::IDC_WAIT));
-        Skip(p - VScrollPos());
+        if (!GoToRow(p, lo, hi)) Skip(p - VScrollPos());
         gui::SetCursor(old);
         lHitTop = lHitBottom = false;
       }
