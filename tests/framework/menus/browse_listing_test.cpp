@@ -94,7 +94,8 @@ class BrowseListingTest : public os::testing::TempFolderTest {
         return;
       }
       previewed = true;
-      EXPECT_EQ(driver_.SavePng(window, ::testing::TempDir() + "browse_listing_preview.png"), "");
+      const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+      EXPECT_EQ(driver_.SavePng(window, ::testing::TempDir() + "browse_listing_" + name + ".png"), "");
       driver_.Click(gui::GetDlgItem(window, ui::kPreviewPrint));
       driver_.Click(driver_.FindByCaption(window, "Cerrar"));
     };
