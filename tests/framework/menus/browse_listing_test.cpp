@@ -23,6 +23,8 @@
 #include "tests/platform/os/temp_folder_fixture.h"
 #include "ui/browse/wbrowse.h"
 #include "ui/kit/preview.h"
+#include "ui/kit/tree_item.h"
+#include "ui/look/tree_builder.h"
 #include "ui/window/dialog.h"
 
 const xb::gui::EmbeddedResources& MenusDialogs();
@@ -215,6 +217,38 @@ TEST_F(BrowseListingTest, AnArrayPrintsEveryElementAndStaysOnItsOwn) {
   EXPECT_EQ(b->nAt, 3) << "the browse stays on its element";
   ASSERT_EQ(b->aColSizes.array()->items.size(), 3u) << "a width is added for the third column";
   EXPECT_EQ(b->aColSizes.array()->items[2].AsNumber(), 80);
+}
+
+TEST_F(BrowseListingTest, ATreePrintsItsShownNodesWithoutItsPicturesAndStaysOnItsNode) {
+  auto tree = ui::TREEBEGIN();
+  ui::_TREEITEM("Uno");
+  ui::_TREEITEM("Dos");
+  ui::TREEBEGIN();
+  ui::_TREEITEM("Dos.a");
+  ui::TREEEND();
+  ui::_TREEITEM("Tres");
+  ui::TREEEND();
+  auto b = MakeBrowse({});
+  b->SetTree(tree);
+  b->Skip(1);
+  ASSERT_TRUE(b->Cargo.IsObject());
+  ASSERT_EQ(static_cast<ui::TTreeItem&>(*b->Cargo.object()).cPrompt, "Dos");
+
+  const std::vector<std::string> pages = ListThroughThePreview({Value::Text(Cp1252FromUtf8("Árbol"))});
+  ASSERT_EQ(pages.size(), 1u);
+  const std::string& page = pages[0];
+  for (const char* node : {"Uno", "Dos", "Tres"}) {
+    const std::string line = LineWith(page, node);
+    EXPECT_NE(line, "") << node << "\n" << page;
+    EXPECT_EQ(line.find_first_of("0123456789"), std::string::npos)
+        << "a picture handle printed: " << line;
+  }
+  EXPECT_EQ(page.find("Dos.a"), std::string::npos) << "a closed node's children are not shown";
+  ASSERT_TRUE(b->Cargo.IsObject());
+  EXPECT_EQ(static_cast<ui::TTreeItem&>(*b->Cargo.object()).cPrompt, "Dos") << "the node stays";
+  b->Skip(1);
+  EXPECT_EQ(static_cast<ui::TTreeItem&>(*b->Cargo.object()).cPrompt, "Tres")
+      << "and the browse goes on from it";
 }
 
 TEST_F(BrowseListingTest, AnEmptyRangePrintsNoLine) {
