@@ -182,7 +182,11 @@ class TWBrowse : public TControl, public ControlOwner {
   void UpStable();
   bool KeyDown(int key, gui::LParam flags) override;
   bool KeyChar(int key, gui::LParam flags) override;
+  // GetDlgCode(nKey): unless the owner window is validating, Up, Down, Enter or Tab become its
+  // last key (nLastKey) and any other key 0; the browse wants every key while it is enabled.
+  // The dialog's question (WM_GETDLGCODE) carries the key.
   gui::LResult GetDlgCode(gui::LResult own) override;
+  void NoteOwnersLastKey(int key);
   void VScroll(int code, int pos) override;
   void HScroll(int code, int pos) override;
   void MouseWheel(int keys, int delta, int x, int y);
@@ -216,9 +220,12 @@ class TWBrowse : public TControl, public ControlOwner {
   virtual bool lEditCol(int column, Value* value, const Value& picture = {},
                         const Value& valid = {}, const Value& text = {}, const Value& pane = {},
                         const Value& items = {}, const Value& lookup = {});
-  // EditCol(nCol, uVar, cPicture, bEnd, nClrFore, nClrBack, aItems): a get laid on the cell;
-  // when it loses the focus (Enter, Esc, a click elsewhere) bEnd gets (value, last key), or
-  // (NIL, 27) after Esc, and the get goes.
+  // EditCol(nCol, uVar, cPicture, bEnd, nClrFore, nClrBack, aItems): an editor laid on the
+  // cell: a combo box over aItems (default {".T.", ".F."}) for a logical value, MIN(100,
+  // MAX(column width, 50)) wide, or for any value with aItems, as wide as the column and
+  // MAX(200, 25 x items) high; else a get with the picture. When it loses the focus (Enter,
+  // Esc, a click elsewhere) bEnd gets (value, last key), or (NIL, 27) after Esc, and the editor
+  // goes; a logical is true when the first item was chosen, a list's value the chosen text.
   void EditCol(int column, const Value& value, const Value& picture = {}, const Value& end = {},
                const Value& text = {}, const Value& pane = {}, const Value& items = {});
   // Edit(nCol): a work area's field shown in column nCol edited under its record lock (a lock

@@ -196,6 +196,12 @@ const ClassInfo& TWBrowse::BrowseClass() {
                     BN::B(self).KeyDown(NumArg(a[0], 0), NumArg(a[1], 0));
                     return Value::Int(0);
                   })
+          .Method("GetDlgCode",
+                  [](Object& self, Args a) -> Value {
+                    TWBrowse& b = BN::B(self);
+                    b.NoteOwnersLastKey(NumArg(a[0], 0));
+                    return Value::Int(b.GetDlgCode(0));
+                  })
           .Method("KeyChar",
                   [](Object& self, Args a) -> Value {
                     BN::B(self).KeyChar(NumArg(a[0], 0), NumArg(a[1], 0));
