@@ -251,6 +251,24 @@ TEST_F(BrowseListingTest, ATreePrintsItsShownNodesWithoutItsPicturesAndStaysOnIt
       << "and the browse goes on from it";
 }
 
+TEST_F(BrowseListingTest, WithoutAPrinterTheUserIsToldAndTheBrowseStays) {
+  WriteFile("WINDOWS/win.ini", "[windows]\r\n");
+  std::vector<Value> rows;
+  for (int i = 1; i <= 3; ++i) rows.push_back(Value::NewArray({Value::Text("Fila " + std::to_string(i))}));
+  const Value array = Value::NewArray(rows);
+  auto b = MakeBrowse({{6, Value::NewArray({Value::Text("Nombre")})}});
+  b->SetArray(array);
+  b->nAt = 2;
+  driver_.AnswerBox(1);
+  bool opened = false;
+  driver_.WhenWindowOpens([&](gui::Hwnd) { opened = true; });
+  EXPECT_TRUE(b->Send("Report").IsNil());
+  ASSERT_EQ(driver_.boxes().size(), 1u);
+  EXPECT_EQ(driver_.boxes()[0].text, "No hay impresora instalada.");
+  EXPECT_FALSE(opened) << "no progress dialog, no preview";
+  EXPECT_EQ(b->nAt, 2);
+}
+
 TEST_F(BrowseListingTest, AnEmptyRangePrintsNoLine) {
   const std::string path = Path("Vacia.dbf");
   ASSERT_TRUE(db::Areas().Create(path, {{"NOMBRE", 'C', 20, 0}}));
