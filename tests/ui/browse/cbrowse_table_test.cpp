@@ -191,7 +191,6 @@ TEST_F(ColumnTableTest, AColumnDraggedOverAnotherHeaderChangesPlaces) {
   auto b = cbrowse_;
   const int y = b->nHRow() / 2;
   const auto drag = [&](int from_x, int to_x) {
-    driver_.AdvanceClock(2000);  // two presses in a row are not a double click
     driver_.PressAt(b->hWnd, {from_x, y});
     driver_.MoveTo(b->hWnd, {to_x, y});
     driver_.ReleaseAt(b->hWnd, {to_x, y});
@@ -206,9 +205,10 @@ TEST_F(ColumnTableTest, AColumnDraggedOverAnotherHeaderChangesPlaces) {
   EXPECT_EQ(b->nColOrder, 3) << "the active order follows its column";
   EXPECT_EQ(b->GetColSizes()[0], 100);
   const int right = gui::GetClientRect(b->hWnd).right;
-  drag(60, right - 5);
+  // Each press a few pixels from the last, so that two presses are not a double click.
+  drag(64, right - 5);
   EXPECT_EQ(headings(), "Fecha Codigo Nombre ") << "dropped over the last 16 pixels: no move";
-  drag(60, 60);
+  drag(68, 68);
   EXPECT_EQ(headings(), "Fecha Codigo Nombre ") << "dropped on itself";
   b->nFreeze = 1;
   drag(130, 30);
@@ -276,6 +276,57 @@ TEST_F(ColumnTableTest, ARecordHeldByAnotherProcessOpensNoEditorAndWritesNothing
   EXPECT_EQ(driver_.boxes()[0].title, "Please, try again");
   EXPECT_EQ(area.GetField(1).num(), 10 * static_cast<int>(recno));
   EXPECT_FALSE(area.HoldsRecordLock(recno));
+}
+
+TEST_F(ColumnTableTest, AMemoIsEditedInAWindowTitledByItsHeading) {
+  const std::string path = (dir_ / "Notas.dbf").string();
+  ASSERT_TRUE(db::Areas().Create(path, {{"TITULO", 'C', 10, 0}, {"NOTA", 'M', 10, 0}}));
+  db::UseOptions o;
+  o.new_area = true;
+  o.shared = true;
+  ASSERT_TRUE(db::Areas().Use(path, o));
+  db::WorkArea& area = *db::Areas().Current();
+  area.Append();
+  area.PutField(0, Value::Text("Uno"));
+  area.PutField(1, Value::Text("primera"));
+  area.Commit();
+  area.Unlock();
+  area.GoTop();
+  auto b = MakeColumnBrowse({{21, Value::Text(area.alias())}});
+  b->AddColumn(Col("Titulo", FieldBlock(area, 0), 100));
+  b->AddColumn(Col("Nota", FieldBlock(area, 1), 200, {{9, Value::Logical(true)}}));
+  Show();
+  struct Case {
+    const char* name;
+    const char* typed;
+    const char* button;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"accepted", "segunda", "&Aceptar", "segunda"},
+      {"cancelled", "tercera", "&Cancelar", "segunda"},
+  };
+  for (const Case& c : cases) {
+    std::string title;
+    bool locked = false;
+    driver_.WhenWindowOpens([&](gui::Hwnd editor) {
+      title = driver_.Text(editor);
+      locked = area.HoldsRecordLock(1);
+      const gui::Hwnd get = driver_.FindByClass(editor, "Edit");
+      ASSERT_NE(get, 0u);
+      gui::SetFocus(get);
+      gui::SendMessage(get, gui::EM_SETSEL, 0, -1);
+      driver_.PressKey(gui::VK_DELETE);
+      driver_.Type(get, c.typed);
+      SavePicture("memo.png", editor);
+      driver_.Click(driver_.FindByCaption(editor, c.button));
+    });
+    driver_.DoubleClickAt(b->hWnd, {CellX(2), RowY(1)});
+    EXPECT_EQ(title, "Editing: Nota") << c.name;
+    EXPECT_TRUE(locked) << c.name;
+    EXPECT_EQ(std::string(area.GetField(1).AsText()), c.stored) << c.name;
+    EXPECT_FALSE(area.HoldsRecordLock(1)) << c.name;
+  }
 }
 
 }  // namespace

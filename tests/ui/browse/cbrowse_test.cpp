@@ -5,7 +5,9 @@
 
 #include "platform/gui/message.h"
 #include "tests/ui/browse/cbrowse_fixture.h"
+#include "platform/gui/bmp.h"
 #include "platform/gui/gdi_handles.h"
+#include "platform/os/io_counts.h"
 #include "platform/xbase/function_table.h"
 #include "ui/browse/cell_paint.h"
 #include "ui/look/appearance.h"
@@ -145,6 +147,73 @@ TEST_F(ColumnBrowseTest, InCellModeKeysAndClicksMoveOneCell) {
   EXPECT_EQ(driver_.Pixel(h, CellX(1), RowY(4)), cbrowse_test::kWhite);
   EXPECT_EQ(driver_.Pixel(h, CellX(1), RowY(2)), cbrowse_test::kWhite) << "the cell left behind";
   SavePicture("cells.png");
+}
+
+// A footing on any column puts the footer row under the data rows, in the header's colours,
+// raised; the data rows are one fewer.
+TEST_F(ColumnBrowseTest, AFootingShowsAFooterRowUnderTheRows) {
+  auto plain = ArrayColumnBrowse(50, 2, 100);
+  const int rows_without = plain->nRowCount();
+  gui::DestroyAllWindows();
+  driver_.Pump();
+  TDialog::Options o;
+  o.top = 10;
+  o.left = 10;
+  o.bottom = 330;
+  o.right = 430;
+  o.title = "Browse";
+  o.pixel = true;
+  dialog_ = TDialog::New(o);
+  auto b = MakeColumnBrowse({});
+  b->SetArray(plain->aArray);
+  b->AddColumn(Col("Cuenta", Element(1), 100, {{15, Value::Text("Total")}}));
+  b->AddColumn(Col("Importe", Element(2), 100));
+  Show();
+  ASSERT_TRUE(b->lFooting);
+  EXPECT_EQ(b->nRowCount(), rows_without - 1);
+  const int rh = b->nHRow();
+  const int footer_y = (b->nRowCount() + 1) * rh;
+  EXPECT_EQ(driver_.Pixel(b->hWnd, 70, footer_y + rh / 2), cbrowse_test::kHeaderBack) << "footer";
+  EXPECT_EQ(driver_.Pixel(b->hWnd, 100, footer_y + rh / 2),
+            gui::GetSysColor(gui::kColorBtnHighlight))
+      << "raised: the second footer cell's left edge lit";
+  EXPECT_EQ(driver_.Pixel(b->hWnd, 70, footer_y - rh / 2), cbrowse_test::kWhite) << "last data row";
+  // Moving down past the last row scrolls the data, never the footer.
+  Focus();
+  for (int i = 0; i < b->nRowCount() + 3; ++i) driver_.PressKey(gui::VK_DOWN);
+  EXPECT_EQ(driver_.Pixel(b->hWnd, 70, footer_y + rh / 2), cbrowse_test::kHeaderBack);
+  EXPECT_EQ(driver_.Pixel(b->hWnd, 70, footer_y - rh / 2), cbrowse_test::kFocusBack)
+      << "the current row is the last data row";
+  SavePicture("footer.png");
+}
+
+// Forty cells naming the same picture file: painted again, the browse reads no file.
+TEST_F(ColumnBrowseTest, ImageCellsAreReadOncePaintAfterPaint) {
+  gui::Bitmap picture(10, 10, gui::kWhite);  // white around, left out; blue inside
+  for (int y = 2; y < 8; ++y) {
+    for (int x = 2; x < 8; ++x) picture.SetPixel(x, y, 0xFF0000);
+  }
+  const std::string file = (dir_ / "cell.bmp").string();
+  ASSERT_EQ(gui::WriteBmpFile(file, picture), "");
+  std::vector<Value> rows;
+  for (int i = 1; i <= 40; ++i) {
+    const Value image =
+        Value::NewArray({Value(), Value(), Value(), Value::Text(file), Value::Int(1)});
+    rows.push_back(Value::NewArray({Value::Text("Fila " + std::to_string(i)), image}));
+  }
+  auto b = MakeColumnBrowse({});
+  b->SetArray(Value::NewArray(std::move(rows)));
+  b->AddColumn(Col("Nombre", Element(1), 100));
+  b->AddColumn(Col("Imagen", Element(2), 40, {{8, Value::Logical(true)}}));
+  b->AddColumn(Col("Otra", Element(1), 100));
+  Show();
+  SavePicture("images.png");
+  EXPECT_EQ(driver_.Pixel(b->hWnd, 120, RowY(2)), 0xFF0000u) << "the picture shows";
+  const uint64_t opens = os::ProcessIoCounts().opens.load();
+  b->Refresh();
+  driver_.Pump();
+  EXPECT_EQ(driver_.Pixel(b->hWnd, 120, RowY(3)), 0xFF0000u);
+  EXPECT_EQ(os::ProcessIoCounts().opens.load() - opens, 0u);
 }
 
 TEST_F(ColumnBrowseTest, ItNeverAddsExtraRowHeight) {
