@@ -216,6 +216,52 @@ TEST_F(ColumnBrowseTest, ImageCellsAreReadOncePaintAfterPaint) {
   EXPECT_EQ(os::ProcessIoCounts().opens.load() - opens, 0u);
 }
 
+// In cell mode Enter edits the current cell of an array (no lock to take), the column's blocks
+// run around the edit and its nEditMove moves on.
+TEST_F(ColumnBrowseTest, EnterInCellModeEditsTheCellAndMovesAsTheColumnSays) {
+  auto b = ArrayColumnBrowse(10, 3, 100, true);
+  std::vector<std::string> calls;
+  for (int c = 1; c <= 3; ++c) {
+    TCColumn& column = *b->GetColumn(c);
+    column.lEdit = c != 3;
+    column.nEditMove = c == 1 ? 1 : 2;  // first column: on to the right; second: down
+    column.bPrevEdit = Value::FromBlock(MakeNativeBlock([&calls](Args a) -> Value {
+      calls.push_back("pre " + CVALTOCHAR(a[0]));
+      return Value();
+    }));
+    column.bPostEdit = Value::FromBlock(MakeNativeBlock([&calls](Args a) -> Value {
+      calls.push_back("post " + CVALTOCHAR(a[0]));
+      return Value();
+    }));
+  }
+  Focus();
+  const auto edit = [&](const std::string& text) {
+    bool opened = false;
+    driver_.WhenWindowOpens([&](gui::Hwnd editor) {
+      const gui::Hwnd get = driver_.FindByClass(editor, "Edit");
+      if (get == 0) return;
+      opened = true;
+      gui::SendMessage(get, gui::EM_SETSEL, 0, -1);
+      driver_.PressKey(gui::VK_DELETE);
+      driver_.Type(get, text);
+      driver_.PressKey(gui::VK_RETURN);
+    });
+    driver_.PressKey(gui::VK_RETURN);
+    return opened;
+  };
+  ASSERT_TRUE(edit("uno"));
+  // The get keeps the value's width, as a get does.
+  EXPECT_EQ(CVALTOCHAR(b->aArray.array()->items[0].array()->items[0]), "uno ");
+  EXPECT_EQ(b->nCell, 2) << "moved right";
+  ASSERT_TRUE(edit("dos"));
+  EXPECT_EQ(CVALTOCHAR(b->aArray.array()->items[0].array()->items[1]), "dos ");
+  EXPECT_EQ(b->nAt, 2) << "moved down";
+  EXPECT_EQ(calls, (std::vector<std::string>{"pre r1c1", "post uno ", "pre r1c2", "post dos "}));
+  driver_.PressKey(gui::VK_RIGHT);
+  EXPECT_FALSE(edit("tres")) << "a column that is not editable";
+  EXPECT_EQ(CVALTOCHAR(b->aArray.array()->items[1].array()->items[2]), "r2c3");
+}
+
 TEST_F(ColumnBrowseTest, ItNeverAddsExtraRowHeight) {
   auto b = MakeColumnBrowse({});
   b->SetData("nHLine", Value::Int(20));
