@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -76,14 +77,7 @@ class BrowseTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Sets().deleted = true;
-    TDialog::Options o;
-    o.top = 10;
-    o.left = 10;
-    o.bottom = 330;
-    o.right = 430;
-    o.title = "Browse";
-    o.pixel = true;
-    dialog_ = TDialog::New(o);
+    NewDialog();
     dir_ = std::filesystem::temp_directory_path() /
            ("browse_test_" + std::to_string(::getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -96,6 +90,36 @@ class BrowseTest : public ::testing::Test {
     driver_.Pump();
     db::Areas().CloseAll();
     std::filesystem::remove_all(dir_);
+  }
+
+  // The dialog the browses go on (a new one after the windows were destroyed).
+  void NewDialog() {
+    TDialog::Options o;
+    o.top = 10;
+    o.left = 10;
+    o.bottom = 330;
+    o.right = 430;
+    o.title = "Browse";
+    o.pixel = true;
+    dialog_ = TDialog::New(o);
+  }
+
+  // Arms the next window that opens holding an "Edit" control: `seen` runs while it is open,
+  // then its text is replaced by `text` and Enter pressed. The flag tells whether it opened.
+  std::shared_ptr<bool> TypeInNextEditor(const std::string& text,
+                                         std::function<void()> seen = {}) {
+    auto opened = std::make_shared<bool>(false);
+    driver_.WhenWindowOpens([this, opened, text, seen](gui::Hwnd editor) {
+      const gui::Hwnd get = driver_.FindByClass(editor, "Edit");
+      if (get == 0) return;
+      *opened = true;
+      if (seen) seen();
+      gui::SendMessage(get, gui::EM_SETSEL, 0, -1);
+      driver_.PressKey(gui::VK_DELETE);
+      driver_.Type(get, text);
+      driver_.PressKey(gui::VK_RETURN);
+    });
+    return opened;
   }
 
   void Show() {

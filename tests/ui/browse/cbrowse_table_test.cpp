@@ -85,19 +85,9 @@ class ColumnTableTest : public ColumnBrowseTest {
   // its text with `text` and presses Enter. `seen` runs while the editor is open. False when no
   // editor opened.
   bool EditCell(int column, const std::string& text, const std::function<void()>& seen = {}) {
-    bool opened = false;
-    driver_.WhenWindowOpens([&](gui::Hwnd editor) {
-      const gui::Hwnd get = driver_.FindByClass(editor, "Edit");
-      if (get == 0) return;
-      opened = true;
-      if (seen) seen();
-      gui::SendMessage(get, gui::EM_SETSEL, 0, -1);
-      driver_.PressKey(gui::VK_DELETE);
-      driver_.Type(get, text);
-      driver_.PressKey(gui::VK_RETURN);
-    });
+    const std::shared_ptr<bool> opened = TypeInNextEditor(text, seen);
     driver_.DoubleClickAt(cbrowse_->hWnd, {CellX(column), RowY(cbrowse_->nRowPos)});
-    return opened;
+    return *opened;
   }
 
   std::string path_;

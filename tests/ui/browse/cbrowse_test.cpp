@@ -156,14 +156,7 @@ TEST_F(ColumnBrowseTest, AFootingShowsAFooterRowUnderTheRows) {
   const int rows_without = plain->nRowCount();
   gui::DestroyAllWindows();
   driver_.Pump();
-  TDialog::Options o;
-  o.top = 10;
-  o.left = 10;
-  o.bottom = 330;
-  o.right = 430;
-  o.title = "Browse";
-  o.pixel = true;
-  dialog_ = TDialog::New(o);
+  NewDialog();
   auto b = MakeColumnBrowse({});
   b->SetArray(plain->aArray);
   b->AddColumn(Col("Cuenta", Element(1), 100, {{15, Value::Text("Total")}}));
@@ -236,18 +229,9 @@ TEST_F(ColumnBrowseTest, EnterInCellModeEditsTheCellAndMovesAsTheColumnSays) {
   }
   Focus();
   const auto edit = [&](const std::string& text) {
-    bool opened = false;
-    driver_.WhenWindowOpens([&](gui::Hwnd editor) {
-      const gui::Hwnd get = driver_.FindByClass(editor, "Edit");
-      if (get == 0) return;
-      opened = true;
-      gui::SendMessage(get, gui::EM_SETSEL, 0, -1);
-      driver_.PressKey(gui::VK_DELETE);
-      driver_.Type(get, text);
-      driver_.PressKey(gui::VK_RETURN);
-    });
+    const std::shared_ptr<bool> opened = TypeInNextEditor(text);
     driver_.PressKey(gui::VK_RETURN);
-    return opened;
+    return *opened;
   };
   ASSERT_TRUE(edit("uno"));
   // The get keeps the value's width, as a get does.
