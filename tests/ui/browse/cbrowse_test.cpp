@@ -8,6 +8,7 @@
 #include "platform/gui/bmp.h"
 #include "platform/gui/gdi_handles.h"
 #include "platform/os/io_counts.h"
+#include "platform/xbase/expression.h"
 #include "platform/xbase/function_table.h"
 #include "ui/browse/cell_paint.h"
 #include "ui/look/appearance.h"
@@ -244,6 +245,36 @@ TEST_F(ColumnBrowseTest, EnterInCellModeEditsTheCellAndMovesAsTheColumnSays) {
   driver_.PressKey(gui::VK_RIGHT);
   EXPECT_FALSE(edit("tres")) << "a column that is not editable";
   EXPECT_EQ(CVALTOCHAR(b->aArray.array()->items[1].array()->items[2]), "r2c3");
+}
+
+// What stored expressions do: columns made by name, added, swapped and removed by name.
+TEST_F(ColumnBrowseTest, ColumnsByName) {
+  const Value column =
+      expr::Evaluate("TCColumn():New('Importe', {|| 12.5}, '999.99', , , 'RIGHT', 120)");
+  ASSERT_TRUE(column.IsObject());
+  EXPECT_EQ(CVALTOCHAR(column.object()->GetData("cHeading")), "Importe");
+  EXPECT_EQ(column.object()->GetData("nAlign").num(), 2);
+  EXPECT_EQ(column.object()->GetData("nWidth").num(), 120);
+  const Value number = expr::Evaluate("TCColumn():New('N', {|| 7})");
+  EXPECT_EQ(number.object()->GetData("nAlign").num(), 2) << "numbers align right by default";
+  auto b = ArrayColumnBrowse(5, 2, 100);
+  const Value self = Value::FromObject(b);
+  const auto send = [&](const char* message, std::vector<Value> args) {
+    return self.object()->Send(message, Args(std::span<Value>(args)));
+  };
+  EXPECT_TRUE(send("AddColumn", {column}).IsObject());
+  EXPECT_EQ(b->ColumnCount(), 3);
+  EXPECT_EQ(b->GetColSizes(), (std::vector<int>{100, 100, 120}));
+  send("SwitchCols", {Value::Int(1), Value::Int(3)});
+  EXPECT_EQ(CVALTOCHAR(b->GetColumn(1)->cHeading), "Importe");
+  EXPECT_EQ(b->GetColSizes(), (std::vector<int>{120, 100, 100})) << "the widths go with them";
+  const Value removed = send("DelColumn", {Value::Int(9)});
+  EXPECT_EQ(CVALTOCHAR(removed.object()->GetData("cHeading")), "C1") << "bounded to the last";
+  EXPECT_EQ(b->ColumnCount(), 2);
+  send("DelColumn", {Value::Int(1)});
+  EXPECT_TRUE(send("DelColumn", {Value::Int(1)}).IsNil()) << "the only column stays";
+  EXPECT_EQ(b->ColumnCount(), 1);
+  EXPECT_EQ(b->GetData("nFreeze").num(), 0);
 }
 
 TEST_F(ColumnBrowseTest, ItNeverAddsExtraRowHeight) {
