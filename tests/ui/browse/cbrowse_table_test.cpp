@@ -8,6 +8,7 @@
 #include "platform/db/index_order.h"
 #include "platform/gui/message.h"
 #include "platform/xbase/text.h"
+#include "platform/xbase/value_helpers.h"
 #include "tests/ui/browse/cbrowse_fixture.h"
 
 namespace xb::ui::test {

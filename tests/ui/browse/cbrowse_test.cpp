@@ -10,6 +10,7 @@
 #include "platform/os/io_counts.h"
 #include "platform/xbase/expression.h"
 #include "platform/xbase/function_table.h"
+#include "platform/xbase/value_helpers.h"
 #include "ui/browse/cell_paint.h"
 #include "ui/look/appearance.h"
 
