@@ -3,6 +3,8 @@
 // classic look, the background, the row height; keys and clicks through the message loop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/gui/message.h"
 #include "tests/ui/browse/cbrowse_fixture.h"
 #include "platform/gui/bmp.h"
@@ -31,6 +33,43 @@ Value HostFill(Args a) {
   return Value();
 }
 Value NewerLook(Args) { return Value::Logical(true); }
+
+// A database object of `n` numbered rows: the messages a browse moves and counts with.
+class Rows : public Object {
+ public:
+  explicit Rows(int n) : n_(n) {}
+  const ClassInfo& Class() const override {
+    static const ClassInfo info =
+        ClassInfo("ROWS")
+            .Method("GoTop", [](Object& o, Args) { return At(o, 1); })
+            .Method("GoBottom", [](Object& o, Args) { return At(o, Self(o).n_); })
+            .Method("Skip",
+                    [](Object& o, Args a) {
+                      Rows& r = Self(o);
+                      const int to = r.at_ + NumArg(a[0], 1);
+                      r.eof_ = to > r.n_;
+                      r.bof_ = to < 1;
+                      // As a table: past the end on the phantom row, before the top on the first.
+                      r.at_ = std::clamp(to, 1, r.n_ + 1);
+                      return Value();
+                    })
+            .Method("Eof", [](Object& o, Args) { return Value::Logical(Self(o).eof_); })
+            .Method("Bof", [](Object& o, Args) { return Value::Logical(Self(o).bof_); })
+            .Method("RecCount", [](Object& o, Args) { return Value::Int(Self(o).n_); });
+    return info;
+  }
+  int at() const { return at_; }
+
+ private:
+  static Rows& Self(Object& o) { return static_cast<Rows&>(o); }
+  static Value At(Object& o, int at) {
+    Self(o).at_ = at;
+    Self(o).eof_ = Self(o).bof_ = false;
+    return Value();
+  }
+  int n_, at_ = 1;
+  bool eof_ = false, bof_ = false;
+};
 Value OlderLook(Args) { return Value::Logical(false); }
 
 }  // namespace cbrowse_test
@@ -276,6 +315,41 @@ TEST_F(ColumnBrowseTest, ColumnsByName) {
   EXPECT_TRUE(send("DelColumn", {Value::Int(1)}).IsNil()) << "the only column stays";
   EXPECT_EQ(b->ColumnCount(), 1);
   EXPECT_EQ(b->GetData("nFreeze").num(), 0);
+}
+
+TEST_F(ColumnBrowseTest, ADatabaseObjectIsBrowsedThroughItsMessages) {
+  auto rows = std::make_shared<cbrowse_test::Rows>(60);
+  auto b = MakeColumnBrowse({});
+  b->SetoDBF(Value::FromObject(rows));
+  EXPECT_EQ(b->cAlias, "DBFOBJECT");
+  b->AddColumn(Col("Fila", Value::FromBlock(MakeNativeBlock([rows](Args) -> Value {
+                      return Value::Int(rows->at());
+                    })),
+                   100));
+  Show();
+  Focus();
+  const int shown = b->nRowCount();
+  struct Step {
+    const char* name;
+    int key;
+    int at, row;
+  };
+  const Step steps[] = {
+      {"down", gui::VK_DOWN, 2, 2},
+      {"page down", gui::VK_NEXT, 2 + shown, 2},
+      {"end", gui::VK_END, 60, shown},
+      {"down at the end stays", gui::VK_DOWN, 60, shown},
+      {"home", gui::VK_HOME, 1, 1},
+      {"up at the top stays", gui::VK_UP, 1, 1},
+  };
+  for (const Step& s : steps) {
+    driver_.PressKey(s.key);
+    EXPECT_EQ(rows->at(), s.at) << s.name;
+    EXPECT_EQ(b->nRowPos, s.row) << s.name;
+  }
+  // Pages down until the last row: the object is left on it, never past it.
+  for (int i = 0; i < 60 / shown + 2; ++i) driver_.PressKey(gui::VK_NEXT);
+  EXPECT_EQ(rows->at(), 60);
 }
 
 TEST_F(ColumnBrowseTest, ItNeverAddsExtraRowHeight) {
