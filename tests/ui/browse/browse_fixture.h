@@ -77,7 +77,7 @@ class BrowseTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Sets().deleted = true;
-    NewDialog();
+    MakeDialog();
     dir_ = std::filesystem::temp_directory_path() /
            ("browse_test_" + std::to_string(::getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -92,8 +92,8 @@ class BrowseTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
 
-  // The dialog the browses go on (a new one after the windows were destroyed).
-  void NewDialog() {
+  // The dialog the browses go on (not shown yet).
+  void MakeDialog() {
     TDialog::Options o;
     o.top = 10;
     o.left = 10;

@@ -197,7 +197,7 @@ TEST_F(ColumnBrowseTest, AFootingShowsAFooterRowUnderTheRows) {
   const int rows_without = plain->nRowCount();
   gui::DestroyAllWindows();
   driver_.Pump();
-  NewDialog();
+  MakeDialog();
   auto b = MakeColumnBrowse({});
   b->SetArray(plain->aArray);
   b->AddColumn(Col("Cuenta", Element(1), 100, {{15, Value::Text("Total")}}));
