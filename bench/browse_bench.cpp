@@ -5,7 +5,7 @@
 // each: the time and the records read of the first paint, a paint, Down x300, PgDn x5 (moves
 // that stay inside the small range), End, Home and the thumb let go at 50 %, each key through
 // the message loop on the off-screen display, also per key press. The fourth: the column
-// browse's incremental seek, subaccounts typed key by key (MeasureColumnSeek). A browse is what
+// browse's incremental seek, invoices typed key by key (MeasureColumnSeek). A browse is what
 // the user looks at all day, so each key press over the large journal must stay within twice
 // the small one's, in time and in records read: the exit code is 1 otherwise. The first paint
 // is printed and not judged: opening the table reads each record's deleted flag once.
@@ -94,18 +94,20 @@ const char* WayName(Way w) {
     case Way::kWhole: return "TWBrowse, the whole journal";
     case Way::kRange: return "TWBrowse, a key range";
     case Way::kRangeEx: return "TWBrowseEx, the same key range";
-    case Way::kColumnSeek: return "TCBrowse, incremental seek on the subaccount order";
+    case Way::kColumnSeek: return "TCBrowse, incremental seek on the concept order";
   }
   return "";
 }
 
-// The column browse over the open journal, its subaccount column's order active: subaccounts
-// typed key by key (twelve keys each, every key a soft seek and a repaint), an arrow key
-// between two of them emptying the seek text. Per key press: the time and the records read.
+// The column browse over the open journal, its concept column's order (UPPER(CONCEPTO)) active:
+// invoices sought by typing "factura " and a number of three digits from 1 to 9, key by key
+// (each key a soft seek and a repaint; every prefix names a live entry in both journals), an
+// arrow key between two of them emptying the seek text. Per key press: the time and the records
+// read.
 void MeasureColumnSeek(uint32_t n, std::vector<Figure>* out) {
   xb::db::Areas().SelectAlias("DIARIO");
   xb::db::WorkArea& area = *xb::db::Areas().Current();
-  xb::expr::Evaluate("ORDCREATE(, 'SUBCTA', 'SUBCTA')");
+  xb::expr::Evaluate("ORDCREATE(, 'CONCEPTO', 'UPPER(CONCEPTO)')");
   area.GoTop();
   xb::ui::TDialog::Options o;
   o.pixel = true;
@@ -131,8 +133,8 @@ void MeasureColumnSeek(uint32_t n, std::vector<Figure>* out) {
     int field, width;
     const char* order;
   };
-  for (const Shown& c : {Shown{"Asiento", 0, 80, nullptr}, Shown{"Subcuenta", 2, 120, "SUBCTA"},
-                         Shown{"Concepto", 3, 260, nullptr}, Shown{"Debe", 4, 120, nullptr}}) {
+  for (const Shown& c : {Shown{"Asiento", 0, 80, nullptr}, Shown{"Subcuenta", 2, 120, nullptr},
+                         Shown{"Concepto", 3, 260, "CONCEPTO"}, Shown{"Debe", 4, 120, nullptr}}) {
     std::vector<xb::Value> col(16);
     col[0] = xb::Value::Text(c.heading);
     const int field = c.field;
@@ -160,10 +162,11 @@ void MeasureColumnSeek(uint32_t n, std::vector<Figure>* out) {
   xb::gui::SetFocus(browse->hWnd);
   driver.Pump();
   constexpr int kRounds = 30;
-  timed("seek x360 keys", kRounds * 12, true, [&] {
+  timed("seek x330 keys", kRounds * 11, true, [&] {
     for (int i = 0; i < kRounds; ++i) {
       char typed[16];
-      std::snprintf(typed, sizeof typed, "43001000%04d", (i * 163) % 1000);
+      std::snprintf(typed, sizeof typed, "factura %d%d%d", 1 + i % 9, 1 + (i * 4) % 9,
+                    1 + (i * 7) % 9);
       driver.Type(browse->hWnd, typed);
       driver.PressKey(i % 2 == 0 ? xb::gui::VK_DOWN : xb::gui::VK_UP);
     }

@@ -99,10 +99,10 @@ bool TCBrowse::lEditCol(int column, Value* value, const Value& picture, const Va
   if (value == nullptr) return false;
   if (value->IsMemo()) {
     const TCColumn* c = Column(column);
-    std::string text(value->AsText());
+    std::string memo(value->AsText());
     const std::string title = "Editing: " + (c != nullptr ? CVALTOCHAR(c->cHeading) : "");
-    if (!cbrowse_edit::EditMemo(hWnd, title, &text)) return false;
-    *value = Value::Text(text);
+    if (!cbrowse_edit::EditMemo(hWnd, title, &memo)) return false;
+    *value = Value::Text(memo);
     return true;
   }
   // The editor's font: the browse's, at least 14 pixels high.
