@@ -471,6 +471,8 @@ bool EInforma::E_PeticionInformacionLogin(std::optional<std::string> login) {
   return true;
 }
 
+// Each request's progress dialog goes before its result is handled: a message about the result
+// never shows under a progress dialog that still says to wait.
 void EInforma::E_PeticionConexion() {
   ShowProgress("INICIANDO SESION");
   const Value answer = EINFORMA_PETICIONCONEXION(cLoginName, cLoginPassword);
@@ -478,8 +480,8 @@ void EInforma::E_PeticionConexion() {
   nResultado = static_cast<int>(items[0].AsNumber());
   cSession = std::string(items[1].AsText());
   cResultado = std::string(items[2].AsText());
-  E_ProcessExceptions(1);
   HideProgress();
+  E_ProcessExceptions(1);
 }
 
 void EInforma::E_LanzaRegistro() { QUORVIA_LANZAREGISTRO(); }
@@ -502,15 +504,15 @@ void EInforma::E_PeticionCoste(int type, std::string_view tax_number) {
              kCostValueBuffers.size());
   // The cost request's result text is its first value.
   cResultado = aResValores[0];
-  E_ProcessExceptions(2);
   HideProgress();
+  E_ProcessExceptions(2);
 }
 
 void EInforma::E_PeticionDatosFiscales(std::string_view tax_number) {
   ShowProgress(W("Obteniendo información, espere..."));
   TakeValues(EINFORMA_PETICIONDATOSFISCALES(cSession, tax_number), kFiscalValueBuffers.size());
-  E_ProcessExceptions(3);
   HideProgress();
+  E_ProcessExceptions(3);
 }
 
 void EInforma::E_PeticionRiesgo(std::string_view tax_number) {
@@ -518,8 +520,8 @@ void EInforma::E_PeticionRiesgo(std::string_view tax_number) {
   const Value answer = EINFORMA_PETICIONRIESGO(cSession, tax_number);
   nResultado = static_cast<int>(answer.array()->items[0].AsNumber());
   cResultado = std::string(answer.array()->items[1].AsText());
-  E_ProcessExceptions(4);
   HideProgress();
+  E_ProcessExceptions(4);
 }
 
 void EInforma::E_BusquedaNifCif(std::string_view tax_number) {

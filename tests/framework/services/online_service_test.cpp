@@ -107,6 +107,16 @@ class QuorviaTest : public testing::DriveTest {
   }
 
   std::string Shown(gui::Hwnd dlg, int id) { return driver_.Text(driver_.FindById(dlg, id)); }
+  // Clicks button `id`; a dialog without it (another than expected) fails and is closed.
+  void Press(gui::Hwnd dlg, int id) {
+    const gui::Hwnd button = driver_.FindById(dlg, id);
+    if (button == 0) {
+      ADD_FAILURE() << "no button " << id << " in \"" << driver_.Text(dlg) << "\"";
+      driver_.PressKey(gui::VK_ESCAPE);
+      return;
+    }
+    driver_.Click(button);
+  }
   // Focuses field `id` with Tab and types `text` over what it holds.
   void TypeInto(gui::Hwnd dlg, int id, const std::string& text) {
     const gui::Hwnd field = driver_.FindById(dlg, id);
@@ -145,7 +155,7 @@ class QuorviaTest : public testing::DriveTest {
       shown->close_caption = Shown(dlg, kCancel);
       shown->retry_visible = driver_.IsVisible(driver_.FindById(dlg, kOther));
       if (png != nullptr) driver_.SavePng(dlg, Path(png));
-      driver_.Click(driver_.FindById(dlg, button));
+      Press(dlg, button);
     });
   }
   // Counts the session-expired dialogs: each is closed with its button.
@@ -155,7 +165,7 @@ class QuorviaTest : public testing::DriveTest {
       EXPECT_EQ(driver_.FindById(dlg, kLabel1), 0u) << "not the error dialog";
       if (png != nullptr) driver_.SavePng(dlg, Path(png));
       ++*count;
-      driver_.Click(driver_.FindById(dlg, kOk));
+      Press(dlg, kOk);
     });
   }
   Value CallFunction(const char* name, std::vector<Value> args) {
