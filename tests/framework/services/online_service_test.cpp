@@ -607,11 +607,15 @@ TEST_F(QuorviaTest, ProgressDialogMovesItsMeterEverySecondAndCloses) {
 // The password typed is a secret: the error report written while the session holds it shows it
 // masked, wherever it is held.
 TEST_F(QuorviaTest, PasswordNeverReachesTheErrorReport) {
-  ASSERT_NO_FATAL_FAILURE(LogIn());
+  // Secrets are remembered for the whole process: this password is typed by this test only.
+  const std::string password = "Solo-Para-El-Informe-83";
+  Answer("conexion", {{"resultado", "0"}, {"sesion", "SES-123"}});
+  WhenLoginAsks("ana", password);
+  ASSERT_TRUE(QUORVIA_LOGIN());
   CallFrame frame("QUORVIA_LOGIN", 7);
   const Value locals[] = {Send("E_cGetLoginPassword"), Value::FromObject(QuorviaSession()),
-                          Value::Text(std::string("usuario ana, clave ") + kPassword)};
-  ASSERT_EQ(locals[0].AsText(), kPassword);
+                          Value::Text("usuario ana, clave " + password)};
+  ASSERT_EQ(locals[0].AsText(), password);
   frame.SetLocals(locals);
   Error e;
   e.gencode = kGenArg;
@@ -619,7 +623,7 @@ TEST_F(QuorviaTest, PasswordNeverReachesTheErrorReport) {
   e.subcode = 1081;
   e.description = "Argument error";
   e.operation = "+";
-  e.args = {Value::Text(kPassword)};
+  e.args = {Value::Text(password)};
   e.has_args = true;
   const std::string path =
       ui::WriteErrorReport(ui::ComposeErrorReportHead(e).text, ui::ComposeErrorReportTail());
@@ -627,7 +631,7 @@ TEST_F(QuorviaTest, PasswordNeverReachesTheErrorReport) {
   std::ifstream in(path, std::ios::binary);
   const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(report.find("QUORVIA_LOGIN"), std::string::npos);
-  EXPECT_EQ(report.find(kPassword), std::string::npos);
+  EXPECT_EQ(report.find(password), std::string::npos);
   EXPECT_NE(report.find(os::kRedacted), std::string::npos);
   EXPECT_NE(report.find("EINFORMA"), std::string::npos) << "the session object is listed";
 }
