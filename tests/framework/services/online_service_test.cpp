@@ -224,6 +224,18 @@ TEST_F(QuorviaTest, LoginDialogsSignUpButtonClosesItAndOpensTheSignUpPage) {
   CallFunction("QUORVIA_LANZABUSCADOR", {});
   EXPECT_EQ(opened_pages.back(), "https://www.ledgora.test/quorvia");
   EXPECT_TRUE(Requests().empty());
+
+  // Without a sign-up page set, the user is told so and nothing is opened.
+  QuorviaSettings s = CurrentQuorviaSettings();
+  s.signup_url.clear();
+  SetQuorviaSettings(s);
+  driver_.AnswerBox(1);
+  CallFunction("QUORVIA_LANZAREGISTRO", {});
+  EXPECT_EQ(opened_pages.size(), 2u);
+  ASSERT_EQ(driver_.boxes().size(), 1u);
+  EXPECT_EQ(driver_.boxes()[0].text,
+            W("No se ha configurado la página de registro de Quorvia (Quorvia.ini, sección "
+              "[Quorvia], entrada Registro)."));
 }
 
 // A connect that fails has no session to lose: the error dialog says why, and no session-expired
