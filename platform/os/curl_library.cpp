@@ -42,4 +42,15 @@ const CurlLibrary& Curl() {
   return library;
 }
 
+CURL* NewCurlTransfer(std::string_view what, std::string* error) {
+  const CurlLibrary& lib = Curl();
+  if (lib.handle == nullptr) {
+    *error = std::string(what) + ": " + lib.error;
+    return nullptr;
+  }
+  CURL* curl = lib.easy_init();
+  if (curl == nullptr) *error = std::string(what) + ": no transfer handle";
+  return curl;
+}
+
 }  // namespace xb::os

@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 
 #include <string>
+#include <string_view>
 
 namespace xb::os {
 
@@ -28,5 +29,9 @@ struct CurlLibrary {
 
 // The library, loaded on the first call; thread-safe.
 const CurlLibrary& Curl();
+
+// A new transfer handle of the loaded library (the caller frees it with easy_cleanup); null when
+// the library or a handle is missing, with `*error` set to `what` + ": " and the reason.
+CURL* NewCurlTransfer(std::string_view what, std::string* error);
 
 }  // namespace xb::os

@@ -111,16 +111,9 @@ HttpsAnswer PostHttps(const HttpsPost& post) {
     answer.detail = "https: only https:// addresses are reached";
     return answer;
   }
+  CURL* curl = NewCurlTransfer("https", &answer.detail);
+  if (curl == nullptr) return answer;
   const CurlLibrary& lib = Curl();
-  if (lib.handle == nullptr) {
-    answer.detail = "https: " + lib.error;
-    return answer;
-  }
-  CURL* curl = lib.easy_init();
-  if (curl == nullptr) {
-    answer.detail = "https: no transfer handle";
-    return answer;
-  }
   AnswerSink sink;
   char error[CURL_ERROR_SIZE] = {};
   curl_slist* headers =

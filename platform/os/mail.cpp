@@ -310,16 +310,9 @@ size_t ReadUpload(char* buffer, size_t size, size_t count, void* user) {
 SmtpOutcome SendSmtp(const SmtpServer& server, const std::string& from,
                      const std::vector<std::string>& recipients, std::string_view mail) {
   SmtpOutcome outcome;
+  CURL* curl = NewCurlTransfer("smtp", &outcome.detail);
+  if (curl == nullptr) return outcome;
   const CurlLibrary& lib = Curl();
-  if (lib.handle == nullptr) {
-    outcome.detail = "smtp: " + lib.error;
-    return outcome;
-  }
-  CURL* curl = lib.easy_init();
-  if (curl == nullptr) {
-    outcome.detail = "smtp: no transfer handle";
-    return outcome;
-  }
   curl_slist* rcpt = nullptr;
   for (const std::string& r : recipients) rcpt = lib.slist_append(rcpt, ("<" + r + ">").c_str());
   const std::string envelope_from = "<" + from + ">";

@@ -8,12 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "platform/os/env.h"
 #include "tests/platform/os/mail_fixture.h"
@@ -70,15 +68,7 @@ class HttpsServer {
     if (!cert.ok()) return;
     auto made = cert.value()->Wait();
     if (!made.ok() || made.value() != 0) return;
-    auto child = CurrentEnv().Spawn({"python3", "-I", "-S", "-c", kHttpsServerScript, folder_});
-    if (!child.ok()) return;
-    process_ = std::move(child.value());
-    const std::string port_file = folder_ + "/port";
-    // A loaded machine can take seconds to start python3.
-    for (int i = 0; i < 3000 && !std::filesystem::exists(port_file); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    port_ = std::atoi(ReadBytes(port_file).c_str());
+    process_ = StartPythonServer(kHttpsServerScript, folder_, &port_);
   }
   ~HttpsServer() {
     if (process_) {
