@@ -109,9 +109,10 @@ std::shared_ptr<ui::TWBrowse> MakeBrowse(
   // The look has its own text colour; the one the user's browse was saved with wins.
   if (has_font && colour != 0) {
     browse->nxClrText = Value::Int(colour);
-    browse->SetColor(static_cast<gui::ColorRef>(colour),
-                     browse->nClrPane.IsNumber() ? static_cast<gui::ColorRef>(browse->nClrPane.num())
-                                                 : gui::GetSysColor(pane));
+    const gui::ColorRef pane_colour = browse->nClrPane.IsNumber()
+                                          ? static_cast<gui::ColorRef>(browse->nClrPane.num())
+                                          : gui::GetSysColor(pane);
+    browse->SetColor(static_cast<gui::ColorRef>(colour), pane_colour);
   }
   return browse;
 }
@@ -221,7 +222,8 @@ void RegisterLayoutWindowFunctions(FunctionTable& table) {
     o.style = static_cast<uint32_t>(runtime_internal::IntArg(a[5], 0));
     if (a[6].IsObject()) o.menu = std::dynamic_pointer_cast<ui::TMenu>(a[6].object());
     if (a[7].IsObject()) o.frame = dynamic_cast<ui::TMdiFrame*>(a[7].object().get());
-    if (a[8].IsText() && !a[8].text().empty()) o.icon = gui::LoadIcon(gui::ResourceName(a[8].text()));
+    if (a[8].IsText() && !a[8].text().empty())
+      o.icon = gui::LoadIcon(gui::ResourceName(a[8].text()));
     o.pixel = a[14].AsLogical(false);
     return ObjectOrNil(CONFMDICHILDNEW(o));
   });
@@ -232,7 +234,9 @@ void RegisterLayoutWindowFunctions(FunctionTable& table) {
     std::function<void(ui::TWindow&)> init;
     if (a[2].IsBlock()) {
       const Value block = a[2];
-      init = [block](ui::TWindow& w) { EvalValue(block, {Value::FromObject(w.shared_from_this())}); };
+      init = [block](ui::TWindow& w) {
+        EvalValue(block, {Value::FromObject(w.shared_from_this())});
+      };
     }
     CONFACTIVMDICHILD(*child, a[1].IsText() ? a[1].text() : std::string_view("NORMAL"), init);
     return {};

@@ -377,7 +377,8 @@ std::vector<db::FieldSpec> CnfBrwStructure() {
 
 std::vector<db::FieldSpec> CnfLbxStructure() {
   std::vector<db::FieldSpec> fields = {{"cTitWndLB", 'C', 66, 0}};
-  for (int i = 1; i <= kLayoutColumns; ++i) fields.push_back({"nCol" + std::to_string(i), 'N', 4, 0});
+  for (int i = 1; i <= kLayoutColumns; ++i)
+    fields.push_back({"nCol" + std::to_string(i), 'N', 4, 0});
   const std::vector<db::FieldSpec> font = {
       {"cFaceName", 'C', 32, 0}, {"nWidth", 'N', 12, 6},     {"nHeight", 'N', 4, 0},
       {"nEscapemen", 'N', 4, 0}, {"nOrientati", 'N', 4, 0},  {"nWeight", 'N', 4, 0},
@@ -479,7 +480,8 @@ bool CREARBASEDEDATOS() {
   for (const auto& [file, structure] : tables) {
     if (WindowsFileExists(file)) continue;
     // An index left from an earlier table would describe other rows.
-    if (const auto path = os::ResolvePath(IndexFileOf(file)); path.ok()) os::EraseFile(path.value());
+    if (const auto path = os::ResolvePath(IndexFileOf(file)); path.ok())
+      os::EraseFile(path.value());
     if (!db::Areas().Create(file, structure)) {
       MSGSTOP(std::string("No se puede crear la tabla de posiciones de ventanas "_w) + file,
               std::string("Atención"_w));
@@ -536,11 +538,13 @@ int NCOORPGC(const Value& rect) {
 void RegisterLayoutFunctions(FunctionTable& table) {
   using namespace layouts_table;
   table.Register("LEERCONFBROWSE", [](Args a) {
-    return Value::Logical(LEERCONFBROWSE(a[0].IsText() ? a[0].text() : std::string_view(), a[1],
-                                         static_cast<int>(runtime_internal::IntArg(a[2], 1)), a[3], a[4]));
+    const int step = static_cast<int>(runtime_internal::IntArg(a[2], 1));
+    const std::string_view title = a[0].IsText() ? std::string_view(a[0].text()) : "";
+    return Value::Logical(LEERCONFBROWSE(title, a[1], step, a[3], a[4]));
   });
   table.Register("CONFBROWSE", [](Args a) -> Value {
-    if (ui::TWindow* window = WindowOf(a[0])) return Value::Logical(CONFBROWSE(*window, BrowsesOf(a[1])));
+    if (ui::TWindow* window = WindowOf(a[0]))
+      return Value::Logical(CONFBROWSE(*window, BrowsesOf(a[1])));
     return Value::Logical(false);
   });
   table.Register("CREARBASEDEDATOS", [](Args) { return Value::Logical(CREARBASEDEDATOS()); });

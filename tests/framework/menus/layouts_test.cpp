@@ -173,7 +173,8 @@ class LayoutsTest : public TableTest {
     db::Areas().CloseCurrent();
     return row;
   }
-  static Value FieldOf(const std::vector<std::pair<std::string, Value>>& row, std::string_view name) {
+  static Value FieldOf(const std::vector<std::pair<std::string, Value>>& row,
+                       std::string_view name) {
     for (const auto& [n, v] : row)
       if (ToUpper(n) == ToUpper(name)) return v;
     return {};
@@ -289,7 +290,8 @@ TEST_F(LayoutsTest, EveryFieldOfTheStoredRowsHoldsTheWindowAndBrowseAsTheyWere) 
       {"nCol4", Value::Int(0)},      {"nCol50", Value::Int(0)},
       {"cFaceName", Value::Text("Courier New" + std::string(21, ' '))},
       {"nWidth", Value::Int(-7)},    {"nHeight", Value::Int(-15)},   {"nEscapemen", Value::Int(10)},
-      {"nOrientati", Value::Int(20)}, {"nWeight", Value::Int(700)},  {"lBold", Value::Logical(true)},
+      {"nOrientati", Value::Int(20)}, {"nWeight", Value::Int(700)},
+      {"lBold", Value::Logical(true)},
       {"lItalic", Value::Logical(true)}, {"lUnderline", Value::Logical(true)},
       {"lStrikeOut", Value::Logical(true)}, {"nCharSet", Value::Int(3)},
       {"nOutPrecis", Value::Int(4)}, {"nClipPreci", Value::Int(5)},  {"nQuality", Value::Int(6)},
