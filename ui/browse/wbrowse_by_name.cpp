@@ -10,6 +10,7 @@
 #include "ui/browse/browse_module.h"
 #include "ui/browse/browse_strip.h"
 #include "ui/browse/edit_line.h"
+#include "ui/browse/get2.h"
 #include "ui/browse/wbrowse.h"
 #include "ui/window/message_boxes.h"
 
@@ -410,6 +411,7 @@ void RegisterBrowseFunctions(FunctionTable& table) {
   });
   RegisterBrowseStripFunctions(table);
   RegisterEditLineFunctions(table);
+  RegisterGet2Functions(table);
 }
 
 Module BrowseModule() {
