@@ -213,28 +213,28 @@ TEST_F(CellEditorTest, TheLookupBlockIsTheFieldsChangeBlockAndPostGetSeesTheEdit
 TEST_F(CellEditorTest, ARefusedValueKeepsTheEditorOpenAndTheValue) {
   Sets().date_format = "dd-mm-yy";
   CellEditor e = Editor();
-  e.valid = Block([](Args a) -> Value {
+  const Value below_100 = Block([](Args a) -> Value {
     auto* get = dynamic_cast<TGet*>(a[0].object().get());
     return Value::Logical(get != nullptr && get->VarGet().num() < 100);
   });
   struct Case {
     const char* name;
-    Value start;
+    Value start, valid;
     std::string typed;
   };
   const Case cases[] = {
-      {"a day that does not exist", Value::FromDate(Date::FromYmd(2011, 3, 1)), "31-02-11"},
-      {"the valid block says no", Value::Num(10, 5, 0), "500"},
+      {"the valid block says no to what was typed", Value::Num(10, 5, 0), below_100, "500"},
+      {"a day that does not exist", Value::FromDate(Date::FromYmd(2011, 3, 1)), Value(), "31-02-11"},
   };
   for (const Case& c : cases) {
-    e.valid = c.start.IsDate() ? Value() : e.valid;
+    e.valid = c.valid;
     Value value = c.start;
     bool still_open = false;
     const bool accepted = Run(e, &value, [&](gui::Hwnd editor) {
       Retype(editor, c.typed);
       driver_.PressKey(gui::VK_RETURN);
-      still_open = gui::IsWindow(editor) && driver_.IsVisible(editor);
-      driver_.PressKey(gui::VK_ESCAPE);
+      still_open = !gui::DialogEnded(editor);
+      if (still_open) driver_.PressKey(gui::VK_ESCAPE);
     });
     EXPECT_TRUE(still_open) << c.name;
     EXPECT_FALSE(accepted) << c.name;
@@ -332,11 +332,11 @@ TEST_F(RowEditorTest, AcceptAsksEveryValidBlockAndClosesOnlyWhenAllSayYes) {
     driver_.Type(first, "43000");
     driver_.Click(accept);
     checks_at_refusal = checks_;
-    open_after_refusal = gui::IsWindow(editor) && driver_.IsVisible(editor);
+    open_after_refusal = !gui::DialogEnded(editor);
     driver_.Click(third);
     driver_.PressKey(gui::VK_HOME);
     driver_.Type(third, "7");
-    driver_.Click(accept);
+    driver_.PressKey('A', false, false, true);  // Alt+A: the focus stays in the field
   });
   EXPECT_TRUE(RunRowEditor(r));
   EXPECT_GE(checks_at_refusal, 1) << "the third field's valid block was asked";
@@ -355,7 +355,7 @@ TEST_F(RowEditorTest, TheRowEditorsValidBlockKeepsItOpen) {
   driver_.WhenWindowOpens([&](gui::Hwnd editor) {
     const gui::Hwnd accept = driver_.FindByCaption(editor, "A");
     driver_.Click(accept);
-    open_after_refusal = gui::IsWindow(editor) && driver_.IsVisible(editor);
+    open_after_refusal = !gui::DialogEnded(editor);
     driver_.Click(accept);
   });
   EXPECT_TRUE(RunRowEditor(r));
