@@ -85,7 +85,7 @@ class TWBrowse : public TControl, public ControlOwner {
   // The window's scroll bars made again, then GoTop.
   void RecuperaScrollBar();
   // An array source: nAt walks the elements.
-  void SetArray(const Value& array);
+  virtual void SetArray(const Value& array);
   // Columns from value blocks (headers and widths replaced when given).
   void SetCols(const Value& blocks, const Value& headers, const Value& widths);
   // SetFilter(cField, uVal1, uVal2 = uVal1): the key range of a work area (records whose cField
@@ -104,7 +104,7 @@ class TWBrowse : public TControl, public ControlOwner {
   void LoadLook();
   void lWClassic(bool repaint = false);
   Value nClrLine(const Value& colour = {});
-  void SelFont();
+  virtual void SelFont();
   void ResetColor();
   void DC();
   void UC();
@@ -112,8 +112,8 @@ class TWBrowse : public TControl, public ControlOwner {
 
   // ---- painting
   void Paint(gui::Dc& dc) override;
-  void DrawLine(int row = 0);
-  void DrawSelect();
+  virtual void DrawLine(int row = 0);
+  virtual void DrawSelect();
   void DrawIcons();
   void DrawIcon(int n, bool focused);
   int nAtIcon(int row, int col);
@@ -135,20 +135,20 @@ class TWBrowse : public TControl, public ControlOwner {
   // The header row's line: the headings in the header's colours.
   LineArgs HeaderLine();
   int nHRow();
-  int nRowCount();
+  virtual int nRowCount();
   // The font the browse paints with: oFont, else the owner's, else the window's.
   gui::FontPtr PaintFont() const;
   std::vector<int> GetColSizes();
 
   // ---- moving
-  void GoUp(bool draw = true);
-  void GoDown(bool draw = true);
-  void GoLeft();
-  void GoRight();
-  void GoTop();
-  void GoBottom();
-  void PageUp(int lines = 0);
-  void PageDown(int lines = 0);
+  virtual void GoUp(bool draw = true);
+  virtual void GoDown(bool draw = true);
+  virtual void GoLeft();
+  virtual void GoRight();
+  virtual void GoTop();
+  virtual void GoBottom();
+  virtual void PageUp(int lines = 0);
+  virtual void PageDown(int lines = 0);
   void UpStable();
   bool KeyDown(int key, gui::LParam flags) override;
   bool KeyChar(int key, gui::LParam flags) override;
@@ -167,15 +167,15 @@ class TWBrowse : public TControl, public ControlOwner {
   // arguments ends the resize.
   void VertLineStart(int x, int column);
   void VertLineMove(int x);
-  void VertLineEnd();
-  int nAtCol(int x);
+  virtual void VertLineEnd();
+  virtual int nAtCol(int x);
   // The column whose right edge lies within one pixel of x; 0 for none.
   int EdgeAt(int x);
   // The row under the client y (0 = the header).
   int RowAt(int y);
   // The header painted with column `pressed` pushed in (0: none).
   void PaintHeader(int pressed);
-  bool IsColVisible(int column);
+  virtual bool IsColVisible(int column);
   void AdjClient();
 
   // ---- editing
@@ -183,9 +183,9 @@ class TWBrowse : public TControl, public ControlOwner {
   // editor over the cell of column nCol (nColAct) on the current row; `value` changes only when
   // the edit is accepted (Enter, an item chosen, the lookup button). A logical value (or a list
   // of items) is chosen in a combo box; a logical becomes true when the first item is chosen.
-  bool lEditCol(int column, Value* value, const Value& picture = {}, const Value& valid = {},
-                const Value& text = {}, const Value& pane = {}, const Value& items = {},
-                const Value& lookup = {});
+  virtual bool lEditCol(int column, Value* value, const Value& picture = {},
+                        const Value& valid = {}, const Value& text = {}, const Value& pane = {},
+                        const Value& items = {}, const Value& lookup = {});
   // EditCol(nCol, uVar, cPicture, bEnd, nClrFore, nClrBack, aItems): a get laid on the cell;
   // when it loses the focus (Enter, Esc, a click elsewhere) bEnd gets (value, last key), or
   // (NIL, 27) after Esc, and the get goes.
@@ -197,10 +197,10 @@ class TWBrowse : public TControl, public ControlOwner {
   // that does not convert (letters in a number, a number too wide, a day that does not exist)
   // is refused with MSGSTOP titled "Valor no aceptado" and the field keeps its value. An array
   // source only shows the editor. With lAutoSkip an accepted edit goes on to the next cell.
-  void Edit(int column = 1);
+  virtual void Edit(int column = 1);
   void RecAdd();
   // The client rectangle of column `column`'s cell on the current row.
-  gui::Rect CellRect(int column);
+  virtual gui::Rect CellRect(int column);
 
   // ControlOwner: the in-cell get lives on the browse.
   gui::Hwnd OwnerHwnd() const override { return hWnd; }
@@ -251,7 +251,7 @@ class TWBrowse : public TControl, public ControlOwner {
   db::WorkArea* Area() const;
   bool IsWorkArea() const;
 
- private:
+ protected:
   static std::shared_ptr<TWBrowse> Make(std::shared_ptr<TWBrowse> into);
   void Construct();
   // The navigation blocks of a plain work area (no range).
@@ -265,7 +265,7 @@ class TWBrowse : public TControl, public ControlOwner {
                       int right);
   int TextHeight() const;
   // Scrolls the data rows by one row (dir -1: the rows move up, +1: down).
-  void ScrollOneRow(int dir);
+  virtual void ScrollOneRow(int dir);
   void SetVScrollRange(int length);
   void VScrollMove(int delta);
   void VScrollTo(int pos);
@@ -276,7 +276,7 @@ class TWBrowse : public TControl, public ControlOwner {
   int CountRows();
   std::vector<Value> RowValues();
   bool HasVScroll() const;
-  int ColumnCount();
+  virtual int ColumnCount();
   void DefaultWidths();
   void Repaint();
 

@@ -9,6 +9,7 @@
 #include "platform/xbase/program.h"
 #include "ui/browse/browse_module.h"
 #include "ui/browse/browse_strip.h"
+#include "ui/browse/cbrowse.h"
 #include "ui/browse/edit_line.h"
 #include "ui/browse/get2.h"
 #include "ui/browse/wbrowse.h"
@@ -411,6 +412,7 @@ void RegisterBrowseFunctions(FunctionTable& table) {
   });
   RegisterBrowseStripFunctions(table);
   RegisterEditLineFunctions(table);
+  RegisterColumnBrowseFunctions(table);
   RegisterGet2Functions(table);
 }
 
