@@ -12,6 +12,7 @@
 #include "ui/browse/cbrowse.h"
 #include "ui/browse/edit_line.h"
 #include "ui/browse/get2.h"
+#include "ui/browse/qzbrowse.h"
 #include "ui/browse/wbrowse.h"
 #include "ui/window/message_boxes.h"
 
@@ -414,6 +415,7 @@ void RegisterBrowseFunctions(FunctionTable& table) {
   RegisterEditLineFunctions(table);
   RegisterColumnBrowseFunctions(table);
   RegisterGet2Functions(table);
+  RegisterEditingBrowseFunctions(table);
 }
 
 Module BrowseModule() {
