@@ -66,7 +66,7 @@ class QZBrowseTest : public ColumnBrowseTest {
     qz_ = std::make_shared<TQZBrowse>();
     MakeColumnBrowse({{26, Value::Logical(true)}}, qz_);
     const char* headings[] = {"Importe", "Concepto", "Fecha", "Pagado", "Notas"};
-    const int widths[] = {70, 110, 70, 50, 60};
+    const int widths[] = {70, 110, 70, 56, 60};
     for (int f = 0; f < kFieldCount; ++f) {
       auto c = Col(headings[f], FieldBlock(f), widths[f]);
       c->lEdit = true;
@@ -478,6 +478,37 @@ TEST_F(QZBrowseTest, LeftNeverEntersTheFrozenColumnsAndMovesTellBChange) {
   // A click on another cell of the same row tells bChange too.
   ClickCell(4);
   EXPECT_EQ(changes, 3);
+}
+
+TEST_F(QZBrowseTest, TheLastFrozenColumnOfTheCurrentRowShowsWhiteText) {
+  Open();
+  qz_->lCellBrw = qz_->lCellStyle = false;  // the whole row highlighted
+  qz_->nClrForeFocus = 0;                   // the other highlighted cells show black text
+  struct Case {
+    const char* name;
+    int freeze;
+    bool first_white, second_white;
+  };
+  const Case cases[] = {{"one frozen column", 1, true, false}, {"none frozen", 0, false, false}};
+  for (const Case& c : cases) {
+    qz_->nFreeze = c.freeze;
+    gui::SetFocus(qz_->hWnd);
+    qz_->Refresh();
+    driver_.Pump();
+    // White text pixels along the middle of each cell of the current row.
+    auto white_in = [&](int column) {
+      const int left = MidX(column) - qz_->Column(column)->nWidth / 2;
+      for (int x = left + 2; x < left + qz_->Column(column)->nWidth - 2; ++x) {
+        for (int dy = -1; dy <= 1; ++dy) {
+          if (driver_.Pixel(qz_->hWnd, x, RowY(qz_->nRowPos) + dy) == 16777215u) return true;
+        }
+      }
+      return false;
+    };
+    EXPECT_EQ(white_in(1), c.first_white) << c.name;
+    EXPECT_EQ(white_in(2), c.second_white) << c.name;
+    KeepPng(dialog_->hWnd, std::string("qzbrowse_frozen_") + std::to_string(c.freeze));
+  }
 }
 
 TEST_F(QZBrowseTest, AnEmptyBrowseOpensNoEditor) {
