@@ -120,16 +120,9 @@ bool TQZBrowse::LButtonDown(int row, int col, gui::WParam keys) {
 }
 
 const ClassInfo& TQZBrowse::EditingBrowseClass() {
+  // lEditCol and the event methods by name reach the overrides through the column browse's.
   static const ClassInfo info =
       ClassInfo("TQZBROWSE", &TCBrowse::ColumnBrowseClass())
-          .Method("lEditCol",
-                  [](Object& self, Args a) -> Value {
-                    Value v = a[1].IsBlock() ? EvalValue(a[1]) : a[1];
-                    const bool ok = qzbrowse::B(self).lEditCol(NumArg(a[0], 0), &v, a[2], a[3],
-                                                               a[4], a[5], a[6], a[7]);
-                    if (ok && a[1].IsBlock()) EvalValue(a[1], {v});
-                    return Value::Logical(ok);
-                  })
           .Method("lEditLine", [](Object& self, Args a) -> Value {
             return Value::Logical(qzbrowse::B(self).lEditLine(a[0], a[1], a[2], a[5]));
           });

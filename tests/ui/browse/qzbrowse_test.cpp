@@ -12,10 +12,13 @@
 #include "platform/db/workarea.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/resource.h"
+#include "platform/xbase/expression.h"
+#include "platform/xbase/memvar.h"
 #include "platform/xbase/text.h"
 #include "platform/xbase/value_helpers.h"
 #include "tests/ui/browse/cbrowse_fixture.h"
 #include "ui/browse/cell_paint.h"
+#include "ui/browse/get2.h"
 #include "ui/browse/qzbrowse.h"
 #include "ui/kit/get.h"
 #include "ui/look/bitmap.h"
@@ -571,6 +574,34 @@ TEST_F(QZBrowseTest, TheRowEditorByNameLiesOverTheCurrentRow) {
   EXPECT_EQ(rect.Width(), 70 + 110 + 70 + h);
   EXPECT_EQ(rect.Height(), h);
   EXPECT_FALSE(third_enabled) << "the date column may not be edited";
+}
+
+TEST_F(ColumnBrowseTest, StoredExpressionsMakeTheEditingBrowseAndItsGet) {
+  Show();
+  Memvars().Set("ODLG", Value::FromObject(dialog_));
+  struct Case {
+    const char* name;
+    const char* text;
+    std::string class_name;
+  };
+  const Case cases[] = {
+      {"the browse, made with the column browse's New in cell mode",
+       "TQZBROWSE():New(5, 5, 400, 300, , , , ODLG, , , , , , , , , , , , , , .T., , , , .T.)",
+       "TQZBROWSE"},
+      {"the cell editor's get", "TGET2()", "TGET2"},
+  };
+  for (const Case& c : cases) {
+    const Value v = expr::Evaluate(c.text);
+    ASSERT_TRUE(v.IsObject()) << c.name;
+    EXPECT_EQ(v.object()->Class().name(), c.class_name) << c.name;
+    if (auto* b = dynamic_cast<TQZBrowse*>(v.object().get())) {
+      EXPECT_TRUE(b->lCellBrw) << c.name;
+      EXPECT_NE(b->hWnd, 0u) << c.name;
+    } else {
+      EXPECT_NE(dynamic_cast<TGet2*>(v.object().get()), nullptr) << c.name;
+    }
+  }
+  Memvars().Clear();
 }
 
 }  // namespace
