@@ -181,6 +181,10 @@ class TCBrowse : public TWBrowse {
   virtual std::string CellText(TCColumn& column, const Value& value) { return column.Text(value); }
   virtual void CellPainted(int position, bool selected, CellPaint* cell) {}
   gui::FontPtr CellFont() const;
+  // The current record's lock, taken before an editor opens over a work area: true when it is
+  // held (*taken: taken here, for the caller to release); false, after MSGSTOP(text, title), when
+  // another user holds it. Without a work area true, nothing taken.
+  bool LockForEdit(std::string_view text, std::string_view title, uint32_t* recno, bool* taken);
 
  private:
   void ConstructColumns(bool cell_mode);

@@ -54,6 +54,21 @@ bool TCBrowse::lEditCol(int column, Value* value, const Value& picture, const Va
   return accepted;
 }
 
+bool TCBrowse::LockForEdit(std::string_view text, std::string_view title, uint32_t* recno,
+                           bool* taken) {
+  *taken = false;
+  db::WorkArea* area = Area();
+  if (area == nullptr) return true;
+  *recno = area->RecNo();
+  if (area->HoldsRecordLock(*recno)) return true;
+  if (!area->LockRecord(*recno)) {
+    MSGSTOP(Value::Text(text), Value::Text(title));
+    return false;
+  }
+  *taken = true;
+  return true;
+}
+
 void TCBrowse::EditCell(int column) {
   TCColumn* c = Column(column);
   if (c == nullptr || !c->lEdit || hWnd == 0) return;
@@ -62,17 +77,8 @@ void TCBrowse::EditCell(int column) {
   db::WorkArea* area = Area();
   uint32_t recno = 0;
   bool locked_here = false;
-  if (area != nullptr) {
-    recno = area->RecNo();
-    if (!area->HoldsRecordLock(recno)) {
-      // The lock comes first: refused, no editor opens and nothing is written.
-      if (!area->LockRecord(recno)) {
-        MSGSTOP(Value::Text("Record in use"), Value::Text("Please, try again"));
-        return;
-      }
-      locked_here = true;
-    }
-  }
+  // The lock comes first: refused, no editor opens and nothing is written.
+  if (!LockForEdit("Record in use", "Please, try again", &recno, &locked_here)) return;
   // Read under the lock: the editor starts from the record as it is stored now.
   Value value = c->Data();
   EvalIf(c->bPrevEdit, {value, Value::FromObject(keep)});

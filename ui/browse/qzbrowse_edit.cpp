@@ -90,16 +90,7 @@ void TQZBrowse::EditCurrentCell(int column, bool by_key) {
   db::WorkArea* area = Area();
   uint32_t recno = 0;
   bool locked_here = false;
-  if (area != nullptr) {
-    recno = area->RecNo();
-    if (!area->HoldsRecordLock(recno)) {
-      if (!area->LockRecord(recno)) {
-        MSGSTOP(Value::Text("Registro en uso"), Value::Text("Reintente"));
-        return;
-      }
-      locked_here = true;
-    }
-  }
+  if (!LockForEdit("Registro en uso", "Reintente", &recno, &locked_here)) return;
   // 2. The value as stored now, under the lock.
   const Value original = InArea(c->bData);
   EvalIf(c->bPrevEdit, {original, self});

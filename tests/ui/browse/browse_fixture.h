@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/db/dbf_table.h"
 #include "platform/db/workarea.h"
 #include "platform/gui/test_driver.h"
 #include "platform/gui/window.h"
@@ -26,6 +30,53 @@ inline std::vector<Value> Positional(size_t size, std::initializer_list<std::pai
   for (const auto& [index, value] : set) args[index - 1] = value;  // 1-based as documented
   return args;
 }
+
+// Another process that holds the lock of record `recno` of the table at `path` from its making
+// until it goes; held() says whether the other process got the lock.
+class RecordLockedElsewhere {
+ public:
+  RecordLockedElsewhere(const std::string& path, uint32_t recno) {
+    int to_child[2], to_parent[2];
+    if (pipe(to_child) != 0) return;
+    if (pipe(to_parent) != 0) {
+      close(to_child[0]);
+      close(to_child[1]);
+      return;
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(to_child[1]);
+      close(to_parent[0]);
+      auto t = db::DbfTable::Open(path);
+      char c = t.ok() && (*t)->LockRecord(recno).ok() ? 'y' : 'n';
+      (void)!write(to_parent[1], &c, 1);
+      (void)!read(to_child[0], &c, 1);  // the parent's word, or its end
+      _exit(0);
+    }
+    close(to_child[0]);
+    close(to_parent[1]);
+    to_child_ = to_child[1];
+    from_child_ = to_parent[0];
+    char c = 0;
+    held_ = pid_ > 0 && read(from_child_, &c, 1) == 1 && c == 'y';
+  }
+  ~RecordLockedElsewhere() {
+    if (to_child_ >= 0) close(to_child_);
+    if (from_child_ >= 0) close(from_child_);
+    if (pid_ > 0) {
+      int status = 0;
+      waitpid(pid_, &status, 0);
+    }
+  }
+  RecordLockedElsewhere(const RecordLockedElsewhere&) = delete;
+  RecordLockedElsewhere& operator=(const RecordLockedElsewhere&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  pid_t pid_ = -1;
+  int to_child_ = -1, from_child_ = -1;
+  bool held_ = false;
+};
 
 class BrowseTest : public ::testing::Test {
  protected:
@@ -105,6 +156,14 @@ class BrowseTest : public ::testing::Test {
 
   // The middle y of data row n (1-based) of the browse.
   int RowY(int n) { return n * browse_->nHRow() + browse_->nHRow() / 2; }
+
+  // In an editor's dialog: types `text` at the end of its multi-line field.
+  void TypeAtEnd(gui::Hwnd editor, std::string_view text) {
+    const gui::Hwnd field = driver_.FindByClass(editor, "Edit");
+    gui::SetFocus(field);
+    driver_.PressKey(gui::VK_END, false, true);
+    driver_.Type(field, text);
+  }
 
   // Puts the keyboard focus on the browse as a click on its current row would.
   void Focus() {

@@ -256,10 +256,7 @@ TEST_F(CellEditorTest, TheMemoEditorGivesBackTheWholeTextOnlyWhenAccepted) {
     std::string title;
     driver_.WhenWindowOpens([&](gui::Hwnd editor) {
       title = gui::GetWindowText(editor);
-      const gui::Hwnd field = driver_.FindByClass(editor, "Edit");
-      gui::SetFocus(field);
-      driver_.PressKey(gui::VK_END, false, true);
-      driver_.Type(field, "\r\nTercera");
+      TypeAtEnd(editor, "\r\nTercera");
       Keep(editor, "memo_editor");
       driver_.Click(driver_.FindByCaption(editor, c.button));
     });

@@ -276,36 +276,8 @@ TEST_F(QZBrowseTest, CellsThatMayNotBeEditedOpenNoEditor) {
 
 TEST_F(QZBrowseTest, ARecordHeldByAnotherProcessOpensNoEditorAndWritesNothing) {
   Open();
-  // Another process holds record 1's lock until it is told to go.
-  int to_child[2], to_parent[2];
-  ASSERT_EQ(pipe(to_child), 0);
-  ASSERT_EQ(pipe(to_parent), 0);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    close(to_child[1]);
-    close(to_parent[0]);
-    auto t = db::DbfTable::Open(path_);
-    char c = t.ok() && (*t)->LockRecord(1).ok() ? 'y' : 'n';
-    (void)!write(to_parent[1], &c, 1);
-    (void)!read(to_child[0], &c, 1);  // the parent's word, or its end
-    _exit(0);
-  }
-  close(to_child[0]);
-  close(to_parent[1]);
-  struct Release {
-    int fd, from;
-    pid_t pid;
-    ~Release() {
-      close(fd);
-      close(from);
-      int status = 0;
-      waitpid(pid, &status, 0);
-    }
-  } release{to_child[1], to_parent[0], pid};
-  char c = 0;
-  ASSERT_EQ(read(to_parent[0], &c, 1), 1);
-  ASSERT_EQ(c, 'y');
+  const RecordLockedElsewhere other(path_, 1);
+  ASSERT_TRUE(other.held());
   const std::vector<std::string> before = OnDisk(1);
   struct Case {
     const char* name;
@@ -406,10 +378,7 @@ TEST_F(QZBrowseTest, AMemoCellOpensTheMemoEditorAndTheMemoIsWrittenWhole) {
   std::string title;
   ASSERT_TRUE(Edit(5, true, [&](gui::Hwnd editor) {
     title = gui::GetWindowText(editor);
-    const gui::Hwnd field = driver_.FindByClass(editor, "Edit");
-    gui::SetFocus(field);
-    driver_.PressKey(gui::VK_END, false, true);
-    driver_.Type(field, "Fin");
+    TypeAtEnd(editor, "Fin");
     KeepPng(editor, "qzbrowse_memo");
     driver_.Click(driver_.FindByCaption(editor, "Aceptar"));
   }));
