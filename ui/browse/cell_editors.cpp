@@ -72,10 +72,12 @@ std::shared_ptr<TDialog> Popup(const gui::Rect& r, TWindow* owner, std::shared_p
 // The look-up picture: transparent, borderless, `size` square at (top, left); a click calls the
 // look-up block with (43, NIL, control).
 std::shared_ptr<TBitmap> LookupPicture(TDialog& dialog, int top, int left, int size,
-                                       const Value& lookup, const std::weak_ptr<TControl>& control) {
+                                       const Value& lookup,
+                                       const std::weak_ptr<TControl>& control) {
   const Value click = Value::FromBlock(MakeNativeBlock([lookup, control](Args) -> Value {
     const auto c = control.lock();
-    EvalIf(lookup, {Value::Int(kLookupKey), Value(), c != nullptr ? Value::FromObject(c) : Value()});
+    EvalIf(lookup,
+           {Value::Int(kLookupKey), Value(), c != nullptr ? Value::FromObject(c) : Value()});
     return Value();
   }));
   auto picture = Make<TBitmap>(19, {{1, Value::Int(top)},
@@ -100,7 +102,8 @@ bool MemoEdit(Value* text, std::string_view title, TWindow* owner) {
   constexpr int kWidth = 480, kHeight = 320, kGap = 8, kButtonW = 86, kButtonH = 26;
   const int screen_w = gui::GetSystemMetrics(gui::SM_CXSCREEN);
   const int screen_h = gui::GetSystemMetrics(gui::SM_CYSCREEN);
-  const int left = std::max(0, (screen_w - kWidth) / 2), top = std::max(0, (screen_h - kHeight) / 2);
+  const int left = std::max(0, (screen_w - kWidth) / 2),
+            top = std::max(0, (screen_h - kHeight) / 2);
   TDialog::Options o;
   o.pixel = true;
   o.top = top;
@@ -179,20 +182,21 @@ bool RunCellEditor(const CellEditor& e, Value* value) {
   std::shared_ptr<TBitmap> lookup_picture;
   if (combo) {
     *edited = Value::Text(value->logical() ? cell_editors::kYes : cell_editors::kNo);
-    editor = Make<TComboBox>(23, {{1, Value::Int(0)},
-                                  {2, Value::Int(0)},
-                                  {3, cell_editors::Holder(edited)},
-                                  {4, Value::NewArray({Value::Text(cell_editors::kYes),
-                                                       Value::Text(cell_editors::kNo)})},
-                                  {5, Value::Int(w)},
-                                  {6, Value::Int(64)},
-                                  {7, owner},
-                                  {10, e.valid},
-                                  {11, Value::Int(e.clr_text)},
-                                  {12, Value::Int(e.clr_pane)},
-                                  {13, Value::Logical(true)},
-                                  {14, e.font ? Value::FromObject(e.font) : Value()},
-                                  {15, e.message}});
+    editor = Make<TComboBox>(
+        23,
+        {{1, Value::Int(0)},
+         {2, Value::Int(0)},
+         {3, cell_editors::Holder(edited)},
+         {4, Value::NewArray({Value::Text(cell_editors::kYes), Value::Text(cell_editors::kNo)})},
+         {5, Value::Int(w)},
+         {6, Value::Int(64)},
+         {7, owner},
+         {10, e.valid},
+         {11, Value::Int(e.clr_text)},
+         {12, Value::Int(e.clr_pane)},
+         {13, Value::Logical(true)},
+         {14, e.font ? Value::FromObject(e.font) : Value()},
+         {15, e.message}});
   } else {
     const bool with_lookup = e.lookup.IsBlock();
     get = std::make_shared<TGet2>();
@@ -266,8 +270,8 @@ bool RunRowEditor(const RowEditor& e) {
     lefts.push_back(total);
     total += w;
   }
-  const auto font = kit::TFont::New(framework::CFONTNAME(), framework::NFONTVSIZE(),
-                                    framework::NFONTHSIZE());
+  const auto font =
+      kit::TFont::New(framework::CFONTNAME(), framework::NFONTVSIZE(), framework::NFONTHSIZE());
   gui::Rect over = e.first_cell;
   over.right = over.left + total;
   auto dialog = cell_editors::Popup(over, e.owner, font, 0, 16777215);
@@ -282,11 +286,13 @@ bool RunRowEditor(const RowEditor& e) {
     auto control = c.IsObject() ? std::dynamic_pointer_cast<TControl>(c.object()) : nullptr;
     if (control == nullptr) continue;
     made[static_cast<std::size_t>(i)] = control;
-    const bool editable = i < static_cast<int>(e.editable.size()) && e.editable[static_cast<std::size_t>(i)];
+    const bool editable =
+        i < static_cast<int>(e.editable.size()) && e.editable[static_cast<std::size_t>(i)];
     if (!editable) control->bWhen = never;
     if (!control->bChange.IsBlock()) continue;
     // The look-up picture takes the control's place while it has the focus.
-    const int x = lefts[static_cast<std::size_t>(i)] + 1, width = e.widths[static_cast<std::size_t>(i)] - 2;
+    const int x = lefts[static_cast<std::size_t>(i)] + 1,
+              width = e.widths[static_cast<std::size_t>(i)] - 2;
     auto picture = cell_editors::LookupPicture(*dialog, 0, x, std::max(1, h - 2), control->bChange,
                                                std::weak_ptr<TControl>(control));
     pictures[static_cast<std::size_t>(i)] = picture;
@@ -317,8 +323,8 @@ bool RunRowEditor(const RowEditor& e) {
                                       // Every control's valid block in order (the check
                                       // ends nothing: the dialog's valid block may still
                                       // keep the dialog open).
-                                      accepted = framework::LCHKVALID(controls, Value()) &&
-                                                 d->End(1);
+                                      accepted =
+                                          framework::LCHKVALID(controls, Value()) && d->End(1);
                                     })},
                                    {6, Value::Int(h)},
                                    {7, Value::Int(h)},

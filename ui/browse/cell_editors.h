@@ -1,8 +1,8 @@
 // The editing browse's editors, each a modal dialog:
 //  - MemoEdit: a memo's text in a multi-line field, "Aceptar" / "Cancelar";
-//  - RunCellEditor: a borderless editor laid over one cell: a TGet2 (Up, Down, Tab and Enter accept,
-//    Esc cancels), with the "Lupa" picture at its left when the column has a look-up block, or a
-//    "Si" / "No" combo box for a logical value;
+//  - RunCellEditor: a borderless editor laid over one cell: a TGet2 (Up, Down, Tab and Enter
+//    accept, Esc cancels), with the "Lupa" picture at its left when the column has a look-up
+//    block, or a "Si" / "No" combo box for a logical value;
 //  - RunRowEditor: one control per column over a whole row, made by the caller's block, with an
 //    accept button "&A" that asks every control's valid block before it closes.
 // Geometry is in screen pixels; the editors' dialogs start one pixel right and below the
@@ -35,9 +35,9 @@ struct CellEditor {
   std::shared_ptr<kit::TFont> font;  // the editor's font (CellEditorFont)
   Value picture, valid, message;
   int clr_text = 0, clr_pane = 16777215;
-  Value lookup;     // look-up block: the picture's click calls it with (43, NIL, editor); also
-                    // the field's change block, told every typed key
-  Value post_get;   // evaluated with the editor once it is built
+  Value lookup;    // look-up block: the picture's click calls it with (43, NIL, editor); also
+                   // the field's change block, told every typed key
+  Value post_get;  // evaluated with the editor once it is built
   bool logic_drop = false;  // a logical value is chosen as "Si" / "No"
 };
 

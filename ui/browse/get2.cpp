@@ -50,7 +50,8 @@ const ClassInfo& TGet2::Class() const {
 }
 
 void RegisterGet2Functions(FunctionTable& table) {
-  table.Register("TGET2", [](Args) -> Value { return Value::FromObject(std::make_shared<TGet2>()); });
+  table.Register("TGET2",
+                 [](Args) -> Value { return Value::FromObject(std::make_shared<TGet2>()); });
 }
 
 }  // namespace xb::ui

@@ -105,9 +105,10 @@ void TQZBrowse::EditCurrentCell(int column, bool by_key) {
       if (area != nullptr) area->Commit();
       stored = true;
     } else {
-      MSGSTOP(Value::Text(Cp1252FromUtf8("El valor \"") + std::string(TrimBlanks(CVALTOCHAR(value))) +
-                          Cp1252FromUtf8("\" no es válido para ") + CVALTOCHAR(c->cHeading)),
-              Value::Text("Valor no aceptado"));
+      MSGSTOP(
+          Value::Text(Cp1252FromUtf8("El valor \"") + std::string(TrimBlanks(CVALTOCHAR(value))) +
+                      Cp1252FromUtf8("\" no es válido para ") + CVALTOCHAR(c->cHeading)),
+          Value::Text("Valor no aceptado"));
     }
   }
   // 4. The lock goes whatever happened; then the post-edit block.
@@ -124,8 +125,8 @@ bool TQZBrowse::lEditLine(const Value& columns, const Value& make, const Value& 
   RowEditor r;
   nHLine = 0;
   // The first cell of the current row gives the top, the left and the row's height.
-  r.first_cell = ATCBRWPOSRECT(hWnd, nRowPos, 0, Column(1) != nullptr ? Column(1)->nWidth : 0,
-                               CellFont(), 0);
+  r.first_cell =
+      ATCBRWPOSRECT(hWnd, nRowPos, 0, Column(1) != nullptr ? Column(1)->nWidth : 0, CellFont(), 0);
   for (int i = 1; i <= count; ++i) {
     TCColumn* c = Column(i);
     r.widths.push_back(c != nullptr ? c->nWidth : 0);

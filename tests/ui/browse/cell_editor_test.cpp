@@ -20,7 +20,9 @@ const xb::gui::EmbeddedResources& LookDialogs();
 namespace xb::ui::test {
 namespace {
 
-Value Block(std::function<Value(Args)> f) { return Value::FromBlock(MakeNativeBlock(std::move(f))); }
+Value Block(std::function<Value(Args)> f) {
+  return Value::FromBlock(MakeNativeBlock(std::move(f)));
+}
 
 class CellEditorTest : public BrowseTest {
  protected:
@@ -66,8 +68,10 @@ TEST_F(CellEditorTest, UpDownTabAndEnterAcceptTheEditEscCancelsIt) {
     int key;
     bool accepted;
   };
-  const Case cases[] = {{"Enter", gui::VK_RETURN, true}, {"Down", gui::VK_DOWN, true},
-                        {"Up", gui::VK_UP, true},         {"Tab", gui::VK_TAB, true},
+  const Case cases[] = {{"Enter", gui::VK_RETURN, true},
+                        {"Down", gui::VK_DOWN, true},
+                        {"Up", gui::VK_UP, true},
+                        {"Tab", gui::VK_TAB, true},
                         {"Esc", gui::VK_ESCAPE, false}};
   for (const Case& c : cases) {
     Value value = Value::Text("Cobro     ");
@@ -145,7 +149,12 @@ TEST_F(CellEditorTest, ALogicalIsChosenAsSiOrNo) {
       {"true shows Si and stays", true, {gui::VK_RETURN}, true, true, "Si"},
       {"Si to No", true, {gui::VK_DOWN, gui::VK_RETURN}, true, false, "Si"},
       {"No to Si", false, {gui::VK_UP, gui::VK_RETURN}, true, true, "No"},
-      {"a cancelled choice changes nothing", true, {gui::VK_DOWN, gui::VK_ESCAPE}, false, true, "Si"},
+      {"a cancelled choice changes nothing",
+       true,
+       {gui::VK_DOWN, gui::VK_ESCAPE},
+       false,
+       true,
+       "Si"},
   };
   for (const Case& c : cases) {
     Value value = Value::Logical(c.start);
@@ -224,7 +233,8 @@ TEST_F(CellEditorTest, ARefusedValueKeepsTheEditorOpenAndTheValue) {
   };
   const Case cases[] = {
       {"the valid block says no to what was typed", Value::Num(10, 5, 0), below_100, "500"},
-      {"a day that does not exist", Value::FromDate(Date::FromYmd(2011, 3, 1)), Value(), "31-02-11"},
+      {"a day that does not exist", Value::FromDate(Date::FromYmd(2011, 3, 1)), Value(),
+       "31-02-11"},
   };
   for (const Case& c : cases) {
     e.valid = c.valid;
@@ -281,28 +291,23 @@ class RowEditorTest : public CellEditorTest {
       const Value dlg = a[0];
       auto& slots = a[1].array()->items;
       for (std::size_t i = 0; i < slots.size(); ++i) {
-        auto get = std::make_shared<TGet>();
-        std::vector<Value> args(20);
-        args[0] = Value::Int(0);
-        args[1] = Value::Int(0);
-        args[2] = Block([this, i](Args b) -> Value {
+        const Value var = Block([this, i](Args b) -> Value {
           if (b.size() > 0 && !b[0].IsNil()) values_[i] = b[0];
           return values_[i];
         });
-        args[3] = dlg;
-        args[13] = Value::Logical(true);
-        if (i == 2) {
-          args[7] = Block([this](Args) -> Value {
-            ++checks_;
-            return Value::Logical(!TrimBlanks(values_[2].AsText()).empty());
-          });
-          args[19] = Block([this](Args b) -> Value {
-            lookups_.push_back(b.size() > 0 ? b[0] : Value());
-            return Value();
-          });
+        if (i != 2) {
+          slots[i] = RowEditorGet(dlg, var);
+          continue;
         }
-        get->New(Args(std::span<Value>(args)));
-        slots[i] = Value::FromObject(get);
+        const Value valid = Block([this](Args) -> Value {
+          ++checks_;
+          return Value::Logical(!TrimBlanks(values_[2].AsText()).empty());
+        });
+        const Value lookup = Block([this](Args b) -> Value {
+          lookups_.push_back(b.size() > 0 ? b[0] : Value());
+          return Value();
+        });
+        slots[i] = RowEditorGet(dlg, var, valid, lookup);
       }
       return Value();
     });
@@ -374,7 +379,8 @@ TEST_F(RowEditorTest, TheRowEditorLiesOverTheRowAndTheLookupPictureShowsWithTheF
   driver_.WhenWindowOpens([&](gui::Hwnd editor) {
     window = gui::GetWindowRect(editor);
     std::vector<gui::Hwnd> gets;
-    for (gui::Hwnd c = gui::GetWindow(editor, gui::GW_CHILD); c != 0; c = gui::GetWindow(c, gui::GW_HWNDNEXT)) {
+    for (gui::Hwnd c = gui::GetWindow(editor, gui::GW_CHILD); c != 0;
+         c = gui::GetWindow(c, gui::GW_HWNDNEXT)) {
       if (gui::GetClassName(c) == "Edit") gets.push_back(c);
     }
     ASSERT_EQ(gets.size(), 3u);

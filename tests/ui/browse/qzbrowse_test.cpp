@@ -3,8 +3,9 @@
 // field by field; the cell moves in the column's direction; the look-up, the memo editor, the
 // "Si" / "No" choice; the record lock taken before the editor opens (another process holding
 // it: no editor, the message, nothing written); cells that may not be edited; the row editor.
-#include <gtest/gtest.h>
+#include "ui/browse/qzbrowse.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,7 +20,6 @@
 #include "tests/ui/browse/cbrowse_fixture.h"
 #include "ui/browse/cell_paint.h"
 #include "ui/browse/get2.h"
-#include "ui/browse/qzbrowse.h"
 #include "ui/kit/get.h"
 #include "ui/look/bitmap.h"
 
@@ -101,9 +101,7 @@ class QZBrowseTest : public ColumnBrowseTest {
     return -1;
   }
   // Makes column `column` of the current row the current cell by a click.
-  void ClickCell(int column) {
-    driver_.ClickAt(qz_->hWnd, {MidX(column), RowY(qz_->nRowPos)});
-  }
+  void ClickCell(int column) { driver_.ClickAt(qz_->hWnd, {MidX(column), RowY(qz_->nRowPos)}); }
   // Opens the editor on column `column` of the current row by Enter (or a double click) and lets
   // `act` work it. False when no editor opened.
   bool Edit(int column, bool by_key, std::function<void(gui::Hwnd)> act) {
@@ -210,8 +208,8 @@ TEST_F(QZBrowseTest, ATypedValueIsWrittenAndTheRecordReadsBackFieldByField) {
     EXPECT_EQ(area.RecNo(), 1u) << c.name;
   }
   EXPECT_TRUE(driver_.boxes().empty());
-  EXPECT_EQ(OnDisk(2), (std::vector<std::string>{"21", "Cobro 2             ", "02-03-11",
-                                                 ".f.", "Nota 2"}))
+  EXPECT_EQ(OnDisk(2),
+            (std::vector<std::string>{"21", "Cobro 2             ", "02-03-11", ".f.", "Nota 2"}))
       << "the next record is untouched";
 }
 
@@ -222,8 +220,8 @@ TEST_F(QZBrowseTest, TheCurrentCellMovesInTheColumnsDirectionAfterAnEdit) {
     int move;
     int row, cell;  // after editing the cell of row 2, column 2
   };
-  const Case cases[] = {{"none", 0, 2, 2}, {"right", 1, 2, 3}, {"down", 2, 3, 2},
-                        {"left", 3, 2, 1}, {"up", 4, 1, 2}};
+  const Case cases[] = {
+      {"none", 0, 2, 2}, {"right", 1, 2, 3}, {"down", 2, 3, 2}, {"left", 3, 2, 1}, {"up", 4, 1, 2}};
   for (const Case& c : cases) {
     driver_.ClickAt(qz_->hWnd, {MidX(2), RowY(2)});
     ASSERT_EQ(qz_->nRowPos, 2);
@@ -322,7 +320,8 @@ TEST_F(QZBrowseTest, ALogicalCellChosenAsSiOrNoIsStored) {
     std::string shown, stored;
   };
   // Record 1 starts true: Down chooses No; then Up chooses Si again.
-  const Case cases[] = {{"Si to No", gui::VK_DOWN, "Si", ".f."}, {"No to Si", gui::VK_UP, "No", ".t."}};
+  const Case cases[] = {{"Si to No", gui::VK_DOWN, "Si", ".f."},
+                        {"No to Si", gui::VK_UP, "No", ".t."}};
   for (const Case& c : cases) {
     std::string shown;
     ASSERT_TRUE(Edit(4, true, [&](gui::Hwnd editor) {
@@ -344,7 +343,8 @@ TEST_F(QZBrowseTest, TheLookupRunsTheColumnsLookupAndItsValueIsWritten) {
   qz_->Column(2)->bChange = Fn([&](Args a) -> Value {
     told.assign(a.all().begin(), a.all().end());
     if (a.size() > 2 && a[2].IsObject() && a[0].IsNumber() && a[0].num() == 43) {
-      if (auto* get = dynamic_cast<TGet*>(a[2].object().get())) get->SetValue(Value::Text("Cliente 43"));
+      if (auto* get = dynamic_cast<TGet*>(a[2].object().get()))
+        get->SetValue(Value::Text("Cliente 43"));
     }
     return Value();
   });
@@ -391,8 +391,8 @@ TEST_F(QZBrowseTest, AValueTheCellCannotHoldIsRefusedAndTheFieldKept) {
   struct Case {
     const char* name;
     int column;
-    Value picture;   // bPicture's answer
-    Value lookup;    // what the look-up puts in the editor
+    Value picture;  // bPicture's answer
+    Value lookup;   // what the look-up puts in the editor
     std::string typed;
   };
   const Case cases[] = {
@@ -509,17 +509,8 @@ TEST_F(QZBrowseTest, TheRowEditorByNameLiesOverTheCurrentRow) {
   const Value make = Fn([&](Args a) -> Value {
     gets = a[1];
     auto& slots = a[1].array()->items;
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-      auto get = std::make_shared<TGet>();
-      std::vector<Value> args(20);
-      args[0] = Value::Int(0);
-      args[1] = Value::Int(0);
-      args[2] = Value::FromBlock(MakeNativeBlock([](Args) { return Value::Text("abc"); }));
-      args[3] = a[0];
-      args[13] = Value::Logical(true);
-      get->New(Args(std::span<Value>(args)));
-      slots[i] = Value::FromObject(get);
-    }
+    const Value abc = Fn([](Args) { return Value::Text("abc"); });
+    for (Value& slot : slots) slot = RowEditorGet(a[0], abc);
     return Value();
   });
   gui::Rect rect;
