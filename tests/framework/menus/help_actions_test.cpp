@@ -126,6 +126,67 @@ TEST_F(HelpActionsTest, TheBrowserTestSaysWhetherAProgramOpensWebPages) {
   }
 }
 
+// The text a recording program wrote (its arguments, one "[arg]" a line), waited for.
+std::string WrittenBy(const std::string& file) {
+  for (int i = 0; i < 500 && !fs::exists(file); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::ifstream in(file);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A program that writes its arguments into `out`, one "[arg]" a line.
+void MakeRecordingProgram(const std::string& path, const std::string& out) {
+  {
+    std::ofstream script(path);
+    script << "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > '" << out << ".new'\nmv '"
+           << out << ".new' '" << out << "'\n";
+  }
+  fs::permissions(path, fs::perms::owner_all);
+}
+
+// Puts the desktop's opener back when the test ends.
+class ScopedOpener {
+ public:
+  explicit ScopedOpener(std::string program) : previous_(os::ShellOpener()) {
+    os::SetShellOpener(std::move(program));
+  }
+  ~ScopedOpener() { os::SetShellOpener(previous_); }
+  ScopedOpener(const ScopedOpener&) = delete;
+  ScopedOpener& operator=(const ScopedOpener&) = delete;
+
+ private:
+  std::string previous_;
+};
+
+TEST_F(HelpActionsTest, TheBrowserLauncherTriesTheOpenerThenTheWebPagesProgram) {
+  MakeDesktop();
+  UseDesktop();
+  const std::string opened = Path("opened.txt"), browsed = Path("browsed.txt");
+  MakeRecordingProgram(Path("bin/abrir"), opened);
+  MakeRecordingProgram(Path("bin/navegador"), browsed);
+  {
+    ScopedOpener opener(Path("bin/abrir"));
+    DONAVIGATE(2);
+    EXPECT_EQ(WrittenBy(opened),
+              "[https://www.ledgora.es/plant/grupoqz2/empresa.asp?CCODEMP=1041&CID=E&CCODFAM=serv]\n");
+  }
+  {
+    ScopedOpener opener(Path("bin/no-hay-abridor"));
+    DONAVIGATE(1);
+    EXPECT_EQ(WrittenBy(browsed), "[https://www.ledgora.es]\n")
+        << "the web pages' program, started with the address as its argument";
+    EXPECT_TRUE(driver_.boxes().empty());
+    fs::remove(Path("bin/navegador"));
+    DONAVIGATE(1);
+    ASSERT_EQ(driver_.boxes().size(), 1u);
+    EXPECT_EQ(driver_.boxes()[0].kind, "MSGINFO");
+    EXPECT_EQ(driver_.boxes()[0].text,
+              "No se ha podido iniciar el navegador de Internet.\r\nEjecute su navegador preferido "
+              "y dirijase a una de las siguientes direcciones\r\nhttps://www.ledgora.es");
+  }
+}
+
 TEST_F(HelpActionsTest, TheDocumentationOpensThroughThePanelOrItsMessageNamesDocumenRtf) {
   MakeFolder("PROG");
   ExecutableIn("PROG");
@@ -162,12 +223,7 @@ TEST_F(HelpActionsTest, TheSupportCentreAsksThePanelForTheProductsPage) {
 TEST_F(HelpActionsTest, AProgramStartsWithItsParametersAsArgumentsAndNoShell) {
   MakeFolder("PROG");
   const std::string out = Path("args.txt");
-  {
-    std::ofstream script(Path("PROG/eco"));
-    script << "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done > '" << out << ".new'\nmv '"
-           << out << ".new' '" << out << "'\n";
-  }
-  fs::permissions(Path("PROG/eco"), fs::perms::owner_all);
+  MakeRecordingProgram(Path("PROG/eco"), out);
   struct Case {
     const char* name;
     const char* operation;
@@ -183,13 +239,23 @@ TEST_F(HelpActionsTest, AProgramStartsWithItsParametersAsArgumentsAndNoShell) {
     EXPECT_EQ(SHELLEXE16(c.operation, c.file, "x"), c.result);
   }
   EXPECT_EQ(SHELLEXE16("open", "eco", "uno;$(touch mal) \"dos tres\"", "C:\\PROG"), 42);
-  for (int i = 0; i < 500 && !fs::exists(out); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  std::ifstream in(out);
-  const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(said, "[uno;$(touch]\n[mal)]\n[dos tres]\n");
+  EXPECT_EQ(WrittenBy(out), "[uno;$(touch]\n[mal)]\n[dos tres]\n");
   EXPECT_FALSE(fs::exists(Path("PROG/mal")));
+}
+
+// A listing window of the host.
+class TWinOwn : public ui::TWindow {
+ public:
+  const ClassInfo& Class() const override {
+    static const ClassInfo info = ClassInfo("TWINOWN", &TWindow::WindowClass());
+    return info;
+  }
+};
+
+// The host's open listings (WL_AWLIST()).
+std::vector<Value>& Listings() {
+  static std::vector<Value> listings;
+  return listings;
 }
 
 TEST_F(HelpActionsTest, TheWindowAndHelpMenusActOnTheFrameAndCallTheirModulesByName) {
@@ -231,7 +297,19 @@ TEST_F(HelpActionsTest, TheWindowAndHelpMenusActOnTheFrameAndCallTheirModulesByN
               Functions().Find(function) != nullptr);
   }
 
-  // Window: "&7. Cerrar todas" closes every document window.
+  // Window: "&7. Cerrar todas" ends the host's listing windows and closes every document window;
+  // other windows of the host's list stay.
+  auto listing = std::make_shared<TWinOwn>();
+  ASSERT_TRUE(listing->Setup({.top = 50, .left = 50, .bottom = 150, .right = 250,
+                              .title = "Listado", .pixel = true}));
+  listing->Activate();
+  auto other = ui::TWindow::New(60, 60, 160, 260, "Otra", 0, true);
+  other->Activate();
+  const gui::Hwnd listing_hwnd = listing->hWnd;
+  Listings() = {Value::FromObject(listing), Value::FromObject(other), Value::Text("nada")};
+  ScopedFunction listings("WL_AWLIST", [](Args) { return Value::NewArray(Listings()); });
+  gui::SetActiveWindow(frame->hWnd);
+  driver_.Pump();
   driver_.WhenWindowOpens([&](gui::Hwnd shown) {
     driver_.Pump();
     driver_.SavePng(shown, ::testing::TempDir() + "/main_menu_window.png");
@@ -241,7 +319,10 @@ TEST_F(HelpActionsTest, TheWindowAndHelpMenusActOnTheFrameAndCallTheirModulesByN
   driver_.PressKey('V', false, false, /*alt=*/true);
   driver_.Pump();
   EXPECT_EQ(frame->MdiChildCount(), 0);
+  EXPECT_FALSE(gui::IsWindow(listing_hwnd)) << "the listing is ended";
+  EXPECT_TRUE(gui::IsWindow(other->hWnd));
   EXPECT_TRUE(driver_.boxes().empty());
+  Listings().clear();
 }
 
 }  // namespace help_actions_test

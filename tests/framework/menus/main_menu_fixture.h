@@ -31,6 +31,7 @@ struct MenuRow {
   bool mark = false;         // MARK
   std::string message = {};  // MSG
   int key_state = 0, virt_key = 0, help = 0;
+  std::string disk = {};  // DISK
 };
 
 class MainMenuTest : public TableTest {
@@ -81,7 +82,7 @@ class MainMenuTest : public TableTest {
                      bool with_help = true) {
     std::vector<std::vector<Value>> values;
     for (const MenuRow& r : rows) {
-      std::vector<Value> v = {Value::Text(r.item),       Value::Text(""),
+      std::vector<Value> v = {Value::Text(r.item),       Value::Text(r.disk),
                               Value::Text(r.message),    Value::Int(r.key_state),
                               Value::Int(r.virt_key),    Value::Int(r.kind),
                               Value::Logical(r.control), Value::Text(r.action),

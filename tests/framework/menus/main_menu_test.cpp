@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/bmp.h"
 #include "platform/gui/menu.h"
+#include "platform/gui/resource.h"
 #include "platform/gui/message.h"
 #include "platform/gui/message_ids.h"
 #include "platform/xbase/expression.h"
@@ -45,7 +47,8 @@ std::vector<MenuRow> OfficeMenu() {
       {1, "&Utilidades", "Utilidades", "MENUTEST('utilidades')", /*control=*/false},
       {2, "", "", ""},
       {9, "", "Colores", ""},
-      {1, "C&ierre", "Cierre", "MENUTEST('cierre')"},
+      {1, "C&ierre", "Cierre", "MENUTEST('cierre')", true, false, "Cierra el ejercicio", 8, 'Q',
+       123},
       {3, "", "", ""},
       {6, "", "", ""},
       {4, "", "", ""},
@@ -167,6 +170,14 @@ TEST_F(OfficeMenuTest, TheOpenMenuFollowsTheAccessStringItemByItem) {
                                       Centre(gui::GetMenuItemRect(frame_->hWnd, menu_->hMenu, 0))));
   driver_.Pump();
   EXPECT_EQ(Ran(), std::vector<std::string>{"clientes"});
+
+  // The accelerator of a record (ACELERA1 8: Ctrl, ACELERA2 the key) through the loop; its status
+  // text and help topic.
+  Ran().clear();
+  driver_.PressKey('Q', false, /*ctrl=*/true);
+  EXPECT_EQ(Ran(), std::vector<std::string>{"cierre"});
+  EXPECT_EQ(Item(8).cMsg, "Cierra el ejercicio");
+  EXPECT_EQ(Item(8).nHelpId, 123);
   EXPECT_TRUE(driver_.boxes().empty()) << Boxes()[0];
 }
 
@@ -503,6 +514,52 @@ TEST_F(MainMenuTest, WithoutTheUsersTableOrTheMenuTableTheMenuIsEmpty) {
   EXPECT_TRUE(menu->aItems.empty());
   EXPECT_EQ(messages_.shown.size(), 2u);
   EXPECT_EQ(ui::LASTMENU(), nullptr);
+}
+
+TEST_F(MainMenuTest, ATableWithoutTheHelpTopicFieldGivesItemsWithoutTopic) {
+  MakeUsers(std::string(255, '2'));
+  MakeMenuTable("MenuWinN", {{1, "&Uno", "Uno", "", true, false, "", 0, 0, 77}, {4, "", "", ""}},
+                /*with_help=*/false);
+  const auto menu = OMENUINIT();
+  ASSERT_EQ(menu->aItems.size(), 1u);
+  EXPECT_EQ(menu->aItems[0]->nHelpId, 0);
+  EXPECT_EQ(CACCESOMENU("Uno"), "2");
+}
+
+// DISK names a picture file when one of that name exists, else a bitmap resource.
+TEST_F(MainMenuTest, ARecordsPictureIsAFileWhenOneExistsElseAResource) {
+  auto red = std::make_shared<gui::Bitmap>(16, 16);
+  red->Fill(gui::Rgb(200, 0, 0));
+  ASSERT_EQ(gui::WriteBmpFile(Path("DATA/Uno.bmp"), *red), "");
+  auto parsed = gui::ResourceModule::Parse("menu.xrc", "Acerca BITMAP \"acerca.bmp\"\n",
+                                           [](std::string_view) {
+                                             gui::Bitmap blue(16, 16);
+                                             blue.Fill(gui::Rgb(0, 0, 200));
+                                             const auto v = gui::EncodeBmp(blue);
+                                             return std::optional<std::string>(
+                                                 std::string(v.begin(), v.end()));
+                                           });
+  ASSERT_TRUE(parsed.ok()) << parsed.error;
+  gui::SetExecutableResources(parsed.module);
+  MakeUsers(std::string(255, '2'));
+  MakeMenuTable("MenuWinN", {{0, "&Ficheros", "", ""},
+                             {1, "&Uno", "Uno", "", true, false, "", 0, 0, 0, "C:\\DATA\\Uno.bmp"},
+                             {1, "&Dos", "Dos", "", true, false, "", 0, 0, 0, "Acerca"},
+                             {1, "&Tres", "Tres", "", true, false, "", 0, 0, 0, "C:\\DATA\\No.bmp"},
+                             {3, "", "", ""},
+                             {4, "", "", ""}});
+  OMENUINIT();
+  auto item = [](int position) {
+    return dynamic_cast<ui::TMenuItem*>(
+        AGETMENU().array()->items[static_cast<std::size_t>(position - 1)].object().get());
+  };
+  EXPECT_EQ(item(2)->cBitmap, "C:\\DATA\\Uno.bmp");
+  EXPECT_GT(item(2)->nBitmap, 0);
+  EXPECT_EQ(item(3)->cBitmap, "Acerca");
+  EXPECT_GT(item(3)->nBitmap, 0);
+  EXPECT_NE(item(3)->nBitmap, item(2)->nBitmap);
+  EXPECT_EQ(item(4)->nBitmap, 0) << "neither a file nor a resource";
+  gui::SetExecutableResources(nullptr);
 }
 
 TEST_F(MainMenuTest, TheTableIsChosenByTheEditionAndFallsBackToMenuWin) {
