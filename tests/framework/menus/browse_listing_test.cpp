@@ -23,6 +23,8 @@
 #include "tests/platform/os/temp_folder_fixture.h"
 #include "ui/browse/wbrowse.h"
 #include "ui/kit/preview.h"
+#include "ui/kit/tree_item.h"
+#include "ui/look/tree_builder.h"
 #include "ui/window/dialog.h"
 
 const xb::gui::EmbeddedResources& MenusDialogs();
@@ -94,7 +96,8 @@ class BrowseListingTest : public os::testing::TempFolderTest {
         return;
       }
       previewed = true;
-      EXPECT_EQ(driver_.SavePng(window, ::testing::TempDir() + "browse_listing_preview.png"), "");
+      const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+      EXPECT_EQ(driver_.SavePng(window, ::testing::TempDir() + "browse_listing_" + name + ".png"), "");
       driver_.Click(gui::GetDlgItem(window, ui::kPreviewPrint));
       driver_.Click(driver_.FindByCaption(window, "Cerrar"));
     };
@@ -214,6 +217,56 @@ TEST_F(BrowseListingTest, AnArrayPrintsEveryElementAndStaysOnItsOwn) {
   EXPECT_EQ(b->nAt, 3) << "the browse stays on its element";
   ASSERT_EQ(b->aColSizes.array()->items.size(), 3u) << "a width is added for the third column";
   EXPECT_EQ(b->aColSizes.array()->items[2].AsNumber(), 80);
+}
+
+TEST_F(BrowseListingTest, ATreePrintsItsShownNodesWithoutItsPicturesAndStaysOnItsNode) {
+  auto tree = ui::TREEBEGIN();
+  ui::_TREEITEM("Uno");
+  ui::_TREEITEM("Dos");
+  ui::TREEBEGIN();
+  ui::_TREEITEM("Dos.a");
+  ui::TREEEND();
+  ui::_TREEITEM("Tres");
+  ui::TREEEND();
+  auto b = MakeBrowse({});
+  b->SetTree(tree);
+  b->Skip(1);
+  ASSERT_TRUE(b->Cargo.IsObject());
+  ASSERT_EQ(static_cast<ui::TTreeItem&>(*b->Cargo.object()).cPrompt, "Dos");
+
+  const std::vector<std::string> pages = ListThroughThePreview({Value::Text(Cp1252FromUtf8("Árbol"))});
+  ASSERT_EQ(pages.size(), 1u);
+  const std::string& page = pages[0];
+  for (const char* node : {"Uno", "Dos", "Tres"}) {
+    const std::string line = LineWith(page, node);
+    EXPECT_NE(line, "") << node << "\n" << page;
+    EXPECT_EQ(line.find_first_of("0123456789"), std::string::npos)
+        << "a picture handle printed: " << line;
+  }
+  EXPECT_EQ(page.find("Dos.a"), std::string::npos) << "a closed node's children are not shown";
+  ASSERT_TRUE(b->Cargo.IsObject());
+  EXPECT_EQ(static_cast<ui::TTreeItem&>(*b->Cargo.object()).cPrompt, "Dos") << "the node stays";
+  b->Skip(1);
+  EXPECT_EQ(static_cast<ui::TTreeItem&>(*b->Cargo.object()).cPrompt, "Tres")
+      << "and the browse goes on from it";
+}
+
+TEST_F(BrowseListingTest, WithoutAPrinterTheUserIsToldAndTheBrowseStays) {
+  WriteFile("WINDOWS/win.ini", "[windows]\r\n");
+  std::vector<Value> rows;
+  for (int i = 1; i <= 3; ++i) rows.push_back(Value::NewArray({Value::Text("Fila " + std::to_string(i))}));
+  const Value array = Value::NewArray(rows);
+  auto b = MakeBrowse({{6, Value::NewArray({Value::Text("Nombre")})}});
+  b->SetArray(array);
+  b->nAt = 2;
+  driver_.AnswerBox(1);
+  bool opened = false;
+  driver_.WhenWindowOpens([&](gui::Hwnd) { opened = true; });
+  EXPECT_TRUE(b->Send("Report").IsNil());
+  ASSERT_EQ(driver_.boxes().size(), 1u);
+  EXPECT_EQ(driver_.boxes()[0].text, "No hay impresora instalada.");
+  EXPECT_FALSE(opened) << "no progress dialog, no preview";
+  EXPECT_EQ(b->nAt, 2);
 }
 
 TEST_F(BrowseListingTest, AnEmptyRangePrintsNoLine) {

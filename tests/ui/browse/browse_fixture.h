@@ -96,14 +96,7 @@ class BrowseTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Sets().deleted = true;
-    TDialog::Options o;
-    o.top = 10;
-    o.left = 10;
-    o.bottom = 330;
-    o.right = 430;
-    o.title = "Browse";
-    o.pixel = true;
-    dialog_ = TDialog::New(o);
+    MakeDialog();
     dir_ = std::filesystem::temp_directory_path() /
            ("browse_test_" + std::to_string(::getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -116,6 +109,18 @@ class BrowseTest : public ::testing::Test {
     driver_.Pump();
     db::Areas().CloseAll();
     std::filesystem::remove_all(dir_);
+  }
+
+  // The dialog the browses go on (not shown yet).
+  void MakeDialog() {
+    TDialog::Options o;
+    o.top = 10;
+    o.left = 10;
+    o.bottom = 330;
+    o.right = 430;
+    o.title = "Browse";
+    o.pixel = true;
+    dialog_ = TDialog::New(o);
   }
 
   void Show() {
