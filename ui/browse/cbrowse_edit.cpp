@@ -8,8 +8,10 @@
 #include "platform/xbase/codeblock.h"
 #include "platform/xbase/value_helpers.h"
 #include "ui/browse/cbrowse.h"
+#include "ui/browse/cell_editors.h"
 #include "ui/browse/cell_paint.h"
 #include "ui/window/message_boxes.h"
+#include "ui/window/window.h"
 
 namespace xb::ui {
 namespace cbrowse_edit {
@@ -36,6 +38,11 @@ bool TCBrowse::lEditCol(int column, Value* value, const Value& picture, const Va
                         const Value& text, const Value& pane, const Value& items,
                         const Value& lookup) {
   if (value == nullptr) return false;
+  if (value->IsMemo()) {
+    const TCColumn* c = Column(column);
+    return MemoEdit(value, "Editing: " + (c != nullptr ? CVALTOCHAR(c->cHeading) : ""),
+                    dynamic_cast<TWindow*>(oWnd));
+  }
   // The editor's font: the browse's, at least 14 pixels high.
   const std::shared_ptr<kit::TFont> font = oFont;
   if (font != nullptr && font->nHeight() < cbrowse_edit::kMinEditorFontHeight) {

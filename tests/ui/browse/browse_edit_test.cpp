@@ -4,6 +4,9 @@
 // shows the lock message and writes nothing. LEDITLINE's when block.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/db/dbf_table.h"
 #include "platform/db/workarea.h"
 #include "platform/xbase/value_helpers.h"
@@ -44,19 +47,10 @@ class BrowseEditTest : public BrowseTest {
   // Double-clicks column `column` of the current row and, in the editor, clears the text and
   // types `text` then Enter. False when no editor opened.
   bool EditCell(int column, const std::string& text) {
-    bool opened = false;
-    driver_.WhenWindowOpens([&](gui::Hwnd editor) {
-      const gui::Hwnd get = driver_.FindByClass(editor, "Edit");
-      if (get == 0) return;
-      opened = true;
-      gui::SendMessage(get, gui::EM_SETSEL, 0, -1);
-      driver_.PressKey(gui::VK_DELETE);
-      driver_.Type(get, text);
-      driver_.PressKey(gui::VK_RETURN);
-    });
+    const std::shared_ptr<bool> opened = TypeInNextEditor(text);
     const int x = column == 1 ? 50 : column == 2 ? 150 : 300;
     driver_.DoubleClickAt(browse_->hWnd, {x, RowY(browse_->nRowPos)});
-    return opened;
+    return *opened;
   }
   std::string path_;
 };
@@ -110,7 +104,7 @@ TEST_F(BrowseEditTest, TextThatDoesNotConvertIsRefusedAndTheFieldKept) {
 
 TEST_F(BrowseEditTest, ARecordLockedByAnotherProcessShowsTheMessageAndWritesNothing) {
   db::WorkArea& area = Open();
-  const RecordLockedElsewhere other(path_, 1);
+  const RecordLockInChild other(path_, 1);
   ASSERT_TRUE(other.held());
   driver_.AnswerBox(1);
   EXPECT_FALSE(EditCell(2, "Otro")) << "no editor opens";

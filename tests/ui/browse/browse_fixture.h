@@ -5,14 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/db/dbf_table.h"
 #include "platform/db/workarea.h"
@@ -32,18 +33,13 @@ inline std::vector<Value> Positional(size_t size, std::initializer_list<std::pai
   return args;
 }
 
-// Another process that holds the lock of record `recno` of the table at `path` from its making
-// until it goes; held() says whether the other process got the lock.
-class RecordLockedElsewhere {
+// Another process that holds the lock of record `recno` of the table at `path` until this object
+// goes (held() says whether it got it).
+class RecordLockInChild {
  public:
-  RecordLockedElsewhere(const std::string& path, uint32_t recno) {
+  RecordLockInChild(const std::string& path, uint32_t recno) {
     int to_child[2], to_parent[2];
-    if (pipe(to_child) != 0) return;
-    if (pipe(to_parent) != 0) {
-      close(to_child[0]);
-      close(to_child[1]);
-      return;
-    }
+    if (pipe(to_child) != 0 || pipe(to_parent) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
       close(to_child[1]);
@@ -61,16 +57,15 @@ class RecordLockedElsewhere {
     char c = 0;
     held_ = pid_ > 0 && read(from_child_, &c, 1) == 1 && c == 'y';
   }
-  ~RecordLockedElsewhere() {
-    if (to_child_ >= 0) close(to_child_);
-    if (from_child_ >= 0) close(from_child_);
-    if (pid_ > 0) {
-      int status = 0;
-      waitpid(pid_, &status, 0);
-    }
+  ~RecordLockInChild() {
+    if (pid_ <= 0) return;
+    close(to_child_);
+    close(from_child_);
+    int status = 0;
+    waitpid(pid_, &status, 0);
   }
-  RecordLockedElsewhere(const RecordLockedElsewhere&) = delete;
-  RecordLockedElsewhere& operator=(const RecordLockedElsewhere&) = delete;
+  RecordLockInChild(const RecordLockInChild&) = delete;
+  RecordLockInChild& operator=(const RecordLockInChild&) = delete;
   bool held() const { return held_; }
 
  private:
@@ -121,6 +116,32 @@ class BrowseTest : public ::testing::Test {
     o.title = "Browse";
     o.pixel = true;
     dialog_ = TDialog::New(o);
+  }
+
+  // Arms the next window that opens holding an "Edit" control: `seen` runs while it is open,
+  // then its text is replaced by `text` and Enter pressed. The flag tells whether it opened.
+  std::shared_ptr<bool> TypeInNextEditor(const std::string& text,
+                                         std::function<void()> seen = {}) {
+    auto opened = std::make_shared<bool>(false);
+    driver_.WhenWindowOpens([this, opened, text, seen](gui::Hwnd editor) {
+      const gui::Hwnd get = driver_.FindByClass(editor, "Edit");
+      if (get == 0) return;
+      *opened = true;
+      if (seen) seen();
+      gui::SendMessage(get, gui::EM_SETSEL, 0, -1);
+      driver_.PressKey(gui::VK_DELETE);
+      driver_.Type(get, text);
+      driver_.PressKey(gui::VK_RETURN);
+    });
+    return opened;
+  }
+
+  // In an editor's dialog: types `text` at the end of its multi-line field.
+  void TypeAtEnd(gui::Hwnd editor, std::string_view text) {
+    const gui::Hwnd field = driver_.FindByClass(editor, "Edit");
+    gui::SetFocus(field);
+    driver_.PressKey(gui::VK_END, false, true);
+    driver_.Type(field, text);
   }
 
   void Show() {
@@ -175,14 +196,6 @@ class BrowseTest : public ::testing::Test {
 
   // The middle y of data row n (1-based) of the browse.
   int RowY(int n) { return n * browse_->nHRow() + browse_->nHRow() / 2; }
-
-  // In an editor's dialog: types `text` at the end of its multi-line field.
-  void TypeAtEnd(gui::Hwnd editor, std::string_view text) {
-    const gui::Hwnd field = driver_.FindByClass(editor, "Edit");
-    gui::SetFocus(field);
-    driver_.PressKey(gui::VK_END, false, true);
-    driver_.Type(field, text);
-  }
 
   // Puts the keyboard focus on the browse as a click on its current row would.
   void Focus() {

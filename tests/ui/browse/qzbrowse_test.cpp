@@ -274,7 +274,7 @@ TEST_F(QZBrowseTest, CellsThatMayNotBeEditedOpenNoEditor) {
 
 TEST_F(QZBrowseTest, ARecordHeldByAnotherProcessOpensNoEditorAndWritesNothing) {
   Open();
-  const RecordLockedElsewhere other(path_, 1);
+  const RecordLockInChild other(path_, 1);
   ASSERT_TRUE(other.held());
   const std::vector<std::string> before = OnDisk(1);
   struct Case {
