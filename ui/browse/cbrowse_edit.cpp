@@ -8,8 +8,10 @@
 #include "platform/xbase/codeblock.h"
 #include "platform/xbase/value_helpers.h"
 #include "ui/browse/cbrowse.h"
+#include "ui/browse/cell_editors.h"
 #include "ui/browse/cell_paint.h"
 #include "ui/window/message_boxes.h"
+#include "ui/window/window.h"
 
 namespace xb::ui {
 namespace cbrowse_edit {
@@ -36,6 +38,11 @@ bool TCBrowse::lEditCol(int column, Value* value, const Value& picture, const Va
                         const Value& text, const Value& pane, const Value& items,
                         const Value& lookup) {
   if (value == nullptr) return false;
+  if (value->IsMemo()) {
+    const TCColumn* c = Column(column);
+    return MemoEdit(value, "Editing: " + (c != nullptr ? CVALTOCHAR(c->cHeading) : ""),
+                    dynamic_cast<TWindow*>(oWnd));
+  }
   // The editor's font: the browse's, at least 14 pixels high.
   const std::shared_ptr<kit::TFont> font = oFont;
   if (font != nullptr && font->nHeight() < cbrowse_edit::kMinEditorFontHeight) {
@@ -54,6 +61,21 @@ bool TCBrowse::lEditCol(int column, Value* value, const Value& picture, const Va
   return accepted;
 }
 
+bool TCBrowse::LockForEdit(std::string_view text, std::string_view title, uint32_t* recno,
+                           bool* taken) {
+  *taken = false;
+  db::WorkArea* area = Area();
+  if (area == nullptr) return true;
+  *recno = area->RecNo();
+  if (area->HoldsRecordLock(*recno)) return true;
+  if (!area->LockRecord(*recno)) {
+    MSGSTOP(Value::Text(text), Value::Text(title));
+    return false;
+  }
+  *taken = true;
+  return true;
+}
+
 void TCBrowse::EditCell(int column) {
   TCColumn* c = Column(column);
   if (c == nullptr || !c->lEdit || hWnd == 0) return;
@@ -62,17 +84,8 @@ void TCBrowse::EditCell(int column) {
   db::WorkArea* area = Area();
   uint32_t recno = 0;
   bool locked_here = false;
-  if (area != nullptr) {
-    recno = area->RecNo();
-    if (!area->HoldsRecordLock(recno)) {
-      // The lock comes first: refused, no editor opens and nothing is written.
-      if (!area->LockRecord(recno)) {
-        MSGSTOP(Value::Text("Record in use"), Value::Text("Please, try again"));
-        return;
-      }
-      locked_here = true;
-    }
-  }
+  // The lock comes first: refused, no editor opens and nothing is written.
+  if (!LockForEdit("Record in use", "Please, try again", &recno, &locked_here)) return;
   // Read under the lock: the editor starts from the record as it is stored now.
   Value value = c->Data();
   EvalIf(c->bPrevEdit, {value, Value::FromObject(keep)});

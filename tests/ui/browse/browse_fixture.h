@@ -6,17 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/db/dbf_table.h"
 #include "platform/db/workarea.h"
 #include "platform/gui/test_driver.h"
 #include "platform/gui/window.h"
 #include "platform/xbase/codeblock.h"
 #include "platform/xbase/sets.h"
 #include "ui/browse/wbrowse.h"
+#include "ui/kit/get.h"
 #include "ui/window/dialog.h"
 
 namespace xb::ui::test {
@@ -25,6 +31,60 @@ inline std::vector<Value> Positional(size_t size, std::initializer_list<std::pai
   std::vector<Value> args(size);
   for (const auto& [index, value] : set) args[index - 1] = value;  // 1-based as documented
   return args;
+}
+
+// Another process that holds the lock of record `recno` of the table at `path` until this object
+// goes (held() says whether it got it).
+class RecordLockInChild {
+ public:
+  RecordLockInChild(const std::string& path, uint32_t recno) {
+    int to_child[2], to_parent[2];
+    if (pipe(to_child) != 0 || pipe(to_parent) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(to_child[1]);
+      close(to_parent[0]);
+      auto t = db::DbfTable::Open(path);
+      char c = t.ok() && (*t)->LockRecord(recno).ok() ? 'y' : 'n';
+      (void)!write(to_parent[1], &c, 1);
+      (void)!read(to_child[0], &c, 1);  // the parent's word, or its end
+      _exit(0);
+    }
+    close(to_child[0]);
+    close(to_parent[1]);
+    to_child_ = to_child[1];
+    from_child_ = to_parent[0];
+    char c = 0;
+    held_ = pid_ > 0 && read(from_child_, &c, 1) == 1 && c == 'y';
+  }
+  ~RecordLockInChild() {
+    if (pid_ <= 0) return;
+    close(to_child_);
+    close(from_child_);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  RecordLockInChild(const RecordLockInChild&) = delete;
+  RecordLockInChild& operator=(const RecordLockInChild&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  pid_t pid_ = -1;
+  int to_child_ = -1, from_child_ = -1;
+  bool held_ = false;
+};
+
+// A get made as a row editor's build block makes its controls: on `owner` (the editor's dialog)
+// at 0, 0 in pixels, over the get/set block `var`, with a valid block and a change block when
+// given (nil: none).
+inline Value RowEditorGet(const Value& owner, const Value& var, const Value& valid = {},
+                          const Value& change = {}) {
+  auto get = std::make_shared<TGet>();
+  std::vector<Value> args = Positional(20, {{1, Value::Int(0)}, {2, Value::Int(0)}, {3, var},
+                                            {4, owner}, {8, valid}, {14, Value::Logical(true)},
+                                            {20, change}});
+  get->New(Args(std::span<Value>(args)));
+  return Value::FromObject(get);
 }
 
 class BrowseTest : public ::testing::Test {
@@ -56,6 +116,32 @@ class BrowseTest : public ::testing::Test {
     o.title = "Browse";
     o.pixel = true;
     dialog_ = TDialog::New(o);
+  }
+
+  // Arms the next window that opens holding an "Edit" control: `seen` runs while it is open,
+  // then its text is replaced by `text` and Enter pressed. The flag tells whether it opened.
+  std::shared_ptr<bool> TypeInNextEditor(const std::string& text,
+                                         std::function<void()> seen = {}) {
+    auto opened = std::make_shared<bool>(false);
+    driver_.WhenWindowOpens([this, opened, text, seen](gui::Hwnd editor) {
+      const gui::Hwnd get = driver_.FindByClass(editor, "Edit");
+      if (get == 0) return;
+      *opened = true;
+      if (seen) seen();
+      gui::SendMessage(get, gui::EM_SETSEL, 0, -1);
+      driver_.PressKey(gui::VK_DELETE);
+      driver_.Type(get, text);
+      driver_.PressKey(gui::VK_RETURN);
+    });
+    return opened;
+  }
+
+  // In an editor's dialog: types `text` at the end of its multi-line field.
+  void TypeAtEnd(gui::Hwnd editor, std::string_view text) {
+    const gui::Hwnd field = driver_.FindByClass(editor, "Edit");
+    gui::SetFocus(field);
+    driver_.PressKey(gui::VK_END, false, true);
+    driver_.Type(field, text);
   }
 
   void Show() {

@@ -16,14 +16,16 @@ namespace xb::ui::test {
 
 class ColumnBrowseTest : public BrowseTest {
  protected:
-  // A column browse 400 x 300 at (5, 5) with `args` set over New's defaults (1-based).
-  std::shared_ptr<TCBrowse> MakeColumnBrowse(std::initializer_list<std::pair<int, Value>> set) {
+  // A column browse 400 x 300 at (5, 5) with `args` set over New's defaults (1-based), made on
+  // `into` when given (a browse of a derived class).
+  std::shared_ptr<TCBrowse> MakeColumnBrowse(std::initializer_list<std::pair<int, Value>> set,
+                                             std::shared_ptr<TCBrowse> into = nullptr) {
     std::vector<Value> args = Positional(26, {{1, Value::Int(5)}, {2, Value::Int(5)},
                                               {3, Value::Int(400)}, {4, Value::Int(300)},
                                               {8, Value::FromObject(dialog_)},
                                               {22, Value::Logical(true)}});
     for (const auto& [index, value] : set) args.at(index - 1) = value;
-    cbrowse_ = std::make_shared<TCBrowse>();
+    cbrowse_ = into != nullptr ? std::move(into) : std::make_shared<TCBrowse>();
     TCBrowse::New(Args(std::span<Value>(args)), cbrowse_);
     browse_ = cbrowse_;
     return cbrowse_;
@@ -82,12 +84,13 @@ class ColumnBrowseTest : public BrowseTest {
     return -1;
   }
 
-  // Saves the dialog's picture as `name` in the test's folder (and, with XB_KEEP_PNG naming a
+  // Saves the picture of `window` (the dialog when 0) as `name` in the test's folder (and, with XB_KEEP_PNG naming a
   // folder, there too, to be looked at).
-  void SavePicture(const std::string& name) {
-    EXPECT_EQ(driver_.SavePng(dialog_->hWnd, (dir_ / name).string()), "") << name;
+  void SavePicture(const std::string& name, gui::Hwnd window = 0) {
+    if (window == 0) window = dialog_->hWnd;
+    EXPECT_EQ(driver_.SavePng(window, (dir_ / name).string()), "") << name;
     if (const char* keep = std::getenv("XB_KEEP_PNG")) {
-      driver_.SavePng(dialog_->hWnd, (std::filesystem::path(keep) / name).string());
+      driver_.SavePng(window, (std::filesystem::path(keep) / name).string());
     }
   }
 
