@@ -207,15 +207,10 @@ class AccessMap {
     }
     std::vector<uint32_t> records;
     for (const Change& c : changes) records.push_back(c.recno);
-    if (!LockRecordsForSave(reports_, records)) return false;
-    for (const Change& c : changes) {
-      reports_.GoTo(c.recno);
-      PutNamed(reports_, "ACCESO1", Value::Text(c.first));
-      PutNamed(reports_, "ACCESO2", Value::Text(c.rest));
-    }
-    reports_.Commit();
-    for (const uint32_t recno : records) reports_.UnlockRecord(recno);
-    return true;
+    return WriteLockedRecords(reports_, records, [&](std::size_t i) {
+      PutNamed(reports_, "ACCESO1", Value::Text(changes[i].first));
+      PutNamed(reports_, "ACCESO2", Value::Text(changes[i].rest));
+    });
   }
 
  private:
@@ -288,14 +283,8 @@ std::string CACCESOINFORME(std::string_view alias, const Value& report, bool sel
 
 bool USRINFORMES(const Value& users_browse, std::string_view users_alias) {
   using namespace report_access;
-  db::WorkArea* users = AreaNamed(users_alias);
-  if (users == nullptr) return false;
-  const std::string user = Key(FieldNamed(*users, "CCODIGO").AsText());
-  if (user == kSupervisor) {
-    ui::MSGSTOP(Value::Text("El Supervisor no es configurable"),
-                Value::Text(" Acceso denegado"));
-    return false;
-  }
+  const std::string user = ConfigurableUser(users_alias);
+  if (user.empty()) return false;
   State().user = user;
   std::string categories_alias, subcats_alias, reports_alias;
   const ViewAddOptions in_reports = InFolder(CPATHINFORME());

@@ -2,6 +2,8 @@
 
 #include "framework/data/dialogs/by_name.h"
 #include "framework/data/locks.h"
+#include "framework/users/users_files.h"
+#include "platform/xbase/text.h"
 #include "platform/db/dbf_table.h"
 #include "platform/db/workarea.h"
 #include "platform/gui/color.h"
@@ -70,6 +72,29 @@ bool LockRecordsForSave(db::WorkArea& area, const std::vector<uint32_t>& records
   }
   area.Restore(place);
   return all;
+}
+
+bool WriteLockedRecords(db::WorkArea& area, const std::vector<uint32_t>& records,
+                        const std::function<void(std::size_t)>& write) {
+  if (!LockRecordsForSave(area, records)) return false;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    area.GoTo(records[i]);
+    write(i);
+  }
+  area.Commit();
+  for (const uint32_t recno : records) area.UnlockRecord(recno);
+  return true;
+}
+
+std::string ConfigurableUser(std::string_view users_alias) {
+  db::WorkArea* users = AreaNamed(users_alias);
+  if (users == nullptr) return "";
+  const std::string user = ToUpper(TrimBlanks(FieldNamed(*users, "CCODIGO").AsText()));
+  if (user == "00") {
+    ui::MSGSTOP(Value::Text("El Supervisor no es configurable"), Value::Text(" Acceso denegado"));
+    return "";
+  }
+  return user;
 }
 
 void RightsDialog::Run(const Value& users_browse) {

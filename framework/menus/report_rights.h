@@ -41,6 +41,17 @@ std::size_t FieldRoom(db::WorkArea& area, std::string_view name);
 bool LockRecordsForSave(db::WorkArea& area, const std::vector<uint32_t>& records,
                         double seconds = 1);
 
+// Writes each record of `records` (write(i) on the area standing on records[i]) once all of them
+// are locked by LockRecordsForSave, commits and lets the locks go. False, writing nothing, when a
+// lock is refused.
+bool WriteLockedRecords(db::WorkArea& area, const std::vector<uint32_t>& records,
+                        const std::function<void(std::size_t)>& write);
+
+// The user code (trimmed, upper case) of the current row of the users table open under `alias`;
+// "" when there is no such table, or for the supervisor "00", after MSGSTOP "El Supervisor no
+// es configurable" titled " Acceso denegado".
+std::string ConfigurableUser(std::string_view users_alias);
+
 // The rights dialog: template `resource` with label 101 (the title in bold Arial, dark blue)
 // and the tree browse 100 under the single heading `header`; buttons by id, 710 the browse's
 // font, 520 closes, 540 asks for help, 510 runs `save` and closes when it answers true.

@@ -465,14 +465,9 @@ bool SaveListingRights(db::WorkArea& area, const std::string& user,
   }
   std::vector<uint32_t> records;
   for (const Change& c : changes) records.push_back(c.recno);
-  if (!LockRecordsForSave(area, records)) return false;
-  for (const Change& c : changes) {
-    area.GoTo(c.recno);
-    PutNamed(area, "ACCESOS", Value::Text(c.text));
-  }
-  area.Commit();
-  for (const uint32_t recno : records) area.UnlockRecord(recno);
-  return true;
+  return WriteLockedRecords(area, records, [&](std::size_t i) {
+    PutNamed(area, "ACCESOS", Value::Text(changes[i].text));
+  });
 }
 
 }  // namespace report_tree
@@ -480,14 +475,8 @@ bool SaveListingRights(db::WorkArea& area, const std::string& user,
 bool USRLISTADOS(const Value& users_browse, std::string_view users_alias, std::string_view table,
                  std::string_view title) {
   using namespace report_tree;
-  db::WorkArea* users = AreaNamed(users_alias);
-  if (users == nullptr) return false;
-  const std::string user = Key(FieldNamed(*users, "CCODIGO").AsText());
-  if (user == kSupervisor) {
-    ui::MSGSTOP(Value::Text("El Supervisor no es configurable"),
-                Value::Text(" Acceso denegado"));
-    return false;
-  }
+  const std::string user = ConfigurableUser(users_alias);
+  if (user.empty()) return false;
   int view = 0;
   db::WorkArea* area = OpenCatalogue(table, /*exclusive=*/true, &view);
   if (area == nullptr) return false;
