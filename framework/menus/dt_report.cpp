@@ -4,6 +4,8 @@
 #include "framework/menus/layouts.h"
 #include "framework/menus/main_menu.h"
 #include "framework/menus/web_report.h"
+#include "framework/menus/report_access.h"
+#include "framework/menus/report_tree.h"
 
 #include <algorithm>
 #include <utility>
@@ -398,6 +400,8 @@ Module MenusModule() {
                 RegisterHelpActionFunctions(table);
                 RegisterLayoutFunctions(table);
                 RegisterLayoutWindowFunctions(table);
+                RegisterReportTreeFunctions(table);
+                RegisterReportAccessFunctions(table);
               },
           .install_hooks = InstallMenusHooks};
 }
