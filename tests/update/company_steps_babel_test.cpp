@@ -1,15 +1,11 @@
 // Tables replaced by copies and indexed afresh (Mod303, m390a, the Babel history), the operation
 // codes added to Babeltra, and the tag creation they use.
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <string>
 #include <vector>
 
 #include "framework/data/table_open.h"
-#include "platform/os/fault_env.h"
 #include "platform/xbase/text.h"
+#include "tests/platform/os/kill_fixture.h"
 #include "tests/update/company_fixture.h"
 #include "update/company_steps.h"
 #include "update/progress.h"
@@ -34,18 +30,23 @@ class CompanyBabelTest : public CompanyStepsTest {
     }
     return out;
   }
+  // The tax forms as ACTM303_M390 finds them: the master copies in emp\, whose Mod303 has an
+  // index of its own, and the company's, with an index over its one old row.
+  void MakeTaxForms() {
+    const testing::Structure mod303 = {{"PERIODO", 'C', 2}, {"EJERCICIO", 'N', 4}};
+    MakeTable("C:\\DATA\\emp\\Mod303.dbf", mod303,
+              {{{"PERIODO", T("4T")}, {"EJERCICIO", N(2011)}},
+               {{"PERIODO", T("1T")}, {"EJERCICIO", N(2011)}}},
+              {{"EJERCI", "EJERCICIO"}});
+    MakeTable("C:\\DATA\\emp\\m390a.dbf", {{"CASILLA", 'C', 3}}, {{{"CASILLA", T("001")}}});
+    MakeTable("C:\\DATA\\Emp001\\Mod303.dbf", mod303, {{{"PERIODO", T("XX")}}},
+              {{"VIEJO", "EJERCICIO"}});
+    MakeTable("C:\\DATA\\Emp001\\m390a.dbf", {{"CASILLA", 'C', 3}}, {{{"CASILLA", T("old")}}});
+  }
 };
 
 TEST_F(CompanyBabelTest, TaxFormTablesReplacedAndIndexedByPeriod) {
-  const testing::Structure mod303 = {{"PERIODO", 'C', 2}, {"EJERCICIO", 'N', 4}};
-  MakeTable("C:\\DATA\\emp\\Mod303.dbf", mod303,
-            {{{"PERIODO", T("4T")}, {"EJERCICIO", N(2011)}},
-             {{"PERIODO", T("1T")}, {"EJERCICIO", N(2011)}}},
-            {{"EJERCI", "EJERCICIO"}});
-  MakeTable("C:\\DATA\\emp\\m390a.dbf", {{"CASILLA", 'C', 3}}, {{{"CASILLA", T("001")}}});
-  MakeTable("C:\\DATA\\Emp001\\Mod303.dbf", mod303, {{{"PERIODO", T("XX")}}},
-            {{"VIEJO", "EJERCICIO"}});
-  MakeTable("C:\\DATA\\Emp001\\m390a.dbf", {{"CASILLA", 'C', 3}}, {{{"CASILLA", T("old")}}});
+  MakeTaxForms();
 
   ACTM303_M390(kRoot, "Empresa");
 
@@ -64,33 +65,12 @@ TEST_F(CompanyBabelTest, TaxFormTablesReplacedAndIndexedByPeriod) {
 // opening with an index that agrees with it, or without one; never the copy announcing the
 // company's old index (which describes the old records) or the one just erased.
 TEST_F(CompanyBabelTest, AStopAnywhereWhileAFormIsReplacedLeavesItsIndexAgreeing) {
-  const testing::Structure mod303 = {{"PERIODO", 'C', 2}, {"EJERCICIO", 'N', 4}};
   bool finished = false;
   int kills = 0;
   for (int change = 1; change < 80 && !finished; ++change) {
-    MakeTable("C:\\DATA\\emp\\Mod303.dbf", mod303,
-              {{{"PERIODO", T("4T")}, {"EJERCICIO", N(2011)}},
-               {{"PERIODO", T("1T")}, {"EJERCICIO", N(2011)}}},
-              {{"EJERCI", "EJERCICIO"}});
-    MakeTable("C:\\DATA\\emp\\m390a.dbf", {{"CASILLA", 'C', 3}}, {{{"CASILLA", T("001")}}});
-    MakeTable("C:\\DATA\\Emp001\\Mod303.dbf", mod303, {{{"PERIODO", T("XX")}}},
-              {{"VIEJO", "EJERCICIO"}});
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      os::FaultInjectionEnv faults(os::CurrentEnv());
-      os::ScopedEnv use(faults);
-      faults.KillAtChange(change);
-      ACTM303_M390(kRoot, "Empresa");
-      _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    finished = WIFEXITED(status);
-    if (!finished) {
-      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "change " << change;
-      ++kills;
-    }
+    MakeTaxForms();
+    finished = os::testing::FinishesBeforeAKillAtChange(change, [] { ACTM303_M390(kRoot, "Empresa"); });
+    if (!finished) ++kills;
     EXPECT_EQ(Indexes("C:\\DATA\\Emp001\\Mod303.dbf").problems, "") << "stopped before change " << change;
   }
   EXPECT_TRUE(finished) << "the step ends within the changes tried";
