@@ -149,6 +149,15 @@ TEST_F(ColumnBrowseTest, FrozenColumnsStayWhileTheOthersScrollRight) {
   EXPECT_EQ(b->nColPos, 3) << "Left stops at the first column after the frozen ones";
   for (int i = 0; i < 10; ++i) driver_.PressKey(gui::VK_RIGHT);
   EXPECT_EQ(b->nColPos, 8) << "Right stops at the last column";
+  // The horizontal bar's arrows move the same way (the bar lies under the client area).
+  const gui::Rect client = gui::GetClientRect(b->hWnd);
+  const int arrow = gui::GetSystemMetrics(gui::SM_CXVSCROLL);
+  const int y = client.bottom + arrow / 2;
+  driver_.ClickAt(b->hWnd, {arrow / 2, y});
+  EXPECT_EQ(b->nColPos, 7) << "the left arrow";
+  driver_.ClickAt(b->hWnd, {client.right - arrow / 2, y});
+  EXPECT_EQ(b->nColPos, 8) << "the right arrow";
+  EXPECT_EQ(b->ShownColumns()[0].column, 1) << "the frozen columns stay";
 }
 
 TEST_F(ColumnBrowseTest, InCellModeKeysAndClicksMoveOneCell) {
