@@ -10,6 +10,7 @@
 #include "framework/data/dialogs/by_name.h"
 #include "framework/services/exec_spool.h"
 #include "framework/services/mail_spool.h"
+#include "framework/services/online_service.h"
 #include "framework/services/panel_texts.h"
 #include "framework/services/web_page.h"
 #include "platform/gui/message.h"
@@ -406,6 +407,7 @@ void RegisterPanelLinkFunctions(FunctionTable& table) {
   RegisterExecSpoolFunctions(table);
   RegisterWebPageFunctions(table);
   RegisterPrinterNoticeFunctions(table);
+  RegisterOnlineServiceFunctions(table);
 }
 
 Module ServicesModule() {
