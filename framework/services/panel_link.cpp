@@ -11,6 +11,7 @@
 #include "framework/services/exec_spool.h"
 #include "framework/services/mail_spool.h"
 #include "framework/services/panel_texts.h"
+#include "framework/services/start_tips.h"
 #include "framework/services/web_page.h"
 #include "platform/gui/message.h"
 #include "platform/gui/message_port.h"
@@ -406,6 +407,7 @@ void RegisterPanelLinkFunctions(FunctionTable& table) {
   RegisterExecSpoolFunctions(table);
   RegisterWebPageFunctions(table);
   RegisterPrinterNoticeFunctions(table);
+  RegisterStartTipsFunctions(table);
 }
 
 Module ServicesModule() {
