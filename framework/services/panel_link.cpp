@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "framework/data/dialogs/by_name.h"
+#include "framework/services/about_box.h"
 #include "framework/services/exec_spool.h"
 #include "framework/services/mail_spool.h"
 #include "framework/services/panel_texts.h"
@@ -408,6 +409,7 @@ void RegisterPanelLinkFunctions(FunctionTable& table) {
   RegisterWebPageFunctions(table);
   RegisterPrinterNoticeFunctions(table);
   RegisterStartTipsFunctions(table);
+  RegisterAboutBoxFunctions(table);
 }
 
 Module ServicesModule() {

@@ -5,6 +5,7 @@
 
 #include "framework/data/dialogs/by_name.h"
 #include "framework/data/logged_user.h"
+#include "framework/users/product_info.h"
 #include "platform/kit/ini.h"
 #include "platform/xbase/codeblock.h"
 #include "platform/xbase/function_table.h"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr int kNoticeDialog = 27002;
 constexpr int kNoticeText = 90, kDoNotShow = 200, kClose = 400, kPicture = 600;
-constexpr int kProductRows = 25;
 
 // Shows the notice; true when the user ticked "do not show again".
 bool ShowNotice() {
@@ -72,11 +72,13 @@ bool INITPRNMSG() {
 }
 
 Value GETAPRODUCTOS(const Value& n) {
-  std::vector<Value> rows(kProductRows, Value::Text(""));
-  rows[0] = Value::Text("Ledgora");
-  if (n.IsNil()) return Value::NewArray(std::move(rows));
+  if (n.IsNil()) {
+    std::vector<Value> rows;
+    for (int i = 1; i <= kProductRows; ++i) rows.push_back(Value::Text(ProductName(i)));
+    return Value::NewArray(std::move(rows));
+  }
   if (!n.IsNumber() || n.num() < 1 || n.num() > kProductRows) return Value::Text("");
-  return rows[static_cast<std::size_t>(n.num()) - 1];
+  return Value::Text(ProductName(static_cast<int>(n.num())));
 }
 
 void RegisterPrinterNoticeFunctions(FunctionTable& table) {
