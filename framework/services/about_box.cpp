@@ -15,6 +15,7 @@
 #include "platform/gui/resource.h"
 #include "platform/kit/dll_call.h"
 #include "platform/kit/font.h"
+#include "platform/os/cp1252.h"
 #include "platform/os/env.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
@@ -61,7 +62,8 @@ std::string EncDecCall(std::string_view entry, std::string_view text) {
   const int library = kit::LoadLibrary("EncDecFL.dll");
   if (library <= 32) return "";
   std::vector<Value> args = {Value::Text(text)};
-  const Value answer = kit::CallDll(kit::GetProcAddress(library, entry), Args(std::span<Value>(args)));
+  const Value answer =
+      kit::CallDll(kit::GetProcAddress(library, entry), Args(std::span<Value>(args)));
   kit::FreeLibrary(library);
   return answer.IsText() ? std::string(answer.AsText()) : std::string();
 }
@@ -71,7 +73,8 @@ std::string EncDecCall(std::string_view entry, std::string_view text) {
 constexpr const char* kAboutRuleClass = "THLine";
 class AboutRule : public ui::TControl {
  public:
-  static std::shared_ptr<AboutRule> ReDefine(int id, ui::ControlOwner* owner, gui::ColorRef colour) {
+  static std::shared_ptr<AboutRule> ReDefine(int id, ui::ControlOwner* owner,
+                                             gui::ColorRef colour) {
     TControl::RegisterKitClass(kAboutRuleClass, gui::CS_VREDRAW | gui::CS_HREDRAW);
     auto rule = std::make_shared<AboutRule>();
     rule->nId = id;
@@ -111,26 +114,11 @@ std::size_t FindNoCase(std::string_view s, std::string_view lower_needle, std::s
   return std::string_view::npos;
 }
 
-// A code point as a Windows-1252 character, '?' when the code page lacks it.
+// A code point as a Windows-1252 character, '?' when the code page lacks it (NUL too).
 std::string CodePointText(unsigned long cp) {
-  std::string utf8;
-  if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return "?";
-  if (cp < 0x80) {
-    utf8 += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    utf8 += static_cast<char>(0xC0 | (cp >> 6));
-    utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    utf8 += static_cast<char>(0xE0 | (cp >> 12));
-    utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    utf8 += static_cast<char>(0xF0 | (cp >> 18));
-    utf8 += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return Cp1252FromUtf8(utf8);
+  const int byte =
+      cp == 0 || cp > 0x10FFFF ? -1 : os::Cp1252FromCodePoint(static_cast<char32_t>(cp));
+  return std::string(1, byte < 0 ? '?' : static_cast<char>(byte));
 }
 
 // The character reference at the start of `s` ("&amp;..."): its text and length; nullopt when
@@ -155,7 +143,7 @@ std::optional<Reference> ReadReference(std::string_view s) {
   static constexpr struct {
     std::string_view name;
     unsigned long cp;
-  } kNamed[] = {{"amp", '&'},  {"lt", '<'},     {"gt", '>'},    {"quot", '"'},
+  } kNamed[] = {{"amp", '&'},   {"lt", '<'},    {"gt", '>'},    {"quot", '"'},
                 {"apos", '\''}, {"nbsp", 0xA0}, {"copy", 0xA9}, {"reg", 0xAE}};
   for (const auto& named : kNamed) {
     if (body == named.name) return Reference{CodePointText(named.cp), semicolon + 1};
@@ -174,9 +162,7 @@ class PageLines {
     line_ += text;
   }
   void Blank() { blank_ = true; }
-  void Break() {
-    EndLine();
-  }
+  void Break() { EndLine(); }
   void Paragraph() {
     EndLine();
     paragraph_ = true;
@@ -357,7 +343,8 @@ void ACERCADE() {
   {
     std::vector<Value> args(12);
     args[0] = Value::Int(kAboutPageText);
-    args[1] = Value::FromBlock(MakeNativeBlock([page_text](Args) { return Value::Text(page_text); }));
+    args[1] =
+        Value::FromBlock(MakeNativeBlock([page_text](Args) { return Value::Text(page_text); }));
     args[2] = owner;
     page_view->ReDefine(Args(std::span<Value>(args)));
   }
@@ -372,7 +359,8 @@ void ACERCADE() {
   auto link = TURLLink::ReDefine(kAboutPageLink, dlg, std::move(link_options));
   controls.push_back(link);
   controls.push_back(ActionButton(*dlg, kAboutLicence, [] { OpenLicence(); }));
-  controls.push_back(ActionButton(*dlg, kAboutClose, [dlg] { dlg->End(1); }, /*cancels=*/true));
+  controls.push_back(ActionButton(
+      *dlg, kAboutClose, [dlg] { dlg->End(1); }, /*cancels=*/true));
 
   const gui::Hwnd reply_before = APPHWND();
   ui::TDialog::ActivateOptions activate;

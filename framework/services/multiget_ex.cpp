@@ -42,7 +42,7 @@ const ClassInfo& TMultiGetEx::Class() const {
                   })
           .Method("RButtonDown", [](Object& self, Args a) -> Value {
             static_cast<TMultiGetEx&>(self).RButtonDown(static_cast<int>(a[0].AsNumber()),
-                                                         static_cast<int>(a[1].AsNumber()), 0);
+                                                        static_cast<int>(a[1].AsNumber()), 0);
             return Value::Int(0);
           });
   return info;

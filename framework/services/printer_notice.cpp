@@ -28,7 +28,6 @@ bool ShowNotice() {
   options.font = DialogFont();
   auto dialog = ui::TDialog::New(options);
   ui::TDialog* dlg = dialog.get();
-  const Value owner = Value::FromObject(dialog);
   auto picture = ui::TBitmap::ReDefine(kPicture, Value::Text("BMP_LOGO_QZ_INIT_PRN"), "", dlg,
                                        false, false, true);
   const std::string text = Cp1252FromUtf8(
@@ -38,17 +37,7 @@ bool ShowNotice() {
   auto label = ui::TSay::ReDefine(
       kNoticeText, [text] { return Value::Text(text); }, dlg);
   bool ticked = false;
-  auto check = std::make_shared<ui::TCheckBox>();
-  {
-    std::vector<Value> args(11);
-    args[0] = Value::Int(kDoNotShow);
-    args[1] = Value::FromBlock(MakeNativeBlock([&ticked](Args a) {
-      if (a.size() > 0 && a[0].IsLogical()) ticked = a[0].logical();
-      return Value::Logical(ticked);
-    }));
-    args[2] = owner;
-    check->ReDefine(Args(std::span<Value>(args)));
-  }
+  auto check = BoundCheckBox(*dlg, kDoNotShow, &ticked);
   auto close = ActionButton(*dlg, kClose, [dlg] { dlg->End(1); });
   ui::TDialog::ActivateOptions activate;
   activate.centered = true;

@@ -79,25 +79,15 @@ bool RunTipsDialog(bool navigate, const std::string& text, int start) {
   options.font = DialogFont();
   auto dialog = ui::TDialog::New(options);
   ui::TDialog* dlg = dialog.get();
-  const Value owner = Value::FromObject(dialog);
   const std::string product(CallRegisteredOrNil("__PRODUCT").AsText());
   auto picture = ui::TBitmap::ReDefine(kTipPicture, Value::Text(CBMPINTRO(product)), "", dlg, false,
                                        false, true);
   auto tip = ui::TSay::ReDefine(
       kTipText, [navigate, text] { return Value::Text(navigate ? TipText() : text); }, dlg);
   bool show = Tips().show;
-  auto check = std::make_shared<ui::TCheckBox>();
-  {
-    std::vector<Value> args(11);
-    args[0] = Value::Int(kTipShowCheck);
-    args[1] = Value::FromBlock(MakeNativeBlock([&show](Args a) {
-      if (a.size() > 0 && a[0].IsLogical()) show = a[0].logical();
-      return Value::Logical(show);
-    }));
-    args[2] = owner;
-    check->ReDefine(Args(std::span<Value>(args)));
-  }
-  auto close = ActionButton(*dlg, kTipClose, [dlg] { dlg->End(2); }, /*cancels=*/true);
+  auto check = BoundCheckBox(*dlg, kTipShowCheck, &show);
+  auto close = ActionButton(
+      *dlg, kTipClose, [dlg] { dlg->End(2); }, /*cancels=*/true);
   auto previous = ActionButton(*dlg, kTipPrevious, [] { _CAMBIADATOS(false); });
   auto next = ActionButton(*dlg, kTipNext, [] { _CAMBIADATOS(true); });
 
@@ -186,9 +176,12 @@ void _CAMBIADATOS(bool next) {
   if (!s.open) return;
   const TipsControls& c = *s.open;
   const bool first = s.index == 2, at_end = s.index == last;
-  if (first) c.previous->Disable(); else c.previous->Enable();
-  if (at_end) c.next->Disable(); else c.next->Enable();
-  if (first) c.check->Show(); else c.check->Hide();
+  const auto enable = [](ui::TButton* button, bool on) {
+    on ? button->Enable() : button->Disable();
+  };
+  enable(c.previous, !first);
+  enable(c.next, !at_end);
+  first ? c.check->Show() : c.check->Hide();
   if (at_end && !first)
     c.previous->SetFocus();
   else if (first && !at_end)
@@ -212,8 +205,7 @@ bool _LACTUALIZAINTRO(bool show) {
   // The lines go back to the file they were read from.
   const std::string& name = s.loaded_from;
   auto path = os::ResolvePath(name);
-  const os::Status written =
-      path.ok() ? os::WriteFileAtomically(*path, contents) : path.status();
+  const os::Status written = path.ok() ? os::WriteFileAtomically(*path, contents) : path.status();
   if (!written.ok()) {
     ui::MSGSTOP(Value::Text(std::string("No se ha podido guardar el fichero de mensajes ") + name +
                             " (error " + std::to_string(written.os_code()) + ")."),
@@ -247,9 +239,8 @@ void RegisterStartTipsFunctions(FunctionTable& table) {
     _CAMBIADATOS(a[0].AsLogical(true));
     return Value();
   });
-  table.Register("_LACTUALIZAINTRO", [](Args a) {
-    return Value::Logical(_LACTUALIZAINTRO(a[0].AsLogical(false)));
-  });
+  table.Register("_LACTUALIZAINTRO",
+                 [](Args a) { return Value::Logical(_LACTUALIZAINTRO(a[0].AsLogical(false))); });
 }
 
 }  // namespace xb::framework

@@ -355,7 +355,8 @@ Caption LoginCaption() {
   if (c.product.empty()) c.product = "Ledgora";
   static const char* const kEditions[] = {"", "Kudrel", "Nistral", "Tovaro", "Fennow"};
   const int line = NLINEAFROMDBF();
-  CaptionTexts texts = ProductCaption(std::move(c.product), line >= 1 && line <= 4 ? kEditions[line] : "");
+  CaptionTexts texts =
+      ProductCaption(std::move(c.product), line >= 1 && line <= 4 ? kEditions[line] : "");
   c.product = std::move(texts.product);
   c.edition = std::move(texts.edition);
   c.colour = static_cast<gui::ColorRef>(NCLRTEXTPRODUCT(c.product));

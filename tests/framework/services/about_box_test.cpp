@@ -25,12 +25,10 @@
 #include "platform/xbase/expression.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/text.h"
-#include "tests/framework/data/data_fixture.h"
+#include "tests/framework/services/services_fixture.h"
 #include "ui/kit/clipboard.h"
 #include "ui/kit/menu.h"
 #include "ui/look/appearance.h"
-
-const xb::gui::EmbeddedResources& ServicesDialogs();
 
 namespace xb::framework::about_box_test {
 namespace {
@@ -57,14 +55,10 @@ std::vector<std::string> host_description;
 Value host_product;
 int find_executable_answer = 0;
 
-class AboutBoxTest : public testing::DriveTest {
+class AboutBoxTest : public testing::ServicesDialogTest {
  protected:
   void SetUp() override {
-    DriveTest::SetUp();
-    StartIn("PROG");
-    auto module = gui::ResourceModule::FromEmbedded(ServicesDialogs());
-    ASSERT_TRUE(module.ok()) << module.error;
-    gui::SetExecutableResources(module.module);
+    ServicesDialogTest::SetUp();
     host_description = {"Ledgora", "Tovaro", "2011.10"};
     Functions().Register("_AINFO", [](Args) {
       std::vector<Value> texts;
@@ -74,12 +68,9 @@ class AboutBoxTest : public testing::DriveTest {
     use_recorder_ = std::make_unique<os::ScopedEnv>(recorder_);
   }
   void TearDown() override {
-    gui::DestroyAllWindows();
-    driver_.Pump();
-    use_recorder_.reset();
-    gui::SetExecutableResources(nullptr);
+    use_recorder_.reset();  // the environments go in the reverse order of their making
     ui::LCLASSIC(Value::Logical(false));
-    DriveTest::TearDown();
+    ServicesDialogTest::TearDown();
   }
   // The page's text as the box must show it: the program's own page resource, read.
   static std::string ExpectedPageText() {
@@ -125,7 +116,8 @@ class AboutBoxTest : public testing::DriveTest {
         return;
       }
       const gui::Rect item = gui::GetMenuItemRect(gui::GetParent(page), menu, *position);
-      driver_.ClickAt(shown, gui::ScreenToClient(shown, {item.left + 10, (item.top + item.bottom) / 2}));
+      driver_.ClickAt(shown,
+                      gui::ScreenToClient(shown, {item.left + 10, (item.top + item.bottom) / 2}));
     });
     // The button is held while the menu opens (its release over an item would choose it).
     const gui::Point at{20, 80};
@@ -137,7 +129,6 @@ class AboutBoxTest : public testing::DriveTest {
 
   OpenerRecorder recorder_{os::CurrentEnv()};
   std::unique_ptr<os::ScopedEnv> use_recorder_;
-  gui::TestDriver driver_;
 };
 
 TEST(AboutLine, ProductEditionAndVersion) {
@@ -198,7 +189,10 @@ TEST(AboutPageText, TagsGoAndTheTextStays) {
 
 TEST_F(AboutBoxTest, TheBoxShowsTheProductAndThePage) {
   const std::string expected_page = ExpectedPageText();
-  ASSERT_NE(expected_page.find("Servicio t\xE9" "cnico"), std::string::npos) << expected_page;
+  ASSERT_NE(expected_page.find("Servicio t\xE9"
+                               "cnico"),
+            std::string::npos)
+      << expected_page;
   for (const bool classic : {true, false}) {
     SCOPED_TRACE(classic ? "classic" : "flat");
     ui::LCLASSIC(Value::Logical(classic));
@@ -246,43 +240,48 @@ TEST_F(AboutBoxTest, WithoutADescriptionTheLineIsOneBlank) {
 TEST_F(AboutBoxTest, ThePageCannotBeChangedButCanBeCopied) {
   const std::string expected_page = ExpectedPageText();
   ui::TClipboard::SetText("pegado");
-  WithBox([&](gui::Hwnd dlg) {
-    const gui::Hwnd page = driver_.FindById(dlg, kPage);
-    driver_.Click(page);
-    ASSERT_TRUE(driver_.HasFocus(page));
-    driver_.Type(page, "escrito\r");
-    driver_.PressKey(gui::VK_BACK);
-    driver_.PressKey(gui::VK_DELETE);
-    driver_.PressKey(gui::VK_DELETE, /*shift=*/true);
-    driver_.PressKey(gui::VK_INSERT, /*shift=*/true);
-    driver_.PressKey('V', false, /*ctrl=*/true);
-    driver_.PressKey('X', false, /*ctrl=*/true);
-    EXPECT_EQ(driver_.Text(page), expected_page) << "typing changed the text";
-    EXPECT_EQ(ui::TClipboard::GetText(), "pegado");
+  WithBox(
+      [&](gui::Hwnd dlg) {
+        const gui::Hwnd page = driver_.FindById(dlg, kPage);
+        driver_.Click(page);
+        ASSERT_TRUE(driver_.HasFocus(page));
+        driver_.Type(page, "escrito\r");
+        driver_.PressKey(gui::VK_BACK);
+        driver_.PressKey(gui::VK_DELETE);
+        driver_.PressKey(gui::VK_DELETE, /*shift=*/true);
+        driver_.PressKey(gui::VK_INSERT, /*shift=*/true);
+        driver_.PressKey('V', false, /*ctrl=*/true);
+        driver_.PressKey('X', false, /*ctrl=*/true);
+        EXPECT_EQ(driver_.Text(page), expected_page) << "typing changed the text";
+        EXPECT_EQ(ui::TClipboard::GetText(), "pegado");
 
-    // Nothing selected: "&Copiar" is grey like every item that would change the text.
-    const MenuSeen first = ContextMenu(page, std::nullopt, "about-menu.png");
-    EXPECT_EQ(first.items, (std::vector<std::string>{"&Deshacer", "", "Cor&tar", "&Copiar", "&Pegar",
-                                                     "&Eliminar", "", "Seleccionar to&do"}));
-    EXPECT_EQ(first.grey, (std::vector<bool>{true, false, true, true, true, true, false, false}));
-    ContextMenu(page, kSelectAll);
-    EXPECT_EQ(gui::GetEditSelection(page),
-              (std::pair<int, int>(0, static_cast<int>(expected_page.size()))));
-    EXPECT_EQ(ui::TClipboard::GetText(), "pegado");
-    const MenuSeen selected = ContextMenu(page, kCopy);
-    EXPECT_EQ(selected.grey, (std::vector<bool>{true, false, true, false, true, true, false, false}));
-    EXPECT_EQ(ui::TClipboard::GetText(), expected_page);
-    EXPECT_EQ(driver_.Text(page), expected_page);
-    // By name, as the kit sends them: a character is swallowed, Escape goes on.
-    auto* text = dynamic_cast<TMultiGetEx*>(ui::TControl::FromHwnd(page));
-    ASSERT_NE(text, nullptr);
-    std::vector<Value> letter = {Value::Int('a')}, escape = {Value::Int(27)};
-    EXPECT_EQ(text->Send("KeyChar", Args(std::span<Value>(letter))).AsNumber(), 0);
-    EXPECT_NE(text->Send("KeyChar", Args(std::span<Value>(escape))).AsNumber(), 0);
-    EXPECT_EQ(driver_.Text(page), expected_page);
-    // Escape in the text ends the box.
-    driver_.PressKey(gui::VK_ESCAPE);
-  }, /*close=*/false);
+        // Nothing selected: "&Copiar" is grey like every item that would change the text.
+        const MenuSeen first = ContextMenu(page, std::nullopt, "about-menu.png");
+        EXPECT_EQ(first.items,
+                  (std::vector<std::string>{"&Deshacer", "", "Cor&tar", "&Copiar", "&Pegar",
+                                            "&Eliminar", "", "Seleccionar to&do"}));
+        EXPECT_EQ(first.grey,
+                  (std::vector<bool>{true, false, true, true, true, true, false, false}));
+        ContextMenu(page, kSelectAll);
+        EXPECT_EQ(gui::GetEditSelection(page),
+                  (std::pair<int, int>(0, static_cast<int>(expected_page.size()))));
+        EXPECT_EQ(ui::TClipboard::GetText(), "pegado");
+        const MenuSeen selected = ContextMenu(page, kCopy);
+        EXPECT_EQ(selected.grey,
+                  (std::vector<bool>{true, false, true, false, true, true, false, false}));
+        EXPECT_EQ(ui::TClipboard::GetText(), expected_page);
+        EXPECT_EQ(driver_.Text(page), expected_page);
+        // By name, as the kit sends them: a character is swallowed, Escape goes on.
+        auto* text = dynamic_cast<TMultiGetEx*>(ui::TControl::FromHwnd(page));
+        ASSERT_NE(text, nullptr);
+        std::vector<Value> letter = {Value::Int('a')}, escape = {Value::Int(27)};
+        EXPECT_EQ(text->Send("KeyChar", Args(std::span<Value>(letter))).AsNumber(), 0);
+        EXPECT_NE(text->Send("KeyChar", Args(std::span<Value>(escape))).AsNumber(), 0);
+        EXPECT_EQ(driver_.Text(page), expected_page);
+        // Escape in the text ends the box.
+        driver_.PressKey(gui::VK_ESCAPE);
+      },
+      /*close=*/false);
   EXPECT_TRUE(driver_.starved_loops().empty()) << "Escape left the box open";
 }
 
@@ -364,7 +363,8 @@ TEST_F(AboutBoxTest, ProductIdentifiersOfTheHostsProduct) {
     const char* key;
   };
   const Case cases[] = {
-      {"the accounting product", Value::Int(1), "Ledgora", "{3F2A9C64-81D7-4E0B-9B52-6C1E7A4D2F90}"},
+      {"the accounting product", Value::Int(1), "Ledgora",
+       "{3F2A9C64-81D7-4E0B-9B52-6C1E7A4D2F90}"},
       {"the last row", Value::Int(4), "Nomivane", "{C2E7A913-5F48-4B6D-A0C9-1D3E8B7F4A52}"},
       {"no such row", Value::Int(5), "", ""},
       {"no number", Value(), "", ""},
@@ -382,10 +382,12 @@ TEST_F(AboutBoxTest, TheOutsideLibraryIsMissingSoTheAnswersAreEmpty) {
   EXPECT_EQ(expr::Evaluate("ENCRIPTAFL('secreto')").AsText(), "");
   EXPECT_EQ(expr::Evaluate("DESENCRIPTAFL('secreto')").AsText(), "");
   // With the library the text goes through its exports.
-  kit::RegisterDllFunction("EncDecFL.dll", "Encripta",
-                           [](Args a) { return Value::Text("E(" + std::string(a[0].AsText()) + ")"); });
-  kit::RegisterDllFunction("EncDecFL.dll", "Desencripta",
-                           [](Args a) { return Value::Text("D(" + std::string(a[0].AsText()) + ")"); });
+  kit::RegisterDllFunction("EncDecFL.dll", "Encripta", [](Args a) {
+    return Value::Text("E(" + std::string(a[0].AsText()) + ")");
+  });
+  kit::RegisterDllFunction("EncDecFL.dll", "Desencripta", [](Args a) {
+    return Value::Text("D(" + std::string(a[0].AsText()) + ")");
+  });
   EXPECT_EQ(ENCRIPTAFL("abc"), "E(abc)");
   EXPECT_EQ(DESENCRIPTAFL("abc"), "D(abc)");
 }

@@ -16,9 +16,7 @@
 #include "platform/os/fault_env.h"
 #include "platform/xbase/expression.h"
 #include "platform/xbase/text.h"
-#include "tests/framework/data/data_fixture.h"
-
-const xb::gui::EmbeddedResources& ServicesDialogs();
+#include "tests/framework/services/services_fixture.h"
 
 namespace xb::framework::start_tips_test {
 namespace {
@@ -31,21 +29,8 @@ std::string Repeat(std::string_view word, int times) {
   return s;
 }
 
-class StartTipsTest : public testing::DriveTest {
+class StartTipsTest : public testing::ServicesDialogTest {
  protected:
-  void SetUp() override {
-    DriveTest::SetUp();
-    StartIn("PROG");
-    auto module = gui::ResourceModule::FromEmbedded(ServicesDialogs());
-    ASSERT_TRUE(module.ok()) << module.error;
-    gui::SetExecutableResources(module.module);
-  }
-  void TearDown() override {
-    gui::DestroyAllWindows();
-    driver_.Pump();
-    gui::SetExecutableResources(nullptr);
-    DriveTest::TearDown();
-  }
   void WriteTips(std::string_view name, std::string_view bytes) {
     WriteFile("PROG/" + std::string(name), bytes);
   }
@@ -63,8 +48,6 @@ class StartTipsTest : public testing::DriveTest {
             driver_.IsEnabled(driver_.FindById(dlg, kNext)),
             driver_.IsVisible(driver_.FindById(dlg, kShow))};
   }
-
-  gui::TestDriver driver_;
 };
 
 TEST_F(StartTipsTest, TheFileIsSplitIntoTheFlagLineAndTheTips) {
@@ -77,7 +60,10 @@ TEST_F(StartTipsTest, TheFileIsSplitIntoTheFlagLineAndTheTips) {
     bool show;
   };
   const Case cases[] = {
-      {"flag line with more text", "1 mostrar\r\nuno\r\ndos\r\n", {"1 mostrar", "uno", "dos"}, true},
+      {"flag line with more text",
+       "1 mostrar\r\nuno\r\ndos\r\n",
+       {"1 mostrar", "uno", "dos"},
+       true},
       {"flag off", "0\r\nuno", {"0", "uno"}, false},
       {"neither 1 nor 0 is off", "x\r\nuno", {"x", "uno"}, false},
       {"surrounding blanks trimmed", "  \r\n 1\r\n  uno  \r\n\r\n  ", {"1", "uno"}, true},
@@ -86,8 +72,10 @@ TEST_F(StartTipsTest, TheFileIsSplitIntoTheFlagLineAndTheTips) {
        "1\r\n" + long_tip,
        {"1", Repeat("palabra ", 61) + "palabra", Repeat("palabra ", 25) + "final"},
        true},
-      {"a word longer than a tip is cut", "1\r\n" + unbroken,
-       {"1", std::string(500, 'x'), std::string(20, 'x')}, true},
+      {"a word longer than a tip is cut",
+       "1\r\n" + unbroken,
+       {"1", std::string(500, 'x'), std::string(20, 'x')},
+       true},
       {"only the flag line", "1\r\n", {"1"}, true},
       {"an empty file", "", {}, false},
   };
@@ -109,7 +97,8 @@ TEST_F(StartTipsTest, TheDialogWalksTheTipsAndSavesTheBox) {
   std::vector<Shown> seen;
   driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
     EXPECT_EQ(gui::GetWindowText(dlg), std::string(" ¿Sabías que...? "_w));
-    const gui::Hwnd previous = driver_.FindById(dlg, kPrevious), next = driver_.FindById(dlg, kNext);
+    const gui::Hwnd previous = driver_.FindById(dlg, kPrevious),
+                    next = driver_.FindById(dlg, kNext);
     seen.push_back(Look(dlg));
     EXPECT_TRUE(driver_.HasFocus(next));
     EXPECT_TRUE(driver_.IsChecked(driver_.FindById(dlg, kShow)));
@@ -130,8 +119,10 @@ TEST_F(StartTipsTest, TheDialogWalksTheTipsAndSavesTheBox) {
   });
   EXPECT_TRUE(SABIASQUE().AsLogical());
   const std::vector<Shown> expected = {
-      {"Primer consejo.", false, true, true},  {"Segundo consejo.", true, true, false},
-      {third, true, false, false},             {"Segundo consejo.", true, true, false},
+      {"Primer consejo.", false, true, true},
+      {"Segundo consejo.", true, true, false},
+      {third, true, false, false},
+      {"Segundo consejo.", true, true, false},
       {"Primer consejo.", false, true, true},
   };
   ASSERT_EQ(seen.size(), expected.size());
@@ -148,8 +139,8 @@ TEST_F(StartTipsTest, TheDialogWalksTheTipsAndSavesTheBox) {
 
 TEST_F(StartTipsTest, TheFileRoundTripsEveryLine) {
   const std::string long_tip = Repeat("consejo ", 80);
-  WriteTips(kTipsFile,
-            std::string("0 resto\r\nUno.\r\n\r\n") + long_tip + std::string("\r\nÚltimo: ñandú.\r\n"_w));
+  WriteTips(kTipsFile, std::string("0 resto\r\nUno.\r\n\r\n") + long_tip +
+                           std::string("\r\nÚltimo: ñandú.\r\n"_w));
   // Line 1 "0" and no force: nothing shows and the file stays.
   const std::string before = ReadTips();
   EXPECT_TRUE(SABIASQUE().AsLogical());
@@ -298,7 +289,8 @@ TEST_F(StartTipsTest, AFailedWriteKeepsTheOldFileAndSaysSo) {
 TEST_F(StartTipsTest, MsgSbqShowsItsTextAlone) {
   driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
     EXPECT_EQ(driver_.Text(driver_.FindById(dlg, kTip)), "Un aviso del programa.");
-    for (const int id : {kPrevious, kNext, kShow}) EXPECT_FALSE(driver_.IsVisible(driver_.FindById(dlg, id))) << id;
+    for (const int id : {kPrevious, kNext, kShow})
+      EXPECT_FALSE(driver_.IsVisible(driver_.FindById(dlg, id))) << id;
     EXPECT_TRUE(driver_.HasFocus(driver_.FindById(dlg, kClose)));
     driver_.SavePng(dlg, Path("msgsbq.png"));
     driver_.Click(driver_.FindById(dlg, kClose));
