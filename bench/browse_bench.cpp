@@ -1,12 +1,18 @@
 // The data browse over a journal of 1,000 and of 1,000,000 lines (one in ten deleted, hidden by
-// SET DELETED ON as the start-up sets it, an index on the entry number): the time of a paint, of
-// Down x1000, PgDn x100, End, Home and the thumb let go at 50 %, each key through the message
-// loop on the off-screen display. A browse is what the user looks at all day, so each figure for
-// the large journal must stay within twice the small one's: the exit code is 1 otherwise.
+// SET DELETED ON as the start-up sets it, an index on the entry number), three ways: the whole
+// journal in a TWBrowse, a key range in a TWBrowse (the 100,000 entries from 400,001 of the
+// large journal; 500 entries from 401 of the small one) and the same range in a TWBrowseEx. For
+// each: the time and the records read of the first paint, a paint, Down x300, PgDn x5 (moves
+// that stay inside the small range), End, Home and the thumb let go at 50 %, each key through
+// the message loop on the off-screen display, also per key press. A browse is what
+// the user looks at all day, so each key press over the large journal must stay within twice
+// the small one's, in time and in records read: the exit code is 1 otherwise. The first paint
+// is printed and not judged: opening the table reads each record's deleted flag once.
 //
 //   browse-bench [folder]        (default: a fresh folder under /tmp, removed at the end)
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,11 +28,13 @@
 #include "platform/gui/test_driver.h"
 #include "platform/gui/window.h"
 #include "platform/kit/font.h"
+#include "platform/os/io_counts.h"
 #include "platform/xbase/expression.h"
 #include "platform/xbase/program.h"
 #include "platform/xbase/sets.h"
 #include "ui/browse/browse_module.h"
 #include "ui/browse/wbrowse.h"
+#include "ui/browse/wbrowse_ex.h"
 #include "ui/kit/meter.h"
 #include "ui/look/appearance.h"
 #include "ui/window/dialog.h"
@@ -65,22 +73,32 @@ bool WriteJournal(const std::string& path, uint32_t n) {
   return t->Close().ok();
 }
 
-struct Figures {
-  std::vector<std::pair<std::string, double>> millis;
+uint64_t RecordsRead() { return xb::os::ProcessIoCounts().records_read.load(); }
+
+struct Figure {
+  std::string what;
+  double millis = 0;
+  uint64_t reads = 0;
+  int presses = 1;      // key presses (or paints) the figure is made of
+  bool judged = true;
 };
 
-// Opens the journal, indexes it, shows a browse over it and times the moves.
-bool Measure(const std::string& folder, uint32_t n, Figures* out) {
-  const std::string path = folder + "/Diario" + std::to_string(n) + ".dbf";
-  if (!WriteJournal(path, n)) return false;
-  xb::db::UseOptions use;
-  use.new_area = true;
-  use.alias = "DIARIO";
-  if (!xb::db::Areas().Use(path, use)) return false;
-  xb::expr::Evaluate("ORDCREATE('" + folder + "/Diario" + std::to_string(n) +
-                     ".cdx', 'ASIENTO', 'ASIENTO')");
-  xb::db::Areas().Current()->GoTop();
+// The browses measured over each journal. The column browse's incremental seek goes here as
+// another way once the column browse has it: a browse maker and the keys it types.
+enum class Way { kWhole, kRange, kRangeEx };
+const char* WayName(Way w) {
+  switch (w) {
+    case Way::kWhole: return "TWBrowse, the whole journal";
+    case Way::kRange: return "TWBrowse, a key range";
+    case Way::kRangeEx: return "TWBrowseEx, the same key range";
+  }
+  return "";
+}
 
+// Shows a browse over the open journal of `n` lines and times the moves.
+void Measure(uint32_t n, Way way, std::vector<Figure>* out) {
+  xb::db::Areas().SelectAlias("DIARIO");
+  xb::db::Areas().Current()->GoTop();
   xb::ui::TDialog::Options o;
   o.pixel = true;
   o.top = 10;
@@ -95,42 +113,69 @@ bool Measure(const std::string& folder, uint32_t n, Figures* out) {
   args[2] = xb::Value::Int(780);
   args[3] = xb::Value::Int(560);
   args[7] = xb::Value::FromObject(dialog);
+  if (way != Way::kWhole) {
+    // From 40 % of the journal on: 100,000 entries, or 500 of a small journal.
+    const uint32_t keys = std::min<uint32_t>(100000, std::max<uint32_t>(500, n / 10));
+    args[8] = xb::Value::Text("ASIENTO");
+    args[9] = xb::Value::Num(n / 10 * 4 + 1, 8, 0);
+    args[10] = xb::Value::Num(n / 10 * 4 + keys, 8, 0);
+  }
   args[20] = xb::Value::Text("DIARIO");
   args[21] = xb::Value::Logical(true);
-  auto browse = std::make_shared<xb::ui::TWBrowse>();
-  xb::ui::TWBrowse::New(xb::Args(std::span<xb::Value>(args)), browse);
-  xb::ui::TDialog::ActivateOptions a;
-  a.modal = false;
+  std::shared_ptr<xb::ui::TWBrowse> browse;
+  if (way == Way::kRangeEx) {
+    browse = std::make_shared<xb::ui::TWBrowseEx>();
+  } else {
+    browse = std::make_shared<xb::ui::TWBrowse>();
+  }
   xb::gui::TestDriver driver;
-  auto start = Clock::now();
-  dialog->Activate(a);
-  driver.Pump();
-  out->millis.push_back({"open and first paint", Millis(start)});
-  xb::gui::SetFocus(browse->hWnd);
-  driver.Pump();
-
-  const auto timed = [&](const char* what, const std::function<void()>& act) {
+  const auto timed = [&](const char* what, int presses, bool judged,
+                         const std::function<void()>& act) {
+    const uint64_t r = RecordsRead();
     const auto t0 = Clock::now();
     act();
     driver.Pump();
-    out->millis.push_back({what, Millis(t0)});
+    out->push_back({what, Millis(t0), RecordsRead() - r, presses, judged});
   };
-  timed("paint", [&] { browse->Refresh(); });
-  timed("Down x1000", [&] {
-    for (int i = 0; i < 1000; ++i) driver.PressKey(xb::gui::VK_DOWN);
+  timed("open and first paint", 1, false, [&] {
+    xb::ui::TWBrowse::New(xb::Args(std::span<xb::Value>(args)), browse);
+    xb::ui::TDialog::ActivateOptions a;
+    a.modal = false;
+    dialog->Activate(a);
   });
-  timed("PgDn x100", [&] {
-    for (int i = 0; i < 100; ++i) driver.PressKey(xb::gui::VK_NEXT);
+  xb::gui::SetFocus(browse->hWnd);
+  driver.Pump();
+  timed("paint", 1, true, [&] { browse->Refresh(); });
+  timed("Down x300", 300, true, [&] {
+    for (int i = 0; i < 300; ++i) driver.PressKey(xb::gui::VK_DOWN);
   });
-  timed("End", [&] { driver.PressKey(xb::gui::VK_END); });
-  timed("Home", [&] { driver.PressKey(xb::gui::VK_HOME); });
-  timed("thumb to 50 %", [&] {
+  timed("PgDn x5", 5, true, [&] {
+    for (int i = 0; i < 5; ++i) driver.PressKey(xb::gui::VK_NEXT);
+  });
+  timed("End", 1, true, [&] { driver.PressKey(xb::gui::VK_END); });
+  timed("Home", 1, true, [&] { driver.PressKey(xb::gui::VK_HOME); });
+  timed("thumb to 50 %", 1, true, [&] {
     const int half = std::max(1, browse->LogicLen() / 2);
     browse->VScroll(xb::gui::SB_THUMBPOSITION, half);
   });
   xb::gui::DestroyAllWindows();
   driver.Pump();
-  browse.reset();
+}
+
+// Writes, opens and indexes the journal of `n` lines and measures every way over it.
+bool MeasureJournal(const std::string& folder, uint32_t n, std::vector<std::vector<Figure>>* out) {
+  const std::string path = folder + "/Diario" + std::to_string(n) + ".dbf";
+  if (!WriteJournal(path, n)) return false;
+  xb::db::UseOptions use;
+  use.new_area = true;
+  use.alias = "DIARIO";
+  if (!xb::db::Areas().Use(path, use)) return false;
+  xb::expr::Evaluate("ORDCREATE('" + folder + "/Diario" + std::to_string(n) +
+                     ".cdx', 'ASIENTO', 'ASIENTO')");
+  for (Way way : {Way::kWhole, Way::kRange, Way::kRangeEx}) {
+    out->emplace_back();
+    Measure(n, way, &out->back());
+  }
   xb::db::Areas().CloseAll();
   return true;
 }
@@ -153,22 +198,39 @@ int main(int argc, char** argv) {
     folder = mkdtemp(tmpl);
     remove = true;
   }
-  Figures small, large;
-  if (!Measure(folder, 1000, &small) || !Measure(folder, 1000000, &large)) {
+  std::vector<std::vector<Figure>> small, large;
+  if (!MeasureJournal(folder, 1000, &small) || !MeasureJournal(folder, 1000000, &large)) {
     std::fprintf(stderr, "browse-bench: the journals could not be written or opened in %s\n",
                  folder.c_str());
     return 2;
   }
-  std::printf("%-22s %14s %14s %8s\n", "", "1,000 lines", "1,000,000", "ratio");
   bool within = true;
-  for (std::size_t i = 0; i < small.millis.size() && i < large.millis.size(); ++i) {
-    const double s = small.millis[i].second, l = large.millis[i].second;
-    // Below a millisecond the clock's noise decides: such figures pass.
-    const double ratio = l / std::max(s, 1.0);
-    const bool ok = l <= 1.0 || ratio <= 2.0;
-    within = within && ok;
-    std::printf("%-22s %11.2f ms %11.2f ms %7.1fx%s\n", small.millis[i].first.c_str(), s, l,
-                ratio, ok ? "" : "  (over 2x)");
+  const Way ways[] = {Way::kWhole, Way::kRange, Way::kRangeEx};
+  for (std::size_t w = 0; w < small.size() && w < large.size(); ++w) {
+    std::printf("%s\n", WayName(ways[w]));
+    std::printf("  %-22s %21s %21s %8s %14s\n", "", "1,000 lines", "1,000,000", "ratio",
+                "reads a press");
+    for (std::size_t i = 0; i < small[w].size() && i < large[w].size(); ++i) {
+      const Figure& s = small[w][i];
+      const Figure& l = large[w][i];
+      // Below a millisecond the clock's noise decides: such figures pass.
+      const double ratio = l.millis / std::max(s.millis, 1.0);
+      const double s_reads = static_cast<double>(s.reads) / s.presses;
+      const double l_reads = static_cast<double>(l.reads) / l.presses;
+      const bool time_ok = l.millis <= 1.0 || ratio <= 2.0;
+      const bool reads_ok = l_reads <= 2 * std::max(s_reads, 1.0);
+      const bool ok = !s.judged || (time_ok && reads_ok);
+      within = within && ok;
+      std::printf("  %-22s %9.2f ms %8llu r %9.2f ms %8llu r %7.1fx %6.1f / %-6.1f%s\n",
+                  s.what.c_str(), s.millis, static_cast<unsigned long long>(s.reads), l.millis,
+                  static_cast<unsigned long long>(l.reads), ratio, s_reads, l_reads,
+                  !s.judged ? "  (not judged)"
+                            : (ok ? "" : (time_ok ? "  (reads over 2x)" : "  (over 2x)")));
+      if (s.presses > 1) {
+        std::printf("  %-22s %9.3f ms %10s %9.3f ms\n", "  a key press", s.millis / s.presses,
+                    "", l.millis / l.presses);
+      }
+    }
   }
   if (remove) std::filesystem::remove_all(folder);
   return within ? 0 : 1;

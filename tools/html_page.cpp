@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/gui/bmp.h"
+#include "platform/gui/gdi_handles.h"
+#include "platform/kit/dib.h"
 #include "platform/gui/gdi.h"
 #include "platform/os/env.h"
 #include "platform/os/paths.h"
@@ -164,7 +165,9 @@ void THtml::HImage(const gui::BitmapPtr& bitmap) {
   ++counter;
   const std::string file = "c:\\temp\\" + std::to_string(counter) + ".bmp";
   // The folder must exist; a snapshot that cannot be written still gets its tag.
-  if (const auto path = os::ResolvePath(file); path.ok()) gui::WriteBmpFile(*path, *bitmap);
+  const kit::Hdib dib = kit::DibFromBitmap(bitmap);
+  if (const auto path = os::ResolvePath(file); path.ok()) kit::DibWrite(*path, dib);
+  kit::DibFree(dib);
   Image(file, bitmap->width(), bitmap->height(), true);
 }
 
@@ -224,6 +227,12 @@ const ClassInfo& THtml::Class() const {
                       hwnd = static_cast<gui::Hwnd>(a[0].AsNumber());
                     }
                     Page(self).WImage(hwnd, IntArgOf(a[1], 50));
+                    return Value();
+                  })
+          .Method("HImage",
+                  [](Object& self, Args a) {
+                    const auto handle = static_cast<gui::Hgdi>(a[0].AsNumber(0));
+                    Page(self).HImage(gui::BitmapFrom(handle));
                     return Value();
                   })
           .Method("Image",

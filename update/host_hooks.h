@@ -36,6 +36,10 @@ Value FLAGFILE();              // false
 Value QZFLAGC();               // nil; there is no signal to hand back
 Value NDESTINOLISTADO();       // 0
 Value NPAGINAL();              // 0
+// FILLSOLIDRECT(hDC, {nTop, nLeft, nBottom, nRight}, nColor): fills the rectangle of the device
+// context (a handle of platform/gui/gdi_handles.h) with the solid colour; nil. A handle that names
+// no device context or a rectangle of fewer than four numbers fills nothing.
+Value FILLSOLIDRECT(const Value& dc, const Value& rect, const Value& colour);
 // TI_LVALTOL and TI_NVALTON turn a chooser's answer into a logical and a number: the value when
 // it has that type, else false / 0.
 Value TI_LVALTOL(const Value& value);

@@ -1,4 +1,6 @@
 #include "framework/menus/dt_report.h"
+#include "framework/menus/help_actions.h"
+#include "framework/menus/main_menu.h"
 #include "framework/menus/web_report.h"
 
 #include <algorithm>
@@ -390,6 +392,8 @@ Module MenusModule() {
               [](FunctionTable& table) {
                 RegisterReportClassFunctions(table);
                 RegisterWebReportFunctions(table);
+                RegisterMainMenuFunctions(table);
+                RegisterHelpActionFunctions(table);
               },
           .install_hooks = InstallMenusHooks};
 }

@@ -27,9 +27,7 @@ bool TQZWeb::Navigation(int document) {
           ? aDocuments[document - 1].cTempDir
           : cHTMLDir;
   cHTMLNavigator = folder + "Navega" + number + ".htm";
-  navigator_buffer_.clear();
-  navigator_open_ = WritePageFile(cHTMLNavigator, "");
-  if (!navigator_open_) {
+  if (!OpenNavigator(cHTMLNavigator)) {
     lOk = false;
     return false;
   }
@@ -191,12 +189,10 @@ bool TQZWeb::Navigation(int document) {
          HtmlEscape(MakerWebAddress()) + "</A></P> ");
   WH_NAV("</BODY> ");
   WH_NAV("</HTML> ");
-  navigator_open_ = false;
-  if (!WritePageFile(cHTMLNavigator, navigator_buffer_)) {
+  if (!CloseNavigator()) {
     lOk = false;
     return false;
   }
-  navigator_buffer_.clear();
   return true;
 }
 

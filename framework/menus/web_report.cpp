@@ -18,7 +18,9 @@
 #include "platform/gui/message.h"
 #include "platform/gui/resource.h"
 #include "platform/gui/window.h"
+#include "platform/kit/dll_call.h"
 #include "platform/kit/font.h"
+#include "platform/kit/lz_copy.h"
 #include "platform/kit/print_device.h"
 #include "platform/kit/printer.h"
 #include "platform/kit/report.h"
@@ -398,6 +400,11 @@ std::unique_ptr<kit::ReportOutput> TQZWeb::MakeReportOutput() {
 bool TQZWeb::Ok() const { return lOk && (oDevice == nullptr || oDevice->hDC() != 0); }
 
 void TQZWeb::End() {
+  for (int* handle : {&hHTMLFile, &hHTMLNavigator}) {
+    if (*handle != kNoWebFile) kit::CloseFileHandle(*handle);
+    *handle = kNoWebFile;
+  }
+  lCreated = false;
   if (nHTMLView != 0) {
     RESTOREVIEW(nHTMLView);
     nHTMLView = 0;
@@ -508,23 +515,44 @@ void TQZWeb::WH(std::string_view text, bool new_line) {
 }
 
 void TQZWeb::WH_NAV(std::string_view text) {
-  if (!navigator_open_) return;
+  if (hHTMLNavigator == kNoWebFile) return;
   navigator_buffer_ += text;
   navigator_buffer_ += kCrLf;
 }
 
+namespace {
+
+// Creates (or empties) a page or navigator file for writing and takes it into the kit's file
+// handles; -1 when it cannot be created.
+int CreateHtmlFile(const std::string& windows_path) {
+  const auto path = os::ResolvePath(windows_path);
+  if (!path.ok()) return kNoWebFile;
+  os::OpenOptions options;
+  options.share = os::Share::kExclusive;
+  options.disposition = os::Disposition::kCreateAlways;
+  auto file = os::CurrentEnv().Open(*path, options);
+  return file.ok() ? kit::AdoptFileHandle(std::move(*file)) : kNoWebFile;
+}
+
+// Writes `contents` into the file of `handle`, closes it and sets the handle to -1. False when
+// the file was not open or the write failed.
+bool WriteAndCloseHtmlFile(int& handle, std::string& contents) {
+  os::File* file = handle != kNoWebFile ? kit::FileOfHandle(handle) : nullptr;
+  const bool written = file != nullptr && file->Write(contents).ok() && file->Close().ok();
+  if (handle != kNoWebFile) kit::CloseFileHandle(handle);
+  handle = kNoWebFile;
+  contents.clear();
+  return written;
+}
+
+}  // namespace
+
 void TQZWeb::BeginPage(int document, int page) {
   nPage = page;
   page_buffer_.clear();
-  page_file_.reset();
-  const auto path = os::ResolvePath(cPage(document, page, true));
-  if (path.ok()) {
-    os::OpenOptions options;
-    options.share = os::Share::kExclusive;
-    options.disposition = os::Disposition::kCreateAlways;
-    if (auto file = os::CurrentEnv().Open(*path, options); file.ok()) page_file_ = std::move(*file);
-  }
-  lCreated = page_file_ != nullptr;
+  if (hHTMLFile != kNoWebFile) kit::CloseFileHandle(hHTMLFile);
+  hHTMLFile = CreateHtmlFile(cPage(document, page, true));
+  lCreated = hHTMLFile != kNoWebFile;
   if (!lCreated) ++unwritten_pages_;
   WH("<HTML>");
   if (nTipo == 1) device_font_ = 1;
@@ -532,11 +560,19 @@ void TQZWeb::BeginPage(int document, int page) {
 
 void TQZWeb::FinishPage() {
   WH("</HTML>");
-  if (page_file_ != nullptr && !page_file_->Write(page_buffer_).ok()) ++unwritten_pages_;
-  page_file_.reset();
+  if (lCreated && !WriteAndCloseHtmlFile(hHTMLFile, page_buffer_)) ++unwritten_pages_;
   page_buffer_.clear();
   lCreated = false;
 }
+
+bool TQZWeb::OpenNavigator(const std::string& windows_path) {
+  navigator_buffer_.clear();
+  if (hHTMLNavigator != kNoWebFile) kit::CloseFileHandle(hHTMLNavigator);
+  hHTMLNavigator = CreateHtmlFile(windows_path);
+  return hHTMLNavigator != kNoWebFile;
+}
+
+bool TQZWeb::CloseNavigator() { return WriteAndCloseHtmlFile(hHTMLNavigator, navigator_buffer_); }
 
 void TQZWeb::BeginHead(int page) {
   WH(" <HEAD> ");
@@ -611,77 +647,90 @@ void TQZWeb::FinishBody() {
   WH(" </BODY>");
 }
 
+// A paragraph of the current item: BeginDato opens it with its class and the start of its style,
+// Estilo adds one property, EndDato closes the style and writes the item's text. The class and
+// the text come from the work table's current record: its font's class and its trimmed DATA
+// (blanks as &nbsp;) for a text, "DEFAULT" and nothing for the other kinds.
+void TQZWeb::BeginDato(int kind) {
+  std::string cls = "DEFAULT";
+  if (db::WorkArea* table = WorkTable(); kind == kWebText && table != nullptr) {
+    if (const auto font = GetFont(static_cast<int>(table->GetField(kWebNFont).AsNumber()))) {
+      cls = font->class_name;
+    }
+  }
+  WH("<P CLASS=\"" + HtmlEscape(cls) + "\" style=\"", false);
+}
+
+void TQZWeb::Estilo(std::string_view name, std::string_view value) {
+  WH(HtmlEscape(name) + ":" + HtmlEscape(value) + ";", false);
+}
+
+void TQZWeb::EndDato(int kind) {
+  std::string text;
+  if (db::WorkArea* table = WorkTable(); kind == kWebText && table != nullptr) {
+    text = HtmlEscapeBlanks(TrimBlanks(table->GetField(kWebData).AsText()));
+  }
+  WH("\">" + text + "</P>");
+}
+
 void TQZWeb::WriteItem(db::WorkArea& table) {
   const int kind = static_cast<int>(table.GetField(kWebTData).AsNumber());
+  if (kind < kWebText || kind > kWebBox) return;
   const double top = table.GetField(kWebTop).AsNumber();
   const double left = table.GetField(kWebLeft).AsNumber();
   const double bottom = table.GetField(kWebBottom).AsNumber();
   const double right = table.GetField(kWebRight).AsNumber();
   const int colour = static_cast<int>(table.GetField(kWebColor).AsNumber());
-  const int width_px = std::max(1, static_cast<int>(table.GetField(kWebGrosor).AsNumber()));
-  std::string cls = "DEFAULT";
-  std::string style;
-  std::string text;
-  auto prop = [&style](std::string_view name, std::string_view value) {
-    style += name;
-    style += ':';
-    style += value;
-    style += ';';
-  };
+  const std::string border_width =
+      std::to_string(std::max(1, static_cast<int>(table.GetField(kWebGrosor).AsNumber()))) + "px";
+  BeginDato(kind);
   switch (kind) {
-    case kWebText: {
-      if (const auto font = GetFont(static_cast<int>(table.GetField(kWebNFont).AsNumber()))) {
-        cls = font->class_name;
-      }
-      prop("color", RgbText(colour));
-      prop("top", Mm(top));
-      prop("left", Mm(left));
-      prop("text-align", "left");
-      prop("width", "500mm");
-      text = HtmlEscapeBlanks(TrimBlanks(table.GetField(kWebData).AsText()));
+    case kWebText:
+      Estilo("color", RgbText(colour));
+      Estilo("top", Mm(top));
+      Estilo("left", Mm(left));
+      Estilo("text-align", "left");
+      Estilo("width", "500mm");
       break;
-    }
     case kWebLine:
-      prop("top", Mm(top + 1));
-      prop("left", Mm(left));
-      prop("border-color", RgbText(colour));
-      prop("color", "RGB( 255, 255, 255 )");
+      Estilo("top", Mm(top + 1));
+      Estilo("left", Mm(left));
+      Estilo("border-color", RgbText(colour));
+      Estilo("color", "RGB( 255, 255, 255 )");
       if (left == right) {
-        prop("height", Mm(bottom - top));
-        prop("width", "1mm");
-        prop("border-left-style", "solid");
+        Estilo("height", Mm(bottom - top));
+        Estilo("width", "1mm");
+        Estilo("border-left-style", "solid");
       } else if (top == bottom) {
-        prop("height", "0mm");
-        prop("width", Mm(right - left));
-        prop("border-top-style", "solid");
+        Estilo("height", "0mm");
+        Estilo("width", Mm(right - left));
+        Estilo("border-top-style", "solid");
       }
-      prop("border-width", std::to_string(width_px) + "px");
-      prop("padding", "3px");
+      Estilo("border-width", border_width);
+      Estilo("padding", "3px");
       break;
     case kWebBox:
-      prop("top", Mm(top));
-      prop("left", Mm(left));
-      prop("height", Mm(bottom - top));
-      prop("width", Mm(right - left));
-      prop("color", RgbText(colour));
-      if (table.GetField(kWebFill).AsLogical(false)) prop("background-color", RgbText(colour));
-      prop("border-color", RgbText(colour));
-      prop("border", "solid");
-      prop("border-width", std::to_string(width_px) + "px");
+      Estilo("top", Mm(top));
+      Estilo("left", Mm(left));
+      Estilo("height", Mm(bottom - top));
+      Estilo("width", Mm(right - left));
+      Estilo("color", RgbText(colour));
+      if (table.GetField(kWebFill).AsLogical(false)) Estilo("background-color", RgbText(colour));
+      Estilo("border-color", RgbText(colour));
+      Estilo("border", "solid");
+      Estilo("border-width", border_width);
       break;
     case kWebImage:
-      prop("top", Mm(top));
-      prop("left", Mm(left));
-      prop("height", Mm(table.GetField(kWebHeight).AsNumber()));
-      prop("width", Mm(table.GetField(kWebWidth).AsNumber()));
-      prop("background-image",
-           "Url('" + CssString(TrimBlanks(table.GetField(kWebData).AsText())) + "')");
-      prop("background-repeat", "no-repeat");
+      Estilo("top", Mm(top));
+      Estilo("left", Mm(left));
+      Estilo("height", Mm(table.GetField(kWebHeight).AsNumber()));
+      Estilo("width", Mm(table.GetField(kWebWidth).AsNumber()));
+      Estilo("background-image",
+             "Url('" + CssString(TrimBlanks(table.GetField(kWebData).AsText())) + "')");
+      Estilo("background-repeat", "no-repeat");
       break;
-    default:
-      return;
   }
-  WH("<P CLASS=\"" + HtmlEscape(cls) + "\" style=\"" + HtmlEscape(style) + "\">" + text + "</P>");
+  EndDato(kind);
 }
 
 void TQZWeb::PreparePages(int document) {
@@ -775,12 +824,38 @@ bool TQZWeb::BeginDocument(std::string_view title, const Value& to, const Value&
   return true;
 }
 
+namespace {
+
+// Copies the image `from` to `to` (Linux paths), expanding a compressed one (the kit's
+// LZCOPYFILE). A copy that fails leaves no target behind.
+bool CopyImage(const std::string& from, const std::string& to) {
+  os::OpenOptions reading;
+  reading.access = os::Access::kRead;
+  reading.share = os::Share::kDenyWrite;
+  auto source = os::CurrentEnv().Open(from, reading);
+  if (!source.ok()) return false;
+  os::OpenOptions writing;
+  writing.access = os::Access::kReadWrite;
+  writing.share = os::Share::kExclusive;
+  writing.disposition = os::Disposition::kCreateAlways;
+  auto target = os::CurrentEnv().Open(to, writing);
+  if (!target.ok()) return false;
+  const bool copied = kit::LzCopy(**source, **target) >= 0 && (*target)->Close().ok();
+  if (!copied) {
+    target->reset();
+    (void)os::EraseFile(to);
+  }
+  return copied;
+}
+
+}  // namespace
+
 bool TQZWeb::AddImage(std::string_view source, std::string_view name) {
   const std::string folder = lDocumentBased && !aDocuments.empty() ? aDocuments.back().cTempDir
                                                                    : cHTMLDir;
   const auto from = os::ResolvePath(source);
   const auto to = os::ResolvePath(folder + std::string(name));
-  if (!from.ok() || !to.ok() || !os::CopyFile(*from, *to).ok()) return false;
+  if (!from.ok() || !to.ok() || !CopyImage(*from, *to)) return false;
   if (lDocumentBased && !aDocuments.empty()) {
     aDocuments.back().aImages.emplace_back(name);
   } else {
@@ -943,7 +1018,10 @@ const ClassInfo& TQZWeb::Class() const {
           .Bind<&TQZWeb::cTitle>("cTitle")
           .Bind<&TQZWeb::cHTMLDirDestino>("cHTMLDirDestino")
           .Bind<&TQZWeb::cHTMLFile>("cHTMLFile")
+          .Data("hHTMLFile", [](Object& self) { return Value::Int(Web(self).hHTMLFile); })
           .Bind<&TQZWeb::cHTMLNavigator>("cHTMLNavigator")
+          .Data("hHTMLNavigator",
+                [](Object& self) { return Value::Int(Web(self).hHTMLNavigator); })
           .Bind<&TQZWeb::cHTMLDbf>("cHTMLDbf")
           .Data("aHTMLDbfs",
                 [](Object& self) { return Value::NewArray({Value::Text(Web(self).aHTMLDbfs)}); })
@@ -1048,6 +1126,21 @@ const ClassInfo& TQZWeb::Class() const {
                   [](Object& self, Args a) {
                     return Value::Text(
                         Web(self).cPage(IntArg(a[0], 0), IntArg(a[1], 1), a[2].AsLogical(false)));
+                  })
+          .Method("BeginDato",
+                  [](Object& self, Args a) {
+                    Web(self).BeginDato(IntArg(a[0], 0));
+                    return Value();
+                  })
+          .Method("EndDato",
+                  [](Object& self, Args a) {
+                    Web(self).EndDato(IntArg(a[0], 0));
+                    return Value();
+                  })
+          .Method("Estilo",
+                  [](Object& self, Args a) {
+                    Web(self).Estilo(a[0].AsText(), a[1].AsText());
+                    return Value();
                   })
           .Method("PreparePages",
                   [](Object& self, Args a) {

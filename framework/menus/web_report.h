@@ -51,6 +51,9 @@ enum WebField : int {
   kWebBold, kWebItalic, kWebColor, kWebGrosor, kWebEstilo, kWebFill, kWebMaxLength,
   kWebLineSpacing, kWebCharSpacing, kWebStretch, kWebFieldCount
 };
+// The handle of no file (hHTMLFile, hHTMLNavigator).
+inline constexpr int kNoWebFile = -1;
+
 // Item kinds (TDATA).
 inline constexpr int kWebText = 1;
 inline constexpr int kWebImage = 2;
@@ -177,6 +180,13 @@ class TQZWeb : public Object {
   void BeginBody(std::string_view colour = "");
   void FinishBody();
   void WriteFontStyles();
+  // One item's paragraph, for the work table's current record: BeginDato(kind) opens it (the
+  // record's font class for a text, else "DEFAULT"), Estilo adds the style property name:value;
+  // and EndDato(kind) closes it with the record's text (texts only). WriteItem writes each item
+  // with them.
+  void BeginDato(int kind);
+  void Estilo(std::string_view name, std::string_view value);
+  void EndDato(int kind);
   void PreparePages(int document);
   // Writes the navigator page of `document`; false when its file cannot be created.
   bool Navigation(int document);
@@ -211,7 +221,12 @@ class TQZWeb : public Object {
   std::string cTitle;
   std::string cHTMLDirDestino;
   std::string cHTMLFile = "P";
+  // The page file being written and the navigator while it is written, as handles of the kit's
+  // file table (platform/kit/dll_call.h); kNoWebFile (-1, what CreateFile gives for no file)
+  // when none is open.
+  int hHTMLFile = kNoWebFile;
   std::string cHTMLNavigator;
+  int hHTMLNavigator = kNoWebFile;
   std::string cHTMLDbf;
   std::string aHTMLDbfs;  // the work table's alias
   int nHTMLView = 0;
@@ -244,10 +259,13 @@ class TQZWeb : public Object {
   // document mode from `folder`.
   void EraseReportFiles(const std::string& folder, const std::string& navigator);
 
+  // The navigator file of `windows_path` created for writing (hHTMLNavigator), and the buffer
+  // written into it and the file closed. False when it cannot be created or written.
+  bool OpenNavigator(const std::string& windows_path);
+  bool CloseNavigator();
+
   std::string page_buffer_;
-  std::unique_ptr<os::File> page_file_;
   std::string navigator_buffer_;
-  bool navigator_open_ = false;
   int device_font_ = 0;
   int unwritten_pages_ = 0;
 };

@@ -1,6 +1,5 @@
 #include "framework/users/exit_logout.h"
 
-#include <thread>
 #include <vector>
 
 #include "framework/data/locks.h"
@@ -16,6 +15,7 @@
 #include "platform/db/workarea.h"
 #include "platform/os/paths.h"
 #include "platform/os/env.h"
+#include "platform/os/shell_open.h"
 #include "platform/xbase/context.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/object.h"
@@ -153,15 +153,10 @@ void CIERRE() {
   if (printer.IsObject()) printer.object()->Send("End");
   if (!BackupChosen()) return;
   const os::Result<std::string> folder = os::CurrentEnv().ExecutableFolder();
-  os::Result<std::unique_ptr<os::Process>> tool =
-      folder.ok() ? os::CurrentEnv().Spawn({*folder + "/" + kBackupToolName})
-                  : os::Result<std::unique_ptr<os::Process>>(folder.status());
-  if (!tool.ok()) {
+  // The tool runs on after this program ends.
+  if (!folder.ok() || !os::StartProgram({*folder + "/" + kBackupToolName}).ok()) {
     MSGALERT("No se ha podido iniciar la copia de seguridad.", "Copias de seguridad");
-    return;
   }
-  // The tool runs on after this program ends; its end is collected in the background.
-  std::thread([process = std::move(tool.value())]() mutable { (void)process->Wait(); }).detach();
 }
 
 void TERMINAR() {

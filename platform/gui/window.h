@@ -460,6 +460,15 @@ FontPtr FontForWindow(Hwnd hwnd);
 // MessageBeep: kept as the last sound asked for (no sound is played).
 bool MessageBeep(uint32_t type);
 uint32_t LastMessageBeep();
+// Beep: a tone of a frequency (Hz) for a time (milliseconds), kept as the last tone asked for
+// (no sound is played).
+struct Tone {
+  uint32_t frequency = 0;
+  uint32_t duration_ms = 0;
+  bool operator==(const Tone&) const = default;
+};
+bool Beep(uint32_t frequency, uint32_t duration_ms);
+Tone LastBeep();
 
 // The number of live windows; DestroyAllWindows destroys every top-level window (test fixtures).
 int WindowCount();

@@ -55,4 +55,11 @@ bool MessageBeep(uint32_t type) {
 
 uint32_t LastMessageBeep() { return InputDevices().last_beep; }
 
+bool Beep(uint32_t frequency, uint32_t duration_ms) {
+  InputDevices().last_tone = Tone{frequency, duration_ms};
+  return true;
+}
+
+Tone LastBeep() { return InputDevices().last_tone; }
+
 }  // namespace xb::gui

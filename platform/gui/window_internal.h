@@ -103,6 +103,7 @@ struct InputState {
   Cursor cursor = IDC_ARROW;
   Point cursor_pos;
   uint32_t last_beep = 0xFFFFFFFF;
+  Tone last_tone;
   struct LastClick {
     Hwnd hwnd = 0;
     uint64_t tick = 0;

@@ -135,14 +135,11 @@ Value CreateFileA(Args args) {
   os::Result<std::unique_ptr<os::File>> file = os::CurrentEnv().Open(*path, options);
   if (!file.ok()) return Value::Int(kInvalidHandleValue);
   if (truncate && !(*file)->Truncate(0).ok()) return Value::Int(kInvalidHandleValue);
-  DllState& s = State();
-  const int handle = s.next_file++;
-  s.files[handle] = std::move(*file);
-  return Value::Int(handle);
+  return Value::Int(AdoptFileHandle(std::move(*file)));
 }
 
 Value CloseHandle(Args args) {
-  return Value::Logical(State().files.erase(static_cast<int>(args[0].AsNumber(0))) > 0);
+  return Value::Logical(CloseFileHandle(static_cast<int>(args[0].AsNumber(0))));
 }
 
 Value GetTickCount(Args) {
@@ -194,6 +191,20 @@ Value CallDllFn(Args args) {
 void RegisterDllFunction(std::string_view library, std::string_view entry, NativeFunction fn) {
   State().Library(LibraryKey(library))[std::string(entry)] = fn;
 }
+
+int AdoptFileHandle(std::unique_ptr<os::File> file) {
+  DllState& s = State();
+  const int handle = s.next_file++;
+  s.files[handle] = std::move(file);
+  return handle;
+}
+
+os::File* FileOfHandle(int handle) {
+  auto it = State().files.find(handle);
+  return it == State().files.end() ? nullptr : it->second.get();
+}
+
+bool CloseFileHandle(int handle) { return State().files.erase(handle) > 0; }
 
 int LoadLibrary(std::string_view library) {
   const std::string key = LibraryKey(library);

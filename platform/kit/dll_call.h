@@ -8,11 +8,16 @@
 // ("KERNEL32", "Kernel32.dll", "C:\WINDOWS\SYSTEM\kernel32.DLL" are one library).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/value.h"
+
+namespace xb::os {
+class File;
+}
 
 namespace xb::kit {
 
@@ -34,6 +39,14 @@ int GetProcAddress(int handle, std::string_view entry);
 Value CallDll(int proc, Args args);
 // The same by names, loading the library for the call and freeing it after.
 Value CallDll(std::string_view library, std::string_view entry, Args args);
+
+// The file handles of kernel32 (CreateFileA's), which the kit's own file calls (LZCOPYFILE) take
+// as well. AdoptFileHandle takes an open file into the table and answers its handle (never 0 or
+// -1); FileOfHandle borrows the file of a handle (nullptr for a handle not open); CloseFileHandle
+// closes it (false for a handle not open).
+int AdoptFileHandle(std::unique_ptr<os::File> file);
+os::File* FileOfHandle(int handle);
+bool CloseFileHandle(int handle);
 
 // The table's own entries (each answered by platform/os or the window system):
 //   kernel32: GetDriveTypeA, CreateDirectoryA, CreateFileA, CloseHandle, DeleteFileA,

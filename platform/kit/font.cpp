@@ -3,8 +3,10 @@
 #include "platform/gui/gdi.h"
 #include "platform/kit/brush.h"
 #include "platform/kit/common_dialog_calls.h"
+#include "platform/kit/dib.h"
 #include "platform/kit/dll_call.h"
 #include "platform/kit/ini.h"
+#include "platform/kit/lz_copy.h"
 #include "platform/kit/printer.h"
 #include "platform/kit/report.h"
 #include "platform/xbase/function_table.h"
@@ -80,6 +82,8 @@ void RegisterKitFunctions(FunctionTable& table) {
   RegisterDllFunctions(table);
   RegisterDrawingObjectFunctions(table);
   RegisterCommonDialogFunctions(table);
+  RegisterLzFunctions(table);
+  RegisterDibFunctions(table);
 }
 
 Module KitModule() {

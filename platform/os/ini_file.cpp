@@ -23,10 +23,6 @@ std::string_view Unquote(std::string_view v) {
   return v;
 }
 
-bool HasLineBreak(std::string_view s) {
-  return s.find_first_of("\r\n") != std::string_view::npos;
-}
-
 Status Invalid(std::string detail) {
   return Status::Error(OsError::kInvalidParameter, "", std::move(detail));
 }

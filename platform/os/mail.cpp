@@ -22,8 +22,6 @@ constexpr size_t kQpLine = 76;
 // An encoded word is at most 75 characters.
 constexpr size_t kEncodedWord = 75;
 
-bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
-
 bool PlainAscii(std::string_view s) {
   for (unsigned char c : s) {
     if (c < 32 || c > 126) return false;

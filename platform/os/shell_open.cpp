@@ -38,10 +38,14 @@ Status ShellOpen(std::string_view target) {
       return Status::Error(OsError::kInvalidParameter, "", "open: a control character in the target");
     }
   }
-  Result<std::unique_ptr<Process>> child = CurrentEnv().Spawn({ShellOpener(), std::string(target)});
+  // The opener returns at once (it hands the target to the desktop).
+  return StartProgram({ShellOpener(), std::string(target)});
+}
+
+Status StartProgram(const std::vector<std::string>& argv) {
+  Result<std::unique_ptr<Process>> child = CurrentEnv().Spawn(argv);
   if (!child.ok()) return child.status();
-  // The opener returns at once (it hands the target to the desktop); its exit is collected aside
-  // so that no zombie stays.
+  // Its exit is collected aside so that no zombie stays.
   std::thread([process = std::move(child.value())]() mutable { (void)process->Wait(); }).detach();
   return Status::Ok();
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/os/status.h"
 
@@ -19,5 +20,10 @@ std::string ShellOpener();
 // character, or one that begins with '-' (the opener would read it as an option). Fails with 2
 // when the opener cannot be started.
 Status ShellOpen(std::string_view target);
+
+// Starts the program argv[0] (an absolute path, or a name looked up in PATH) with `argv` and does
+// not wait for it: its end is collected in the background, also after this program has ended its
+// own work. Fails with the codes of Env::Spawn.
+Status StartProgram(const std::vector<std::string>& argv);
 
 }  // namespace xb::os

@@ -1,5 +1,5 @@
-// Spaces and tabs at the ends of a text, as the settings files and mail headers take them away.
-// The returned views borrow the text.
+// Spaces and tabs at the ends of a text, as the settings files and mail headers take them away,
+// and the line breaks neither may hold. The returned views borrow the text.
 #pragma once
 
 #include <string_view>
@@ -20,6 +20,11 @@ inline std::string_view TrimSpaceAndTab(std::string_view s) {
 inline std::string_view TrimSpaceAndTabRight(std::string_view s) {
   while (!s.empty() && IsSpaceOrTab(s.back())) s.remove_suffix(1);
   return s;
+}
+
+// Whether `s` holds a carriage return or a line feed.
+inline bool HasLineBreak(std::string_view s) {
+  return s.find_first_of("\r\n") != std::string_view::npos;
 }
 
 }  // namespace xb::os

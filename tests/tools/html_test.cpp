@@ -8,6 +8,9 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/gui/bmp.h"
+#include "platform/gui/gdi.h"
+#include "platform/gui/gdi_handles.h"
 #include "platform/gui/message.h"
 #include "platform/gui/test_driver.h"
 #include "platform/gui/window.h"
@@ -118,6 +121,32 @@ TEST_F(HtmlPageTest, AWindowSnapshotIsAScaledBitmapFile) {
   EXPECT_NE(page->cBuffer.find("<img src=\"c:\\temp\\"), std::string::npos);
   EXPECT_EQ(Listing("temp").size() > 4, true) << "the bitmap file was written";
   gui::DestroyAllWindows();
+}
+
+TEST_F(HtmlPageTest, ABitmapByNameIsWrittenThroughTheKitsDibAndTagged) {
+  os::SetDriveRoot('C', root_);
+  MakeFolder("temp");
+  gui::BitmapPtr bitmap = gui::CreateBitmap(3, 2);
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 3; ++x) bitmap->SetPixel(x, y, gui::Rgb(40 * x, 100 * y, 7));
+  }
+  const std::string handle = std::to_string(gui::HandleOf(bitmap));
+  expr::Evaluate("o := THtml():New('i.htm')");
+  expr::Evaluate("o:HImage(" + handle + "), o:HImage(" + handle + ")");
+  EXPECT_EQ(expr::Evaluate("o:cBuffer").AsText(),
+            "<img src=\"c:\\temp\\2.bmp\" width=\"3\" height=\"2\" border=\"1\">"
+            "<img src=\"c:\\temp\\3.bmp\" width=\"3\" height=\"2\" border=\"1\">")
+      << "the first image of a run is number 2";
+  const gui::ImageResult read = gui::ReadBmpFile(Path("temp/2.bmp"));
+  ASSERT_TRUE(read.ok()) << read.error;
+  ASSERT_EQ(read.bitmap->width(), 3);
+  ASSERT_EQ(read.bitmap->height(), 2);
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(read.bitmap->Pixel(x, y), bitmap->Pixel(x, y));
+  }
+  EXPECT_EQ(ReadFile("temp/3.bmp"), ReadFile("temp/2.bmp"));
+  expr::Evaluate("o:HImage(0)");
+  EXPECT_EQ(Listing("temp"), "2.bmp,3.bmp") << "no bitmap, no file and no tag";
 }
 
 // The help, with a recording opener: each page it is handed is one line of a file.

@@ -105,8 +105,12 @@ bool LEDITLINE(TWBrowse& browse, const Value& values, const Value& make_gets,
   const Value action = Value::FromBlock(MakeNativeBlock([weak, gets, accepted](Args) -> Value {
     auto d = weak.lock();
     if (d == nullptr) return Value();
-    // LCHKVALID ends the dialog when every field is valid.
-    *accepted = framework::LCHKVALID(gets, Value::FromObject(d));
+    // LCHKVALID ends the dialog when every field is valid; the dialog's own valid clause may
+    // still keep it open, and then this press accepted nothing.
+    constexpr int kStillOpen = -1;
+    d->nResult = kStillOpen;
+    const bool valid = framework::LCHKVALID(gets, Value::FromObject(d));
+    *accepted = valid && d->nResult != kStillOpen;
     return Value();
   }));
   std::vector<Value> args(17);
@@ -132,7 +136,49 @@ bool LEDITLINE(TWBrowse& browse, const Value& values, const Value& make_gets,
   return *accepted;
 }
 
+namespace {
+
+TControl* ControlOf(const Value& v) {
+  return v.IsObject() ? dynamic_cast<TControl*>(v.object().get()) : nullptr;
+}
+
+std::vector<TControl*> ControlsOf(const Value& list) {
+  std::vector<TControl*> controls;
+  if (list.IsArray()) {
+    for (const Value& v : list.array()->items) controls.push_back(ControlOf(v));
+  }
+  return controls;
+}
+
+// SETRSIZES(oDlg, aGets, aSays, oBtn, aWidths, nRowHeight, nTop, nLeft, lTitled, lAbove,
+// nHeaderHeight): the editor's width is the sum of aWidths; aSays empty or NIL: no headers.
+Value SetRSizesFn(Args a) {
+  EditLineLayout l;
+  l.dialog = a[0].IsObject() ? dynamic_cast<TDialog*>(a[0].object().get()) : nullptr;
+  l.fields = ControlsOf(a[1]);
+  l.headers = ControlsOf(a[2]);
+  l.button = ControlOf(a[3]);
+  if (a[4].IsArray()) {
+    for (const Value& w : a[4].array()->items) {
+      l.widths.push_back(w.IsNumber() ? static_cast<int>(w.num()) : 0);
+      l.width += l.widths.back();
+    }
+  }
+  auto number = [](const Value& v) { return v.IsNumber() ? static_cast<int>(v.num()) : 0; };
+  l.row_height = number(a[5]);
+  l.top = number(a[6]);
+  l.left = number(a[7]);
+  l.titled = a[8].AsLogical(false);
+  l.above = a[9].AsLogical(false);
+  l.header_height = number(a[10]);
+  SETRSIZES(l);
+  return Value();
+}
+
+}  // namespace
+
 void RegisterEditLineFunctions(FunctionTable& table) {
+  table.Register("SETRSIZES", SetRSizesFn);
   table.Register("LEDITLINE", [](Args a) -> Value {
     TWBrowse* b = a[0].IsObject() ? dynamic_cast<TWBrowse*>(a[0].object().get()) : nullptr;
     if (b == nullptr) return Value::Logical(false);

@@ -34,6 +34,8 @@ struct EditLineLayout {
 // row height + 19 + offset high (plus the caption less 1 when titled), moved above the row by
 // its height - 4 when `above`.
 void SETRSIZES(const EditLineLayout& layout);
+// By name: SETRSIZES(oDlg, aGets, aSays, oBtn, aWidths, nRowHeight, nTop, nLeft, lTitled, lAbove,
+// nHeaderHeight), the editor's width the sum of aWidths, no headers for an empty aSays.
 
 // LEDITLINE(oBrw, aValues, bMakeGets, bMakeGetsAlt, cTitle, bWhen, bValid, aHeaders, nTop,
 // lAbove): bWhen false answers false showing nothing; otherwise the editor (bMakeGets, else

@@ -2,6 +2,7 @@
 #include "ui/browse/wbrowse.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/db/workarea.h"
 #include "platform/gui/common_dialogs.h"
@@ -9,6 +10,8 @@
 #include "platform/xbase/expression.h"
 #include "platform/xbase/value_helpers.h"
 #include "ui/browse/browse_strip.h"
+#include "ui/browse/key_range.h"
+#include "ui/window/message_boxes.h"
 #include "ui/look/appearance.h"
 
 namespace xb::ui {
@@ -219,6 +222,33 @@ db::WorkArea* TWBrowse::Area() const {
 
 bool TWBrowse::IsWorkArea() const { return Area() != nullptr; }
 
+TWBrowse::Place TWBrowse::SavePlace() const {
+  Place place;
+  if (db::WorkArea* area = Area()) {
+    const db::WorkArea::Position p = area->Save();
+    place.area = true;
+    place.recno = p.recno;
+    place.bof = p.bof;
+    place.eof = p.eof;
+    place.found = p.found;
+  }
+  place.at = nAt;
+  place.node = node_;
+  place.cargo = Cargo;
+  return place;
+}
+
+void TWBrowse::RestorePlace(const Place& place) {
+  if (place.area) {
+    if (db::WorkArea* area = Area()) {
+      area->Restore({place.recno, place.bof, place.eof, place.found});
+    }
+  }
+  nAt = place.at;
+  node_ = place.node;
+  Cargo = place.cargo;
+}
+
 void TWBrowse::PlainAreaBlocks() {
   bGoTop = SelfBlock([](TWBrowse& b, Args) -> Value {
     if (db::WorkArea* area = b.Area()) area->GoTop();
@@ -236,8 +266,7 @@ void TWBrowse::PlainAreaBlocks() {
 }
 
 // The row count of a work area, kept while the area shows the same rows: the same table, order
-// and filter and the same number of records in the file. Counting asks the engine's visible-key
-// count, which hides deleted and filtered records.
+// and filter and the same number of records in the file (CountArea counts).
 int TWBrowse::CountRows() {
   db::WorkArea* area = Area();
   if (area == nullptr) return 0;
@@ -247,7 +276,7 @@ int TWBrowse::CountRows() {
   key.filter = area->FilterText();
   key.last_record = area->RecCount();
   if (count_valid_ && key == count_key_) return count_;
-  count_ = static_cast<int>(std::min<uint32_t>(area->KeyCount(true), 0x7FFFFFFF));
+  count_ = CountArea(*area);
   count_key_ = key;
   count_valid_ = true;
   return count_;
@@ -258,101 +287,74 @@ void TWBrowse::SetFilter(const Value& field, const Value& from, const Value& to)
   uValue1 = from;
   uValue2 = to.IsNil() ? from : to;
   count_valid_ = false;
+  range_.reset();
   if (cAlias == kArrayAlias || lTree) return;
   if (cAlias.empty()) {
     bLogicLen = SelfBlock([](TWBrowse&, Args) -> Value { return Value::Int(0); });
+    own_skip_ = Value();
     return;
   }
   PlainAreaBlocks();
-  if (!from.IsNil() && field.IsText() && !field.text().empty()) {
-    // The key range: the records whose key expression lies between the bounds.
-    const BlockRef key = expr::CompileBlock(field.text());
-    if (key != nullptr) {
-      auto in_range = [key](TWBrowse& b) {
-        db::WorkArea* area = b.Area();
-        if (area == nullptr) return false;
-        const db::ScopedCurrent current(area->number());
-        const Value v = key->Eval({});
-        if (b.uValue1.IsText() && v.IsText()) {
-          // Non-exact: a value that begins with the upper bound still belongs to the range.
-          const std::string& s = v.text();
-          const std::string& lo = b.uValue1.text();
-          const std::string& hi = b.uValue2.IsText() ? b.uValue2.text() : lo;
-          return s.compare(0, std::string::npos, lo) >= 0 &&
-                 s.compare(0, std::min(s.size(), hi.size()), hi) <= 0;
-        }
-        if (v.IsNumber() && b.uValue1.IsNumber()) {
-          return v.num() >= b.uValue1.num() && v.num() <= b.uValue2.AsNumber(b.uValue1.num());
-        }
-        if (v.IsDate() && b.uValue1.IsDate()) {
-          const Date hi = b.uValue2.IsDate() ? b.uValue2.date() : b.uValue1.date();
-          return v.date().julian() >= b.uValue1.date().julian() && v.date().julian() <= hi.julian();
-        }
-        return false;
-      };
-      auto holder = std::make_shared<std::function<bool(TWBrowse&)>>(in_range);
-      std::weak_ptr<Object> weak = weak_from_this();
-      bGoTop = Value::FromBlock(MakeNativeBlock([weak](Args) -> Value {
-        auto self = std::static_pointer_cast<TWBrowse>(weak.lock());
-        if (self == nullptr) return Value();
-        if (db::WorkArea* area = self->Area()) area->Seek(self->uValue1, /*soft=*/true);
-        return Value();
-      }));
-      bGoBottom = Value::FromBlock(MakeNativeBlock([weak, holder](Args) -> Value {
-        auto self = std::static_pointer_cast<TWBrowse>(weak.lock());
-        if (self == nullptr) return Value();
-        db::WorkArea* area = self->Area();
-        if (area == nullptr) return Value();
-        area->Seek(self->uValue2, /*soft=*/true, /*last=*/true);
-        if (area->Eof() || !(*holder)(*self)) {
-          if (area->Eof()) area->GoBottom();
-          while (!area->Bof() && !(*holder)(*self)) area->Skip(-1);
-        }
-        return Value();
-      }));
-      bSkip = Value::FromBlock(MakeNativeBlock([weak, holder](Args a) -> Value {
-        auto self = std::static_pointer_cast<TWBrowse>(weak.lock());
-        if (self == nullptr) return Value::Int(0);
-        db::WorkArea* area = self->Area();
-        if (area == nullptr) return Value::Int(0);
-        const int n = NumArg(a[0], 1);
-        int moved = 0;
-        const int step = n < 0 ? -1 : 1;
-        while (moved != n) {
-          area->Skip(step);
-          if (area->Eof() || area->Bof() || !(*holder)(*self)) {
-            if (!area->Bof() || step > 0) area->Skip(-step);
-            break;
-          }
-          moved += step;
-        }
-        return Value::Int(moved);
-      }));
-      bLogicLen = Value::FromBlock(MakeNativeBlock([weak, holder](Args) -> Value {
-        auto self = std::static_pointer_cast<TWBrowse>(weak.lock());
-        if (self == nullptr) return Value::Int(0);
-        if (self->count_valid_) return Value::Int(self->count_);
-        db::WorkArea* area = self->Area();
-        if (area == nullptr) return Value::Int(0);
-        const db::WorkArea::Position saved = area->Save();
-        int count = 0;
-        area->Seek(self->uValue1, true);
-        while (!area->Eof() && (*holder)(*self)) {
-          ++count;
-          area->Skip(1);
-        }
-        area->Restore(saved);
-        self->count_ = count;
-        self->count_valid_ = true;
-        return Value::Int(count);
-      }));
-    }
+  db::WorkArea* area = Area();
+  if (!from.IsNil() && field.IsText() && !field.text().empty() && area != nullptr) {
+    range_ = KeyRange::Make(*area, std::string(field.text()), uValue1, uValue2);
+    if (range_->mismatch()) MSGALERT(Value::Text(kRangeTypeAlert));
+    bGoTop = SelfBlock([](TWBrowse& b, Args) -> Value {
+      if (db::WorkArea* a = b.Area(); a != nullptr && b.range_ != nullptr) b.range_->GoTop(*a);
+      return Value();
+    });
+    bGoBottom = SelfBlock([](TWBrowse& b, Args) -> Value {
+      if (db::WorkArea* a = b.Area(); a != nullptr && b.range_ != nullptr) b.range_->GoBottom(*a);
+      return Value();
+    });
+    bSkip = SelfBlock([](TWBrowse& b, Args n) -> Value {
+      db::WorkArea* a = b.Area();
+      if (a == nullptr || b.range_ == nullptr) return Value::Int(0);
+      return Value::Int(b.range_->Skip(*a, NumArg(n[0], 1)));
+    });
   }
+  own_skip_ = bSkip;
   if (hWnd != 0) {
     nLen = LogicLen();
     lHitTop = lHitBottom = false;
     if (!from.IsNil()) GoTop();
   }
+}
+
+int TWBrowse::CountArea(db::WorkArea& area) {
+  if (range_ != nullptr) return range_->Count(area, NumArg(nMaxFilter, 0));
+  return static_cast<int>(std::min<uint32_t>(area.KeyCount(true), 0x7FFFFFFF));
+}
+
+bool TWBrowse::RangeHolds(db::WorkArea& area) const {
+  return range_ == nullptr || range_->Holds(area);
+}
+
+int TWBrowse::RecCount(const Value& from) {
+  db::WorkArea* area = Area();
+  if (area == nullptr || range_ == nullptr || from.IsNil()) return LogicLen();
+  const auto range =
+      KeyRange::Make(*area, std::string(cField.text()), from, uValue2.IsNil() ? from : uValue2);
+  return range->Count(*area, NumArg(nMaxFilter, 0));
+}
+
+bool TWBrowse::GoToRow(int pos, int lo, int hi) {
+  if (!bSkip.IsBlock() || !own_skip_.IsBlock() || bSkip.block() != own_skip_.block()) return false;
+  db::WorkArea* area = Area();
+  if (area == nullptr) return false;
+  uint32_t first = 1, last = 0;
+  if (range_ != nullptr) {
+    const auto span = range_->KeySpan(*area);
+    if (!span) return false;
+    first = span->first;
+    last = span->second;
+  } else {
+    last = area->KeyCount(true);
+    if (last == 0) return false;
+  }
+  const double f = hi > lo ? std::clamp(static_cast<double>(pos - lo) / (hi - lo), 0.0, 1.0) : 0.0;
+  const auto target = first + static_cast<uint32_t>(std::llround(f * (last - first)));
+  return area->GoToKeyNo(target);
 }
 
 int TWBrowse::LogicLen() {

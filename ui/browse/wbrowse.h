@@ -48,6 +48,8 @@ class WorkArea;
 
 namespace xb::ui {
 
+class KeyRange;
+
 inline constexpr const char* kBrowseClass = "TWBrowse";
 // The alias of an array source.
 inline constexpr const char* kArrayAlias = "ARRAY";
@@ -85,12 +87,22 @@ class TWBrowse : public TControl, public ControlOwner {
   // The window's scroll bars made again, then GoTop.
   void RecuperaScrollBar();
   // An array source: nAt walks the elements.
-  void SetArray(const Value& array);
+  virtual void SetArray(const Value& array);
   // Columns from value blocks (headers and widths replaced when given).
   void SetCols(const Value& blocks, const Value& headers, const Value& widths);
   // SetFilter(cField, uVal1, uVal2 = uVal1): the key range of a work area (records whose cField
   // lies between the bounds, in the controlling order); no lower bound removes it.
+  // The range's navigation is key_range.h's; its row count is kept as the table's is (CountArea).
   void SetFilter(const Value& field, const Value& from, const Value& to);
+  // The rows of the work area: the range's records (capped by nMaxFilter), else the order's
+  // visible keys.
+  virtual int CountArea(db::WorkArea& area);
+  // RecCount(uFrom): the records of the range counted from `from` (nil: the whole range).
+  int RecCount(const Value& from);
+  // The source on the row at the scroll bar's `pos` in lo..hi, by the order's key positions
+  // (nothing read on the way); false when the browse's own navigation is not in place (another
+  // skip block, an array, a tree, a range off the order's key): the caller skips instead.
+  bool GoToRow(int pos, int lo, int hi);
   // A tree: its shown nodes are the rows (tree mode).
   void SetTree(const std::shared_ptr<TLinkList>& tree);
   // Moves n rows through bSkip (else the work area, without passing its ends); the rows moved.
@@ -99,12 +111,30 @@ class TWBrowse : public TControl, public ControlOwner {
   int LogicLen();
   // Forgets the kept row count of a work area (the data changed).
   void ForgetCount() { count_valid_ = false; }
+  // Where the source stands (a work area's record, an array's element, a tree's node), to come
+  // back to it after a walk over the source.
+  struct Place {
+    bool area = false;
+    uint32_t recno = 0;
+    bool bof = false, eof = false, found = false;
+    int at = 0;
+    std::shared_ptr<TTreeItem> node;
+    Value cargo;
+  };
+  Place SavePlace() const;
+  void RestorePlace(const Place& place);
+
+  // ---- listing
+  // Report(cTitle, lPreview): the browse's rows printed through the report preview
+  // (browse_listing.h); the title defaults to the owner's, the listing always goes to the
+  // screen.
+  void Report(const Value& title = {});
 
   // ---- look
   void LoadLook();
   void lWClassic(bool repaint = false);
   Value nClrLine(const Value& colour = {});
-  void SelFont();
+  virtual void SelFont();
   void ResetColor();
   void DC();
   void UC();
@@ -112,8 +142,8 @@ class TWBrowse : public TControl, public ControlOwner {
 
   // ---- painting
   void Paint(gui::Dc& dc) override;
-  void DrawLine(int row = 0);
-  void DrawSelect();
+  virtual void DrawLine(int row = 0);
+  virtual void DrawSelect();
   void DrawIcons();
   void DrawIcon(int n, bool focused);
   int nAtIcon(int row, int col);
@@ -135,24 +165,28 @@ class TWBrowse : public TControl, public ControlOwner {
   // The header row's line: the headings in the header's colours.
   LineArgs HeaderLine();
   int nHRow();
-  int nRowCount();
+  virtual int nRowCount();
   // The font the browse paints with: oFont, else the owner's, else the window's.
   gui::FontPtr PaintFont() const;
   std::vector<int> GetColSizes();
 
   // ---- moving
-  void GoUp(bool draw = true);
-  void GoDown(bool draw = true);
-  void GoLeft();
-  void GoRight();
-  void GoTop();
-  void GoBottom();
-  void PageUp(int lines = 0);
-  void PageDown(int lines = 0);
+  virtual void GoUp(bool draw = true);
+  virtual void GoDown(bool draw = true);
+  virtual void GoLeft();
+  virtual void GoRight();
+  virtual void GoTop();
+  virtual void GoBottom();
+  virtual void PageUp(int lines = 0);
+  virtual void PageDown(int lines = 0);
   void UpStable();
   bool KeyDown(int key, gui::LParam flags) override;
   bool KeyChar(int key, gui::LParam flags) override;
+  // GetDlgCode(nKey): unless the owner window is validating, Up, Down, Enter or Tab become its
+  // last key (nLastKey) and any other key 0; the browse wants every key while it is enabled.
+  // The dialog's question (WM_GETDLGCODE) carries the key.
   gui::LResult GetDlgCode(gui::LResult own) override;
+  void NoteOwnersLastKey(int key);
   void VScroll(int code, int pos) override;
   void HScroll(int code, int pos) override;
   void MouseWheel(int keys, int delta, int x, int y);
@@ -167,15 +201,15 @@ class TWBrowse : public TControl, public ControlOwner {
   // arguments ends the resize.
   void VertLineStart(int x, int column);
   void VertLineMove(int x);
-  void VertLineEnd();
-  int nAtCol(int x);
+  virtual void VertLineEnd();
+  virtual int nAtCol(int x);
   // The column whose right edge lies within one pixel of x; 0 for none.
   int EdgeAt(int x);
   // The row under the client y (0 = the header).
   int RowAt(int y);
   // The header painted with column `pressed` pushed in (0: none).
   void PaintHeader(int pressed);
-  bool IsColVisible(int column);
+  virtual bool IsColVisible(int column);
   void AdjClient();
 
   // ---- editing
@@ -183,12 +217,15 @@ class TWBrowse : public TControl, public ControlOwner {
   // editor over the cell of column nCol (nColAct) on the current row; `value` changes only when
   // the edit is accepted (Enter, an item chosen, the lookup button). A logical value (or a list
   // of items) is chosen in a combo box; a logical becomes true when the first item is chosen.
-  bool lEditCol(int column, Value* value, const Value& picture = {}, const Value& valid = {},
-                const Value& text = {}, const Value& pane = {}, const Value& items = {},
-                const Value& lookup = {});
-  // EditCol(nCol, uVar, cPicture, bEnd, nClrFore, nClrBack, aItems): a get laid on the cell;
-  // when it loses the focus (Enter, Esc, a click elsewhere) bEnd gets (value, last key), or
-  // (NIL, 27) after Esc, and the get goes.
+  virtual bool lEditCol(int column, Value* value, const Value& picture = {},
+                        const Value& valid = {}, const Value& text = {}, const Value& pane = {},
+                        const Value& items = {}, const Value& lookup = {});
+  // EditCol(nCol, uVar, cPicture, bEnd, nClrFore, nClrBack, aItems): an editor laid on the
+  // cell: a combo box over aItems (default {".T.", ".F."}) for a logical value, MIN(100,
+  // MAX(column width, 50)) wide, or for any value with aItems, as wide as the column and
+  // MAX(200, 25 x items) high; else a get with the picture. When it loses the focus (Enter,
+  // Esc, a click elsewhere) bEnd gets (value, last key), or (NIL, 27) after Esc, and the editor
+  // goes; a logical is true when the first item was chosen, a list's value the chosen text.
   void EditCol(int column, const Value& value, const Value& picture = {}, const Value& end = {},
                const Value& text = {}, const Value& pane = {}, const Value& items = {});
   // Edit(nCol): a work area's field shown in column nCol edited under its record lock (a lock
@@ -197,10 +234,10 @@ class TWBrowse : public TControl, public ControlOwner {
   // that does not convert (letters in a number, a number too wide, a day that does not exist)
   // is refused with MSGSTOP titled "Valor no aceptado" and the field keeps its value. An array
   // source only shows the editor. With lAutoSkip an accepted edit goes on to the next cell.
-  void Edit(int column = 1);
+  virtual void Edit(int column = 1);
   void RecAdd();
   // The client rectangle of column `column`'s cell on the current row.
-  gui::Rect CellRect(int column);
+  virtual gui::Rect CellRect(int column);
 
   // ControlOwner: the in-cell get lives on the browse.
   gui::Hwnd OwnerHwnd() const override { return hWnd; }
@@ -251,7 +288,9 @@ class TWBrowse : public TControl, public ControlOwner {
   db::WorkArea* Area() const;
   bool IsWorkArea() const;
 
- private:
+ protected:
+  // Whether the area's record lies in the key range (true without one).
+  bool RangeHolds(db::WorkArea& area) const;
   static std::shared_ptr<TWBrowse> Make(std::shared_ptr<TWBrowse> into);
   void Construct();
   // The navigation blocks of a plain work area (no range).
@@ -265,7 +304,7 @@ class TWBrowse : public TControl, public ControlOwner {
                       int right);
   int TextHeight() const;
   // Scrolls the data rows by one row (dir -1: the rows move up, +1: down).
-  void ScrollOneRow(int dir);
+  virtual void ScrollOneRow(int dir);
   void SetVScrollRange(int length);
   void VScrollMove(int delta);
   void VScrollTo(int pos);
@@ -276,10 +315,13 @@ class TWBrowse : public TControl, public ControlOwner {
   int CountRows();
   std::vector<Value> RowValues();
   bool HasVScroll() const;
-  int ColumnCount();
+  virtual int ColumnCount();
   void DefaultWidths();
   void Repaint();
 
+  // The key range (SetFilter) and the skip block the browse installed for the work area.
+  std::shared_ptr<KeyRange> range_;
+  Value own_skip_;
   // The kept row count of a work area and what it was counted for.
   bool count_valid_ = false;
   int count_ = 0;

@@ -9,7 +9,10 @@
 #include "platform/xbase/program.h"
 #include "ui/browse/browse_module.h"
 #include "ui/browse/browse_strip.h"
+#include "ui/browse/cbrowse.h"
 #include "ui/browse/edit_line.h"
+#include "ui/browse/key_range.h"
+#include "ui/browse/wbrowse_ex.h"
 #include "ui/browse/wbrowse.h"
 #include "ui/window/message_boxes.h"
 
@@ -193,6 +196,12 @@ const ClassInfo& TWBrowse::BrowseClass() {
                     BN::B(self).KeyDown(NumArg(a[0], 0), NumArg(a[1], 0));
                     return Value::Int(0);
                   })
+          .Method("GetDlgCode",
+                  [](Object& self, Args a) -> Value {
+                    TWBrowse& b = BN::B(self);
+                    b.NoteOwnersLastKey(NumArg(a[0], 0));
+                    return Value::Int(b.GetDlgCode(0));
+                  })
           .Method("KeyChar",
                   [](Object& self, Args a) -> Value {
                     BN::B(self).KeyChar(NumArg(a[0], 0), NumArg(a[1], 0));
@@ -234,9 +243,14 @@ const ClassInfo& TWBrowse::BrowseClass() {
                     BN::B(self).EditCol(NumArg(a[0], 0), a[1], a[2], a[3], a[4], a[5], a[6]);
                     return Value::Logical(false);
                   })
-          .Method("RecCount", [](Object& self, Args) -> Value {
-            return Value::Int(BN::B(self).LogicLen());
+          .Method("RecCount", [](Object& self, Args a) -> Value {
+            return Value::Int(BN::B(self).RecCount(a[0]));
           })
+          .Method("Report",
+                  [](Object& self, Args a) -> Value {
+                    BN::B(self).Report(a[0]);
+                    return Nothing();
+                  })
           .Method("nRowCount",
                   [](Object& self, Args) -> Value { return Value::Int(BN::B(self).nRowCount()); })
           .Method("nHRow",
@@ -378,6 +392,8 @@ void RegisterBrowseFunctions(FunctionTable& table) {
     RegisterBrowseClass();
     return Value::FromObject(std::make_shared<TWBrowse>());
   });
+  RegisterKeyRangeFunctions(table);
+  RegisterBrowseExFunctions(table);
   table.Register("STRTOCB", [](Args a) -> Value { return STRTOCB(a[0].AsText()); });
   table.Register("RECLOGIC", [](Args) -> Value { return Value::Int(RECLOGIC()); });
   table.Register("_AFIELDS", [](Args a) -> Value {
@@ -410,6 +426,7 @@ void RegisterBrowseFunctions(FunctionTable& table) {
   });
   RegisterBrowseStripFunctions(table);
   RegisterEditLineFunctions(table);
+  RegisterColumnBrowseFunctions(table);
 }
 
 Module BrowseModule() {

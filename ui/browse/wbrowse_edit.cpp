@@ -261,46 +261,82 @@ void TWBrowse::EditCol(int column, const Value& value, const Value& picture, con
   }
   if (column <= 0) column = nColAct;
   const gui::Rect cell = CellRect(column);
+  const bool logical = value.IsLogical();
+  const bool combo = logical || items.IsArray();
+  const std::vector<std::string> texts = wbrowse_edit::ItemTexts(items);
+  // The control's variable: the value, or for a combo box the text of the item shown.
   auto stored = std::make_shared<Value>(value);
+  if (logical) {
+    *stored = Value::Text(value.logical() ? texts[0] : texts.size() > 1 ? texts[1] : "");
+  } else if (combo) {
+    *stored = Value::Text(CVALTOCHAR(value));
+  }
   auto last_key = std::make_shared<int>(0);
-  auto get = std::make_shared<TGet>();
-  std::vector<Value> args(20);
-  args[0] = Value::Int(cell.top + 1);
-  args[1] = Value::Int(cell.left + 1);
-  args[2] = wbrowse_edit::Cell(stored);
-  args[3] = Value::FromObject(shared_from_this());
-  args[4] = Value::Int(std::max(1, cell.Width()));
-  args[5] = Value::Int(std::max(1, cell.Height()));
-  args[6] = picture;
-  args[8] = Value::Int(Colour(text.IsNil() ? nClrText : text, 0));
-  args[9] = Value::Int(Colour(pane.IsNil() ? nClrPane : pane, 16777215));
-  args[13] = Value::Logical(true);
-  (void)items;
+  const Value self = Value::FromObject(shared_from_this());
+  std::shared_ptr<TControl> control;
+  if (combo) {
+    auto list = std::make_shared<TComboBox>();
+    const int items_count = static_cast<int>(texts.size());
+    std::vector<Value> args(23);
+    args[0] = Value::Int(cell.top + 1);
+    args[1] = Value::Int(cell.left + 1);
+    args[2] = wbrowse_edit::Cell(stored);
+    args[3] = wbrowse_edit::ItemsValue(texts);
+    args[4] = Value::Int(logical ? std::min(100, std::max(cell.Width(), 50)) : cell.Width());
+    args[5] = Value::Int(logical ? 100 : std::max(200, 25 * items_count));
+    args[6] = self;
+    args[10] = Value::Int(Colour(text.IsNil() ? nClrText : text, 0));
+    args[11] = Value::Int(Colour(pane.IsNil() ? nClrPane : pane, 16777215));
+    args[12] = Value::Logical(true);
+    list->New(Args(std::span<Value>(args)));
+    control = list;
+  } else {
+    auto get = std::make_shared<TGet>();
+    std::vector<Value> args(20);
+    args[0] = Value::Int(cell.top + 1);
+    args[1] = Value::Int(cell.left + 1);
+    args[2] = wbrowse_edit::Cell(stored);
+    args[3] = self;
+    args[4] = Value::Int(std::max(1, cell.Width()));
+    args[5] = Value::Int(std::max(1, cell.Height()));
+    args[6] = picture;
+    args[8] = Value::Int(Colour(text.IsNil() ? nClrText : text, 0));
+    args[9] = Value::Int(Colour(pane.IsNil() ? nClrPane : pane, 16777215));
+    args[13] = Value::Logical(true);
+    get->New(Args(std::span<Value>(args)));
+    control = get;
+  }
   std::weak_ptr<Object> weak = weak_from_this();
-  // Enter and Esc end the edit by handing the focus back to the browse.
-  get->bKeyDown = Value::FromBlock(MakeNativeBlock([weak, last_key](Args a) -> Value {
+  // Enter and Esc end the edit by handing the focus back to the browse: the editor takes them
+  // before a dialog the browse lies on would.
+  control->nDlgCode = gui::DLGC_WANTALLKEYS;
+  control->bKeyDown = Value::FromBlock(MakeNativeBlock([weak, last_key](Args a) -> Value {
     const int key = NumArg(a[0], 0);
     if (key != gui::VK_RETURN && key != gui::VK_ESCAPE) return Value();
     *last_key = key == gui::VK_RETURN ? 13 : 27;
     if (auto self = std::static_pointer_cast<TWBrowse>(weak.lock())) gui::SetFocus(self->hWnd);
     return Value::Logical(false);
   }));
-  get->bLostFocus = Value::FromBlock(MakeNativeBlock([weak, stored, end, last_key](Args) -> Value {
-    auto self = std::static_pointer_cast<TWBrowse>(weak.lock());
-    if (self == nullptr || !self->oGet.IsObject()) return Value();
-    const Value open = self->oGet;
-    self->oGet = Value();
-    if (*last_key == 27) {
-      EvalIf(end, {Value(), Value::Int(27)});
-    } else {
-      EvalIf(end, {*stored, Value::Int(*last_key)});
-    }
-    open.object()->Send("End");
-    return Value();
-  }));
-  get->New(Args(std::span<Value>(args)));
-  oGet = Value::FromObject(get);
-  get->SetFocus();
+  const std::string first = texts[0];
+  control->bLostFocus = Value::FromBlock(
+      MakeNativeBlock([weak, stored, end, last_key, logical, first](Args) -> Value {
+        auto self = std::static_pointer_cast<TWBrowse>(weak.lock());
+        if (self == nullptr || !self->oGet.IsObject()) return Value();
+        const Value open = self->oGet;
+        self->oGet = Value();
+        if (*last_key == 27) {
+          EvalIf(end, {Value(), Value::Int(27)});
+        } else {
+          const Value result =
+              logical ? Value::Logical(stored->IsText() && TrimBlanks(stored->text()) == first)
+                      : *stored;
+          EvalIf(end, {result, Value::Int(*last_key)});
+        }
+        open.object()->Send("End");
+        return Value();
+      }));
+  oGet = Value::FromObject(control);
+  control->SetFocus();
 }
 
 namespace wbrowse_edit {

@@ -4,16 +4,22 @@
 #include "platform/db/workarea.h"
 #include "platform/gui/message.h"
 #include "ui/browse/wbrowse.h"
+#include "ui/window/window.h"
 
 namespace xb::ui {
 namespace wbrowse_move {
 
 constexpr int kSizeWeCursor = 32644;  // IDC_SIZEWE
+// The header click's tone: 10000 Hz for one tick of the runtime's clock (1/18.2 s).
+constexpr uint32_t kHeaderClickHz = 10000;
+constexpr uint32_t kHeaderClickMs = 55;
 
 Value Self(TWBrowse& b) { return Value::FromObject(b.shared_from_this()); }
 
 }  // namespace wbrowse_move
 
+using wbrowse_move::kHeaderClickHz;
+using wbrowse_move::kHeaderClickMs;
 using wbrowse_move::Self;
 
 // ---- the vertical bar: positions 1..length, the current row's place
@@ -273,6 +279,14 @@ gui::LResult TWBrowse::GetDlgCode(gui::LResult own) {
   return hWnd != 0 && gui::IsWindowEnabled(hWnd) ? gui::DLGC_WANTALLKEYS : 0;
 }
 
+void TWBrowse::NoteOwnersLastKey(int key) {
+  auto* owner = dynamic_cast<TWindow*>(oWnd);
+  if (owner == nullptr || owner->lValidating) return;
+  const bool kept = key == gui::VK_UP || key == gui::VK_DOWN || key == gui::VK_RETURN ||
+                    key == gui::VK_TAB;
+  owner->nLastKey = kept ? key : 0;
+}
+
 // ---- scroll bars
 
 void TWBrowse::VScroll(int code, int pos) {
@@ -307,7 +321,7 @@ void TWBrowse::VScroll(int code, int pos) {
         GoBottom();
       } else {
         const gui::Cursor old = gui::SetCursor(gui::LoadCursor(gui::IDC_WAIT));
-        Skip(p - VScrollPos());
+        if (!GoToRow(p, lo, hi)) Skip(p - VScrollPos());
         gui::SetCursor(old);
         lHitTop = lHitBottom = false;
       }
@@ -427,6 +441,7 @@ bool TWBrowse::LButtonDown(int row, int col, gui::WParam keys) {
                             !aActions.array()->items[column - 1].IsNil();
     if (has_action) {
       PaintHeader(column);
+      gui::Beep(kHeaderClickHz, kHeaderClickMs);
       EvalIf(aActions.array()->items[column - 1],
              {Self(*this), Value::Int(row), Value::Int(col)});
       PaintHeader(0);
@@ -572,8 +587,9 @@ void TWBrowse::AdjClient() {
   if (oWnd == nullptr || oWnd->OwnerHwnd() == 0 || hWnd == 0) return;
   const gui::Rect client = gui::GetClientRect(oWnd->OwnerHwnd());
   int top = -1, left = 0, width = client.Width(), height = client.Height();
-  if (std::shared_ptr<TControl>* bar = oWnd->BarSlot(0); bar != nullptr && *bar != nullptr) {
-    const TControl& b = **bar;
+  if (std::shared_ptr<TControl>* owners_bar = oWnd->BarSlot(0);
+      owners_bar != nullptr && *owners_bar != nullptr) {
+    const TControl& b = **owners_bar;
     const Value mode = const_cast<TControl&>(b).GetData("nMode");
     switch (mode.IsNumber() ? static_cast<int>(mode.num()) : 1) {
       case 1: top += b.nHeight() - 1; height -= b.nHeight() + 1; break;
@@ -586,9 +602,12 @@ void TWBrowse::AdjClient() {
   if (const gui::Hwnd msgbar = oWnd->MsgBarHwnd()) {
     height -= gui::GetClientRect(msgbar).Height() - 4;
   }
+  // A bar is recorded both as the owner's bar and in the slot of its side: it is taken off once.
+  std::shared_ptr<TControl>* const bar = oWnd->BarSlot(0);
   for (int side = 1; side <= 4; ++side) {
     std::shared_ptr<TControl>* slot = oWnd->BarSlot(side);
     if (slot == nullptr || *slot == nullptr) continue;
+    if (bar != nullptr && *bar == *slot) continue;
     const TControl& c = **slot;
     switch (side) {
       case 1: top += c.nHeight(); height -= c.nHeight(); break;
@@ -614,6 +633,9 @@ gui::LResult TWBrowse::HandleEvent(uint32_t msg, gui::WParam w, gui::LParam l) {
         HScroll(gui::LoWord(w), gui::HiWord(w));
         return 0;
       }
+      break;
+    case gui::WM_GETDLGCODE:
+      NoteOwnersLastKey(static_cast<int>(w));
       break;
     case gui::WM_MOUSEWHEEL:
       MouseWheel(gui::LoWord(w), static_cast<int16_t>(gui::HiWord(w)),

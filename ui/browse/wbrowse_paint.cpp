@@ -4,6 +4,7 @@
 
 #include "platform/db/workarea.h"
 #include "platform/gui/gdi_handles.h"
+#include "platform/xbase/codeblock.h"
 #include "platform/xbase/value_helpers.h"
 #include "ui/browse/browse_strip.h"
 #include "ui/browse/wbrowse.h"

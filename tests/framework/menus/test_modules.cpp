@@ -7,6 +7,7 @@
 #include "platform/db/workarea.h"
 #include "platform/kit/font.h"
 #include "tools/ex_struct.h"
+#include "ui/browse/browse_module.h"
 #include "tools/html_help.h"
 #include "ui/kit/meter.h"
 #include "ui/look/appearance.h"
@@ -24,6 +25,7 @@ std::vector<Module> TestProgramModules() {
           ui::LookModule(),
           ui::WindowLayerModule(),
           framework::DataDialogsModule(),
+          ui::BrowseModule(),
           framework::MenusModule(),
           tools::ToolsModule(),
           framework::ServicesModule(),

@@ -5,7 +5,9 @@
 // be written, a move that fails.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,7 +25,9 @@
 #include "platform/gui/resource.h"
 #include "platform/gui/test_driver.h"
 #include "platform/gui/window.h"
+#include "platform/kit/dll_call.h"
 #include "platform/kit/font.h"
+#include "platform/db/index_order.h"
 #include "platform/os/fault_env.h"
 #include "platform/os/paths.h"
 #include "platform/xbase/codeblock.h"
@@ -31,6 +35,7 @@
 #include "platform/xbase/expression.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/text.h"
+#include "tests/platform/kit/lz_sample.h"
 #include "tests/platform/os/temp_folder_fixture.h"
 #include "tests/platform/xbase/runtime_fixture.h"
 #include "tests/stand_in/stand_in.h"
@@ -663,6 +668,281 @@ TEST_F(WebReportTest, TheKernelHelpersAndNamesByName) {
   driver_.AnswerBox(1);
   EXPECT_FALSE(LDIROK(Win("no-existe") + "\\", "nuevo"));
   EXPECT_EQ(LastBoxText(), "Directorio No válido, por favor seleccione otro"_w);
+}
+
+TEST_F(WebReportTest, AParagraphIsBegunStyledAndEndedByName) {
+  expr::Evaluate("oWeb := TQZWEB():New('Clientes')");
+  auto web = std::dynamic_pointer_cast<TQZWeb>(expr::Evaluate("oWeb").object());
+  ASSERT_NE(web, nullptr);
+  ASSERT_TRUE(web->Ok());
+  const int font = web->Select2Font(*kit::TFont::New("Arial", 0, -10), Value::Int(0)).id;
+  WebItem text;
+  text.row = 1;
+  text.data = "Total  neto";
+  text.font = font;
+  ASSERT_TRUE(web->AddItem(text));
+  WebItem box;
+  box.kind = kWebBox;
+  box.row = 2;
+  box.data = "no se escribe";
+  ASSERT_TRUE(web->AddItem(box));
+  db::WorkArea* table = web->WorkTable();
+  ASSERT_NE(table, nullptr);
+
+  EXPECT_EQ(expr::Evaluate("oWeb:hHTMLFile").AsNumber(), kNoWebFile) << "no page yet";
+  expr::Evaluate("oWeb:BeginPage(0, 1)");
+  const int handle = static_cast<int>(expr::Evaluate("oWeb:hHTMLFile").AsNumber());
+  EXPECT_NE(handle, kNoWebFile);
+  EXPECT_NE(kit::FileOfHandle(handle), nullptr) << "a handle of the kit's file table";
+  table->GoTop();
+  expr::Evaluate("oWeb:BeginDato(1), oWeb:Estilo('top', '12.500000mm'), "
+                 "oWeb:Estilo('left', '3.000000mm'), oWeb:EndDato(1)");
+  table->Skip(1);
+  expr::Evaluate("oWeb:BeginDato(4), oWeb:Estilo('font-family', 'a\" onclick=\"x'), "
+                 "oWeb:EndDato(4)");
+  expr::Evaluate("oWeb:FinishPage()");
+  EXPECT_EQ(expr::Evaluate("oWeb:hHTMLFile").AsNumber(), kNoWebFile) << "closed";
+  EXPECT_EQ(kit::FileOfHandle(handle), nullptr);
+
+  EXPECT_EQ(ReadFile("base/~HTML07/P0000001.HTM"),
+            "<HTML>\r\n"
+            "<P CLASS=\"FNT_1\" style=\"top:12.500000mm;left:3.000000mm;\">"
+            "Total&nbsp;&nbsp;neto</P>\r\n"
+            "<P CLASS=\"DEFAULT\" style=\"font-family:a&quot; onclick=&quot;x;\"></P>\r\n"
+            "</HTML>\r\n");
+  EXPECT_EQ(ReadPages({Path("base/~HTML07/P0000001.HTM")}),
+            "PAGE|\n"
+            "FNT_1|12.500000mm|3.000000mm|Total" + Nbsp(2) + "neto\n"
+            "DEFAULT|||\n");
+  web->End();
+}
+
+TEST_F(WebReportTest, AnImageIsCopiedExpandedWhenCompressedAndRefusedWhenDamaged) {
+  auto web = TQZWeb::New("Clientes");
+  ASSERT_TRUE(web->Ok());
+  struct Case {
+    const char* name;
+    std::string source;
+    bool added;
+    std::string copied;
+  };
+  const Case cases[] = {
+      {"a plain image", "BM plain", true, "BM plain"},
+      {"a compressed image", kit::testing::LzSample(), true, kit::testing::kLzSampleText},
+      {"a damaged compressed image", kit::testing::LzSample(20), false, ""},
+  };
+  std::vector<std::string> listed;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "img" + std::to_string(++n) + ".bmp";
+    WriteFile("source.bm_", c.source);
+    EXPECT_EQ(web->AddImage(Win("source.bm_"), name), c.added);
+    if (c.added) {
+      listed.push_back(name);
+      EXPECT_EQ(ReadFile("base/~HTML07/" + name), c.copied);
+    } else {
+      EXPECT_FALSE(Exists("base/~HTML07/" + name)) << "nothing left of a failed copy";
+    }
+    EXPECT_EQ(web->aImages, listed);
+  }
+  EXPECT_FALSE(web->AddImage(Win("no-existe.bmp"), "img9.bmp"));
+  EXPECT_EQ(web->aImages, listed);
+  web->End();
+}
+
+TEST_F(WebReportTest, ThePageAndNavigatorHandlesAreOpenOnlyWhileTheirFilesAreWritten) {
+  auto web = TQZWeb::New("Clientes", false, /*document_based=*/true);
+  ASSERT_TRUE(web->Ok());
+  ASSERT_TRUE(web->BeginDocument("Factura", Value::NewArray(), Value::NewArray(),
+                                 Value::NewArray(), "", "Factura"));
+  const Value object = Value::FromObject(web);
+  auto handle = [&](const char* name) { return static_cast<int>(web->Send(name).AsNumber()); };
+  EXPECT_EQ(handle("hHTMLNavigator"), kNoWebFile);
+  web->nPagesForThisDocument = 1;
+  EXPECT_TRUE(web->Navigation(1));
+  EXPECT_EQ(handle("hHTMLNavigator"), kNoWebFile) << "closed once written";
+  EXPECT_NE(ReadFile(os::ResolvePath(web->cHTMLNavigator).value().substr(root_.size() + 1))
+                .find("</HTML> \r\n"),
+            std::string::npos)
+      << "written whole";
+  // A document folder that is gone: neither its page nor its navigator can be created.
+  web->aDocuments[0].cTempDir = Win("no-existe") + "\\";
+  web->BeginPage(1, 1);
+  EXPECT_EQ(handle("hHTMLFile"), kNoWebFile);
+  EXPECT_FALSE(web->lCreated);
+  web->FinishPage();
+  EXPECT_FALSE(web->Navigation(1));
+  EXPECT_EQ(handle("hHTMLNavigator"), kNoWebFile);
+  EXPECT_FALSE(web->lOk);
+  web->End();
+}
+
+TEST_F(WebReportTest, SelectFontTakesEveryValueOfItsRowInTheHostsFontsTable) {
+  // The host's size conversion: pixels to points.
+  Functions().Register("TI_NSIZE", [](Args a) {
+    return Value::Int(std::lround(std::fabs(a[0].AsNumber()) * 3 / 4));
+  });
+  const std::string fonts = Path("Fonts.dbf");
+  ASSERT_TRUE(db::Areas().Create(fonts, {{"NFONT", 'N', 3, 0}, {"CFACENAME", 'C', 30, 0},
+                                         {"LBOLD", 'L', 1, 0}, {"LITALIC", 'L', 1, 0},
+                                         {"NWIDTH", 'N', 3, 0}, {"NHEIGHT", 'N', 4, 0},
+                                         {"NCOLOR", 'N', 10, 0}}));
+  db::UseOptions o;
+  o.new_area = true;
+  o.alias = "FUENTES";
+  o.shared = true;
+  ASSERT_TRUE(db::Areas().Use(fonts, o));
+  db::WorkArea& table = *db::Areas().Current();
+  const struct {
+    int number;
+    const char* face;
+    bool bold, italic;
+    int height, colour;
+  } rows[] = {{3, "Times New Roman", false, true, -20, 16711680},
+              {1, "Arial", false, false, -13, 0},
+              {2, "Courier New", true, false, -16, 255}};
+  for (const auto& r : rows) {
+    ASSERT_TRUE(table.Append());
+    table.PutField(0, Value::Int(r.number));
+    table.PutField(1, Value::Text(r.face));
+    table.PutField(2, Value::Logical(r.bold));
+    table.PutField(3, Value::Logical(r.italic));
+    table.PutField(5, Value::Int(r.height));
+    table.PutField(6, Value::Int(r.colour));
+  }
+  table.Commit();
+  table.Unlock();
+  db::IndexOnSpec index;
+  index.tag = "NFONT";
+  index.key = "NFONT";
+  ASSERT_TRUE(db::IndexOn(table, index).ok());
+  table.GoTo(2);
+  expr::Evaluate("oWeb := TQZWEB():New('Clientes')");
+  auto web = std::dynamic_pointer_cast<TQZWeb>(expr::Evaluate("oWeb").object());
+  ASSERT_NE(web, nullptr);
+
+  struct Case {
+    const char* name;
+    const char* call;
+    const char* entry;  // {id, handle, face, size, bold, italic, colour, class}
+    int saved;          // nSavTipoFont afterwards: the font number before the call
+  };
+  const Case cases[] = {
+      {"a row", "oWeb:SelectFont('FUENTES', 2, 77)", "8|77|Courier New|12|T|F|255|FNT_8", 0},
+      {"an italic row", "oWeb:SelectFont('fuentes', 3, 78)",
+       "9|78|Times New Roman|15|F|T|16711680|FNT_9", 8},
+      {"no row", "oWeb:SelectFont('FUENTES', 9, 79)", "15|79|Arial|8|F|F|F|FNT_15", 9},
+      {"no such table", "oWeb:SelectFont('NADA', 1, 80)", "7|80|Arial|8|F|F|F|FNT_7", 15},
+  };
+  auto text_of = [](const Value& v) -> std::string {
+    if (v.IsLogical()) return v.logical() ? "T" : "F";
+    if (v.IsNumber()) return std::to_string(static_cast<int64_t>(v.AsNumber()));
+    return std::string(v.AsText());
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expr::Evaluate(c.call);
+    const Value all = expr::Evaluate("oWeb:acFonts");
+    ASSERT_TRUE(all.IsArray());
+    const Value& last = all.array()->items.back();
+    ASSERT_TRUE(last.IsArray());
+    std::string entry;
+    for (const Value& field : last.array()->items) entry += (entry.empty() ? "" : "|") + text_of(field);
+    EXPECT_EQ(entry, c.entry);
+    EXPECT_EQ(expr::Evaluate("oWeb:nSavTipoFont").AsNumber(), c.saved);
+    EXPECT_EQ(table.RecNo(), 2) << "the fonts table stays on its record";
+  }
+  EXPECT_EQ(expr::Evaluate("Len(oWeb:acFonts)").AsNumber(), 4);
+  web->End();
+}
+
+// The navigator's script run in node over a stand-in of the page's elements: the page shown,
+// the label, the bounds of the moves, the zoom list and its refusal below zero.
+constexpr const char* kNavigatorRunner = R"JS(
+const fs = require('fs');
+const html = fs.readFileSync(process.argv[2], 'latin1');
+const start = html.indexOf("<script LANGUAGE='JavaScript'> ");
+const end = html.indexOf('</SCRIPT> ');
+const script = html.substring(start + "<script LANGUAGE='JavaScript'> ".length, end);
+const elements = {};
+function element(id) {
+  if (!elements[id]) {
+    elements[id] = { id: id, style: { zoom: '100%', display: '' }, innerHTML: '', src: '',
+                     value: '', disabled: false, options: [], selectedIndex: 0,
+                     appendChild(o) { this.options.push(o); if (o.id) elements[o.id] = o; } };
+  }
+  return elements[id];
+}
+const sel = element('zoomPorcentaje');
+for (const t of ['100%', '75%', '50%', '25%']) sel.options.push({ text: t });
+const alerts = [];
+const document = {
+  getElementById: id => elements[id] || (id === 'SelActual' ? null : element(id)),
+  createElement: tag => ({ tag: tag, text: '', style: {}, set selected(v) { sel.picked = this; } }),
+  body: { appendChild() {}, removeChild() {} },
+};
+const window = { open() {}, print() {} };
+const navigator = { userAgent: 'Mozilla/5.0 (X11; Linux x86_64)' };
+const run = new Function('document', 'window', 'navigator', 'alert',
+  script + '; return { MovePage, Zoom, BrowserCheck, cGetPageName, ' +
+  'get nPagina() { return nPagina; } };');
+const nav = run(document, window, navigator, m => alerts.push(m));
+const out = [];
+function show(what) {
+  out.push(what + '|' + nav.nPagina + '|' + element('DATOS').src + '|' + element('PAGINA').innerHTML);
+}
+nav.BrowserCheck();
+out.push('zoom hidden|' + element('ListBoxZoom').style.display + element('ButtonZoomPlus').style.display +
+         element('ButtonZoomMinus').style.display);
+show('onload');
+nav.MovePage(4, 0); show('Ultima');
+nav.MovePage(3, 0); show('Siguiente on the last');
+nav.MovePage(5, '7'); show('Ir past the last');
+nav.MovePage(5, '0'); show('Ir to 0');
+nav.MovePage(5, '2'); show('Ir to 2');
+nav.MovePage(2, 0); nav.MovePage(2, 0); show('Anterior twice');
+nav.MovePage(1, 0); show('Primera');
+out.push('page 12|' + nav.cGetPageName(12));
+nav.Zoom(-10);
+out.push('zoom -10|' + element('DivPagina').style.zoom + '|' + (elements['SelActual'] || {}).text);
+nav.Zoom(-100);
+out.push('zoom below 0|' + element('DivPagina').style.zoom + '|' + alerts.join('/'));
+console.log(out.join('\n'));
+)JS";
+
+TEST_F(WebReportTest, TheNavigatorsScriptMovesWithinItsPages) {
+  if (std::system("command -v node >/dev/null 2>&1") != 0) GTEST_SKIP() << "no node here";
+  std::ofstream(Path("runner.js")) << kNavigatorRunner;
+  auto web = TQZWeb::New("Clientes");
+  ASSERT_TRUE(web->Ok());
+  FillThreePages(*web);
+  ASSERT_TRUE(web->GeneratePages());
+  std::string out;
+  const std::string command = "node " + Path("runner.js") + " " + Path("base/~HTML07/Navega00.htm");
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    EXPECT_EQ(::pclose(pipe), 0) << out;
+  }
+  EXPECT_EQ(out,
+            "zoom hidden|nonenonenone\n"
+            "onload|1||P&aacute;gina 1 de 3\n"
+            "Ultima|3|P0000003.HTM|P&aacute;gina 3 de 3\n"
+            "Siguiente on the last|3|P0000003.HTM|P&aacute;gina 3 de 3\n"
+            "Ir past the last|3|P0000003.HTM|P&aacute;gina 3 de 3\n"
+            "Ir to 0|3|P0000003.HTM|P&aacute;gina 3 de 3\n"
+            "Ir to 2|2|P0000002.HTM|P&aacute;gina 2 de 3\n"
+            "Anterior twice|1|P0000001.HTM|P&aacute;gina 1 de 3\n"
+            "Primera|1|P0000001.HTM|P&aacute;gina 1 de 3\n"
+            "page 12|P0000012.HTM\n"
+            "zoom -10|90%|90%\n"
+            "zoom below 0|90%|El porcentaje no puede ser menos que cero.\n");
+  for (int page = 1; page <= 3; ++page) {
+    EXPECT_TRUE(Exists("base/~HTML07/" + web->cPage(0, page))) << "the pages the script names";
+  }
+  web->End();
 }
 
 }  // namespace

@@ -115,20 +115,25 @@ TEST_F(BrowseTest, AHeaderClickRunsTheColumnsActionOnceAndOtherwiseBeeps) {
   auto b = ArrayBrowse(10);
   int runs = 0;
   Value got;
+  gui::Tone tone_heard;
   b->aActions = Value::NewArray({Value(), Value::FromBlock(MakeNativeBlock([&](Args a) -> Value {
                                    ++runs;
                                    got = a[0];
+                                   tone_heard = gui::LastBeep();
                                    return Value();
                                  }))});
   driver_.ClickAt(b->hWnd, {150, b->nHRow() / 2});
   EXPECT_EQ(runs, 1);
+  EXPECT_EQ(tone_heard, (gui::Tone{10000, 55})) << "a 10000 Hz click of one tick, before the action";
   EXPECT_TRUE(got.IsObject() && got.object().get() == b.get()) << "the action gets the browse";
   EXPECT_EQ(driver_.Pixel(b->hWnd, 150, 0), gui::GetSysColor(gui::kColorBtnHighlight))
       << "the header is drawn raised again";
   gui::MessageBeep(0xFFFF);
+  gui::Beep(440, 1);
   driver_.ClickAt(b->hWnd, {50, b->nHRow() / 2});
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(gui::LastMessageBeep(), 0u) << "a column without action beeps";
+  EXPECT_EQ(gui::LastBeep(), (gui::Tone{440, 1})) << "and sounds no click";
 }
 
 TEST_F(BrowseTest, DraggingAColumnEdgeResizesItButNeverBelowFivePixels) {
