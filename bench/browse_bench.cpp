@@ -1,10 +1,11 @@
 // The data browse over a journal of 1,000 and of 1,000,000 lines (one in ten deleted, hidden by
-// SET DELETED ON as the start-up sets it, an index on the entry number), three ways: the whole
+// SET DELETED ON as the start-up sets it, an index on the entry number), four ways: the whole
 // journal in a TWBrowse, a key range in a TWBrowse (the 100,000 entries from 400,001 of the
 // large journal; 500 entries from 401 of the small one) and the same range in a TWBrowseEx. For
 // each: the time and the records read of the first paint, a paint, Down x300, PgDn x5 (moves
 // that stay inside the small range), End, Home and the thumb let go at 50 %, each key through
-// the message loop on the off-screen display, also per key press. A browse is what
+// the message loop on the off-screen display, also per key press. The fourth: the column
+// browse's incremental seek, invoices typed key by key (MeasureColumnSeek). A browse is what
 // the user looks at all day, so each key press over the large journal must stay within twice
 // the small one's, in time and in records read: the exit code is 1 otherwise. The first paint
 // is printed and not judged: opening the table reads each record's deleted flag once.
@@ -29,10 +30,12 @@
 #include "platform/gui/window.h"
 #include "platform/kit/font.h"
 #include "platform/os/io_counts.h"
+#include "platform/xbase/codeblock.h"
 #include "platform/xbase/expression.h"
 #include "platform/xbase/program.h"
 #include "platform/xbase/sets.h"
 #include "ui/browse/browse_module.h"
+#include "ui/browse/cbrowse.h"
 #include "ui/browse/wbrowse.h"
 #include "ui/browse/wbrowse_ex.h"
 #include "ui/kit/meter.h"
@@ -83,20 +86,101 @@ struct Figure {
   bool judged = true;
 };
 
-// The browses measured over each journal. The column browse's incremental seek goes here as
-// another way once the column browse has it: a browse maker and the keys it types.
-enum class Way { kWhole, kRange, kRangeEx };
+// The browses measured over each journal.
+enum class Way { kWhole, kRange, kRangeEx, kColumnSeek };
+const Way kWays[] = {Way::kWhole, Way::kRange, Way::kRangeEx, Way::kColumnSeek};
 const char* WayName(Way w) {
   switch (w) {
     case Way::kWhole: return "TWBrowse, the whole journal";
     case Way::kRange: return "TWBrowse, a key range";
     case Way::kRangeEx: return "TWBrowseEx, the same key range";
+    case Way::kColumnSeek: return "TCBrowse, incremental seek on the concept order";
   }
   return "";
 }
 
+// The column browse over the open journal, its concept column's order (UPPER(CONCEPTO)) active:
+// invoices sought by typing "factura " and a number of three digits from 1 to 9, key by key
+// (each key a soft seek and a repaint; every prefix names a live entry in both journals), an
+// arrow key between two of them emptying the seek text. Per key press: the time and the records
+// read.
+void MeasureColumnSeek(uint32_t n, std::vector<Figure>* out) {
+  xb::db::Areas().SelectAlias("DIARIO");
+  xb::db::WorkArea& area = *xb::db::Areas().Current();
+  xb::expr::Evaluate("ORDCREATE(, 'CONCEPTO', 'UPPER(CONCEPTO)')");
+  area.GoTop();
+  xb::ui::TDialog::Options o;
+  o.pixel = true;
+  o.top = 10;
+  o.left = 10;
+  o.bottom = 610;
+  o.right = 810;
+  o.title = "Diario";
+  auto dialog = xb::ui::TDialog::New(o);
+  std::vector<xb::Value> args(26);
+  args[0] = xb::Value::Int(0);
+  args[1] = xb::Value::Int(0);
+  args[2] = xb::Value::Int(780);
+  args[3] = xb::Value::Int(560);
+  args[7] = xb::Value::FromObject(dialog);
+  args[20] = xb::Value::Text("DIARIO");
+  args[21] = xb::Value::Logical(true);
+  auto browse = std::make_shared<xb::ui::TCBrowse>();
+  xb::ui::TCBrowse::New(xb::Args(std::span<xb::Value>(args)), browse);
+  const int number = area.number();
+  struct Shown {
+    const char* heading;
+    int field, width;
+    const char* order;
+  };
+  for (const Shown& c : {Shown{"Asiento", 0, 80, nullptr}, Shown{"Subcuenta", 2, 120, nullptr},
+                         Shown{"Concepto", 3, 260, "CONCEPTO"}, Shown{"Debe", 4, 120, nullptr}}) {
+    std::vector<xb::Value> col(16);
+    col[0] = xb::Value::Text(c.heading);
+    const int field = c.field;
+    col[1] = xb::Value::FromBlock(xb::MakeNativeBlock([number, field](xb::Args) {
+      return xb::db::Areas().At(number)->GetField(field);
+    }));
+    col[6] = xb::Value::Int(c.width);
+    if (c.order != nullptr) col[13] = xb::Value::Text(c.order);
+    browse->AddColumn(xb::ui::TCColumn::New(xb::Args(std::span<xb::Value>(col))));
+  }
+  xb::gui::TestDriver driver;
+  const auto timed = [&](const char* what, int presses, bool judged,
+                         const std::function<void()>& act) {
+    const uint64_t r = RecordsRead();
+    const auto t0 = Clock::now();
+    act();
+    driver.Pump();
+    out->push_back({what, Millis(t0), RecordsRead() - r, presses, judged});
+  };
+  timed("open and first paint", 1, false, [&] {
+    xb::ui::TDialog::ActivateOptions a;
+    a.modal = false;
+    dialog->Activate(a);
+  });
+  xb::gui::SetFocus(browse->hWnd);
+  driver.Pump();
+  constexpr int kRounds = 30;
+  timed("seek x330 keys", kRounds * 11, true, [&] {
+    for (int i = 0; i < kRounds; ++i) {
+      char typed[16];
+      std::snprintf(typed, sizeof typed, "factura %d%d%d", 1 + i % 9, 1 + (i * 4) % 9,
+                    1 + (i * 7) % 9);
+      driver.Type(browse->hWnd, typed);
+      driver.PressKey(i % 2 == 0 ? xb::gui::VK_DOWN : xb::gui::VK_UP);
+    }
+  });
+  xb::gui::DestroyAllWindows();
+  driver.Pump();
+}
+
 // Shows a browse over the open journal of `n` lines and times the moves.
 void Measure(uint32_t n, Way way, std::vector<Figure>* out) {
+  if (way == Way::kColumnSeek) {
+    MeasureColumnSeek(n, out);
+    return;
+  }
   xb::db::Areas().SelectAlias("DIARIO");
   xb::db::Areas().Current()->GoTop();
   xb::ui::TDialog::Options o;
@@ -172,7 +256,7 @@ bool MeasureJournal(const std::string& folder, uint32_t n, std::vector<std::vect
   if (!xb::db::Areas().Use(path, use)) return false;
   xb::expr::Evaluate("ORDCREATE('" + folder + "/Diario" + std::to_string(n) +
                      ".cdx', 'ASIENTO', 'ASIENTO')");
-  for (Way way : {Way::kWhole, Way::kRange, Way::kRangeEx}) {
+  for (Way way : kWays) {
     out->emplace_back();
     Measure(n, way, &out->back());
   }
@@ -205,9 +289,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   bool within = true;
-  const Way ways[] = {Way::kWhole, Way::kRange, Way::kRangeEx};
   for (std::size_t w = 0; w < small.size() && w < large.size(); ++w) {
-    std::printf("%s\n", WayName(ways[w]));
+    std::printf("%s\n", WayName(kWays[w]));
     std::printf("  %-22s %21s %21s %8s %14s\n", "", "1,000 lines", "1,000,000", "ratio",
                 "reads a press");
     for (std::size_t i = 0; i < small[w].size() && i < large[w].size(); ++i) {

@@ -85,7 +85,7 @@ std::optional<std::string> ReadAccessString(int access_set) {
   db::WorkArea* users = db::Areas().Current();
   std::string access;
   if (users->Seek(CCODUSER(), /*soft=*/false)) {
-    access = TrimBlanks(Field(*users, "Accesos" + std::to_string(access_set)).AsText());
+    access = TrimTrailingBlanks(Field(*users, "Accesos" + std::to_string(access_set)).AsText());
   }
   db::Areas().Close(users->number());
   db::Areas().Select(selected);

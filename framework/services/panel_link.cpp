@@ -11,6 +11,7 @@
 #include "framework/services/about_box.h"
 #include "framework/services/exec_spool.h"
 #include "framework/services/mail_spool.h"
+#include "framework/services/online_service.h"
 #include "framework/services/panel_texts.h"
 #include "framework/services/start_tips.h"
 #include "framework/services/web_page.h"
@@ -410,6 +411,7 @@ void RegisterPanelLinkFunctions(FunctionTable& table) {
   RegisterPrinterNoticeFunctions(table);
   RegisterStartTipsFunctions(table);
   RegisterAboutBoxFunctions(table);
+  RegisterOnlineServiceFunctions(table);
 }
 
 Module ServicesModule() {

@@ -1,14 +1,12 @@
 #include "platform/os/mail.h"
 
-#include <curl/curl.h>
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <string>
 
+#include "platform/os/curl_library.h"
 #include "platform/os/env.h"
 #include "platform/os/files.h"
 #include "platform/os/trim.h"
@@ -307,72 +305,14 @@ size_t ReadUpload(char* buffer, size_t size, size_t count, void* user) {
   return n;
 }
 
-// libcurl, loaded when the first mail is sent: linked in, it and the thirty libraries it brings
-// would be loaded by every program at its start, most of which never send a mail.
-struct MailLibrary {
-  void* handle = nullptr;
-  std::string error;  // why it could not be loaded, when `handle` is null
-  CURLcode (*global_init)(long) = nullptr;
-  CURL* (*easy_init)() = nullptr;
-  CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = nullptr;
-  CURLcode (*easy_perform)(CURL*) = nullptr;
-  CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
-  const char* (*easy_strerror)(CURLcode) = nullptr;
-  void (*easy_cleanup)(CURL*) = nullptr;
-  curl_slist* (*slist_append)(curl_slist*, const char*) = nullptr;
-  void (*slist_free_all)(curl_slist*) = nullptr;
-};
-
-template <typename Fn>
-bool ResolveCurlSymbol(void* handle, const char* name, Fn* fn) {
-  *fn = reinterpret_cast<Fn>(dlsym(handle, name));
-  return *fn != nullptr;
-}
-
-const MailLibrary& CurlLibrary() {
-  static const MailLibrary library = [] {
-    constexpr const char* kName = "libcurl.so.4";
-    MailLibrary l;
-    l.handle = dlopen(kName, RTLD_NOW | RTLD_LOCAL);
-    const bool ok = l.handle != nullptr &&
-                    ResolveCurlSymbol(l.handle, "curl_global_init", &l.global_init) &&
-                    ResolveCurlSymbol(l.handle, "curl_easy_init", &l.easy_init) &&
-                    ResolveCurlSymbol(l.handle, "curl_easy_setopt", &l.easy_setopt) &&
-                    ResolveCurlSymbol(l.handle, "curl_easy_perform", &l.easy_perform) &&
-                    ResolveCurlSymbol(l.handle, "curl_easy_getinfo", &l.easy_getinfo) &&
-                    ResolveCurlSymbol(l.handle, "curl_easy_strerror", &l.easy_strerror) &&
-                    ResolveCurlSymbol(l.handle, "curl_easy_cleanup", &l.easy_cleanup) &&
-                    ResolveCurlSymbol(l.handle, "curl_slist_append", &l.slist_append) &&
-                    ResolveCurlSymbol(l.handle, "curl_slist_free_all", &l.slist_free_all);
-    if (!ok) {
-      const char* why = dlerror();
-      l.error = std::string("smtp: ") + kName + " cannot be loaded";
-      if (why != nullptr) l.error += std::string(": ") + why;
-      if (l.handle != nullptr) dlclose(l.handle);
-      l.handle = nullptr;
-      return l;
-    }
-    l.global_init(CURL_GLOBAL_DEFAULT);
-    return l;
-  }();
-  return library;
-}
-
 }  // namespace
 
 SmtpOutcome SendSmtp(const SmtpServer& server, const std::string& from,
                      const std::vector<std::string>& recipients, std::string_view mail) {
   SmtpOutcome outcome;
-  const MailLibrary& lib = CurlLibrary();
-  if (lib.handle == nullptr) {
-    outcome.detail = lib.error;
-    return outcome;
-  }
-  CURL* curl = lib.easy_init();
-  if (curl == nullptr) {
-    outcome.detail = "smtp: no transfer handle";
-    return outcome;
-  }
+  CURL* curl = NewCurlTransfer("smtp", &outcome.detail);
+  if (curl == nullptr) return outcome;
+  const CurlLibrary& lib = Curl();
   curl_slist* rcpt = nullptr;
   for (const std::string& r : recipients) rcpt = lib.slist_append(rcpt, ("<" + r + ">").c_str());
   const std::string envelope_from = "<" + from + ">";

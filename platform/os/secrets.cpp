@@ -1,13 +1,13 @@
 #include "platform/os/secrets.h"
 
+#include <unistd.h>  // environ
+
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
 
 #include "platform/os/cp1252.h"
-
-extern char** environ;
 
 namespace xb::os {
 namespace {

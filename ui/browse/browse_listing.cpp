@@ -15,6 +15,7 @@
 #include "platform/xbase/text.h"
 #include "platform/xbase/value_helpers.h"
 #include "ui/browse/wbrowse.h"
+#include "ui/window/message_boxes.h"
 
 namespace xb::ui {
 namespace browse_listing {
@@ -49,7 +50,11 @@ std::shared_ptr<kit::TReport> NewReport(const std::string& title) {
   args[9] = Value::Logical(true);
   args[12] = Value::Text(std::string("Impresión"_w));
   const Value report = made->object()->Send("New", Args(std::span<Value>(args)));
-  if (!report.IsObject()) return nullptr;
+  if (!report.IsObject()) {
+    // The report class makes no report without a printer, not even a preview.
+    MSGALERT(Value::Text("No hay impresora instalada."));
+    return nullptr;
+  }
   auto r = std::dynamic_pointer_cast<kit::TReport>(report.object());
   if (r == nullptr) return nullptr;
   std::weak_ptr<kit::TReport> weak = r;

@@ -7,7 +7,8 @@
 // "Fecha: <today>, Hora: <hh:mm:ss>", the page footer "Talvane QZ - Página" and the page number
 // in ten characters, no fonts or pens, no summary, the screen as its device, the name
 // "Impresión". A column is as many characters wide as its width in pixels holds the letter "B"
-// in the browse font.
+// in the browse font. A machine without a printer gets no report, not even a preview: the user
+// is told "No hay impresora instalada." and the browse stays as it was.
 #pragma once
 
 #include <functional>

@@ -9,6 +9,7 @@
 #include "platform/xbase/codeblock.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/value_helpers.h"
+#include "ui/browse/browse_listing.h"
 #include "ui/browse/browse_strip.h"
 #include "ui/browse/cell_paint.h"
 #include "ui/look/appearance.h"
@@ -213,6 +214,43 @@ void TCBrowse::SetArray(const Value& array) {
   }
 }
 
+void TCBrowse::SetoDBF(const Value& object) {
+  if (!object.IsObject()) return;
+  oDbf = object;
+  cAlias = "DBFOBJECT";
+  const auto send = [object](std::string_view message, std::vector<Value> args = {}) {
+    return object.object()->Send(message, Args(std::span<Value>(args)));
+  };
+  bGoTop = Value::FromBlock(MakeNativeBlock([send](Args) -> Value { return send("GoTop"); }));
+  bGoBottom =
+      Value::FromBlock(MakeNativeBlock([send](Args) -> Value { return send("GoBottom"); }));
+  bLogicLen =
+      Value::FromBlock(MakeNativeBlock([send](Args) -> Value { return send("RecCount"); }));
+  // One record at a time, never past either end: the records really moved.
+  bSkip = Value::FromBlock(MakeNativeBlock([send](Args a) -> Value {
+    const int n = NumArg(a[0], 1);
+    const int step = n < 0 ? -1 : 1;
+    int moved = 0;
+    while (moved != n) {
+      send("Skip", {Value::Int(step)});
+      if (step > 0 ? send("Eof").AsLogical(false) : send("Bof").AsLogical(false)) {
+        if (step > 0) send("Skip", {Value::Int(-1)});
+        break;
+      }
+      moved += step;
+    }
+    return Value::Int(moved);
+  }));
+  ForgetCount();
+  nRowPos = 1;
+  lHitTop = lHitBottom = false;
+  EvalIf(bGoTop);
+  if (hWnd != 0) {
+    SetVScrollRange(LogicLen());
+    VScrollTo(1);
+  }
+}
+
 // ---- completion
 
 void TCBrowse::Default() {
@@ -324,9 +362,24 @@ void TCBrowse::SelFont() {
   Refresh();
 }
 
-void TCBrowse::Report() {
+void TCBrowse::Report(const Value& title) {
   SetFocus();
-  GoTop();
+  std::vector<ListingColumn> columns;
+  for (int c = 1; c <= ColumnCount(); ++c) {
+    std::shared_ptr<TCColumn> column = GetColumn(c);
+    ListingColumn listed;
+    const std::string heading = CVALTOCHAR(column->cHeading);
+    listed.heading = Value::Text(heading.empty() ? " " : heading);
+    listed.width = column->nWidth;
+    listed.blank = column->lBitMap;
+    listed.value = [column](int) -> Value {
+      const Value v = column->Data();
+      const bool picture = column->cPicture.IsText() && !column->cPicture.text().empty();
+      return picture ? Value::Text(column->Text(v)) : v;
+    };
+    columns.push_back(std::move(listed));
+  }
+  PrintBrowseListing(*this, title, std::move(columns));
 }
 
 // ---- the blocks of a listing

@@ -69,6 +69,9 @@ class TCBrowse : public TWBrowse {
 
   // ---- sources
   void SetArray(const Value& array) override;
+  // A database object as the source (alias "DBFOBJECT"): the browse moves and counts through its
+  // messages GoTop, GoBottom, Skip(n), Eof, Bof and RecCount.
+  void SetoDBF(const Value& object);
   // Completion once the window exists (widths, colours, footers, the first order, bars, font).
   void Default() override;
 
@@ -131,8 +134,10 @@ class TCBrowse : public TWBrowse {
   // ---- context
   void SetContext(bool keep);
   void SelFont() override;
-  // The browse takes the focus and goes to its first record.
-  void Report();
+  // Report(cTitle): the browse takes the focus and its columns are printed through the report
+  // preview (browse_listing.h): headings, widths and values (through the column's picture)
+  // of every column; image columns print blank. The browse stays on its record.
+  void Report(const Value& title = {}) override;
 
   // ---- data (names of the kit)
   Value aColumns, aArray;

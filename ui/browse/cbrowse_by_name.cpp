@@ -147,9 +147,14 @@ const ClassInfo& TCBrowse::ColumnBrowseClass() {
                     if (!a[0].IsNil()) B(self).oCtx = a[0];
                     return Value();
                   })
+          .Method("SetoDBF",
+                  [](Object& self, Args a) -> Value {
+                    B(self).SetoDBF(a[0]);
+                    return Value();
+                  })
           .Method("Report",
-                  [](Object& self, Args) -> Value {
-                    B(self).Report();
+                  [](Object& self, Args a) -> Value {
+                    B(self).Report(a[0]);
                     return Value();
                   })
           .Method("Inspect",

@@ -69,6 +69,7 @@ using namespace key_range;
 std::shared_ptr<KeyRange> KeyRange::Make(db::WorkArea& area, const std::string& expression,
                                          const Value& from, const Value& to) {
   auto range = std::make_shared<KeyRange>();
+  range->expression_ = expression;
   range->from_ = from;
   range->to_ = to.IsNil() ? from : to;
   range->key_ = expr::CompileBlock(expression);
@@ -85,7 +86,6 @@ std::shared_ptr<KeyRange> KeyRange::Make(db::WorkArea& area, const std::string& 
       const Value key = EvalIn(area, order_key);
       same = same && key.type() == value.type();
     }
-    range->on_order_key_ = LeadsKey(expression, order->KeyExpression());
   }
   range->mismatch_ = !same;
   return range;
@@ -120,7 +120,10 @@ int KeyRange::Skip(db::WorkArea& area, int n) const {
 }
 
 std::optional<std::pair<uint32_t, uint32_t>> KeyRange::KeySpan(db::WorkArea& area) const {
-  if (mismatch_ || !on_order_key_) return std::nullopt;
+  if (mismatch_) return std::nullopt;
+  // Key positions stand for the range's records only in an order on its expression.
+  const db::Order* order = area.OrderAt(area.CurrentOrder());
+  if (order == nullptr || !LeadsKey(expression_, order->KeyExpression())) return std::nullopt;
   const db::WorkArea::Position saved = area.Save();
   std::optional<std::pair<uint32_t, uint32_t>> span;
   GoTop(area);

@@ -65,10 +65,10 @@ class KeyRange {
   bool mismatch() const { return mismatch_; }
 
  private:
+  std::string expression_;
   BlockRef key_;
   Value from_, to_;
   bool mismatch_ = false;
-  bool on_order_key_ = false;
 };
 
 // BRWGOTO(n, bCondition): skips up to n records of the current area while the condition holds;

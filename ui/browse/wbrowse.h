@@ -128,7 +128,7 @@ class TWBrowse : public TControl, public ControlOwner {
   // Report(cTitle, lPreview): the browse's rows printed through the report preview
   // (browse_listing.h); the title defaults to the owner's, the listing always goes to the
   // screen.
-  void Report(const Value& title = {});
+  virtual void Report(const Value& title = {});
 
   // ---- look
   void LoadLook();

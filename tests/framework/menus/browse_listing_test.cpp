@@ -21,8 +21,11 @@
 #include "platform/xbase/text.h"
 #include "tests/platform/kit/pdf_tools.h"
 #include "tests/platform/os/temp_folder_fixture.h"
+#include "ui/browse/cbrowse.h"
 #include "ui/browse/wbrowse.h"
 #include "ui/kit/preview.h"
+#include "ui/kit/tree_item.h"
+#include "ui/look/tree_builder.h"
 #include "ui/window/dialog.h"
 
 const xb::gui::EmbeddedResources& MenusDialogs();
@@ -94,7 +97,8 @@ class BrowseListingTest : public os::testing::TempFolderTest {
         return;
       }
       previewed = true;
-      EXPECT_EQ(driver_.SavePng(window, ::testing::TempDir() + "browse_listing_preview.png"), "");
+      const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+      EXPECT_EQ(driver_.SavePng(window, ::testing::TempDir() + "browse_listing_" + name + ".png"), "");
       driver_.Click(gui::GetDlgItem(window, ui::kPreviewPrint));
       driver_.Click(driver_.FindByCaption(window, "Cerrar"));
     };
@@ -216,6 +220,56 @@ TEST_F(BrowseListingTest, AnArrayPrintsEveryElementAndStaysOnItsOwn) {
   EXPECT_EQ(b->aColSizes.array()->items[2].AsNumber(), 80);
 }
 
+TEST_F(BrowseListingTest, ATreePrintsItsShownNodesWithoutItsPicturesAndStaysOnItsNode) {
+  auto tree = ui::TREEBEGIN();
+  ui::_TREEITEM("Uno");
+  ui::_TREEITEM("Dos");
+  ui::TREEBEGIN();
+  ui::_TREEITEM("Dos.a");
+  ui::TREEEND();
+  ui::_TREEITEM("Tres");
+  ui::TREEEND();
+  auto b = MakeBrowse({});
+  b->SetTree(tree);
+  b->Skip(1);
+  ASSERT_TRUE(b->Cargo.IsObject());
+  ASSERT_EQ(static_cast<ui::TTreeItem&>(*b->Cargo.object()).cPrompt, "Dos");
+
+  const std::vector<std::string> pages = ListThroughThePreview({Value::Text(Cp1252FromUtf8("Árbol"))});
+  ASSERT_EQ(pages.size(), 1u);
+  const std::string& page = pages[0];
+  for (const char* node : {"Uno", "Dos", "Tres"}) {
+    const std::string line = LineWith(page, node);
+    EXPECT_NE(line, "") << node << "\n" << page;
+    EXPECT_EQ(line.find_first_of("0123456789"), std::string::npos)
+        << "a picture handle printed: " << line;
+  }
+  EXPECT_EQ(page.find("Dos.a"), std::string::npos) << "a closed node's children are not shown";
+  ASSERT_TRUE(b->Cargo.IsObject());
+  EXPECT_EQ(static_cast<ui::TTreeItem&>(*b->Cargo.object()).cPrompt, "Dos") << "the node stays";
+  b->Skip(1);
+  EXPECT_EQ(static_cast<ui::TTreeItem&>(*b->Cargo.object()).cPrompt, "Tres")
+      << "and the browse goes on from it";
+}
+
+TEST_F(BrowseListingTest, WithoutAPrinterTheUserIsToldAndTheBrowseStays) {
+  WriteFile("WINDOWS/win.ini", "[windows]\r\n");
+  std::vector<Value> rows;
+  for (int i = 1; i <= 3; ++i) rows.push_back(Value::NewArray({Value::Text("Fila " + std::to_string(i))}));
+  const Value array = Value::NewArray(rows);
+  auto b = MakeBrowse({{6, Value::NewArray({Value::Text("Nombre")})}});
+  b->SetArray(array);
+  b->nAt = 2;
+  driver_.AnswerBox(1);
+  bool opened = false;
+  driver_.WhenWindowOpens([&](gui::Hwnd) { opened = true; });
+  EXPECT_TRUE(b->Send("Report").IsNil());
+  ASSERT_EQ(driver_.boxes().size(), 1u);
+  EXPECT_EQ(driver_.boxes()[0].text, "No hay impresora instalada.");
+  EXPECT_FALSE(opened) << "no progress dialog, no preview";
+  EXPECT_EQ(b->nAt, 2);
+}
+
 TEST_F(BrowseListingTest, AnEmptyRangePrintsNoLine) {
   const std::string path = Path("Vacia.dbf");
   ASSERT_TRUE(db::Areas().Create(path, {{"NOMBRE", 'C', 20, 0}}));
@@ -235,6 +289,71 @@ TEST_F(BrowseListingTest, AnEmptyRangePrintsNoLine) {
   const std::vector<std::string> pages = ListThroughThePreview();
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(pages[0].find("ALONSO"), std::string::npos) << pages[0];
+}
+
+// The column browse prints its columns: headings, values through the column's picture, image
+// columns blank; the browse stays on its record.
+TEST_F(BrowseListingTest, AColumnBrowsePrintsItsColumns) {
+  const std::string path = Path("Saldos.dbf");
+  ASSERT_TRUE(db::Areas().Create(path, {{"NOMBRE", 'C', 20, 0}, {"SALDO", 'N', 10, 2}}));
+  db::UseOptions use;
+  use.new_area = true;
+  ASSERT_TRUE(db::Areas().Use(path, use));
+  db::WorkArea& area = *db::Areas().Current();
+  const struct {
+    const char* name;
+    double saldo;
+  } rows[] = {{"ALONSO", 1234.5}, {"MUÑOZ", 7}, {"NAVARRO", 88.25}};
+  for (const auto& r : rows) {
+    ASSERT_TRUE(area.Append());
+    area.PutField(0, Value::Text(Cp1252FromUtf8(r.name)));
+    area.PutField(1, Value::Num(r.saldo, 10, 2));
+  }
+  area.GoTo(2);
+  std::vector<Value> args(26);
+  args[0] = Value::Int(5);
+  args[1] = Value::Int(5);
+  args[2] = Value::Int(500);
+  args[3] = Value::Int(300);
+  args[7] = Value::FromObject(dialog_);
+  args[20] = Value::Text(area.alias());
+  args[21] = Value::Logical(true);
+  auto b = std::make_shared<ui::TCBrowse>();
+  ui::TCBrowse::New(Args(std::span<Value>(args)), b);
+  browse_ = b;
+  const auto column = [&](const char* heading, Value data, int width, Value picture, bool image) {
+    std::vector<Value> c(16);
+    c[0] = Value::Text(heading);
+    c[1] = std::move(data);
+    c[2] = std::move(picture);
+    c[6] = Value::Int(width);
+    c[7] = Value::Logical(image);
+    b->AddColumn(ui::TCColumn::New(Args(std::span<Value>(c))));
+  };
+  column("Cliente", Value::FromBlock(MakeNativeBlock([&area](Args) { return area.GetField(0); })),
+         160, Value(), false);
+  column("Saldo", Value::FromBlock(MakeNativeBlock([&area](Args) { return area.GetField(1); })),
+         100, Value::Text("@E 9,999.99"), false);
+  column("Marca", Value::FromBlock(MakeNativeBlock([](Args) {
+           return Value::NewArray({Value::Int(1), Value::Int(16), Value::Int(16)});
+         })),
+         40, Value(), true);
+  ui::TDialog::ActivateOptions a;
+  a.modal = false;
+  dialog_->Activate(a);
+  driver_.Pump();
+
+  const std::vector<std::string> pages = ListThroughThePreview({Value::Text("Saldos")});
+  ASSERT_EQ(pages.size(), 1u);
+  const std::string& page = pages[0];
+  for (const char* heading : {"Saldos", "Cliente", "Saldo", "Marca"}) {
+    EXPECT_NE(page.find(heading), std::string::npos) << heading << "\n" << page;
+  }
+  EXPECT_NE(LineWith(page, "ALONSO").find("1.234,50"), std::string::npos) << page;
+  EXPECT_NE(LineWith(page, "MUÑOZ").find("7,00"), std::string::npos) << page;
+  EXPECT_NE(LineWith(page, "NAVARRO").find("88,25"), std::string::npos) << page;
+  EXPECT_EQ(LineWith(page, "ALONSO").find("16"), std::string::npos) << "the image prints blank";
+  EXPECT_EQ(area.RecNo(), 2u) << "the browse stays on its record";
 }
 
 }  // namespace

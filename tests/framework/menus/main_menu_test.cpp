@@ -55,9 +55,10 @@ std::vector<MenuRow> OfficeMenu() {
       {5, "", "", ""},
   };
 }
-// Heading, "Clientes Varios" 2, "Clientes" 1, "Bancos" 0, "Utilidades" 0 (not controlled),
-// separator, "Colores" 1, "Cierre" 2; the rest is filled with "0".
-constexpr const char* kOfficeAccess = "22100212";
+// Heading (a blank: the string is trimmed at its end only, so that the positions stay),
+// "Clientes Varios" 2, "Clientes" 1, "Bancos" 0, "Utilidades" 0 (not controlled), separator,
+// "Colores" 1, "Cierre" 2; the rest is filled with "0".
+constexpr const char* kOfficeAccess = " 2100212  ";
 
 class OfficeMenuTest : public MainMenuTest {
  protected:

@@ -38,6 +38,23 @@ inline std::string ReadBytes(const std::string& path) {
   return s.str();
 }
 
+// Starts a python3 server program given its folder as argv[1], which writes the port it listens
+// on to the file "port" there (through a rename, so the file is never read half written), and
+// waits for that file: `*port` is 0 when the server did not start. The caller kills the process.
+inline std::unique_ptr<Process> StartPythonServer(const char* script, const std::string& folder,
+                                                  int* port) {
+  *port = 0;
+  auto child = CurrentEnv().Spawn({"python3", "-I", "-S", "-c", script, folder});
+  if (!child.ok()) return nullptr;
+  const std::string port_file = folder + "/port";
+  // A loaded machine can take seconds to start python3.
+  for (int i = 0; i < 3000 && !std::filesystem::exists(port_file); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  *port = std::atoi(ReadBytes(port_file).c_str());
+  return std::move(child.value());
+}
+
 // The server's program: argv[1] is its folder. It writes "port" there when listening, and for
 // each message n "n.from", "n.to" (one recipient a line) and "n.data" (the message's bytes,
 // dot-stuffing undone).
@@ -101,15 +118,7 @@ class SmtpSink {
  public:
   explicit SmtpSink(std::string folder) : folder_(std::move(folder)) {
     std::filesystem::create_directories(folder_);
-    auto child = CurrentEnv().Spawn({"python3", "-I", "-S", "-c", kSmtpSinkScript, folder_});
-    if (!child.ok()) return;
-    process_ = std::move(child.value());
-    const std::string port_file = folder_ + "/port";
-    // A loaded machine can take seconds to start python3.
-    for (int i = 0; i < 3000 && !std::filesystem::exists(port_file); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    port_ = std::atoi(ReadBytes(port_file).c_str());
+    process_ = StartPythonServer(kSmtpSinkScript, folder_, &port_);
   }
   ~SmtpSink() {
     if (process_) {

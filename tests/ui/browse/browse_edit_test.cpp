@@ -47,19 +47,10 @@ class BrowseEditTest : public BrowseTest {
   // Double-clicks column `column` of the current row and, in the editor, clears the text and
   // types `text` then Enter. False when no editor opened.
   bool EditCell(int column, const std::string& text) {
-    bool opened = false;
-    driver_.WhenWindowOpens([&](gui::Hwnd editor) {
-      const gui::Hwnd get = driver_.FindByClass(editor, "Edit");
-      if (get == 0) return;
-      opened = true;
-      gui::SendMessage(get, gui::EM_SETSEL, 0, -1);
-      driver_.PressKey(gui::VK_DELETE);
-      driver_.Type(get, text);
-      driver_.PressKey(gui::VK_RETURN);
-    });
+    const std::shared_ptr<bool> opened = TypeInNextEditor(text);
     const int x = column == 1 ? 50 : column == 2 ? 150 : 300;
     driver_.DoubleClickAt(browse_->hWnd, {x, RowY(browse_->nRowPos)});
-    return opened;
+    return *opened;
   }
   std::string path_;
 };
@@ -113,36 +104,8 @@ TEST_F(BrowseEditTest, TextThatDoesNotConvertIsRefusedAndTheFieldKept) {
 
 TEST_F(BrowseEditTest, ARecordLockedByAnotherProcessShowsTheMessageAndWritesNothing) {
   db::WorkArea& area = Open();
-  // Another process holds record 1's lock until it is told to go.
-  int to_child[2], to_parent[2];
-  ASSERT_EQ(pipe(to_child), 0);
-  ASSERT_EQ(pipe(to_parent), 0);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    close(to_child[1]);
-    close(to_parent[0]);
-    auto t = db::DbfTable::Open(path_);
-    char c = t.ok() && (*t)->LockRecord(1).ok() ? 'y' : 'n';
-    (void)!write(to_parent[1], &c, 1);
-    (void)!read(to_child[0], &c, 1);  // the parent's word, or its end
-    _exit(0);
-  }
-  close(to_child[0]);
-  close(to_parent[1]);
-  struct Release {
-    int fd, from;
-    pid_t pid;
-    ~Release() {
-      close(fd);
-      close(from);
-      int status = 0;
-      waitpid(pid, &status, 0);
-    }
-  } release{to_child[1], to_parent[0], pid};
-  char c = 0;
-  ASSERT_EQ(read(to_parent[0], &c, 1), 1);
-  ASSERT_EQ(c, 'y');
+  const RecordLockInChild other(path_, 1);
+  ASSERT_TRUE(other.held());
   driver_.AnswerBox(1);
   EXPECT_FALSE(EditCell(2, "Otro")) << "no editor opens";
   ASSERT_EQ(driver_.boxes().size(), 1u);

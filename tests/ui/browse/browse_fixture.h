@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/db/dbf_table.h"
 #include "platform/db/workarea.h"
 #include "platform/gui/test_driver.h"
 #include "platform/gui/window.h"
@@ -27,18 +32,52 @@ inline std::vector<Value> Positional(size_t size, std::initializer_list<std::pai
   return args;
 }
 
+// Another process that holds the lock of record `recno` of the table at `path` until this object
+// goes (held() says whether it got it).
+class RecordLockInChild {
+ public:
+  RecordLockInChild(const std::string& path, uint32_t recno) {
+    int to_child[2], to_parent[2];
+    if (pipe(to_child) != 0 || pipe(to_parent) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(to_child[1]);
+      close(to_parent[0]);
+      auto t = db::DbfTable::Open(path);
+      char c = t.ok() && (*t)->LockRecord(recno).ok() ? 'y' : 'n';
+      (void)!write(to_parent[1], &c, 1);
+      (void)!read(to_child[0], &c, 1);  // the parent's word, or its end
+      _exit(0);
+    }
+    close(to_child[0]);
+    close(to_parent[1]);
+    to_child_ = to_child[1];
+    from_child_ = to_parent[0];
+    char c = 0;
+    held_ = pid_ > 0 && read(from_child_, &c, 1) == 1 && c == 'y';
+  }
+  ~RecordLockInChild() {
+    if (pid_ <= 0) return;
+    close(to_child_);
+    close(from_child_);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  RecordLockInChild(const RecordLockInChild&) = delete;
+  RecordLockInChild& operator=(const RecordLockInChild&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  pid_t pid_ = -1;
+  int to_child_ = -1, from_child_ = -1;
+  bool held_ = false;
+};
+
 class BrowseTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Sets().deleted = true;
-    TDialog::Options o;
-    o.top = 10;
-    o.left = 10;
-    o.bottom = 330;
-    o.right = 430;
-    o.title = "Browse";
-    o.pixel = true;
-    dialog_ = TDialog::New(o);
+    MakeDialog();
     dir_ = std::filesystem::temp_directory_path() /
            ("browse_test_" + std::to_string(::getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -51,6 +90,36 @@ class BrowseTest : public ::testing::Test {
     driver_.Pump();
     db::Areas().CloseAll();
     std::filesystem::remove_all(dir_);
+  }
+
+  // The dialog the browses go on (not shown yet).
+  void MakeDialog() {
+    TDialog::Options o;
+    o.top = 10;
+    o.left = 10;
+    o.bottom = 330;
+    o.right = 430;
+    o.title = "Browse";
+    o.pixel = true;
+    dialog_ = TDialog::New(o);
+  }
+
+  // Arms the next window that opens holding an "Edit" control: `seen` runs while it is open,
+  // then its text is replaced by `text` and Enter pressed. The flag tells whether it opened.
+  std::shared_ptr<bool> TypeInNextEditor(const std::string& text,
+                                         std::function<void()> seen = {}) {
+    auto opened = std::make_shared<bool>(false);
+    driver_.WhenWindowOpens([this, opened, text, seen](gui::Hwnd editor) {
+      const gui::Hwnd get = driver_.FindByClass(editor, "Edit");
+      if (get == 0) return;
+      *opened = true;
+      if (seen) seen();
+      gui::SendMessage(get, gui::EM_SETSEL, 0, -1);
+      driver_.PressKey(gui::VK_DELETE);
+      driver_.Type(get, text);
+      driver_.PressKey(gui::VK_RETURN);
+    });
+    return opened;
   }
 
   void Show() {

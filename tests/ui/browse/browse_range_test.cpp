@@ -70,14 +70,7 @@ class BrowseRangeTest : public BrowseTest {
     db::Areas().CloseAll();
     std::filesystem::remove(dir_ / "Clientes.dbf");
     std::filesystem::remove(dir_ / "Clientes.cdx");
-    TDialog::Options o;
-    o.top = 10;
-    o.left = 10;
-    o.bottom = 330;
-    o.right = 430;
-    o.title = "Browse";
-    o.pixel = true;
-    dialog_ = TDialog::New(o);
+    MakeDialog();
   }
 
   // The names (UTF-8, trimmed) of the records the browse shows from its top, walking down.
@@ -226,14 +219,11 @@ TEST_F(BrowseRangeTest, RecCountCountsFromItsBoundAndStopsAtnMaxFilter) {
   (void)area;
 }
 
-// A range over an order on another expression than the range's: its records are counted by
-// walking them (no key positions stand for them), and the count agrees with the walk.
+// A range on another expression than the order's key (its first letter, in the order of the
+// names): its records are counted by walking them, as no key positions stand for them, and the
+// count agrees with the walk.
 TEST_F(BrowseRangeTest, ARangeOffTheOrdersKeyIsCountedByWalking) {
   db::WorkArea& area = Clients(Sample(), "NOMBRE");
-  db::IndexOnSpec spec;
-  spec.tag = "SUBNOM";
-  spec.key = "SUBSTR(NOMBRE, 1, 1)";
-  ASSERT_TRUE(db::IndexOn(area, spec).ok());
   auto b = MakeBrowse({{9, Value::Text("SUBSTR(NOMBRE, 1, 1)")}, {10, Value::Text("M")}});
   Show();
   EXPECT_EQ(b->LogicLen(), 6);

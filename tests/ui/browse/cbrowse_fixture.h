@@ -82,12 +82,13 @@ class ColumnBrowseTest : public BrowseTest {
     return -1;
   }
 
-  // Saves the dialog's picture as `name` in the test's folder (and, with XB_KEEP_PNG naming a
+  // Saves the picture of `window` (the dialog when 0) as `name` in the test's folder (and, with XB_KEEP_PNG naming a
   // folder, there too, to be looked at).
-  void SavePicture(const std::string& name) {
-    EXPECT_EQ(driver_.SavePng(dialog_->hWnd, (dir_ / name).string()), "") << name;
+  void SavePicture(const std::string& name, gui::Hwnd window = 0) {
+    if (window == 0) window = dialog_->hWnd;
+    EXPECT_EQ(driver_.SavePng(window, (dir_ / name).string()), "") << name;
     if (const char* keep = std::getenv("XB_KEEP_PNG")) {
-      driver_.SavePng(dialog_->hWnd, (std::filesystem::path(keep) / name).string());
+      driver_.SavePng(window, (std::filesystem::path(keep) / name).string());
     }
   }
 

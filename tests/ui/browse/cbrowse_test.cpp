@@ -3,10 +3,16 @@
 // classic look, the background, the row height; keys and clicks through the message loop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/gui/message.h"
 #include "tests/ui/browse/cbrowse_fixture.h"
+#include "platform/gui/bmp.h"
 #include "platform/gui/gdi_handles.h"
+#include "platform/os/io_counts.h"
+#include "platform/xbase/expression.h"
 #include "platform/xbase/function_table.h"
+#include "platform/xbase/value_helpers.h"
 #include "ui/browse/cell_paint.h"
 #include "ui/look/appearance.h"
 
@@ -27,6 +33,43 @@ Value HostFill(Args a) {
   return Value();
 }
 Value NewerLook(Args) { return Value::Logical(true); }
+
+// A database object of `n` numbered rows: the messages a browse moves and counts with.
+class Rows : public Object {
+ public:
+  explicit Rows(int n) : n_(n) {}
+  const ClassInfo& Class() const override {
+    static const ClassInfo info =
+        ClassInfo("ROWS")
+            .Method("GoTop", [](Object& o, Args) { return At(o, 1); })
+            .Method("GoBottom", [](Object& o, Args) { return At(o, Self(o).n_); })
+            .Method("Skip",
+                    [](Object& o, Args a) {
+                      Rows& r = Self(o);
+                      const int to = r.at_ + NumArg(a[0], 1);
+                      r.eof_ = to > r.n_;
+                      r.bof_ = to < 1;
+                      // As a table: past the end on the phantom row, before the top on the first.
+                      r.at_ = std::clamp(to, 1, r.n_ + 1);
+                      return Value();
+                    })
+            .Method("Eof", [](Object& o, Args) { return Value::Logical(Self(o).eof_); })
+            .Method("Bof", [](Object& o, Args) { return Value::Logical(Self(o).bof_); })
+            .Method("RecCount", [](Object& o, Args) { return Value::Int(Self(o).n_); });
+    return info;
+  }
+  int at() const { return at_; }
+
+ private:
+  static Rows& Self(Object& o) { return static_cast<Rows&>(o); }
+  static Value At(Object& o, int at) {
+    Self(o).at_ = at;
+    Self(o).eof_ = Self(o).bof_ = false;
+    return Value();
+  }
+  int n_, at_ = 1;
+  bool eof_ = false, bof_ = false;
+};
 Value OlderLook(Args) { return Value::Logical(false); }
 
 }  // namespace cbrowse_test
@@ -145,6 +188,168 @@ TEST_F(ColumnBrowseTest, InCellModeKeysAndClicksMoveOneCell) {
   EXPECT_EQ(driver_.Pixel(h, CellX(1), RowY(4)), cbrowse_test::kWhite);
   EXPECT_EQ(driver_.Pixel(h, CellX(1), RowY(2)), cbrowse_test::kWhite) << "the cell left behind";
   SavePicture("cells.png");
+}
+
+// A footing on any column puts the footer row under the data rows, in the header's colours,
+// raised; the data rows are one fewer.
+TEST_F(ColumnBrowseTest, AFootingShowsAFooterRowUnderTheRows) {
+  auto plain = ArrayColumnBrowse(50, 2, 100);
+  const int rows_without = plain->nRowCount();
+  gui::DestroyAllWindows();
+  driver_.Pump();
+  MakeDialog();
+  auto b = MakeColumnBrowse({});
+  b->SetArray(plain->aArray);
+  b->AddColumn(Col("Cuenta", Element(1), 100, {{15, Value::Text("Total")}}));
+  b->AddColumn(Col("Importe", Element(2), 100));
+  Show();
+  ASSERT_TRUE(b->lFooting);
+  EXPECT_EQ(b->nRowCount(), rows_without - 1);
+  const int rh = b->nHRow();
+  const int footer_y = (b->nRowCount() + 1) * rh;
+  EXPECT_EQ(driver_.Pixel(b->hWnd, 70, footer_y + rh / 2), cbrowse_test::kHeaderBack) << "footer";
+  EXPECT_EQ(driver_.Pixel(b->hWnd, 100, footer_y + rh / 2),
+            gui::GetSysColor(gui::kColorBtnHighlight))
+      << "raised: the second footer cell's left edge lit";
+  EXPECT_EQ(driver_.Pixel(b->hWnd, 70, footer_y - rh / 2), cbrowse_test::kWhite) << "last data row";
+  // Moving down past the last row scrolls the data, never the footer.
+  Focus();
+  for (int i = 0; i < b->nRowCount() + 3; ++i) driver_.PressKey(gui::VK_DOWN);
+  EXPECT_EQ(driver_.Pixel(b->hWnd, 70, footer_y + rh / 2), cbrowse_test::kHeaderBack);
+  EXPECT_EQ(driver_.Pixel(b->hWnd, 70, footer_y - rh / 2), cbrowse_test::kFocusBack)
+      << "the current row is the last data row";
+  SavePicture("footer.png");
+}
+
+// Forty cells naming the same picture file: painted again, the browse reads no file.
+TEST_F(ColumnBrowseTest, ImageCellsAreReadOncePaintAfterPaint) {
+  gui::Bitmap picture(10, 10, gui::kWhite);  // white around, left out; blue inside
+  for (int y = 2; y < 8; ++y) {
+    for (int x = 2; x < 8; ++x) picture.SetPixel(x, y, 0xFF0000);
+  }
+  const std::string file = (dir_ / "cell.bmp").string();
+  ASSERT_EQ(gui::WriteBmpFile(file, picture), "");
+  std::vector<Value> rows;
+  for (int i = 1; i <= 40; ++i) {
+    const Value image =
+        Value::NewArray({Value(), Value(), Value(), Value::Text(file), Value::Int(1)});
+    rows.push_back(Value::NewArray({Value::Text("Fila " + std::to_string(i)), image}));
+  }
+  auto b = MakeColumnBrowse({});
+  b->SetArray(Value::NewArray(std::move(rows)));
+  b->AddColumn(Col("Nombre", Element(1), 100));
+  b->AddColumn(Col("Imagen", Element(2), 40, {{8, Value::Logical(true)}}));
+  b->AddColumn(Col("Otra", Element(1), 100));
+  Show();
+  SavePicture("images.png");
+  EXPECT_EQ(driver_.Pixel(b->hWnd, 120, RowY(2)), 0xFF0000u) << "the picture shows";
+  const uint64_t opens = os::ProcessIoCounts().opens.load();
+  b->Refresh();
+  driver_.Pump();
+  EXPECT_EQ(driver_.Pixel(b->hWnd, 120, RowY(3)), 0xFF0000u);
+  EXPECT_EQ(os::ProcessIoCounts().opens.load() - opens, 0u);
+}
+
+// In cell mode Enter edits the current cell of an array (no lock to take), the column's blocks
+// run around the edit and its nEditMove moves on.
+TEST_F(ColumnBrowseTest, EnterInCellModeEditsTheCellAndMovesAsTheColumnSays) {
+  auto b = ArrayColumnBrowse(10, 3, 100, true);
+  std::vector<std::string> calls;
+  for (int c = 1; c <= 3; ++c) {
+    TCColumn& column = *b->GetColumn(c);
+    column.lEdit = c != 3;
+    column.nEditMove = c == 1 ? 1 : 2;  // first column: on to the right; second: down
+    column.bPrevEdit = Value::FromBlock(MakeNativeBlock([&calls](Args a) -> Value {
+      calls.push_back("pre " + CVALTOCHAR(a[0]));
+      return Value();
+    }));
+    column.bPostEdit = Value::FromBlock(MakeNativeBlock([&calls](Args a) -> Value {
+      calls.push_back("post " + CVALTOCHAR(a[0]));
+      return Value();
+    }));
+  }
+  Focus();
+  const auto edit = [&](const std::string& text) {
+    const std::shared_ptr<bool> opened = TypeInNextEditor(text);
+    driver_.PressKey(gui::VK_RETURN);
+    return *opened;
+  };
+  ASSERT_TRUE(edit("uno"));
+  // The get keeps the value's width, as a get does.
+  EXPECT_EQ(CVALTOCHAR(b->aArray.array()->items[0].array()->items[0]), "uno ");
+  EXPECT_EQ(b->nCell, 2) << "moved right";
+  ASSERT_TRUE(edit("dos"));
+  EXPECT_EQ(CVALTOCHAR(b->aArray.array()->items[0].array()->items[1]), "dos ");
+  EXPECT_EQ(b->nAt, 2) << "moved down";
+  EXPECT_EQ(calls, (std::vector<std::string>{"pre r1c1", "post uno ", "pre r1c2", "post dos "}));
+  driver_.PressKey(gui::VK_RIGHT);
+  EXPECT_FALSE(edit("tres")) << "a column that is not editable";
+  EXPECT_EQ(CVALTOCHAR(b->aArray.array()->items[1].array()->items[2]), "r2c3");
+}
+
+// What stored expressions do: columns made by name, added, swapped and removed by name.
+TEST_F(ColumnBrowseTest, ColumnsByName) {
+  const Value column =
+      expr::Evaluate("TCColumn():New('Importe', {|| 12.5}, '999.99', , , 'RIGHT', 120)");
+  ASSERT_TRUE(column.IsObject());
+  EXPECT_EQ(CVALTOCHAR(column.object()->GetData("cHeading")), "Importe");
+  EXPECT_EQ(column.object()->GetData("nAlign").num(), 2);
+  EXPECT_EQ(column.object()->GetData("nWidth").num(), 120);
+  const Value number = expr::Evaluate("TCColumn():New('N', {|| 7})");
+  EXPECT_EQ(number.object()->GetData("nAlign").num(), 2) << "numbers align right by default";
+  auto b = ArrayColumnBrowse(5, 2, 100);
+  const Value self = Value::FromObject(b);
+  const auto send = [&](const char* message, std::vector<Value> args) {
+    return self.object()->Send(message, Args(std::span<Value>(args)));
+  };
+  EXPECT_TRUE(send("AddColumn", {column}).IsObject());
+  EXPECT_EQ(b->ColumnCount(), 3);
+  EXPECT_EQ(b->GetColSizes(), (std::vector<int>{100, 100, 120}));
+  send("SwitchCols", {Value::Int(1), Value::Int(3)});
+  EXPECT_EQ(CVALTOCHAR(b->GetColumn(1)->cHeading), "Importe");
+  EXPECT_EQ(b->GetColSizes(), (std::vector<int>{120, 100, 100})) << "the widths go with them";
+  const Value removed = send("DelColumn", {Value::Int(9)});
+  EXPECT_EQ(CVALTOCHAR(removed.object()->GetData("cHeading")), "C1") << "bounded to the last";
+  EXPECT_EQ(b->ColumnCount(), 2);
+  send("DelColumn", {Value::Int(1)});
+  EXPECT_TRUE(send("DelColumn", {Value::Int(1)}).IsNil()) << "the only column stays";
+  EXPECT_EQ(b->ColumnCount(), 1);
+  EXPECT_EQ(b->GetData("nFreeze").num(), 0);
+}
+
+TEST_F(ColumnBrowseTest, ADatabaseObjectIsBrowsedThroughItsMessages) {
+  auto rows = std::make_shared<cbrowse_test::Rows>(60);
+  auto b = MakeColumnBrowse({});
+  b->SetoDBF(Value::FromObject(rows));
+  EXPECT_EQ(b->cAlias, "DBFOBJECT");
+  b->AddColumn(Col("Fila", Value::FromBlock(MakeNativeBlock([rows](Args) -> Value {
+                      return Value::Int(rows->at());
+                    })),
+                   100));
+  Show();
+  Focus();
+  const int shown = b->nRowCount();
+  struct Step {
+    const char* name;
+    int key;
+    int at, row;
+  };
+  const Step steps[] = {
+      {"down", gui::VK_DOWN, 2, 2},
+      {"page down", gui::VK_NEXT, 2 + shown, 2},
+      {"end", gui::VK_END, 60, shown},
+      {"down at the end stays", gui::VK_DOWN, 60, shown},
+      {"home", gui::VK_HOME, 1, 1},
+      {"up at the top stays", gui::VK_UP, 1, 1},
+  };
+  for (const Step& s : steps) {
+    driver_.PressKey(s.key);
+    EXPECT_EQ(rows->at(), s.at) << s.name;
+    EXPECT_EQ(b->nRowPos, s.row) << s.name;
+  }
+  // Pages down until the last row: the object is left on it, never past it.
+  for (int i = 0; i < 60 / shown + 2; ++i) driver_.PressKey(gui::VK_NEXT);
+  EXPECT_EQ(rows->at(), 60);
 }
 
 TEST_F(ColumnBrowseTest, ItNeverAddsExtraRowHeight) {
