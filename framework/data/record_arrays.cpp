@@ -231,7 +231,8 @@ bool DELDBFMDX(std::string_view dbf_file) {
   if (!read.ok() || read.value() != 1) return false;
   if ((flags & kStructuralIndexFlag) == 0) return true;
   flags &= static_cast<unsigned char>(~kStructuralIndexFlag);
-  const bool written = file.value()->WriteAt(kFlagsOffset, &flags, 1).ok();
+  // Flushed: a caller may erase the index file next, and the flag must not come back without it.
+  const bool written = file.value()->WriteAt(kFlagsOffset, &flags, 1).ok() && file.value()->Sync().ok();
   return file.value()->Close().ok() && written;
 }
 

@@ -69,8 +69,9 @@ void LIB_INDEXDATA(std::string_view tag, std::string_view key, bool unique = fal
 // opens without the index. Nothing happens when the table itself cannot be opened.
 void CHECKMDX(std::string_view table_file);
 
-// DELDBFMDX(cDbf): clears the production-index flag (bit 0x01 of header byte 28) of a DBF file.
-// Returns whether the byte was written.
+// DELDBFMDX(cDbf): clears the production-index flag (bit 0x01 of header byte 28) of a DBF file
+// and flushes the file when it changed it, so that a caller may erase the index file next.
+// Returns whether the flag is clear on the disk (true also when it was already).
 bool DELDBFMDX(std::string_view dbf_file);
 
 // Registers every function above under its upper-case name.

@@ -30,10 +30,10 @@ std::string UserCode() { return std::string(TrimBlanks(CallRegisteredOrNil("CCOD
 void ReindexMacros() {
   const std::string table = StartFolder() + "Macros.dbf";
   if (!WindowsFileExists(table)) return;
-  // The index file goes first and then the header's structural-index flag, so that the open
-  // does not look for the index just erased.
-  EraseWindowsFile(IndexFileOf(table));
-  CHECKMDX(table);
+  // The header's structural-index flag is cleared, and on the disk, before the index file goes:
+  // a stop in between leaves a table that opens without its index (built anew below, or by the
+  // next run), never one that announces an index file that is gone, which would not open.
+  if (DELDBFMDX(table)) EraseWindowsFile(IndexFileOf(table));
   if (!LNETUSE(table, /*exclusive=*/true, 0, "Macros")) return;
   db::WorkArea* area = db::Areas().Current();
   area->Pack();

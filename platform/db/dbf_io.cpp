@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <vector>
+
 #include "platform/os/env.h"
 #include "platform/os/file.h"
 #include "platform/os/files.h"
@@ -101,6 +103,43 @@ Status DbfIo::SyncBehind() {
   if (!s.ok()) return FromOs(s, StatusCode::kIoError, path_);
   unsynced_ = false;
   return Status::Ok();
+}
+
+Status DbfIo::CommitBehind(DbfIo* first, int64_t offset, std::string bytes) {
+  // What the item holds: released by the item itself, so that the files are closed (when their
+  // handles are) before an open waiting for the name goes on.
+  struct Held {
+    std::shared_ptr<os::File> first, file;
+    void Release() { first.reset(), file.reset(); }
+  };
+  const bool first_written = first != nullptr && first->unsynced_;
+  const bool written = unsynced_;
+  auto held = std::make_shared<Held>(Held{first_written ? first->file_ : nullptr, file_});
+  std::vector<std::string> names = {path_};
+  if (first != nullptr) names.push_back(first->path_);
+  os::Status s = os::RunOrQueue(
+      {std::move(names), {path_},
+       [held, written, offset, bytes = std::move(bytes)] {
+         os::Status st;
+         if (held->first) st = held->first->Sync();
+         if (st.ok() && written) st = held->file->Sync();
+         if (st.ok()) st = held->file->WriteAt(static_cast<uint64_t>(offset), bytes.data(), bytes.size());
+         if (st.ok()) st = held->file->Sync();
+         held->Release();
+         return st;
+       },
+       [held] { held->Release(); }});
+  if (!s.ok()) return FromOs(s, StatusCode::kIoError, path_);
+  if (first_written) first->unsynced_ = false;
+  unsynced_ = false;
+  return Status::Ok();
+}
+
+void DbfIo::WaitForCommit() { os::WaitForRenames(path_); }
+
+Status DbfIo::SyncNow() {
+  os::WaitForRenames(path_, /*flushes_too=*/true);
+  return Sync();
 }
 
 bool DbfIo::TryLock(int64_t offset, int64_t length, bool exclusive) {

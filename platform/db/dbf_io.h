@@ -47,6 +47,21 @@ class DbfIo {
   // The same for a writer done with the file for now: queued with write-behind on
   // (platform/os/write_behind.h), at once otherwise.
   Status SyncBehind();
+  // Commits what was written before: flushes `first` (when given and written since its last
+  // flush) and this file, writes `bytes` at `offset` and flushes this file again, so that the
+  // bytes reach the disk only after everything written before them in both files. With
+  // write-behind on the four steps are one queued item, run after the work queued earlier on
+  // either file [B2], that holds this file's name until it is done [B3]: an open of the name
+  // waits for it and so never reads the bytes from before. The item keeps both files open (and
+  // this handle's share locks held) until it is done, also when the handles close before. Off,
+  // it is done at once. A later write of the same bytes through this handle first calls
+  // WaitForCommit, so that it is not overwritten by the older bytes.
+  Status CommitBehind(DbfIo* first, int64_t offset, std::string bytes);
+  // Returns once no commit of this file is queued or running.
+  void WaitForCommit();
+  // Sync, done once every flush and commit of this file already queued is done: the file's
+  // bytes written so far are on the disk when it returns.
+  Status SyncNow();
 
   // Non-blocking byte-range lock of this handle; false when another handle holds a conflicting
   // lock. `exclusive` false takes a shared lock.
@@ -81,7 +96,7 @@ class DbfIo {
  private:
   DbfIo(std::string path, std::unique_ptr<os::File> file);
   std::string path_;
-  std::unique_ptr<os::File> file_;
+  std::shared_ptr<os::File> file_;  // shared with a queued commit until it is done
   bool unsynced_ = false;  // written (or truncated, or created) since the last sync
 };
 

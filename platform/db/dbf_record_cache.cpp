@@ -51,9 +51,17 @@ Status DbfTable::WriteDeferred() {
   return Status::Ok();
 }
 
+Status DbfTable::FlushMemosBeforeRewrite(uint32_t first) {
+  // Records past the count on the disk are reached only through a commit, which flushes the memo
+  // file first [T2].
+  if (!memo_ || first > count_on_disk_) return Status::Ok();
+  return memo_->FlushNewBlocks();
+}
+
 Status DbfTable::WriteDeferred(CachedBlock& block) {
   if (block.changed_end <= block.changed_first) return Status::Ok();
   const uint32_t first = block.first + block.changed_first;
+  XB_DB_RETURN_IF_ERROR(FlushMemosBeforeRewrite(first));
   const int64_t offset = header_length_ + int64_t{first - 1} * record_length_;
   Status st = io_->WriteAt(offset, block.bytes + size_t{block.changed_first} * record_length_,
                            size_t{block.changed_end - block.changed_first} * record_length_);  // [T3]
@@ -237,6 +245,7 @@ Status DbfTable::WriteRecord(uint32_t recno, std::string_view record) {
     return st;
   }
   XB_DCHECK(file_locked_ || HoldsRecordLock(recno));  // [T7] shared: the caller holds a lock
+  if (Status flushed = FlushMemosBeforeRewrite(recno); !flushed.ok()) return flushed.WithRecord(recno);
   const int64_t offset = header_length_ + int64_t{recno - 1} * record_length_;
   Status st = io_->WriteAt(offset, record.data(), record.size());  // [T3]
   if (!st.ok()) {
@@ -372,6 +381,7 @@ Status DbfTable::WriteRecords(uint32_t first, std::string_view records) {
   }
   XB_DB_RETURN_IF_ERROR(WriteDeferred());
   DropCache();
+  if (Status flushed = FlushMemosBeforeRewrite(first); !flushed.ok()) return flushed.WithRecord(first);
   const int64_t offset = header_length_ + int64_t{first - 1} * record_length_;
   Status st = io_->WriteAt(offset, records.data(), records.size());  // [T3]
   if (!st.ok()) {

@@ -268,22 +268,30 @@ Status DbfTable::RefreshRecordCount() {
   return Status::Ok();
 }
 
-Status DbfTable::WriteHeader() {
-  char h[8];
-  os::WallTime now = os::CurrentClock().Now();
+std::string DbfTable::HeaderHead(Date& today) const {
+  const os::WallTime now = os::CurrentClock().Now();
+  today = Date::FromYmd(now.year, now.month, now.day);
+  std::string h(8, '\0');
   h[0] = static_cast<char>(version_);
   h[1] = static_cast<char>(IsVfp() ? now.year % 100 : now.year - 1900);
   h[2] = static_cast<char>(now.month);
   h[3] = static_cast<char>(now.day);
+  os::EncodeFixed32(h.data() + 4, record_count_);
+  return h;
+}
+
+Status DbfTable::WriteHeader() {
+  Date today;
+  const std::string h = HeaderHead(today);
   if (options_.exclusive) {
-    os::EncodeFixed32(h + 4, record_count_);
-    XB_DB_RETURN_IF_ERROR(io_->WriteAt(0, h, 8));
+    io_->WaitForCommit();  // an older count queued by FlushBehind never lands over this one
+    XB_DB_RETURN_IF_ERROR(io_->WriteAt(0, h.data(), 8));
     count_on_disk_ = record_count_;
   } else {
     // In shared use the count belongs to whoever holds the append lock [T4]; only the date here.
-    XB_DB_RETURN_IF_ERROR(io_->WriteAt(1, h + 1, 3));
+    XB_DB_RETURN_IF_ERROR(io_->WriteAt(1, h.data() + 1, 3));
   }
-  last_update_ = Date::FromYmd(now.year, now.month, now.day);
+  last_update_ = today;
   header_dirty_ = false;
   return Status::Ok();
 }
@@ -300,13 +308,16 @@ Status DbfTable::SetProductionIndex(bool on) {
   return Status::Ok();
 }
 
+bool DbfTable::RaisesCount() const {
+  return header_dirty_ && !options_.read_only && options_.exclusive && ordered_count_ &&
+         record_count_ > count_on_disk_;
+}
+
 Status DbfTable::WriteBack() {
   XB_DB_RETURN_IF_ERROR(WriteDeferred());
   if (!header_dirty_ || options_.read_only) return Status::Ok();
   // [T2] the records a raised count makes reachable reach the disk before the count can.
-  if (options_.exclusive && record_count_ > count_on_disk_ && ordered_count_) {
-    XB_DB_RETURN_IF_ERROR(FlushCountedRecords());
-  }
+  if (RaisesCount()) XB_DB_RETURN_IF_ERROR(FlushCountedRecords());
   return WriteHeader();
 }
 
@@ -325,6 +336,17 @@ Status DbfTable::Flush() {
 
 Status DbfTable::FlushBehind() {
   if (!io_) return Status::Ok();
+  XB_DB_RETURN_IF_ERROR(WriteDeferred());
+  if (RaisesCount()) {
+    // [T2] one commit, queued: the memo file's flush, the table's, then the header and its flush.
+    Date today;
+    std::string head = HeaderHead(today);
+    XB_DB_RETURN_IF_ERROR(io_->CommitBehind(memo_ ? &memo_->io() : nullptr, 0, std::move(head)));
+    count_on_disk_ = record_count_;
+    last_update_ = today;
+    header_dirty_ = false;
+    return Status::Ok();
+  }
   XB_DB_RETURN_IF_ERROR(WriteBack());
   if (options_.read_only) return Status::Ok();
   if (memo_) {

@@ -21,11 +21,15 @@
 //       have been flushed: a power loss leaves the old count with or without the new records,
 //       or the new count with them, never the new count alone. That costs one flush of the memo
 //       file and one of the table per header write that raises the count (per Flush, Close or
-//       COMMIT in exclusive use, per append in shared use), none per record.
+//       COMMIT in exclusive use, per append in shared use), none per record. FlushBehind hands
+//       the four steps (memo flushed, table flushed, header written, table flushed) to the
+//       write-behind queue as one commit that holds the table's name (DbfIo::CommitBehind).
 //       A file holding fewer whole records than its header declares has lost data outside the
 //       engine: Open reports it as damage and writes nothing (the integrity repair is the tool).
 //  [T3] A record is written whole, with one write (alone, or in a stretch of its block), at
-//       header_length + (recno - 1) * record_length.
+//       header_length + (recno - 1) * record_length. A record counted on the disk is written over
+//       only after the memos written to new blocks since the memo file's last flush are flushed
+//       (fpt_file.h [F6]), so that it never points to blocks a power loss took away.
 //  [T4] Appending: take the append lock (shared use), re-read the header's count, write the
 //       record and the 0x1A after it with one write, flush it (and the memo file), then write the
 //       new count [T2], release. In exclusive use the count is written by Flush/Close (and by
@@ -270,14 +274,18 @@ class DbfTable {
   // Writes what Flush writes and hands the flush to the write-behind queue
   // (platform/os/write_behind.h): the memo file's, then the table's, so that no record reaches
   // the disk before the memos it points to. With write-behind off it is Flush. A header that
-  // raises the count is still written only after the flush of its records, done at once: a
-  // header written by a worker could reach an open of the table before it (a flush holds no
-  // name) or land over a later count of this handle.
+  // raises the count goes with them as one queued commit (DbfIo::CommitBehind): the memo file
+  // flushed, the table flushed, the header written and flushed. The commit holds the table's
+  // name until it is done, so an open of the table waits for it and never reads the old count,
+  // and a later header write of this handle waits for it, so the older count never lands over
+  // a newer one. The table's file (and memo file) stay open, with their share locks, until the
+  // commit is done.
   Status FlushBehind();
   // Flushes and closes. Called by the destructor (which cannot report failures).
   Status Close();
-  // FlushBehind and closes: the handle and its locks go at once. For a writer whose next step
-  // needs the table's bytes on the disk only by the next barrier.
+  // FlushBehind and closes: the handle goes at once, and its locks with it unless a commit of
+  // the count is queued (they go when it is done). For a writer whose next step needs the
+  // table's bytes on the disk only by the next barrier.
   Status CloseBehind();
 
   // ---- Rewrites [T8]. REQUIRE: open exclusive and writable. The table stays open and usable. ----
@@ -326,8 +334,18 @@ class DbfTable {
   // Writes the records kept back and the header when it changed; when the header raises the
   // record count, the records and memos are flushed before it is written [T2].
   Status WriteBack();
+  // Whether the header this handle would write counts records the file's header does not count
+  // yet, in a file whose count must follow its records' flush [T2].
+  bool RaisesCount() const;
+  // The header's first 8 bytes as written now: the type, today's date (also put in `today`) and
+  // the record count.
+  std::string HeaderHead(Date& today) const;
   // Flushes the memo file, then the table: what a count about to be written will make reachable.
   Status FlushCountedRecords();
+  // [T3] Before records from `first` on are written over: when one of them is counted on the
+  // disk, the memos written to new blocks since the memo file's last flush are flushed, so that
+  // no record reaches the disk pointing to blocks it does not hold (fpt_file.h [F6]).
+  Status FlushMemosBeforeRewrite(uint32_t first);
   // Closes the handles after the flush `flushed` (its status is returned).
   Status CloseWith(Status flushed);
   void DropCache();

@@ -231,6 +231,7 @@ Result<uint32_t> FptFile::Write(std::string_view data, uint32_t old_block, MemoT
     return Status::Make(StatusCode::kIoError, path_, "the memo file is full (2 GB)");
   }
   // [F2] data first, then the header's next-free.
+  new_blocks_ = true;  // [F6]
   XB_DB_RETURN_IF_ERROR(io_->WriteAt(static_cast<int64_t>(block * block_size_), buf.data(),
                                      buf.size()));
   XB_DB_RETURN_IF_ERROR(WriteHeaderNextFree(static_cast<uint32_t>(block + need)));
@@ -238,7 +239,19 @@ Result<uint32_t> FptFile::Write(std::string_view data, uint32_t old_block, MemoT
   return static_cast<uint32_t>(block);
 }
 
-Status FptFile::Sync() { return io_->Sync(); }
+Status FptFile::Sync() {
+  XB_DB_RETURN_IF_ERROR(io_->Sync());
+  new_blocks_ = false;
+  return Status::Ok();
+}
+
+Status FptFile::FlushNewBlocks() {
+  if (!new_blocks_) return Status::Ok();
+  // A flush already queued, or a commit (DbfIo::CommitBehind), must be done, not just asked.
+  XB_DB_RETURN_IF_ERROR(io_->SyncNow());
+  new_blocks_ = false;
+  return Status::Ok();
+}
 
 Status FptFile::SyncBehind() { return io_->SyncBehind(); }
 

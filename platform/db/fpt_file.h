@@ -19,6 +19,12 @@
 //  [F4] In shared use, allocation (reading and advancing next-free) happens under the memo lock:
 //       one byte at offset 0x40000000 of the memo file, taken exclusively.
 //  [F5] An empty memo is stored as block 0 (no memo); nothing is allocated for it.
+//  [F6] A memo written to new blocks ([F2], [F3]) reaches the disk before any record that points
+//       to it can: the table flushes them (FlushNewBlocks) before it writes a record over one the
+//       header already counts, and before a count that makes new records reachable (its commit).
+//       A power loss may then leave a record with its old memo pointer (the new blocks dead
+//       space) but never a pointer to blocks the disk lost. A memo rewritten in place needs no
+//       order: the record points to the same blocks either way.
 #pragma once
 
 #include <cstdint>
@@ -86,6 +92,13 @@ class FptFile {
   Status Sync();
   // The same, queued with write-behind on (DbfIo::SyncBehind).
   Status SyncBehind();
+  // [F6] Flushes the file when a memo went to new blocks since its last flush (after any flush of
+  // it already queued); nothing otherwise.
+  Status FlushNewBlocks();
+
+  // The file handle, for a commit of the table that must follow this file's flush
+  // (DbfIo::CommitBehind).
+  DbfIo& io() { return *io_; }
 
   // Puts the complete, closed memo file `new_path` in place of this one atomically and reads its
   // header. REQUIRES: opened exclusive.
@@ -107,6 +120,7 @@ class FptFile {
   MemoFormat format_;
   uint32_t block_size_ = kFptDefaultBlockSize;
   uint32_t next_free_ = 0;
+  bool new_blocks_ = false;  // a memo went to new blocks since the last flush done here [F6]
 };
 
 }  // namespace xb::db

@@ -4,7 +4,12 @@
 #include "framework/data/user_tables.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +20,9 @@
 #include "framework/data/table_open.h"
 #include "platform/db/db_errors.h"
 #include "platform/db/index_order.h"
+#include "platform/os/fault_env.h"
 #include "platform/xbase/function_table.h"
+#include "platform/xbase/text.h"
 #include "tests/framework/data/table_fixture.h"
 
 namespace xb::framework::testing {
@@ -34,6 +41,20 @@ class UserTables : public TableTest {
     CPATHSTART(Value::Text("C:\\START\\"));
     MakeFolder("START");
   }
+
+  // The macros table with its index (tag VIEJO over NOMBRE), as SDEINDEX finds it; its third
+  // record is deleted.
+  void MakeIndexedMacros() {
+    MakeTable(kMacros, {{"NOMBRE", 'C', 10, 0}},
+              {{Value::Text("beta")}, {Value::Text("alfa")}, {Value::Text("borrada")}}, {3});
+    ASSERT_TRUE(db::Areas().Use(kMacros, Options("MAKING", /*shared=*/false)));
+    db::IndexOnSpec spec;
+    spec.tag = "VIEJO";
+    spec.key = "NOMBRE";
+    ASSERT_TRUE(db::IndexOn(*db::Areas().Current(), spec).ok());
+    db::Areas().CloseCurrent();
+  }
+  static constexpr const char* kMacros = "C:\\START\\MACROS.DBF";
 };
 
 TEST_F(UserTables, ADeletedUsersTablesAreErasedAndNobodyElses) {
@@ -81,16 +102,7 @@ TEST_F(UserTables, SdeIndexRebuildsTheMacrosAndRunsTheStepsWhoseTablesExist) {
   std::vector<std::unique_ptr<ScopedFunction>> registered;
   for (const Step& s : steps) registered.push_back(std::make_unique<ScopedFunction>(s.name, s.fn));
   CPATHINFORME(Value::Text("C:\\INF\\"));
-  MakeTable("C:\\START\\MACROS.DBF", {{"NOMBRE", 'C', 10, 0}},
-            {{Value::Text("beta")}, {Value::Text("alfa")}, {Value::Text("borrada")}}, {3});
-  {
-    db::WorkArea& area = Open("C:\\START\\MACROS.DBF", "MAKING", /*exclusive=*/true);
-    db::IndexOnSpec spec;
-    spec.tag = "VIEJO";
-    spec.key = "NOMBRE";
-    ASSERT_TRUE(db::IndexOn(area, spec).ok());
-    db::Areas().CloseCurrent();
-  }
+  MakeIndexedMacros();
   WriteFile("START/CnfBrw05.Dbf", "x");
   WriteFile("START/MapaCF05.Dbf", "x");  // without MapaCV05 the maps are skipped
   WriteFile("INF/Tablas.dbf", "x");
@@ -108,6 +120,71 @@ TEST_F(UserTables, SdeIndexRebuildsTheMacrosAndRunsTheStepsWhoseTablesExist) {
   macros.GoTop();
   EXPECT_EQ(macros.GetField(0).text(), "alfa      ");
   EXPECT_TRUE(messages_.shown.empty());
+}
+
+// A stop at any change of the rebuild leaves a macros table that opens, and whose index, when it
+// has one, holds a key for every record; a power loss cannot take back the header's flag once the
+// index file is erased, since it is flushed before.
+TEST_F(UserTables, AStopAnywhereInTheMacrosRebuildLeavesATableThatOpensWithAnAgreeingIndex) {
+  const std::string file = kMacros;
+  bool finished = false;
+  int kills = 0;
+  for (int change = 1; change < 60 && !finished; ++change) {
+    MakeIndexedMacros();
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      os::FaultInjectionEnv faults(os::CurrentEnv());
+      os::ScopedEnv use(faults);
+      faults.KillAtChange(change);
+      SDEINDEX();
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    finished = WIFEXITED(status);
+    if (!finished) {
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "change " << change;
+      ++kills;
+    }
+    SCOPED_TRACE("stopped before change " + std::to_string(change));
+    ASSERT_TRUE(db::Areas().Use(file, Options("MACROS", /*shared=*/false)))
+        << (messages_.shown.empty() ? std::string() : messages_.shown.back().text);
+    db::WorkArea& macros = *db::Areas().Current();
+    if (macros.OrderCount() > 0) {
+      macros.SetOrder(1);
+      uint32_t keys = 0;
+      for (macros.GoTop(); !macros.Eof(); macros.Skip()) ++keys;
+      EXPECT_EQ(keys, macros.RecCount()) << "the index disagrees with its table";
+    }
+    db::Areas().CloseAll();
+  }
+  EXPECT_TRUE(finished) << "the rebuild ends within the changes tried";
+  EXPECT_GE(kills, 3);
+  EXPECT_TRUE(messages_.shown.empty());
+
+  // The order on the disk: the flag's write flushed before the index file is erased.
+  MakeIndexedMacros();
+  char* log_text = nullptr;
+  size_t log_size = 0;
+  std::FILE* log = open_memstream(&log_text, &log_size);
+  ASSERT_NE(log, nullptr);
+  {
+    os::FaultInjectionEnv faults(os::CurrentEnv());
+    os::ScopedEnv use(faults);
+    faults.LogOperationsTo(log);
+    SDEINDEX();
+  }
+  std::fclose(log);
+  const std::string operations = ToLower(std::string(log_text, log_size));
+  std::free(log_text);
+  const std::string table = ToLower(Path("START/MACROS.DBF"));
+  const size_t erase = operations.find(" erase " + ToLower(Path("START/MACROS.cdx")));
+  ASSERT_NE(erase, std::string::npos) << operations;
+  const size_t flag = operations.rfind(" write " + table, erase);
+  ASSERT_NE(flag, std::string::npos) << "the flag is cleared before the index goes\n" << operations;
+  EXPECT_LT(operations.find(" sync " + table, flag), erase)
+      << "the flag is flushed before the index goes\n" << operations;
 }
 
 TEST_F(UserTables, ATagOverLiveRecordsIsBuiltUnderTheHourglass) {

@@ -492,6 +492,24 @@ TEST_F(QuorviaTest, CostDialogShowsEachPaymentMode) {
   }
 }
 
+// A product already paid for in the last day costs nothing: the cost answer says so in its first
+// value and the confirmation is still asked.
+TEST_F(QuorviaTest, CostOfAProductAlreadyPaidForIsNotedAndStillConfirmed) {
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  Answer("coste", {{"resultado", "0"}, {"valor1", "FAC_SGC_1007"}, {"valor5", "3"}});
+  std::string payment;
+  driver_.WhenWindowOpens([&, this](gui::Hwnd dlg) {
+    payment = Shown(dlg, kField5);
+    driver_.Click(driver_.FindById(dlg, kCancel));
+  });
+  bool done = true;
+  EXPECT_TRUE(QUORVIA_PETICIONCOSTE(1, "B1", &done).IsNil());
+  EXPECT_EQ(payment, W("Producto ya consumido en un intervalo de 24h."));
+  EXPECT_EQ(Send("E_GetResultMsg").AsText(),
+            W("Producto ya consumido en las 24 horas. Coste 0."));
+  EXPECT_TRUE(Send("E_CanContinue").AsLogical());
+}
+
 TEST_F(QuorviaTest, CostRefusedShowsItsMessageAndNoConfirmation) {
   ASSERT_NO_FATAL_FAILURE(LogIn());
   Answer("coste", {{"resultado", "1"}, {"valor1", "FAC_SGC_1006"}});

@@ -1,10 +1,11 @@
-// An append in place never leaves a record count on the disk without its records. The disk takes
+// An append in place never leaves a record count on the disk without its records, and a record
+// rewritten in place never reaches the disk before the new memo blocks it points to. The disk takes
 // a file's pages in any order until the file is flushed, so every write of the table and its memo
 // file is recorded with its bytes, and the order is judged as a power loss would: a header write
 // that raises the count must find every earlier write of both files flushed, and every state a
 // power loss may leave (each prefix of the writes, with the writes not yet flushed kept, dropped,
-// or all kept but one) must open and hold the records from before the append, or those and some
-// of the new ones, whole with their memos.
+// or all kept but one) must open and hold the records from before, or those and some of the new
+// ones (each rewritten record as it was or as it became), whole with their memos.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -19,6 +20,7 @@
 #include "platform/db/dbf_table.h"
 #include "platform/os/coding.h"
 #include "platform/os/env.h"
+#include "platform/os/fault_env.h"
 #include "platform/os/file.h"
 #include "platform/os/write_behind.h"
 #include "tests/platform/db/dbf_table_fixture.h"
@@ -236,6 +238,25 @@ TEST_P(AppendOrder, NoCountReachesTheDiskBeforeTheRecordsItCounts) {
   EXPECT_EQ(CountAheadOfRecords(steps, table, memo, kBefore), "");
 }
 
+// Calls `check` with the bytes of the table and memo file for every state a power loss during
+// `steps` may leave (see the file's comment), and a description of the state.
+void ForEachStateAfterAPowerLoss(
+    const std::map<std::string, std::string>& before, const std::vector<DiskStep>& steps,
+    const std::function<void(const std::map<std::string, std::string>&, const std::string&)>& check) {
+  for (size_t n = 0; n <= steps.size(); ++n) {
+    const std::vector<size_t> unflushed = Unflushed(steps, n);
+    // Keep none of the writes not yet flushed, all of them, or all but one.
+    std::vector<std::function<bool(size_t)>> keeps = {[](size_t) { return false; },
+                                                      [](size_t) { return true; }};
+    for (size_t dropped : unflushed) keeps.push_back([dropped](size_t i) { return i != dropped; });
+    for (size_t k = 0; k < keeps.size(); ++k) {
+      check(DiskAfter(before, steps, n, keeps[k]),
+            "after " + std::to_string(n) + " steps, keeping set " + std::to_string(k));
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
 TEST_P(AppendOrder, EveryStateAPowerLossLeavesOpensWithWholeRecords) {
   const AppendCase& c = GetParam();
   const std::string table = dir_.File("t.dbf"), memo = dir_.File("t.fpt");
@@ -247,32 +268,23 @@ TEST_P(AppendOrder, EveryStateAPowerLossLeavesOpensWithWholeRecords) {
 
   ScratchDir crash_dir;
   const std::string crash_table = crash_dir.File("t.dbf"), crash_memo = crash_dir.File("t.fpt");
-  for (size_t n = 0; n <= steps.size(); ++n) {
-    const std::vector<size_t> unflushed = Unflushed(steps, n);
-    // Keep none of the writes not yet flushed, all of them, or all but one.
-    std::vector<std::function<bool(size_t)>> keeps = {[](size_t) { return false; },
-                                                      [](size_t) { return true; }};
-    for (size_t dropped : unflushed) keeps.push_back([dropped](size_t i) { return i != dropped; });
-    for (size_t k = 0; k < keeps.size(); ++k) {
-      const auto disk = DiskAfter(before, steps, n, keeps[k]);
-      WriteBytes(crash_table, disk.at(table));
-      WriteBytes(crash_memo, disk.at(memo));
-      const std::string where = "after " + std::to_string(n) + " steps, keeping set " + std::to_string(k);
-      auto t = DbfTable::Open(crash_table, {.exclusive = false, .read_only = true});
-      ASSERT_TRUE(t.ok()) << where << ": " << t.status().ToString();
-      const uint32_t count = (*t)->RecordCount();
-      ASSERT_GE(count, kBefore) << where;
-      ASSERT_LE(count, kBefore + kAdded) << where;
-      if (!c.shared) EXPECT_TRUE(count == kBefore || count == kBefore + kAdded) << where << ": " << count;
-      std::string record, line;
-      for (uint32_t r = 1; r <= count; ++r) {
-        ASSERT_TRUE((*t)->ReadRecord(r, record).ok()) << where;
-        const Status st = DumpRecordLine(**t, r, record, DumpText::kEscaped, line);
-        ASSERT_TRUE(st.ok()) << where << ": " << st.ToString();
-        EXPECT_EQ(line, after[r]) << where;
-      }
+  ForEachStateAfterAPowerLoss(before, steps, [&](const auto& disk, const std::string& where) {
+    WriteBytes(crash_table, disk.at(table));
+    WriteBytes(crash_memo, disk.at(memo));
+    auto t = DbfTable::Open(crash_table, {.exclusive = false, .read_only = true});
+    ASSERT_TRUE(t.ok()) << where << ": " << t.status().ToString();
+    const uint32_t count = (*t)->RecordCount();
+    ASSERT_GE(count, kBefore) << where;
+    ASSERT_LE(count, kBefore + kAdded) << where;
+    if (!c.shared) EXPECT_TRUE(count == kBefore || count == kBefore + kAdded) << where << ": " << count;
+    std::string record, line;
+    for (uint32_t r = 1; r <= count; ++r) {
+      ASSERT_TRUE((*t)->ReadRecord(r, record).ok()) << where;
+      const Status st = DumpRecordLine(**t, r, record, DumpText::kEscaped, line);
+      ASSERT_TRUE(st.ok()) << where << ": " << st.ToString();
+      EXPECT_EQ(line, after[r]) << where;
     }
-  }
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -286,6 +298,181 @@ INSTANTIATE_TEST_SUITE_P(
                       AppendCase{"BulkAppendWithMemoBehind", true, true, false, true},
                       AppendCase{"SharedAppendWithMemoBehind", true, false, true, true}),
     [](const ::testing::TestParamInfo<AppendCase>& info) { return std::string(info.param.name); });
+
+// The count's commit queued by FlushBehind is slowed down so that what follows it meets it queued.
+class QueuedCommit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteRecords(table_, kBefore).reset();
+    os::EnableWriteBehind(1);
+    os::SetWriteBehindDelayForTesting(200000);
+  }
+  void TearDown() override { (void)os::DisableWriteBehind(); }
+
+  // Appends `n` records to `t`, numbered on from its count.
+  static void Append(DbfTable& t, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i) {
+      std::string record = t.BlankRecord();
+      ASSERT_TRUE(t.SetValue(t.FieldIndex("ID"), Value::Int(t.RecordCount() + 1), record).ok());
+      ASSERT_TRUE(t.SetValue(t.FieldIndex("NOTES"), Value::Memo("appended"), record).ok());
+      ASSERT_TRUE(t.AppendRecord(record).ok());
+    }
+  }
+  // The record count in the file's header as the disk holds it now.
+  uint32_t CountInTheFile() const { return os::DecodeFixed32(ReadBytes(table_).data() + 4); }
+
+  ScratchDir dir_;
+  const std::string table_ = dir_.File("t.dbf");
+};
+
+TEST_F(QueuedCommit, AnOpenOfTheTableWaitsForItAndReadsTheNewCount) {
+  for (const bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "opened shared" : "opened exclusive");
+    {
+      auto t = OpenOrDie(table_, {.exclusive = true});
+      ASSERT_TRUE(t);
+      Append(*t, kAdded);
+      ASSERT_TRUE(t->CloseBehind().ok());
+    }
+    ASSERT_GT(os::WriteBehindQueued(), 0u) << "the commit was not queued";
+    auto again = DbfTable::Open(table_, {.exclusive = !shared});
+    ASSERT_TRUE(again.ok()) << again.status().ToString();
+    EXPECT_EQ((*again)->RecordCount(), kBefore + kAdded);
+    ASSERT_TRUE((*again)->Close().ok());
+    ASSERT_TRUE(os::WriteBehindBarrier().ok());
+    WriteRecords(table_, kBefore).reset();
+  }
+}
+
+TEST_F(QueuedCommit, ALaterCountOfTheSameHandleIsNotOverwrittenByIt) {
+  auto t = OpenOrDie(table_, {.exclusive = true});
+  ASSERT_TRUE(t);
+  Append(*t, kAdded);
+  ASSERT_TRUE(t->FlushBehind().ok());
+  ASSERT_GT(os::WriteBehindQueued(), 0u) << "the commit was not queued";
+  Append(*t, 1);
+  ASSERT_TRUE(t->Flush().ok());
+  EXPECT_EQ(CountInTheFile(), kBefore + kAdded + 1) << "Flush returned before its count was written";
+  ASSERT_TRUE(os::WriteBehindBarrier().ok());
+  EXPECT_EQ(CountInTheFile(), kBefore + kAdded + 1) << "the older count landed over the newer one";
+  ASSERT_TRUE(t->Close().ok());
+  EXPECT_EQ(DumpLines(table_).size(), 1 + kBefore + kAdded + 1);
+}
+
+// A failed commit is reported by the barrier, and the table keeps its old count with every record
+// it counts.
+TEST_F(QueuedCommit, AFailedCommitComesFromTheBarrierAndLeavesTheOldCount) {
+  os::FaultInjectionEnv faults(os::CurrentEnv());
+  {
+    os::ScopedEnv use(faults);
+    auto t = OpenOrDie(table_, {.exclusive = true});
+    ASSERT_TRUE(t);
+    Append(*t, kAdded);
+    faults.FailNth(os::FaultOp::kWrite, 1);  // the header's write, done by the queue
+    ASSERT_TRUE(t->CloseBehind().ok()) << "the queued part failed at once";
+    const os::Status barrier = os::WriteBehindBarrier();
+    EXPECT_FALSE(barrier.ok());
+    EXPECT_TRUE(faults.Fired());
+  }
+  EXPECT_EQ(CountInTheFile(), kBefore);
+  EXPECT_EQ(DumpLines(table_).size(), 1 + kBefore);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Records rewritten in place
+
+struct RewriteCase {
+  const char* name;
+  bool shared;        // the table open shared (each record written at once, under its lock)
+  bool bulk;          // written with one write of many records (REPLACE ALL's way)
+  bool write_behind;  // the flushes of the close handed to write-behind
+};
+
+void PrintTo(const RewriteCase& c, std::ostream* os) { *os << c.name; }
+
+class RewriteOrder : public ::testing::TestWithParam<RewriteCase> {
+ protected:
+  void TearDown() override { (void)os::DisableWriteBehind(); }
+  ScratchDir dir_;
+};
+
+constexpr uint32_t kRewritten = 6;
+
+// Gives records 2 to kRewritten of a table of kRewritten records a new name and a memo too long
+// for the blocks the old one had (so it goes to new blocks), as `c` says, through a recording
+// env; returns the steps, `before` receives the files' bytes from before.
+std::vector<DiskStep> RewriteRecorded(const RewriteCase& c, const std::string& table,
+                                      const std::string& memo,
+                                      std::map<std::string, std::string>& before) {
+  WriteRecords(table, kRewritten).reset();
+  before = {{table, ReadBytes(table)}, {memo, ReadBytes(memo)}};
+  if (c.write_behind) os::EnableWriteBehind(2);
+  StepRecordingEnv env(os::CurrentEnv());
+  {
+    os::ScopedEnv use(env);
+    auto t = OpenOrDie(table, {.exclusive = !c.shared});
+    if (!t) return {};
+    const int name = t->FieldIndex("NAME"), notes = t->FieldIndex("NOTES");
+    std::string records, record;
+    for (uint32_t r = 2; r <= kRewritten; ++r) {
+      EXPECT_TRUE(t->ReadRecord(r, record).ok());
+      EXPECT_TRUE(t->SetValue(name, Value::Text("Rewritten " + std::to_string(r)), record).ok());
+      EXPECT_TRUE(t->SetValue(notes, Value::Memo(std::string(300, 'a' + r)), record).ok());
+      if (c.bulk) {
+        records += record;
+      } else {
+        if (c.shared) EXPECT_TRUE(t->LockRecord(r).ok());
+        EXPECT_TRUE(t->WriteRecord(r, record).ok());
+        if (c.shared) EXPECT_TRUE(t->UnlockRecord(r).ok());
+      }
+    }
+    if (c.bulk) EXPECT_TRUE(t->WriteRecords(2, records).ok());
+    const Status closed = c.write_behind ? t->CloseBehind() : t->Close();
+    EXPECT_TRUE(closed.ok()) << closed.ToString();
+    EXPECT_TRUE(os::WriteBehindBarrier().ok());
+  }
+  return env.steps();
+}
+
+TEST_P(RewriteOrder, EveryStateAPowerLossLeavesReadsEachRecordWithItsMemo) {
+  const RewriteCase& c = GetParam();
+  const std::string table = dir_.File("t.dbf"), memo = dir_.File("t.fpt");
+  WriteRecords(table, kRewritten).reset();
+  const std::vector<std::string> old_lines = DumpLines(table);
+  std::map<std::string, std::string> before;
+  const std::vector<DiskStep> steps = RewriteRecorded(c, table, memo, before);
+  ASSERT_FALSE(steps.empty());
+  const std::vector<std::string> new_lines = DumpLines(table);
+  ASSERT_EQ(new_lines.size(), 1 + kRewritten);
+  ASSERT_NE(new_lines[2], old_lines[2]) << "nothing was rewritten";
+
+  ScratchDir crash_dir;
+  const std::string crash_table = crash_dir.File("t.dbf"), crash_memo = crash_dir.File("t.fpt");
+  ForEachStateAfterAPowerLoss(before, steps, [&](const auto& disk, const std::string& where) {
+    WriteBytes(crash_table, disk.at(table));
+    WriteBytes(crash_memo, disk.at(memo));
+    auto t = DbfTable::Open(crash_table, {.exclusive = false, .read_only = true});
+    ASSERT_TRUE(t.ok()) << where << ": " << t.status().ToString();
+    ASSERT_EQ((*t)->RecordCount(), kRewritten) << where;
+    std::string record, line;
+    for (uint32_t r = 1; r <= kRewritten; ++r) {
+      ASSERT_TRUE((*t)->ReadRecord(r, record).ok()) << where;
+      const Status st = DumpRecordLine(**t, r, record, DumpText::kEscaped, line);
+      ASSERT_TRUE(st.ok()) << where << ", record " << r << ": " << st.ToString();
+      EXPECT_TRUE(line == old_lines[r] || line == new_lines[r]) << where << ", record " << r << ": " << line;
+    }
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rewrites, RewriteOrder,
+    ::testing::Values(RewriteCase{"Rewrite", false, false, false},
+                      RewriteCase{"SharedRewrite", true, false, false},
+                      RewriteCase{"BulkRewrite", false, true, false},
+                      RewriteCase{"RewriteBehind", false, false, true},
+                      RewriteCase{"SharedRewriteBehind", true, false, true},
+                      RewriteCase{"BulkRewriteBehind", false, true, true}),
+    [](const ::testing::TestParamInfo<RewriteCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace xb::db::testing

@@ -21,9 +21,17 @@
 
 namespace xb::os::testing {
 
+// The system's python3 when there is one: a version manager's "python3" in PATH is a script that
+// takes a second or more to start the interpreter, which every server of these tests would pay.
+inline std::string PythonProgram() {
+  static const std::string program =
+      std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+  return program;
+}
+
 inline bool HavePython() {
   static const bool have = [] {
-    auto child = CurrentEnv().Spawn({"python3", "-I", "-S", "-c", "pass"});
+    auto child = CurrentEnv().Spawn({PythonProgram(), "-I", "-S", "-c", "pass"});
     if (!child.ok()) return false;
     auto code = child.value()->Wait();
     return code.ok() && code.value() == 0;
@@ -44,7 +52,7 @@ inline std::string ReadBytes(const std::string& path) {
 inline std::unique_ptr<Process> StartPythonServer(const char* script, const std::string& folder,
                                                   int* port) {
   *port = 0;
-  auto child = CurrentEnv().Spawn({"python3", "-I", "-S", "-c", script, folder});
+  auto child = CurrentEnv().Spawn({PythonProgram(), "-I", "-S", "-c", script, folder});
   if (!child.ok()) return nullptr;
   const std::string port_file = folder + "/port";
   // A loaded machine can take seconds to start python3.
@@ -178,7 +186,7 @@ open(os.path.join(out, "defects"), "w").write(" ".join(defects))
 inline ParsedMail ParseMailFile(const std::string& path, const std::string& scratch) {
   ParsedMail parsed;
   std::filesystem::create_directories(scratch);
-  auto child = CurrentEnv().Spawn({"python3", "-I", "-S", "-c", kMailReaderScript, path, scratch});
+  auto child = CurrentEnv().Spawn({PythonProgram(), "-I", "-S", "-c", kMailReaderScript, path, scratch});
   EXPECT_TRUE(child.ok());
   if (!child.ok()) return parsed;
   auto code = child.value()->Wait();
