@@ -1,6 +1,7 @@
 #include "framework/data/data_functions.h"
 
 #include "framework/data/handle_budget.h"
+#include "framework/data/host_functions.h"
 #include "framework/data/integrity_check.h"
 #include "framework/data/locks.h"
 #include "framework/data/logged_user.h"
@@ -34,6 +35,7 @@ void RegisterFrameworkDataFunctions(FunctionTable& table) {
   RegisterValidatorFunctions(table);
   RegisterTextHelperFunctions(table);
   RegisterSystemProbeFunctions(table);
+  RegisterHostFunctions(table);
 }
 
 Module FrameworkDataModule() {

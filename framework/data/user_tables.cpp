@@ -17,14 +17,16 @@
 namespace xb::framework {
 namespace {
 
-void EraseWindowsFile(const std::string& windows_path) {
+void EraseUserTableFile(const std::string& windows_path) {
   os::Result<std::string> path = os::ResolvePath(windows_path);
   if (path.ok()) os::EraseFile(path.value());
 }
 
 std::string StartFolder() { return std::string(CPATHSTART().AsText()); }
 
-std::string UserCode() { return std::string(TrimBlanks(CallRegisteredOrNil("CCODUSER").AsText())); }
+std::string LoggedUserFileCode() {
+  return std::string(TrimBlanks(CallRegisteredOrNil("CCODUSER").AsText()));
+}
 
 // The macros table: packed and its one tag built anew.
 void ReindexMacros() {
@@ -33,7 +35,7 @@ void ReindexMacros() {
   // The header's structural-index flag is cleared, and on the disk, before the index file goes:
   // a stop in between leaves a table that opens without its index (built anew below, or by the
   // next run), never one that announces an index file that is gone, which would not open.
-  if (DELDBFMDX(table)) EraseWindowsFile(IndexFileOf(table));
+  if (DELDBFMDX(table)) EraseUserTableFile(IndexFileOf(table));
   if (!LNETUSE(table, /*exclusive=*/true, 0, "Macros")) return;
   db::WorkArea* area = db::Areas().Current();
   area->Pack();
@@ -63,13 +65,13 @@ Value SdeIndexFn(Args) {
 }  // namespace
 
 void DELVENDBF(std::string_view user) {
-  EraseWindowsFile(StartFolder() + "GesVen" + std::string(TrimBlanks(user)) + ".dbf");
+  EraseUserTableFile(StartFolder() + "GesVen" + std::string(TrimBlanks(user)) + ".dbf");
 }
 
 void DELIMPRDBF(std::string_view user) {
   const std::string table = StartFolder() + "GesPrn" + std::string(TrimBlanks(user)) + ".dbf";
-  EraseWindowsFile(table);
-  EraseWindowsFile(IndexFileOf(table));
+  EraseUserTableFile(table);
+  EraseUserTableFile(IndexFileOf(table));
 }
 
 std::string XDBSETDRIVER(const Value& argument) {
@@ -83,7 +85,7 @@ void SDEINDEX() {
   ReindexMacros();
   CallRegisteredOrNil("QZW_CREAUSUARIOS", {Value::Logical(false), Value::Logical(true)});
   const std::string start = StartFolder();
-  const std::string user = UserCode();
+  const std::string user = LoggedUserFileCode();
   if (WindowsFileExists(start + "CnfBrw" + user + ".Dbf")) CallRegisteredOrNil("NTXCONFBRW");
   if (WindowsFileExists(start + "GesPrn" + user + ".Dbf")) CallRegisteredOrNil("NTXIMPRDBF");
   if (WindowsFileExists(start + "MapaCF" + user + ".Dbf") &&

@@ -102,7 +102,6 @@ void RegisterListingHookFunctions(FunctionTable& table) {
   });
   table.Register("IMPCAB", [](Args) { return Value(); });
   table.Register("COMPRESSED", [](Args) { return Value(); });
-  table.Register("QZ_ACONFIG", [](Args) { return Value(); });
 }
 
 }  // namespace xb::framework

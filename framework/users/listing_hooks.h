@@ -7,7 +7,6 @@
 //   LINEALISTADO(nKind, aColumns, ...): one line of {text, width, "L"|"C"|"R"} columns, each cut or
 //     padded to its width and separated by a blank; kind 2 is the heading's rule (dashes).
 //   IMPCAB(@nRow, @nPage, cTitle, cSubtitle), COMPRESSED(): nothing to do on the kit's pages.
-//   QZ_ACONFIG(): nil (no configuration fields of a host).
 #pragma once
 
 #include <string>
@@ -24,7 +23,7 @@ namespace xb::framework {
 // The text of one listing line (LINEALISTADO's layout).
 std::string ListingLineText(int kind, const Value& columns);
 
-// Registers the neutral SELLISTAR, LINEALISTADO, IMPCAB, COMPRESSED and QZ_ACONFIG.
+// Registers the neutral SELLISTAR, LINEALISTADO, IMPCAB and COMPRESSED.
 void RegisterListingHookFunctions(FunctionTable& table);
 
 }  // namespace xb::framework

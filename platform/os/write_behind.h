@@ -7,6 +7,10 @@
 //     WriteFileAtomically in files.h, File::ReplaceWith): the new file synced, renamed over its
 //     target, the folder synced;
 //   - each flush of a file its writer is done with for now (File::SyncBehind).
+// A layer above may queue items of its own through RunOrQueue: the table engine queues the commit
+// of a raised record count (flushes of the memo file and the table, the header's write, a flush;
+// db::DbfIo::CommitBehind) as one item that holds the table's name [B3], so that an open of the
+// table waits for it.
 // Off, the same work is done at once, in the caller's thread, and reports its failure there. On,
 // a caller still learns at once what can be known at once (a missing file, a refused share, a
 // disk that filled up while the copy was written); a failure of the queued part is kept for the

@@ -10,10 +10,10 @@
 namespace xb::update {
 namespace {
 
-// The framework reaches the host by name; what it gets back is what it relies on.
+// The framework reaches the host by name; the update tool, set up as a program of the framework,
+// answers each question neutrally.
 TEST(HostHooks, NeutralAnswersByName) {
-  FunctionTable table;
-  RegisterHostHookFunctions(table);
+  const FunctionTable& table = Functions();
   struct Case {
     const char* name;
     std::vector<Value> args;
@@ -72,13 +72,6 @@ TEST(HostHooks, FillSolidRectFillsTheRectangleOfTheDeviceContext) {
   std::vector<Value> no_dc = {Value::Int(0), args[1], args[2]};
   EXPECT_TRUE(table.Find("FILLSOLIDRECT")->fn(Args(std::span<Value>(no_dc))).IsNil());
   gui::DeleteDc(dc);
-}
-
-TEST(HostHooks, ChooserValuesBecomeLogicalsAndNumbers) {
-  EXPECT_TRUE(TI_LVALTOL(Value::Logical(true)).logical());
-  EXPECT_FALSE(TI_LVALTOL(Value::Int(1)).logical());
-  EXPECT_EQ(TI_NVALTON(Value::Int(700)).num(), 700);
-  EXPECT_EQ(TI_NVALTON(Value::Text("700")).num(), 0);
 }
 
 }  // namespace

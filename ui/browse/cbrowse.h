@@ -32,6 +32,8 @@
 
 namespace xb::ui {
 
+struct CellPaint;
+
 inline constexpr const char* kColumnBrowseClass = "TCBrowse";
 
 class TCBrowse : public TWBrowse {
@@ -175,12 +177,25 @@ class TCBrowse : public TWBrowse {
   };
   std::vector<Shown> ShownColumns();
 
+ protected:
+  // What a data cell shows, for a browse that reads its columns another way: the column's value
+  // (bData evaluated), its text (through cPicture), and a last word on each painted cell
+  // (`position` counts the shown cells from 1 in painting order; `selected`: the current row
+  // in the focus colours).
+  virtual Value CellValue(TCColumn& column) { return column.Data(); }
+  virtual std::string CellText(TCColumn& column, const Value& value) { return column.Text(value); }
+  virtual void CellPainted(int position, bool selected, CellPaint* cell) {}
+  gui::FontPtr CellFont() const;
+  // The current record's lock, taken before an editor opens over a work area: true when it is
+  // held (*taken: taken here, for the caller to release); false, after MSGSTOP(text, title), when
+  // another user holds it. Without a work area true, nothing taken.
+  bool LockForEdit(std::string_view text, std::string_view title, uint32_t* recno, bool* taken);
+
  private:
   void ConstructColumns(bool cell_mode);
   void PaintRow(gui::Dc& dc, int row, bool selected);
   void PaintCells(gui::Dc& dc, int row, bool selected, bool header, bool footer);
   void ScrollOneRow(int dir) override;
-  gui::FontPtr CellFont() const;
   void KeepWidths();
   void ClearSeek();
   void SeekTone();

@@ -8,74 +8,15 @@
 #include "platform/xbase/codeblock.h"
 #include "platform/xbase/value_helpers.h"
 #include "ui/browse/cbrowse.h"
+#include "ui/browse/cell_editors.h"
 #include "ui/browse/cell_paint.h"
-#include "ui/kit/button.h"
-#include "ui/kit/get.h"
-#include "ui/window/dialog.h"
 #include "ui/window/message_boxes.h"
+#include "ui/window/window.h"
 
 namespace xb::ui {
 namespace cbrowse_edit {
 
 constexpr int kMinEditorFontHeight = 14;
-
-// A modal memo editor titled `title` over `owner`: a multi-line get on the text and the buttons
-// "&Aceptar" and "&Cancelar". True with the edited text in *text when accepted.
-bool EditMemo(gui::Hwnd owner, const std::string& title, std::string* text) {
-  const gui::Rect at = gui::GetWindowRect(owner);
-  TDialog::Options o;
-  o.pixel = true;
-  o.top = at.top + 10;
-  o.left = at.left + 10;
-  o.bottom = o.top + 260;
-  o.right = o.left + 420;
-  o.title = title;
-  auto dialog = TDialog::New(o);
-  const Value owner_value = Value::FromObject(dialog);
-  auto edited = std::make_shared<Value>(Value::Text(*text));
-  auto get = std::make_shared<TMultiGet>();
-  {
-    std::vector<Value> args(20);
-    args[0] = Value::Int(8);
-    args[1] = Value::Int(8);
-    args[2] = Value::FromBlock(MakeNativeBlock([edited](Args a) -> Value {
-      if (a.size() > 0 && !a[0].IsNil()) *edited = a[0];
-      return *edited;
-    }));
-    args[3] = owner_value;
-    args[4] = Value::Int(396);
-    args[5] = Value::Int(180);
-    args[11] = Value::Logical(true);
-    get->New(Args(std::span<Value>(args)));
-  }
-  std::vector<std::shared_ptr<TButton>> buttons;
-  const char* captions[] = {"&Aceptar", "&Cancelar"};
-  for (int i = 0; i < 2; ++i) {
-    auto button = std::make_shared<TButton>();
-    std::weak_ptr<TDialog> weak = dialog;
-    const int result = i == 0 ? 1 : 0;
-    std::vector<Value> args(17);
-    args[0] = Value::Int(196);
-    args[1] = Value::Int(236 + i * 86);
-    args[2] = Value::Text(captions[i]);
-    args[3] = owner_value;
-    args[4] = Value::FromBlock(MakeNativeBlock([weak, result](Args) -> Value {
-      if (auto d = weak.lock()) d->End(result);
-      return Value();
-    }));
-    args[5] = Value::Int(80);
-    args[6] = Value::Int(24);
-    args[10] = Value::Logical(true);
-    args[16] = Value::Logical(i == 1);
-    button->New(Args(std::span<Value>(args)));
-    buttons.push_back(button);
-  }
-  TDialog::ActivateOptions a;
-  dialog->Activate(a);
-  if (dialog->nResult != 1) return false;
-  *text = std::string(edited->AsText());
-  return true;
-}
 
 }  // namespace cbrowse_edit
 
@@ -99,11 +40,8 @@ bool TCBrowse::lEditCol(int column, Value* value, const Value& picture, const Va
   if (value == nullptr) return false;
   if (value->IsMemo()) {
     const TCColumn* c = Column(column);
-    std::string memo(value->AsText());
-    const std::string title = "Editing: " + (c != nullptr ? CVALTOCHAR(c->cHeading) : "");
-    if (!cbrowse_edit::EditMemo(hWnd, title, &memo)) return false;
-    *value = Value::Text(memo);
-    return true;
+    return MemoEdit(value, "Editing: " + (c != nullptr ? CVALTOCHAR(c->cHeading) : ""),
+                    dynamic_cast<TWindow*>(oWnd));
   }
   // The editor's font: the browse's, at least 14 pixels high.
   const std::shared_ptr<kit::TFont> font = oFont;
@@ -123,6 +61,21 @@ bool TCBrowse::lEditCol(int column, Value* value, const Value& picture, const Va
   return accepted;
 }
 
+bool TCBrowse::LockForEdit(std::string_view text, std::string_view title, uint32_t* recno,
+                           bool* taken) {
+  *taken = false;
+  db::WorkArea* area = Area();
+  if (area == nullptr) return true;
+  *recno = area->RecNo();
+  if (area->HoldsRecordLock(*recno)) return true;
+  if (!area->LockRecord(*recno)) {
+    MSGSTOP(Value::Text(text), Value::Text(title));
+    return false;
+  }
+  *taken = true;
+  return true;
+}
+
 void TCBrowse::EditCell(int column) {
   TCColumn* c = Column(column);
   if (c == nullptr || !c->lEdit || hWnd == 0) return;
@@ -131,17 +84,8 @@ void TCBrowse::EditCell(int column) {
   db::WorkArea* area = Area();
   uint32_t recno = 0;
   bool locked_here = false;
-  if (area != nullptr) {
-    recno = area->RecNo();
-    if (!area->HoldsRecordLock(recno)) {
-      // The lock comes first: refused, no editor opens and nothing is written.
-      if (!area->LockRecord(recno)) {
-        MSGSTOP(Value::Text("Record in use"), Value::Text("Please, try again"));
-        return;
-      }
-      locked_here = true;
-    }
-  }
+  // The lock comes first: refused, no editor opens and nothing is written.
+  if (!LockForEdit("Record in use", "Please, try again", &recno, &locked_here)) return;
   // Read under the lock: the editor starts from the record as it is stored now.
   Value value = c->Data();
   EvalIf(c->bPrevEdit, {value, Value::FromObject(keep)});

@@ -166,9 +166,11 @@ void TCBrowse::PaintCells(gui::Dc& dc, int row, bool selected, bool header, bool
   const gui::ColorRef pane = Colour(nClrPane, 16777215);
   const gui::ColorRef focus_back =
       static_cast<gui::ColorRef>(lFocused ? nClrBackFocus : nClrBackFocusNoFocused);
+  int position = 0;
   for (const Shown& s : ShownColumns()) {
     TCColumn* column = Column(s.column);
     if (column == nullptr) continue;
+    ++position;
     CellPaint cell;
     cell.row = row;
     cell.left = s.left;
@@ -190,7 +192,7 @@ void TCBrowse::PaintCells(gui::Dc& dc, int row, bool selected, bool header, bool
       cell.back = Colour(nClrBFoot, nClrBackHead);
       cell.line_style = kCellRaised;
     } else {
-      const Value value = column->Data();
+      const Value value = CellValue(*column);
       if (selected && s.column == 1 && hBmpCursor.IsNumber() && hBmpCursor.num() != 0) {
         cell.image = true;
         cell.value = hBmpCursor;
@@ -203,7 +205,7 @@ void TCBrowse::PaintCells(gui::Dc& dc, int row, bool selected, bool header, bool
           if (n >= 1 && n <= static_cast<int>(bitmaps.size())) cell.value = bitmaps[n - 1];
         }
       } else {
-        cell.value = Value::Text(column->Text(value));
+        cell.value = Value::Text(CellText(*column, value));
       }
       const std::vector<Value> where = {Value::Int(row), Value::Int(s.column)};
       cell.text = column->bClrFore.IsNil() ? text : Colour(column->bClrFore, 0, where);
@@ -214,6 +216,7 @@ void TCBrowse::PaintCells(gui::Dc& dc, int row, bool selected, bool header, bool
         cell.text = static_cast<gui::ColorRef>(nClrForeFocus);
         cell.back = focus_back;
       }
+      CellPainted(position, selected, &cell);
     }
     TCDRAWCELL(hWnd, &dc, cell);
   }

@@ -90,7 +90,11 @@ const ClassInfo& TCColumn::ColumnClass() {
           .Bind<&TCColumn::nEditMove>("nEditMove")
           .Bind<&TCColumn::lFixLite>("lFixLite")
           .Bind<&TCColumn::Cargo>("Cargo")
-          .Bind<&TCColumn::OnEdit>("OnEdit");
+          .Bind<&TCColumn::OnEdit>("OnEdit")
+          .Bind<&TCColumn::bWhen>("bWhen")
+          .Bind<&TCColumn::bPicture>("bPicture")
+          .Bind<&TCColumn::bPostGet>("bPostGet")
+          .Bind<&TCColumn::bChange>("bChange");
   return info;
 }
 

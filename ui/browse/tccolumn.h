@@ -47,6 +47,10 @@ class TCColumn : public Object {
   bool lFixLite = false;
   Value Cargo;
   Value OnEdit;
+  // The editing browse's (qzbrowse.h): bWhen says whether a cell may be edited now; bPicture
+  // gives the picture in place of cPicture; bPostGet is told the editor once it is built;
+  // bChange, the look-up block, shows the "Lupa" picture beside the editor.
+  Value bWhen, bPicture, bPostGet, bChange;
 };
 
 void RegisterColumnFunctions(FunctionTable& table);

@@ -11,7 +11,9 @@
 #include "ui/browse/browse_strip.h"
 #include "ui/browse/cbrowse.h"
 #include "ui/browse/edit_line.h"
+#include "ui/browse/get2.h"
 #include "ui/browse/key_range.h"
+#include "ui/browse/qzbrowse.h"
 #include "ui/browse/wbrowse_ex.h"
 #include "ui/browse/wbrowse.h"
 #include "ui/window/message_boxes.h"
@@ -427,6 +429,8 @@ void RegisterBrowseFunctions(FunctionTable& table) {
   RegisterBrowseStripFunctions(table);
   RegisterEditLineFunctions(table);
   RegisterColumnBrowseFunctions(table);
+  RegisterGet2Functions(table);
+  RegisterEditingBrowseFunctions(table);
 }
 
 Module BrowseModule() {

@@ -195,7 +195,9 @@ void TGet::LostFocus(gui::Hwnd next) {
 }
 
 bool TGet::lValid() {
-  if (oGet->Unformatted().IsNil()) return false;
+  // The valid block reads the variable, so it gets what was typed first; a text that is no
+  // value (a day that does not exist) is not valid.
+  if (oGet->changed() ? !oGet->Assign() : oGet->Unformatted().IsNil()) return false;
   return TControl::lValid();
 }
 

@@ -1,8 +1,9 @@
 // TGet: the entry field. It edits a variable (through its get/set block) by an xBase picture with
 // the edit buffer `oGet` (get_buffer.h), on a window of the "Edit" class whose keys it takes:
 // the edit control only shows the buffer and its caret. The variable receives the buffer's value
-// when the field loses the focus; then the valid block is asked (control.h: a false answer takes
-// the focus back, and so does a date that names no real day). The change block sees every
+// when the field loses the focus, and whenever its valid block is asked (lValid; a dialog's
+// button pressed by a key leaves the focus where it is). A valid block that says no takes the
+// focus back (control.h), and so does a date that names no real day. The change block sees every
 // printable key first (nKey, nFlags, oGet) and may refuse it by answering false.
 // Keys: arrows, Home, End move; Up and Down go to the previous and next control (a spinner
 // counts instead); Insert switches insert mode; Shift+Insert and Ctrl+V paste, Ctrl+X cuts,

@@ -22,6 +22,7 @@
 #include "platform/xbase/codeblock.h"
 #include "platform/xbase/sets.h"
 #include "ui/browse/wbrowse.h"
+#include "ui/kit/get.h"
 #include "ui/window/dialog.h"
 
 namespace xb::ui::test {
@@ -73,6 +74,19 @@ class RecordLockInChild {
   bool held_ = false;
 };
 
+// A get made as a row editor's build block makes its controls: on `owner` (the editor's dialog)
+// at 0, 0 in pixels, over the get/set block `var`, with a valid block and a change block when
+// given (nil: none).
+inline Value RowEditorGet(const Value& owner, const Value& var, const Value& valid = {},
+                          const Value& change = {}) {
+  auto get = std::make_shared<TGet>();
+  std::vector<Value> args = Positional(20, {{1, Value::Int(0)}, {2, Value::Int(0)}, {3, var},
+                                            {4, owner}, {8, valid}, {14, Value::Logical(true)},
+                                            {20, change}});
+  get->New(Args(std::span<Value>(args)));
+  return Value::FromObject(get);
+}
+
 class BrowseTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -120,6 +134,14 @@ class BrowseTest : public ::testing::Test {
       driver_.PressKey(gui::VK_RETURN);
     });
     return opened;
+  }
+
+  // In an editor's dialog: types `text` at the end of its multi-line field.
+  void TypeAtEnd(gui::Hwnd editor, std::string_view text) {
+    const gui::Hwnd field = driver_.FindByClass(editor, "Edit");
+    gui::SetFocus(field);
+    driver_.PressKey(gui::VK_END, false, true);
+    driver_.Type(field, text);
   }
 
   void Show() {

@@ -16,14 +16,16 @@ namespace xb::ui::test {
 
 class ColumnBrowseTest : public BrowseTest {
  protected:
-  // A column browse 400 x 300 at (5, 5) with `args` set over New's defaults (1-based).
-  std::shared_ptr<TCBrowse> MakeColumnBrowse(std::initializer_list<std::pair<int, Value>> set) {
+  // A column browse 400 x 300 at (5, 5) with `args` set over New's defaults (1-based), made on
+  // `into` when given (a browse of a derived class).
+  std::shared_ptr<TCBrowse> MakeColumnBrowse(std::initializer_list<std::pair<int, Value>> set,
+                                             std::shared_ptr<TCBrowse> into = nullptr) {
     std::vector<Value> args = Positional(26, {{1, Value::Int(5)}, {2, Value::Int(5)},
                                               {3, Value::Int(400)}, {4, Value::Int(300)},
                                               {8, Value::FromObject(dialog_)},
                                               {22, Value::Logical(true)}});
     for (const auto& [index, value] : set) args.at(index - 1) = value;
-    cbrowse_ = std::make_shared<TCBrowse>();
+    cbrowse_ = into != nullptr ? std::move(into) : std::make_shared<TCBrowse>();
     TCBrowse::New(Args(std::span<Value>(args)), cbrowse_);
     browse_ = cbrowse_;
     return cbrowse_;
