@@ -194,12 +194,13 @@ struct AboutPage {
 
 AboutPage ExtractAboutPage() {
   AboutPage page;
-  if (const std::optional<Value> host = CallIfRegistered(
-          "CEXTRACTFILETMP", {Value::Int(kAboutPage), Value::Text(kAboutPageType)})) {
-    if (host->IsText() && !host->AsText().empty()) {
-      auto path = os::ResolvePath(host->AsText());
-      if (path.ok()) page.path = *path;
-    }
+  // A host that extracts the page gives its file; the neutral answer ("", no file) leaves the
+  // program's own page.
+  const Value host =
+      CallRegisteredOrNil("CEXTRACTFILETMP", {Value::Int(kAboutPage), Value::Text(kAboutPageType)});
+  if (host.IsText() && !host.AsText().empty()) {
+    auto path = os::ResolvePath(host.AsText());
+    if (path.ok()) page.path = *path;
     return page;
   }
   const std::optional<std::string> html = gui::LoadResourceData(kAboutPageType, kAboutPage);

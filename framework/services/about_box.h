@@ -4,8 +4,8 @@
 // The about box ACERCADE shows the product name in its brand colour, a line with product, edition
 // and version (from the host's _AINFO), the maker's legal notice, the product's information page
 // and a button that opens the licence agreement. The page is the HTML resource 19999 (the host's
-// CEXTRACTFILETMP extracts it when the host has one, else the program's own resource is written
-// to a private temporary folder): this system has no HTML engine to embed, so the box shows the
+// CEXTRACTFILETMP file when it names one; else the program's own resource, written to a private
+// temporary folder): this system has no HTML engine to embed, so the box shows the
 // page's text (PageText) in a read-only text (TMultiGetEx) with a link under it that opens the
 // page with the desktop's opener (platform/os/shell_open.h). The file goes when the box closes.
 #pragma once

@@ -316,11 +316,11 @@ TEST_F(AboutBoxTest, TheHostsPageIsShownAndErased) {
   EXPECT_FALSE(Exists("TMP/pagina.htm"));
   EXPECT_TRUE(Exists("TMP")) << "the host's folder stays";
 
-  // A host that extracts nothing: no text and no link.
+  // The neutral answer of a program without a host, no file: the program's own page.
   Functions().Register("CEXTRACTFILETMP", [](Args) { return Value::Text(""); });
   WithBox([&](gui::Hwnd dlg) {
-    EXPECT_EQ(driver_.Text(driver_.FindById(dlg, kPage)), "");
-    EXPECT_FALSE(driver_.IsVisible(driver_.FindById(dlg, kLink)));
+    EXPECT_EQ(driver_.Text(driver_.FindById(dlg, kPage)), ExpectedPageText());
+    EXPECT_TRUE(driver_.IsVisible(driver_.FindById(dlg, kLink)));
   });
 }
 
