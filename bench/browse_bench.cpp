@@ -86,6 +86,31 @@ struct Figure {
   bool judged = true;
 };
 
+// The dialog a browse over the journal goes on.
+std::shared_ptr<xb::ui::TDialog> JournalDialog() {
+  xb::ui::TDialog::Options o;
+  o.pixel = true;
+  o.top = 10;
+  o.left = 10;
+  o.bottom = 610;
+  o.right = 810;
+  o.title = "Diario";
+  return xb::ui::TDialog::New(o);
+}
+
+// New's arguments (`size` of them) of a browse filling the dialog, over the journal's alias.
+std::vector<xb::Value> BrowseArgs(std::size_t size, const std::shared_ptr<xb::ui::TDialog>& dialog) {
+  std::vector<xb::Value> args(size);
+  args[0] = xb::Value::Int(0);
+  args[1] = xb::Value::Int(0);
+  args[2] = xb::Value::Int(780);
+  args[3] = xb::Value::Int(560);
+  args[7] = xb::Value::FromObject(dialog);
+  args[20] = xb::Value::Text("DIARIO");
+  args[21] = xb::Value::Logical(true);
+  return args;
+}
+
 // The browses measured over each journal.
 enum class Way { kWhole, kRange, kRangeEx, kColumnSeek };
 const Way kWays[] = {Way::kWhole, Way::kRange, Way::kRangeEx, Way::kColumnSeek};
@@ -109,22 +134,8 @@ void MeasureColumnSeek(uint32_t n, std::vector<Figure>* out) {
   xb::db::WorkArea& area = *xb::db::Areas().Current();
   xb::expr::Evaluate("ORDCREATE(, 'CONCEPTO', 'UPPER(CONCEPTO)')");
   area.GoTop();
-  xb::ui::TDialog::Options o;
-  o.pixel = true;
-  o.top = 10;
-  o.left = 10;
-  o.bottom = 610;
-  o.right = 810;
-  o.title = "Diario";
-  auto dialog = xb::ui::TDialog::New(o);
-  std::vector<xb::Value> args(26);
-  args[0] = xb::Value::Int(0);
-  args[1] = xb::Value::Int(0);
-  args[2] = xb::Value::Int(780);
-  args[3] = xb::Value::Int(560);
-  args[7] = xb::Value::FromObject(dialog);
-  args[20] = xb::Value::Text("DIARIO");
-  args[21] = xb::Value::Logical(true);
+  auto dialog = JournalDialog();
+  std::vector<xb::Value> args = BrowseArgs(26, dialog);
   auto browse = std::make_shared<xb::ui::TCBrowse>();
   xb::ui::TCBrowse::New(xb::Args(std::span<xb::Value>(args)), browse);
   const int number = area.number();
@@ -183,20 +194,8 @@ void Measure(uint32_t n, Way way, std::vector<Figure>* out) {
   }
   xb::db::Areas().SelectAlias("DIARIO");
   xb::db::Areas().Current()->GoTop();
-  xb::ui::TDialog::Options o;
-  o.pixel = true;
-  o.top = 10;
-  o.left = 10;
-  o.bottom = 610;
-  o.right = 810;
-  o.title = "Diario";
-  auto dialog = xb::ui::TDialog::New(o);
-  std::vector<xb::Value> args(30);
-  args[0] = xb::Value::Int(0);
-  args[1] = xb::Value::Int(0);
-  args[2] = xb::Value::Int(780);
-  args[3] = xb::Value::Int(560);
-  args[7] = xb::Value::FromObject(dialog);
+  auto dialog = JournalDialog();
+  std::vector<xb::Value> args = BrowseArgs(30, dialog);
   if (way != Way::kWhole) {
     // From 40 % of the journal on: 100,000 entries, or 500 of a small journal.
     const uint32_t keys = std::min<uint32_t>(100000, std::max<uint32_t>(500, n / 10));
@@ -204,8 +203,6 @@ void Measure(uint32_t n, Way way, std::vector<Figure>* out) {
     args[9] = xb::Value::Num(n / 10 * 4 + 1, 8, 0);
     args[10] = xb::Value::Num(n / 10 * 4 + keys, 8, 0);
   }
-  args[20] = xb::Value::Text("DIARIO");
-  args[21] = xb::Value::Logical(true);
   std::shared_ptr<xb::ui::TWBrowse> browse;
   if (way == Way::kRangeEx) {
     browse = std::make_shared<xb::ui::TWBrowseEx>();

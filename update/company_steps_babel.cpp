@@ -34,7 +34,7 @@ void ACTM303_M390(std::string_view root, std::string_view empresa_alias) {
   KeepSelectedArea keep;
   const std::string folder = CompanyFolder(root, empresa_alias);
   const std::string global = std::string(root) + "\\emp\\";
-  const bool mod303_copied = CopyForStep(global + "Mod303.dbf", folder + "Mod303.dbf");
+  const bool mod303_copied = CopyWithoutIndexFlagForStep(global + "Mod303.dbf", folder + "Mod303.dbf");
   // The form 390 comes as a table only: an index the company had is rebuilt over its records.
   if (CopyForStep(global + "m390a.dbf", folder + "m390a.dbf")) {
     RebuildIndexOfCopy(folder + "m390a.dbf", "m390a");
@@ -52,8 +52,8 @@ void ACTHISTORICOBABEL(std::string_view root, std::string_view empresa_alias) {
   const std::string folder = CompanyFolder(root, empresa_alias);
   const std::string templates = std::string(root) + "\\TMP\\";
   // Both tables are copied before either is opened, as the release brings them together.
-  const bool headers = CopyForStep(templates + "HBABELC.DBF", folder + "HBABELC.DBF");
-  const bool lines = CopyForStep(templates + "HBABELD.DBF", folder + "HBABELD.DBF");
+  const bool headers = CopyWithoutIndexFlagForStep(templates + "HBABELC.DBF", folder + "HBABELC.DBF");
+  const bool lines = CopyWithoutIndexFlagForStep(templates + "HBABELD.DBF", folder + "HBABELD.DBF");
   // A table not copied keeps its own records and the index that describes them.
   if (headers) EraseIndexOfCopy(folder + "HBABELC.DBF");
   if (lines) EraseIndexOfCopy(folder + "HBABELD.DBF");

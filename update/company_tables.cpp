@@ -1,6 +1,7 @@
 #include "update/company_tables.h"
 
 #include "framework/data/message_hook.h"
+#include "framework/data/record_arrays.h"
 #include "framework/data/system_functions.h"
 #include "framework/data/table_open.h"
 #include "platform/db/cdx_file.h"
@@ -209,6 +210,12 @@ bool FolderMissing(std::string_view folder) {
 
 bool CopyForStep(std::string_view source, std::string_view target) {
   return NoteFailedCopy(framework::QZCOPYFILE(source, target), source, target);
+}
+
+bool CopyWithoutIndexFlagForStep(std::string_view source, std::string_view target) {
+  return NoteFailedCopy(
+      framework::QZCOPYFILE(source, target, [](os::File& copy) { return framework::ClearIndexFlagIn(copy); }),
+      source, target);
 }
 
 bool NoteFailedCopy(bool copied, std::string_view source, std::string_view target) {

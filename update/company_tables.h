@@ -107,6 +107,11 @@ bool FolderMissing(std::string_view folder);
 // copied, the work is counted as skipped (NoteSkippedWork) and false is returned; the target
 // is then as it was (the copy replaces it whole or not at all).
 bool CopyForStep(std::string_view source, std::string_view target);
+// CopyForStep for a table whose old index goes next (EraseIndexOfCopy): the copy's production-index
+// flag is cleared before the copy takes the target's name, so that the name never reaches a table
+// that announces the old index (which describes other records) nor, once it is erased, a missing
+// one, whatever index the source table itself announces.
+bool CopyWithoutIndexFlagForStep(std::string_view source, std::string_view target);
 // What CopyForStep does with the result `copied` of a copy made otherwise; returns `copied`.
 bool NoteFailedCopy(bool copied, std::string_view source, std::string_view target);
 
@@ -132,11 +137,12 @@ std::string Trimmed(const Value& value);
 // happens when the table cannot be opened (the step's own open then reports it).
 void MatchIndexFlagToIndexFile(std::string_view dbf_file);
 
-// After `dbf_file` (a Windows path) was replaced by a copy (CopyForStep) whose records the old
-// index does not describe: erases the table's index file and makes its production-index flag
-// follow (MatchIndexFlagToIndexFile). The copy is in place first (its rename may still be queued,
-// platform/os/write_behind.h): a stop in between never leaves the old table announcing an index
-// file that is gone, which would keep it from opening.
+// After `dbf_file` (a Windows path) was replaced by a copy (CopyWithoutIndexFlagForStep) whose
+// records the old index does not describe: erases the table's index file and makes its
+// production-index flag follow (MatchIndexFlagToIndexFile). The copy is in place first (its
+// rename may still be queued, platform/os/write_behind.h): a stop in between never leaves the old
+// table announcing an index file that is gone, which would keep it from opening; and the copy
+// announces no index, so neither the old one nor its absence keeps it from opening.
 void EraseIndexOfCopy(std::string_view dbf_file);
 
 // Erases the file of the Windows path; a missing file is not an error. Returns whether the file

@@ -226,14 +226,25 @@ bool DELDBFMDX(std::string_view dbf_file) {
   options.disposition = os::Disposition::kOpenExisting;
   os::Result<std::unique_ptr<os::File>> file = os::CurrentEnv().Open(path.value(), options);
   if (!file.ok()) return false;
-  unsigned char flags = 0;
-  os::Result<size_t> read = file.value()->ReadAt(kFlagsOffset, &flags, 1);
-  if (!read.ok() || read.value() != 1) return false;
-  if ((flags & kStructuralIndexFlag) == 0) return true;
-  flags &= static_cast<unsigned char>(~kStructuralIndexFlag);
+  bool changed = false;
   // Flushed: a caller may erase the index file next, and the flag must not come back without it.
-  const bool written = file.value()->WriteAt(kFlagsOffset, &flags, 1).ok() && file.value()->Sync().ok();
-  return file.value()->Close().ok() && written;
+  const bool written = ClearIndexFlagIn(**file, &changed).ok() && (!changed || (*file)->Sync().ok());
+  return (*file)->Close().ok() && written;
+}
+
+os::Status ClearIndexFlagIn(os::File& file, bool* changed) {
+  if (changed != nullptr) *changed = false;
+  unsigned char flags = 0;
+  os::Result<size_t> read = file.ReadAt(kFlagsOffset, &flags, 1);
+  if (!read.ok()) return read.status();
+  if (read.value() != 1) {
+    return os::Status::Error(os::OsError::kHandleEof, file.path(), "the table's header is cut short");
+  }
+  if ((flags & kStructuralIndexFlag) == 0) return os::Status::Ok();
+  flags &= static_cast<unsigned char>(~kStructuralIndexFlag);
+  XB_OS_RETURN_IF_ERROR(file.WriteAt(kFlagsOffset, &flags, 1));
+  if (changed != nullptr) *changed = true;
+  return os::Status::Ok();
 }
 
 void RegisterRecordArrayFunctions(FunctionTable& table) {

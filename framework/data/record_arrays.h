@@ -11,6 +11,8 @@
 
 #include <string_view>
 
+#include "platform/os/file.h"
+#include "platform/os/status.h"
 #include "platform/xbase/value.h"
 
 namespace xb {
@@ -73,6 +75,9 @@ void CHECKMDX(std::string_view table_file);
 // and flushes the file when it changed it, so that a caller may erase the index file next.
 // Returns whether the flag is clear on the disk (true also when it was already).
 bool DELDBFMDX(std::string_view dbf_file);
+// Clears the production-index flag in the header of the DBF file open as `file` (no flush);
+// writes nothing when it is clear. `changed`, when given, says whether it wrote.
+os::Status ClearIndexFlagIn(os::File& file, bool* changed = nullptr);
 
 // Registers every function above under its upper-case name.
 void RegisterRecordArrayFunctions(FunctionTable& table);

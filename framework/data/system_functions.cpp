@@ -52,12 +52,17 @@ Value SysSizeFn(Args args) { return Value::Int(NSYSSIZE(static_cast<int>(args[0]
 }  // namespace
 
 bool QZCOPYFILE(std::string_view source, std::string_view target) {
+  return QZCOPYFILE(source, target, {});
+}
+
+bool QZCOPYFILE(std::string_view source, std::string_view target,
+                const std::function<os::Status(os::File&)>& edit) {
   if (source.empty() || target.empty()) return false;
   auto from = os::ResolvePath(source);
   auto to = os::ResolvePath(target);
   if (!from.ok() || !to.ok()) return false;
   db::WriteDeferredRecords();  // the copy holds every change made so far
-  return os::CopyFile(*from, *to).ok();
+  return os::CopyFile(*from, *to, edit).ok();
 }
 
 std::string PATHCORTO(std::string_view path) {

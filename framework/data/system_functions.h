@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/os/file.h"
+#include "platform/os/status.h"
+
 namespace xb {
 class FunctionTable;
 }
@@ -20,6 +23,9 @@ namespace xb::framework {
 // it was, when the source is missing, the target's folder is missing, or the target is open in
 // another program (any share mode) or read-only.
 bool QZCOPYFILE(std::string_view source, std::string_view target);
+// The same, with `edit` run on the complete copy before it takes the target's name (os::CopyFile).
+bool QZCOPYFILE(std::string_view source, std::string_view target,
+                const std::function<os::Status(os::File&)>& edit);
 
 // The short (8.3) form of `path`, or "" when the path does not exist or its form does not fit
 // in 260 characters. Our file systems have no 8.3 names, so an existing path comes back as given.

@@ -2,6 +2,8 @@
 #include "framework/menus/help_actions.h"
 #include "framework/menus/main_menu.h"
 #include "framework/menus/web_report.h"
+#include "framework/menus/report_access.h"
+#include "framework/menus/report_tree.h"
 
 #include <algorithm>
 #include <utility>
@@ -407,6 +409,8 @@ Module MenusModule() {
                 RegisterWebReportFunctions(table);
                 RegisterMainMenuFunctions(table);
                 RegisterHelpActionFunctions(table);
+                RegisterReportTreeFunctions(table);
+                RegisterReportAccessFunctions(table);
               },
           .install_hooks = InstallMenusHooks};
 }

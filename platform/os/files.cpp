@@ -87,6 +87,11 @@ Result<NewFile> CreateFileBeside(const std::string& target) {
 }
 
 Status CopyFile(const std::string& from, const std::string& link_or_file) {
+  return CopyFile(from, link_or_file, {});
+}
+
+Status CopyFile(const std::string& from, const std::string& link_or_file,
+                const std::function<Status(File&)>& edit) {
   Env& env = CurrentEnv();
   Result<std::string> final_to = env.FinalPath(link_or_file);
   if (!final_to.ok()) return final_to.status();
@@ -102,6 +107,7 @@ Status CopyFile(const std::string& from, const std::string& link_or_file) {
   if (!temp.ok()) return temp.status();
   Status s = temp->file->CopyFrom(**source);
   (*source)->Close();
+  if (s.ok() && edit) s = edit(*temp->file);
   if (s.ok()) s = env.SetModified(temp->path, info->modified_unix_micros);
   if (!s.ok()) {
     temp->file->Close();

@@ -10,6 +10,7 @@
 // old file, the new one is erased) comes from the next barrier.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,6 +39,11 @@ WallTime LocalWallTime(int64_t unix_micros);
 // target open by any handle: the target stays as it was), 5 (a folder, a read-only target), 112
 // (disk full); no temporary file is left.
 Status CopyFile(const std::string& from, const std::string& to);
+// The same, with `edit` run on the complete copy (beside `to`, open for reading and writing) before
+// it is synced and takes `to`'s name: the name never reaches the copy as it was before the edit. A
+// failure of `edit` fails the copy, leaving `to` as it was.
+Status CopyFile(const std::string& from, const std::string& to,
+                const std::function<Status(File&)>& edit);
 
 // Whether a whole-file replacement may put a new file at `target` (a Linux path; the file a link
 // leads to, Env::FinalPath): Ok when nothing is there; fails as CopyFile does with 32 when any

@@ -5,6 +5,7 @@
 
 #include "framework/data/table_open.h"
 #include "platform/xbase/text.h"
+#include "tests/platform/os/kill_fixture.h"
 #include "tests/update/company_fixture.h"
 #include "update/company_steps.h"
 #include "update/progress.h"
@@ -29,18 +30,23 @@ class CompanyBabelTest : public CompanyStepsTest {
     }
     return out;
   }
+  // The tax forms as ACTM303_M390 finds them: the master copies in emp\, whose Mod303 has an
+  // index of its own, and the company's, with an index over its one old row.
+  void MakeTaxForms() {
+    const testing::Structure mod303 = {{"PERIODO", 'C', 2}, {"EJERCICIO", 'N', 4}};
+    MakeTable("C:\\DATA\\emp\\Mod303.dbf", mod303,
+              {{{"PERIODO", T("4T")}, {"EJERCICIO", N(2011)}},
+               {{"PERIODO", T("1T")}, {"EJERCICIO", N(2011)}}},
+              {{"EJERCI", "EJERCICIO"}});
+    MakeTable("C:\\DATA\\emp\\m390a.dbf", {{"CASILLA", 'C', 3}}, {{{"CASILLA", T("001")}}});
+    MakeTable("C:\\DATA\\Emp001\\Mod303.dbf", mod303, {{{"PERIODO", T("XX")}}},
+              {{"VIEJO", "EJERCICIO"}});
+    MakeTable("C:\\DATA\\Emp001\\m390a.dbf", {{"CASILLA", 'C', 3}}, {{{"CASILLA", T("old")}}});
+  }
 };
 
 TEST_F(CompanyBabelTest, TaxFormTablesReplacedAndIndexedByPeriod) {
-  const testing::Structure mod303 = {{"PERIODO", 'C', 2}, {"EJERCICIO", 'N', 4}};
-  MakeTable("C:\\DATA\\emp\\Mod303.dbf", mod303,
-            {{{"PERIODO", T("4T")}, {"EJERCICIO", N(2011)}},
-             {{"PERIODO", T("1T")}, {"EJERCICIO", N(2011)}}},
-            {{"EJERCI", "EJERCICIO"}});
-  MakeTable("C:\\DATA\\emp\\m390a.dbf", {{"CASILLA", 'C', 3}}, {{{"CASILLA", T("001")}}});
-  MakeTable("C:\\DATA\\Emp001\\Mod303.dbf", mod303, {{{"PERIODO", T("XX")}}},
-            {{"VIEJO", "EJERCICIO"}});
-  MakeTable("C:\\DATA\\Emp001\\m390a.dbf", {{"CASILLA", 'C', 3}}, {{{"CASILLA", T("old")}}});
+  MakeTaxForms();
 
   ACTM303_M390(kRoot, "Empresa");
 
@@ -53,6 +59,23 @@ TEST_F(CompanyBabelTest, TaxFormTablesReplacedAndIndexedByPeriod) {
   EXPECT_EQ(Errors(), "");
   EXPECT_TRUE(Shown().empty());
   EXPECT_EQ(db::Areas().Current()->alias(), "EMPRESA");
+}
+
+// A master copy that announces an index of its own: a stop anywhere leaves the company's table
+// opening with an index that agrees with it, or without one; never the copy announcing the
+// company's old index (which describes the old records) or the one just erased.
+TEST_F(CompanyBabelTest, AStopAnywhereWhileAFormIsReplacedLeavesItsIndexAgreeing) {
+  bool finished = false;
+  int kills = 0;
+  for (int change = 1; change < 80 && !finished; ++change) {
+    MakeTaxForms();
+    finished = os::testing::FinishesBeforeAKillAtChange(change, [] { ACTM303_M390(kRoot, "Empresa"); });
+    if (!finished) ++kills;
+    EXPECT_EQ(Indexes("C:\\DATA\\Emp001\\Mod303.dbf").problems, "") << "stopped before change " << change;
+  }
+  EXPECT_TRUE(finished) << "the step ends within the changes tried";
+  EXPECT_GE(kills, 3);
+  EXPECT_EQ(Indexes("C:\\DATA\\Emp001\\Mod303.dbf").tags, std::vector<std::string>{"PERIODO:Periodo"});
 }
 
 TEST_F(CompanyBabelTest, BabelHistoryReplacedByTheTemplatesAndIndexed) {

@@ -60,47 +60,12 @@ void TCBrowse::Paint(gui::Dc& dc) {
   nHLine = 0;
   paint_dc_ = &dc;
   const int length = LogicLen();
-  if (length != shown_length_) SetVScrollRange(length);
-  if (hWnd != 0 && !lNoHScroll && (nStyle & gui::WS_HSCROLL) != 0) {
-    int lo = 0, hi = 0;
-    gui::GetScrollRange(hWnd, gui::SB_HORZ, &lo, &hi);
-    const int columns = std::max(1, ColumnCount());
-    if (hi != columns) gui::SetScrollRange(hWnd, gui::SB_HORZ, 1, columns, true);
-  }
+  PaintBars(length, !lNoHScroll);
   db::WorkArea* area = Area();
-  if (nRowPos == 1 && area != nullptr && !area->Eof()) {
-    area->Skip(-1);
-    if (!area->Bof()) area->Skip(1);
-  }
   DrawHeaders();
-  if (!lTCB) {
-    bSkipColor = SelfBlock([](TWBrowse& b, Args) -> Value { return Value::Int(++b.nPRow); });
-    nClrText = SelfBlock([](TWBrowse& b, Args) -> Value {
-      return b.GetPColor(Value(), Value::Int(b.nPRow));
-    });
-    nClrPane = SelfBlock([](TWBrowse& b, Args) -> Value {
-      return b.GetPColor(Value::Int(b.nPRow), Value());
-    });
-  }
-  nPRow = 1;
-  nLen = length;
+  PaintRowColours();
+  const int painted = PaintRows(length);
   const int rows = nRowCount();
-  int painted = 0;
-  if (nLen > 0 && rows > 0) {
-    const int above = Skip(1 - nRowPos);
-    nRowPos = std::clamp(1 - above, 1, std::max(1, rows));
-    int offset = above;
-    for (int row = 1;; ++row) {
-      DrawLine(row);
-      painted = row;
-      if (row >= rows) break;
-      const int moved = Skip(1);
-      if (moved < 1) break;
-      offset += moved;
-    }
-    Skip(-offset);
-    if (nLen < nRowPos) nRowPos = nLen;
-  }
   // Below the rows (and above the footers) the pane colour.
   const gui::Rect client = gui::GetClientRect(hWnd);
   const int height = nHRow();

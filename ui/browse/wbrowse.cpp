@@ -526,7 +526,10 @@ void TWBrowse::Default() {
     }
   }
   const int values = ColumnCount();
-  if (static_cast<int>(aHeaders.array()->items.size()) < values) {
+  // A tree's rows differ in their cells (lines, picture, prompt): a heading given for it spans
+  // the row and stays.
+  const bool tree_heading = lTree && !aHeaders.array()->items.empty();
+  if (static_cast<int>(aHeaders.array()->items.size()) < values && !tree_heading) {
     std::vector<Value> headers;
     if (Cargo.IsNil()) {
       if (db::WorkArea* area = Area()) {

@@ -298,6 +298,12 @@ class TWBrowse : public TControl, public ControlOwner {
   // Moves before a key, scroll or click: the row left behind keeps its own colour set.
   void HoldRowColours();
   void PaintFullBrowse(gui::Dc& dc);
+  // Painting steps the column browse shares: the scroll bars brought to the length (and, with
+  // `horizontal`, to the columns); the paint's row colours (stripes unless lTCB); the data rows,
+  // the current record on row nRowPos unless fewer rows lie above it (answers the rows painted).
+  void PaintBars(int length, bool horizontal);
+  void PaintRowColours();
+  int PaintRows(int length);
   // Draws on the paint's DC while painting, else on a DC of the window.
   void WithDc(const std::function<void(gui::Dc&)>& draw);
   void DrawStripImage(gui::Dc& dc, const Value& reference, int top, int left, int bottom,

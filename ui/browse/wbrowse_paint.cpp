@@ -93,56 +93,18 @@ void TWBrowse::Paint(gui::Dc& dc) {
 }
 
 void TWBrowse::PaintFullBrowse(gui::Dc& dc) {
-  // The vertical bar follows the length whenever it changed; the horizontal one the columns.
   const int length = LogicLen();
-  if (length != shown_length_) SetVScrollRange(length);
-  if (hWnd != 0 && (nStyle & gui::WS_HSCROLL) != 0 && Cargo.IsNil() && !lTree) {
-    int lo = 0, hi = 0;
-    gui::GetScrollRange(hWnd, gui::SB_HORZ, &lo, &hi);
-    const int columns = std::max(1, ColumnCount());
-    if (hi != columns) gui::SetScrollRange(hWnd, gui::SB_HORZ, 1, columns, true);
-  }
+  PaintBars(length, Cargo.IsNil() && !lTree);
   if (lIconView) {
     DrawIcons();
     return;
   }
   db::WorkArea* area = Area();
-  if (nRowPos == 1 && area != nullptr && !area->Eof()) {
-    area->Skip(-1);
-    if (!area->Bof()) area->Skip(1);
-  }
   const gui::Rect client = gui::GetClientRect(hWnd);
-  nPRow = 1;
   const LineArgs header = HeaderLine();
   if (!lNoHead) PaintLine(dc, header);
-  if (!lTCB) {
-    bSkipColor = SelfBlock([](TWBrowse& b, Args) -> Value { return Value::Int(++b.nPRow); });
-    nClrText = SelfBlock([](TWBrowse& b, Args) -> Value {
-      return b.GetPColor(Value(), Value::Int(b.nPRow));
-    });
-    nClrPane = SelfBlock([](TWBrowse& b, Args) -> Value {
-      return b.GetPColor(Value::Int(b.nPRow), Value());
-    });
-  }
-  nLen = length;
-  const int rows = nRowCount();
-  int painted = 0;
-  if (nLen > 0 && rows > 0) {
-    // The current record is shown on row nRowPos, unless fewer rows lie above it.
-    const int above = Skip(1 - nRowPos);
-    nRowPos = std::clamp(1 - above, 1, std::max(1, rows));
-    int offset = above;
-    for (int row = 1;; ++row) {
-      DrawLine(row);
-      painted = row;
-      if (row >= rows) break;
-      const int moved = Skip(1);
-      if (moved < 1) break;
-      offset += moved;
-    }
-    Skip(-offset);
-    if (nLen < nRowPos) nRowPos = nLen;
-  }
+  PaintRowColours();
+  const int painted = PaintRows(length);
   // The flat look's stripes and grid go on below the data, to the bottom of the window (its
   // last, partly shown row too).
   const int height = nHRow();
@@ -177,6 +139,59 @@ void TWBrowse::PaintFullBrowse(gui::Dc& dc) {
     lHitTop = area->Bof();
     lHitBottom = area->Eof();
   }
+}
+
+// The vertical bar follows the length whenever it changed; the horizontal one the columns.
+void TWBrowse::PaintBars(int length, bool horizontal) {
+  if (length != shown_length_) SetVScrollRange(length);
+  if (hWnd != 0 && horizontal && (nStyle & gui::WS_HSCROLL) != 0) {
+    int lo = 0, hi = 0;
+    gui::GetScrollRange(hWnd, gui::SB_HORZ, &lo, &hi);
+    const int columns = std::max(1, ColumnCount());
+    if (hi != columns) gui::SetScrollRange(hWnd, gui::SB_HORZ, 1, columns, true);
+  }
+}
+
+// The paint's row colours: each painted line advances nPRow, whose stripe set gives the line's
+// colours (a column browse keeps its own colours).
+void TWBrowse::PaintRowColours() {
+  nPRow = 1;
+  if (lTCB) return;
+  bSkipColor = SelfBlock([](TWBrowse& b, Args) -> Value { return Value::Int(++b.nPRow); });
+  nClrText = SelfBlock([](TWBrowse& b, Args) -> Value {
+    return b.GetPColor(Value(), Value::Int(b.nPRow));
+  });
+  nClrPane = SelfBlock([](TWBrowse& b, Args) -> Value {
+    return b.GetPColor(Value::Int(b.nPRow), Value());
+  });
+}
+
+int TWBrowse::PaintRows(int length) {
+  db::WorkArea* area = Area();
+  if (nRowPos == 1 && area != nullptr && !area->Eof()) {
+    area->Skip(-1);
+    if (!area->Bof()) area->Skip(1);
+  }
+  nLen = length;
+  const int rows = nRowCount();
+  int painted = 0;
+  if (nLen > 0 && rows > 0) {
+    // The current record is shown on row nRowPos, unless fewer rows lie above it.
+    const int above = Skip(1 - nRowPos);
+    nRowPos = std::clamp(1 - above, 1, std::max(1, rows));
+    int offset = above;
+    for (int row = 1;; ++row) {
+      DrawLine(row);
+      painted = row;
+      if (row >= rows) break;
+      const int moved = Skip(1);
+      if (moved < 1) break;
+      offset += moved;
+    }
+    Skip(-offset);
+    if (nLen < nRowPos) nRowPos = nLen;
+  }
+  return painted;
 }
 
 std::vector<Value> TWBrowse::RowValues() {

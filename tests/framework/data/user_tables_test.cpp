@@ -4,10 +4,7 @@
 #include "framework/data/user_tables.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -24,6 +21,7 @@
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/text.h"
 #include "tests/framework/data/table_fixture.h"
+#include "tests/platform/os/kill_fixture.h"
 
 namespace xb::framework::testing {
 namespace {
@@ -131,22 +129,8 @@ TEST_F(UserTables, AStopAnywhereInTheMacrosRebuildLeavesATableThatOpensWithAnAgr
   int kills = 0;
   for (int change = 1; change < 60 && !finished; ++change) {
     MakeIndexedMacros();
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      os::FaultInjectionEnv faults(os::CurrentEnv());
-      os::ScopedEnv use(faults);
-      faults.KillAtChange(change);
-      SDEINDEX();
-      _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    finished = WIFEXITED(status);
-    if (!finished) {
-      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "change " << change;
-      ++kills;
-    }
+    finished = os::testing::FinishesBeforeAKillAtChange(change, [] { SDEINDEX(); });
+    if (!finished) ++kills;
     SCOPED_TRACE("stopped before change " + std::to_string(change));
     ASSERT_TRUE(db::Areas().Use(file, Options("MACROS", /*shared=*/false)))
         << (messages_.shown.empty() ? std::string() : messages_.shown.back().text);

@@ -208,6 +208,26 @@ TEST_F(FilesTest, CopyFailuresLeaveTheTargetAsItWas) {
   EXPECT_EQ(Listing("src"), "a.dbf");
 }
 
+// An edit of the copy is in it when it takes the target's name; a failed edit leaves the target
+// as it was and no temporary file.
+TEST_F(FilesTest, ACopysEditIsMadeBeforeItTakesTheTargetsName) {
+  WriteFile("src/a.dbf", "new contents");
+  WriteFile("dst/a.dbf", "old");
+  ASSERT_TRUE(CopyFile(Path("src/a.dbf"), Path("dst/a.dbf"), [](File& copy) {
+                return copy.WriteAt(0, "N", 1);
+              }).ok());
+  EXPECT_EQ(ReadFile("dst/a.dbf"), "New contents");
+  EXPECT_EQ(ReadFile("src/a.dbf"), "new contents");
+
+  WriteFile("dst/a.dbf", "old");
+  const Status s = CopyFile(Path("src/a.dbf"), Path("dst/a.dbf"), [](File& copy) {
+    return Status::Error(OsError::kWriteFault, copy.path(), "refused");
+  });
+  EXPECT_EQ(s.code(), OsError::kWriteFault);
+  EXPECT_EQ(ReadFile("dst/a.dbf"), "old");
+  EXPECT_EQ(Listing("dst"), "a.dbf") << "no temporary file is left";
+}
+
 TEST_F(FilesTest, CopyReadsASourceOpenSharedButNotOneHeldExclusively) {
   WriteFile("a.dbf", "contents");
   {

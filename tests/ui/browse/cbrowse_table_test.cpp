@@ -27,10 +27,11 @@ class ColumnTableTest : public ColumnBrowseTest {
  protected:
   // "Clientes" (NOMBRE C 20, CODIGO N 5, FECHA D) with the twenty names, CODIGO = 10 x record
   // number, stored in reverse order of name so that the name order is not the record order;
-  // tags NOMBRE and CODIGO; open shared; a column browse with one column per field (Nombre and
-  // Codigo editable and ordered), shown with the name order active.
+  // tags NOMBRE, CODIGO and FECHA; open shared; a column browse with one column per field, each
+  // ordered by its tag (Nombre and Codigo editable), shown with the name order active.
   db::WorkArea& Clientes() {
-    Sets().date_format = "dd-mm-yy";
+    Sets().date_format = "dd-mm-yy";  // as the start-up procedure sets them
+    Sets().epoch = 1920;
     path_ = (dir_ / "Clientes.dbf").string();
     EXPECT_TRUE(db::Areas().Create(
         path_, {{"NOMBRE", 'C', 20, 0}, {"CODIGO", 'N', 5, 0}, {"FECHA", 'D', 8, 0}}));
@@ -48,7 +49,7 @@ class ColumnTableTest : public ColumnBrowseTest {
     }
     area.Commit();
     area.Unlock();
-    for (const char* tag : {"NOMBRE", "CODIGO"}) {
+    for (const char* tag : {"NOMBRE", "CODIGO", "FECHA"}) {
       db::IndexOnSpec spec;
       spec.tag = tag;
       spec.key = tag;
@@ -61,7 +62,7 @@ class ColumnTableTest : public ColumnBrowseTest {
     b->AddColumn(Col("Codigo", FieldBlock(area, 1), 80,
                      {{6, Value::Text("RIGHT")}, {9, Value::Logical(true)},
                       {14, Value::Text("CODIGO")}}));
-    b->AddColumn(Col("Fecha", FieldBlock(area, 2), 100));
+    b->AddColumn(Col("Fecha", FieldBlock(area, 2), 100, {{14, Value::Text("FECHA")}}));
     Show();
     Focus();
     driver_.PressKey(gui::VK_HOME);  // the first name
@@ -159,8 +160,18 @@ TEST_F(ColumnTableTest, ADoubleClickOnAHeaderSeeksByItsColumnFromThen) {
     EXPECT_EQ(area.GetField(1).num(), c.code) << c.name;
     EXPECT_EQ(b->cSeek, c.seek) << c.name;
   }
-  EXPECT_FALSE(b->SetOrder(3)) << "a column without a tag";
-  EXPECT_EQ(b->nColOrder, 2);
+  // A date is typed into the date format's mask and sought once it is whole.
+  driver_.DoubleClickAt(b->hWnd, {CellX(3), b->nHRow() / 2});
+  ASSERT_EQ(b->cOrderType, "D");
+  EXPECT_EQ(b->cSeek, "  -  -  ");
+  driver_.PressKey(gui::VK_HOME);
+  driver_.Type(b->hWnd, "1501");
+  EXPECT_EQ(b->cSeek, "15-01-  ");
+  EXPECT_EQ(area.GetField(1).num(), 10) << "not sought while partial";
+  driver_.Type(b->hWnd, "11");
+  EXPECT_EQ(area.GetField(2).date(), Date::FromYmd(2011, 1, 15));
+  driver_.Type(b->hWnd, "\b");
+  EXPECT_EQ(b->cSeek, "15-01-1 ");
 }
 
 TEST_F(ColumnTableTest, AnEdgeDraggedOnTheHeaderGivesItsColumnANewWidth) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/gui/message.h"
+#include "platform/gui/resource.h"
 #include "tests/ui/browse/cbrowse_fixture.h"
 #include "platform/gui/bmp.h"
 #include "platform/gui/gdi_handles.h"
@@ -15,6 +16,8 @@
 #include "platform/xbase/value_helpers.h"
 #include "ui/browse/cell_paint.h"
 #include "ui/look/appearance.h"
+
+const xb::gui::EmbeddedResources& ColumnBrowseDialogs();
 
 namespace xb::ui::test {
 namespace cbrowse_test {
@@ -146,6 +149,15 @@ TEST_F(ColumnBrowseTest, FrozenColumnsStayWhileTheOthersScrollRight) {
   EXPECT_EQ(b->nColPos, 3) << "Left stops at the first column after the frozen ones";
   for (int i = 0; i < 10; ++i) driver_.PressKey(gui::VK_RIGHT);
   EXPECT_EQ(b->nColPos, 8) << "Right stops at the last column";
+  // The horizontal bar's arrows move the same way (the bar lies under the client area).
+  const gui::Rect client = gui::GetClientRect(b->hWnd);
+  const int arrow = gui::GetSystemMetrics(gui::SM_CXVSCROLL);
+  const int y = client.bottom + arrow / 2;
+  driver_.ClickAt(b->hWnd, {arrow / 2, y});
+  EXPECT_EQ(b->nColPos, 7) << "the left arrow";
+  driver_.ClickAt(b->hWnd, {client.right - arrow / 2, y});
+  EXPECT_EQ(b->nColPos, 8) << "the right arrow";
+  EXPECT_EQ(b->ShownColumns()[0].column, 1) << "the frozen columns stay";
 }
 
 TEST_F(ColumnBrowseTest, InCellModeKeysAndClicksMoveOneCell) {
@@ -350,6 +362,55 @@ TEST_F(ColumnBrowseTest, ADatabaseObjectIsBrowsedThroughItsMessages) {
   // Pages down until the last row: the object is left on it, never past it.
   for (int i = 0; i < 60 / shown + 2; ++i) driver_.PressKey(gui::VK_NEXT);
   EXPECT_EQ(rows->at(), 60);
+}
+
+// Made from a dialog template: the rows take the user's look (stripes), and in the classic look
+// the rows are the button face and the headers black on grey.
+TEST_F(ColumnBrowseTest, MadeFromATemplateItTakesTheUsersLook) {
+  auto parsed = gui::ResourceModule::FromEmbedded(ColumnBrowseDialogs());
+  ASSERT_TRUE(parsed.ok()) << parsed.error;
+  gui::SetExecutableResources(parsed.module);
+  const gui::ColorRef face = gui::GetSysColor(gui::kColorBtnFace);
+  struct Case {
+    const char* name;
+    bool classic;
+    gui::ColorRef header;
+    std::vector<gui::ColorRef> rows;  // rows 2 and 3, in either order
+  };
+  const Case cases[] = {
+      {"flat: the user's two stripes", false, cbrowse_test::kHeaderBack,
+       {cbrowse_test::kWhite, 15396845}},
+      {"classic: button face rows, grey header", true, 12632256, {face, face}},
+  };
+  for (const Case& c : cases) {
+    LCLASSIC(Value::Logical(c.classic));
+    gui::DestroyAllWindows();
+    driver_.Pump();
+    TDialog::Options o;
+    o.resource = gui::ResourceName(100);
+    dialog_ = TDialog::New(o);
+    std::vector<Value> rows;
+    for (int i = 1; i <= 10; ++i) rows.push_back(Value::NewArray({Value::Int(i)}));
+    std::vector<Value> args = Positional(21, {{1, Value::Int(101)}, {3, Value::FromObject(dialog_)}});
+    cbrowse_ = std::make_shared<TCBrowse>();
+    TCBrowse::ReDefine(Args(std::span<Value>(args)), cbrowse_);
+    browse_ = cbrowse_;
+    cbrowse_->SetArray(Value::NewArray(std::move(rows)));
+    cbrowse_->AddColumn(Col("Fila", Element(1), 100));
+    Show();
+    const gui::Hwnd h = cbrowse_->hWnd;
+    ASSERT_NE(h, 0u) << c.name;
+    EXPECT_EQ(driver_.Pixel(h, 150, cbrowse_->nHRow() / 2), c.header) << c.name;
+    std::vector<gui::ColorRef> seen = {driver_.Pixel(h, 150, RowY(2)),
+                                       driver_.Pixel(h, 150, RowY(3))};
+    std::sort(seen.begin(), seen.end());
+    std::vector<gui::ColorRef> expected = c.rows;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(seen, expected) << c.name;
+    SavePicture(c.classic ? "redefined_classic.png" : "redefined.png");
+  }
+  LCLASSIC(Value::Logical(false));
+  gui::SetExecutableResources(nullptr);
 }
 
 TEST_F(ColumnBrowseTest, ItNeverAddsExtraRowHeight) {

@@ -15,7 +15,8 @@ namespace xb::gui {
 namespace {
 
 // The framework's dialogs and the controls their code uses: id and kind (L label, E entry field,
-// B push button, C check box or radio button, X combo box, P picture, W browse, M meter, T tree).
+// B push button, K picture button, C check box or radio button, X combo box, P picture, W browse,
+// M meter, T tree view).
 struct Expected {
   int dialog;
   const char* controls;
@@ -56,9 +57,9 @@ constexpr Expected kTemplates[] = {
     {20075, "600P 90L 552B 553B"},
     {20300, "102C 550B 560B"},
     // Report catalogue and output.
-    {20147, "100T 410B 411B 412B 413B 414B 415B 416B 417B 418B 400B 91L 92L 93L 94L"},
-    {20047, "101L 100W"},
-    {20046, "101L 100W"},
+    {20147, "100T 410K 411K 412B 413B 414B 415B 416B 417B 418B 400B 91L 92L 93L 94L"},
+    {20047, "101L 100W 400B 401B 402B 403B 710B 510B 520B 540B"},
+    {20046, "101L 100W 400B 401B 402B 403B 404B 405B 406B 407B 408B 710B 510B 520B 540B"},
     {20015, "600P 90L 552B 553B 540B"},
     {20102, "2B 101L"},
     {20100, "2B 101L"},
@@ -98,7 +99,8 @@ std::string ClassOfKind(char kind) {
     case 'P': return "TBitmap";
     case 'W': return "TWBrowse";
     case 'M': return "TMeter";
-    case 'T': return "TQZTreeView";
+    case 'K': return "TBtnBmp";
+    case 'T': return "SysTreeView32";
     default: return "";
   }
 }
