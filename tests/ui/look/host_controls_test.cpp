@@ -50,14 +50,10 @@ int CountColour(gui::TestDriver& driver, gui::Hwnd hwnd, gui::ColorRef colour) {
   return n;
 }
 
-class HostControlsTest : public ::testing::Test {
+class HostControlsTest : public test::ByNameDialogTest {
  protected:
   HostControlsTest() {
     RegisterWindowFunctions(Functions());
-    SetErrorHandler([this](Error& e) {
-      errors_.push_back(e.description + " " + e.operation);
-      return ErrorAnswer{};
-    });
     auto own = gui::ResourceModule::Parse("host.xrc", kHostScript,
                                           [](std::string_view) { return std::nullopt; });
     EXPECT_TRUE(own.ok()) << own.error;
@@ -69,26 +65,6 @@ class HostControlsTest : public ::testing::Test {
     gui::SetExecutableResources(nullptr);
   }
 
-  Value Run(std::string_view text) {
-    const size_t before = errors_.size();
-    const Value v = expr::Evaluate(text);
-    EXPECT_EQ(errors_.size(), before) << text << ": " << (errors_.empty() ? "" : errors_.back());
-    return v;
-  }
-  template <typename T>
-  static T* ObjectOf(std::string_view name) {
-    const Value v = Memvars().Get(name);
-    return v.IsObject() ? dynamic_cast<T*>(v.object().get()) : nullptr;
-  }
-  void WhileOpen(std::function<void(TDialog& d)> body) {
-    auto* d = ObjectOf<TDialog>("ODLG");
-    ASSERT_NE(d, nullptr);
-    d->bStart = [d, body] {
-      body(*d);
-      d->End(1);
-    };
-    Run("oDlg:Activate()");
-  }
   // Saves the window's picture where XB_KEEP_PNG names, else in the test's temporary folder.
   void Keep(gui::Hwnd hwnd, const std::string& name) {
     const char* keep = std::getenv("XB_KEEP_PNG");
@@ -97,7 +73,6 @@ class HostControlsTest : public ::testing::Test {
   }
 
   gui::TestDriver driver_;
-  std::vector<std::string> errors_;
 };
 
 TEST_F(HostControlsTest, LinesSeparatorsAndATransparentLabelOnADialog) {
