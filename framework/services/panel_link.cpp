@@ -8,10 +8,12 @@
 #include <utility>
 
 #include "framework/data/dialogs/by_name.h"
+#include "framework/services/about_box.h"
 #include "framework/services/exec_spool.h"
 #include "framework/services/mail_spool.h"
 #include "framework/services/online_service.h"
 #include "framework/services/panel_texts.h"
+#include "framework/services/start_tips.h"
 #include "framework/services/web_page.h"
 #include "platform/gui/message.h"
 #include "platform/gui/message_port.h"
@@ -407,6 +409,8 @@ void RegisterPanelLinkFunctions(FunctionTable& table) {
   RegisterExecSpoolFunctions(table);
   RegisterWebPageFunctions(table);
   RegisterPrinterNoticeFunctions(table);
+  RegisterStartTipsFunctions(table);
+  RegisterAboutBoxFunctions(table);
   RegisterOnlineServiceFunctions(table);
 }
 

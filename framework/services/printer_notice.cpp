@@ -5,6 +5,7 @@
 
 #include "framework/data/dialogs/by_name.h"
 #include "framework/data/logged_user.h"
+#include "framework/users/product_info.h"
 #include "platform/kit/ini.h"
 #include "platform/xbase/codeblock.h"
 #include "platform/xbase/function_table.h"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr int kNoticeDialog = 27002;
 constexpr int kNoticeText = 90, kDoNotShow = 200, kClose = 400, kPicture = 600;
-constexpr int kProductRows = 25;
 
 // Shows the notice; true when the user ticked "do not show again".
 bool ShowNotice() {
@@ -28,7 +28,6 @@ bool ShowNotice() {
   options.font = DialogFont();
   auto dialog = ui::TDialog::New(options);
   ui::TDialog* dlg = dialog.get();
-  const Value owner = Value::FromObject(dialog);
   auto picture = ui::TBitmap::ReDefine(kPicture, Value::Text("BMP_LOGO_QZ_INIT_PRN"), "", dlg,
                                        false, false, true);
   const std::string text = Cp1252FromUtf8(
@@ -38,17 +37,7 @@ bool ShowNotice() {
   auto label = ui::TSay::ReDefine(
       kNoticeText, [text] { return Value::Text(text); }, dlg);
   bool ticked = false;
-  auto check = std::make_shared<ui::TCheckBox>();
-  {
-    std::vector<Value> args(11);
-    args[0] = Value::Int(kDoNotShow);
-    args[1] = Value::FromBlock(MakeNativeBlock([&ticked](Args a) {
-      if (a.size() > 0 && a[0].IsLogical()) ticked = a[0].logical();
-      return Value::Logical(ticked);
-    }));
-    args[2] = owner;
-    check->ReDefine(Args(std::span<Value>(args)));
-  }
+  auto check = BoundCheckBox(*dlg, kDoNotShow, &ticked);
   auto close = ActionButton(*dlg, kClose, [dlg] { dlg->End(1); });
   ui::TDialog::ActivateOptions activate;
   activate.centered = true;
@@ -72,11 +61,13 @@ bool INITPRNMSG() {
 }
 
 Value GETAPRODUCTOS(const Value& n) {
-  std::vector<Value> rows(kProductRows, Value::Text(""));
-  rows[0] = Value::Text("Ledgora");
-  if (n.IsNil()) return Value::NewArray(std::move(rows));
+  if (n.IsNil()) {
+    std::vector<Value> rows;
+    for (int i = 1; i <= kProductRows; ++i) rows.push_back(Value::Text(ProductName(i)));
+    return Value::NewArray(std::move(rows));
+  }
   if (!n.IsNumber() || n.num() < 1 || n.num() > kProductRows) return Value::Text("");
-  return rows[static_cast<std::size_t>(n.num()) - 1];
+  return Value::Text(ProductName(static_cast<int>(n.num())));
 }
 
 void RegisterPrinterNoticeFunctions(FunctionTable& table) {

@@ -24,7 +24,7 @@ inline constexpr const char* kPrinterNoticeFile = ".\\InitPrn.QZ";
 bool INITPRNMSG();
 
 // GETAPRODUCTOS([n]): the name of product n (1 to 25) of the family, "" for another number; the
-// whole table (a copy) without n. Only the accounting product's row (1, "Ledgora") is named here.
+// whole table (a copy) without n. The rows are ProductName's (framework/users/product_info.h).
 Value GETAPRODUCTOS(const Value& n = {});
 
 // Registers INITPRNMSG and GETAPRODUCTOS.

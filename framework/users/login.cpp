@@ -355,11 +355,10 @@ Caption LoginCaption() {
   if (c.product.empty()) c.product = "Ledgora";
   static const char* const kEditions[] = {"", "Kudrel", "Nistral", "Tovaro", "Fennow"};
   const int line = NLINEAFROMDBF();
-  c.edition = line >= 1 && line <= 4 ? kEditions[line] : "";
-  if (ToUpper(c.edition) == "KUDREL") {
-    if (c.product == "Ledgora") c.product = "Ledgo", c.edition.clear();
-    if (c.product == "Billvane") c.product = "Billo", c.edition.clear();
-  }
+  CaptionTexts texts =
+      ProductCaption(std::move(c.product), line >= 1 && line <= 4 ? kEditions[line] : "");
+  c.product = std::move(texts.product);
+  c.edition = std::move(texts.edition);
   c.colour = static_cast<gui::ColorRef>(NCLRTEXTPRODUCT(c.product));
   return c;
 }

@@ -1,6 +1,8 @@
 #include "framework/users/product_info.h"
 
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include "framework/data/system_functions.h"
 #include "platform/os/env.h"
@@ -31,6 +33,21 @@ int NPRODUCTFROMEXE() {
     if (FileExists(exe)) return 1;
   }
   return 0;
+}
+
+std::string_view ProductName(int number) {
+  static constexpr std::string_view kNamed[] = {"Ledgora", "Billvane", "Talvane", "Nomivane"};
+  if (number < 1 || number > static_cast<int>(std::size(kNamed))) return {};
+  return kNamed[number - 1];
+}
+
+CaptionTexts ProductCaption(std::string product, std::string edition) {
+  if (product == "Talvane" || product == "Nomivane") edition.clear();
+  if (ToUpper(edition) == "KUDREL") {
+    if (product == "Ledgora") product = "Ledgo", edition.clear();
+    if (product == "Billvane") product = "Billo", edition.clear();
+  }
+  return {std::move(product), std::move(edition)};
 }
 
 int NLINEAFROMDBF() {

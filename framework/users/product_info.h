@@ -2,6 +2,7 @@
 // product.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/xbase/value.h"
@@ -28,6 +29,21 @@ int NLINEAFROMDBF();
 // NCLRTEXTPRODUCT(cProductName): the brand colour of a product name for captions: 2433483 for a
 // name whose first five characters are "LEDGO" (any case), 6915072 for any other.
 int NCLRTEXTPRODUCT(std::string_view product_name);
+
+// The product-name table of the family: rows 1 to kProductRows; 1 the accounting product
+// "Ledgora", 2 the invoicing product "Billvane", 3 "Talvane" and 4 "Nomivane". The other rows
+// name no product here (""), nor does a number outside the table.
+inline constexpr int kProductRows = 25;
+std::string_view ProductName(int number);
+
+// A caption's product name and edition text, as the login and the about box show them: the
+// edition is dropped for "Talvane" and "Nomivane"; with the edition "Kudrel" (any case)
+// "Ledgora" is shown as "Ledgo" and "Billvane" as "Billo", both without the edition. Other
+// products keep both.
+struct CaptionTexts {
+  std::string product, edition;
+};
+CaptionTexts ProductCaption(std::string product, std::string edition);
 
 // FRENAMEFILE(cOld, cNew): renames a file; 0 on success, -1 when it fails (missing file, target
 // exists, file in use).

@@ -410,6 +410,7 @@ class ScriptParser {
   //            | name (DIALOG | DIALOGEX) box {option} BEGIN {control} END
   //            | name BITMAP "file" | name ICON "file"
   //            | name MENU BEGIN {item} END
+  //            | name type "file"            (a type of the program's own: the file's bytes)
   void Statement() {
     if (IsWord("STRINGTABLE")) {
       Advance();
@@ -457,6 +458,13 @@ class ScriptParser {
       MenuItems(&menu.items);
       if (ok() && !module_->menus_.emplace(name, std::move(menu)).second)
         Fail("menu " + name.ToString() + " defined twice");
+    } else if (tok_.kind == Tok::kString) {
+      const std::string file = RawText();
+      if (!ok()) return;
+      auto bytes = File(file);
+      if (!bytes) return;
+      if (!module_->data_.emplace(std::pair(kind, name), std::move(*bytes)).second)
+        Fail(kind + " " + name.ToString() + " defined twice");
     } else {
       Fail("unknown resource type " + kind);
     }
@@ -727,6 +735,8 @@ ResourceModule::ParseResult ResourceModule::Merge(
     take(merged->bitmaps_, m->bitmaps_, "bitmap", *m, resource_name);
     take(merged->icons_, m->icons_, "icon", *m, resource_name);
     take(merged->strings_, m->strings_, "string", *m, [](int id) { return std::to_string(id); });
+    take(merged->data_, m->data_, "resource", *m,
+         [](const auto& key) { return key.first + " " + key.second.ToString(); });
   }
   if (!error.empty()) return {nullptr, error};
   return {std::move(merged), {}};
@@ -757,6 +767,13 @@ BitmapPtr ResourceModule::LoadBitmap(const ResourceName& name) const {
 IconPtr ResourceModule::LoadIcon(const ResourceName& name) const {
   auto it = icons_.find(name);
   return it == icons_.end() ? nullptr : it->second;
+}
+
+std::optional<std::string> ResourceModule::LoadData(std::string_view type,
+                                                    const ResourceName& name) const {
+  auto it = data_.find(std::pair(xb::ToUpper(type), name));
+  if (it == data_.end()) return std::nullopt;
+  return it->second;
 }
 
 std::optional<std::string> ResourceModule::LoadString(int id) const {
@@ -805,6 +822,9 @@ IconPtr LoadIcon(const ResourceName& name) { return CurrentResourceModule().Load
 std::optional<std::string> LoadString(int id) { return CurrentResourceModule().LoadString(id); }
 const MenuTemplate* FindMenuTemplate(const ResourceName& name) {
   return CurrentResourceModule().FindMenu(name);
+}
+std::optional<std::string> LoadResourceData(std::string_view type, const ResourceName& name) {
+  return CurrentResourceModule().LoadData(type, name);
 }
 
 }  // namespace xb::gui

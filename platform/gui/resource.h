@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/gui/bitmap.h"
@@ -141,6 +142,9 @@ class ResourceModule {
   IconPtr LoadIcon(const ResourceName& name) const;
   // The string of that id; nullopt when absent.
   std::optional<std::string> LoadString(int id) const;
+  // The bytes of a resource of a type of the program's own ("HTML": `19999 HTML "page.htm"`),
+  // the type compared without regard to case; nullopt when absent.
+  std::optional<std::string> LoadData(std::string_view type, const ResourceName& name) const;
 
  private:
   friend class ScriptParser;
@@ -150,6 +154,7 @@ class ResourceModule {
   std::map<ResourceName, BitmapPtr> bitmaps_;
   std::map<ResourceName, IconPtr> icons_;
   std::map<int, std::string> strings_;
+  std::map<std::pair<std::string, ResourceName>, std::string> data_;  // {upper-case type, name}
 };
 
 struct ResourceModule::ParseResult {
@@ -171,5 +176,6 @@ BitmapPtr LoadBitmap(const ResourceName& name);
 IconPtr LoadIcon(const ResourceName& name);
 std::optional<std::string> LoadString(int id);
 const MenuTemplate* FindMenuTemplate(const ResourceName& name);
+std::optional<std::string> LoadResourceData(std::string_view type, const ResourceName& name);
 
 }  // namespace xb::gui

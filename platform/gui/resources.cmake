@@ -1,7 +1,7 @@
 # xb_embed_resources(TARGET SCRIPT script.xrc FUNCTION name [MODULE module-name])
 #
 # Compiles a resource script into TARGET: the script and every file it names in a BITMAP or ICON
-# statement (relative to the script's folder) become byte arrays in a generated source file that
+# statement or in one of a type of the program's own (relative to the script's folder) become byte arrays in a generated source file that
 # defines
 #     const xb::gui::EmbeddedResources& name();
 # The program declares that function and, at start-up, calls
@@ -32,6 +32,13 @@ function(xb_embed_resources target)
   set(files)
   foreach(ref IN LISTS refs)
     string(REGEX REPLACE "^[A-Za-z]+[ \t]+\"([^\"]+)\"$" "\\1" name "${ref}")
+    list(APPEND files "${name}")
+  endforeach()
+  # A resource of the program's own type, a statement on a line of its own: name type "file".
+  string(REGEX MATCHALL "\n[ \t]*[A-Za-z0-9_#]+[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]+\"[^\"]+\"" refs
+         "\n${text}")
+  foreach(ref IN LISTS refs)
+    string(REGEX REPLACE "^.*\"([^\"]+)\"$" "\\1" name "${ref}")
     list(APPEND files "${name}")
   endforeach()
   if(files)

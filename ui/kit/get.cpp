@@ -584,7 +584,9 @@ void TMultiGet::Erase() {
   gui::SendMessage(hWnd, gui::EM_REPLACESEL, 1, reinterpret_cast<gui::LParam>(""));
 }
 
-const ClassInfo& TMultiGet::Class() const {
+const ClassInfo& TMultiGet::Class() const { return MultiGetClass(); }
+
+const ClassInfo& TMultiGet::MultiGetClass() {
   static const ClassInfo info =
       ClassInfo("TMULTIGET", &TControl::ControlClass())
           .Bind<&TMultiGet::lReadOnly>("lReadOnly")

@@ -110,6 +110,7 @@ class TMultiGet : public TControl {
   void ReDefine(Args args);
 
   const ClassInfo& Class() const override;
+  static const ClassInfo& MultiGetClass();
   std::string_view WndClassName() const override { return "Edit"; }
   void Default() override;
   void Refresh() override;

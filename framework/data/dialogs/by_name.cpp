@@ -36,6 +36,19 @@ std::shared_ptr<ui::TButton> ActionButton(ui::TDialog& dialog, int id, std::func
   return button;
 }
 
+std::shared_ptr<ui::TCheckBox> BoundCheckBox(ui::TDialog& dialog, int id, bool* value) {
+  auto check = std::make_shared<ui::TCheckBox>();
+  std::vector<Value> args(11);
+  args[0] = Value::Int(id);
+  args[1] = Value::FromBlock(MakeNativeBlock([value](Args a) {
+    if (a.size() > 0 && a[0].IsLogical()) *value = a[0].logical();
+    return Value::Logical(*value);
+  }));
+  args[2] = Value::FromObject(dialog.shared_from_this());
+  check->ReDefine(Args(args));
+  return check;
+}
+
 ObjectRef DeclareRecord(std::string_view name, const std::vector<RecordMember>& members) {
   const Value record = CallRegisteredOrNil("STRUCBEGIN", {Value::Text(name)});
   for (const RecordMember& m : members) {

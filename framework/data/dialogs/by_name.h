@@ -19,6 +19,7 @@ class TFont;
 }
 namespace xb::ui {
 class TButton;
+class TCheckBox;
 class TDialog;
 class TWindow;
 }
@@ -36,6 +37,10 @@ std::shared_ptr<kit::TFont> DialogFont(bool bold_smaller = false);
 // may be clicked while the field that has the focus would not pass its check.
 std::shared_ptr<ui::TButton> ActionButton(ui::TDialog& dialog, int id, std::function<void()> action,
                                           bool cancels = false);
+
+// The check box `id` of a template dialog bound to `*value` (read when it is drawn, written when
+// it is clicked). `value` must outlive the dialog.
+std::shared_ptr<ui::TCheckBox> BoundCheckBox(ui::TDialog& dialog, int id, bool* value);
 
 // The dark blue of the dialogs' explanatory texts.
 constexpr gui::ColorRef kDarkBlue = gui::Rgb(0, 0, 128);

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Draws the folder's pictures, each 32 x 32: the printer-driver notice's BMP_LOGO_QZ_INIT_PRN (a
+"""Draws the folder's pictures: each 32 x 32, the printer-driver notice's BMP_LOGO_QZ_INIT_PRN (a
 printer with a sheet coming out of it and a red exclamation mark on the sheet), the online
 service's QUORVIA_BITMAP (a magnifying glass over an office block) and its traffic lights
-QUORVIA_SEMAFORO_VERDE, _AMARILLO and _ROJO (the lit lamp bright, the others dark). Each a 24-bit BMP whose top-left pixel,
-magenta, is the colour that masked drawing leaves out; edges against it are hard so that no
-magenta fringe shows. Run from this folder; the output is committed."""
+QUORVIA_SEMAFORO_VERDE, _AMARILLO and _ROJO (the lit lamp bright, the others dark); and, 48 x 48,
+the tips' BMPINTRO (a lit bulb with its screw base and rays). Each a 24-bit BMP whose top-left
+pixel, magenta, is the colour that masked drawing leaves out; edges against it are hard so that
+no magenta fringe shows. Run from this folder; the output is committed."""
 import os
 import sys
 
@@ -48,10 +49,45 @@ def printer():
     return p
 
 
+def bulb():
+    size = 48
+    p = [[BACK] * size for _ in range(size)]
+    glass, glow, base, rays = (255, 220, 40), (255, 245, 170), (140, 140, 150), (230, 170, 0)
+    cx, cy, r = 24, 19, 12
+    for y in range(size):
+        for x in range(size):
+            d2 = (x - cx) ** 2 + (y - cy) ** 2
+            if d2 <= r * r:
+                p[y][x] = EDGE if d2 > (r - 1.3) ** 2 else glass
+    # The neck between the glass and the base.
+    for y in range(29, 34):
+        for x in range(18, 31):
+            p[y][x] = EDGE if x in (18, 30) else glass
+    # A highlight on the glass.
+    for y in range(12, 19):
+        for x in range(17, 20):
+            if (x - 18) ** 2 + (y - 15) ** 2 <= 5:
+                p[y][x] = glow
+    # The screw base: grey rings with dark threads, and the contact at the bottom.
+    for y in range(34, 42):
+        for x in range(19, 30):
+            p[y][x] = EDGE if x in (19, 29) or y % 2 == 1 else base
+    for y in range(42, 45):
+        for x in range(22, 27):
+            p[y][x] = EDGE
+    # Rays around the glass.
+    for (x0, y0, dx, dy) in ((24, 2, 0, -1), (7, 19, -1, 0), (41, 19, 1, 0),
+                             (11, 6, -1, -1), (37, 6, 1, -1)):
+        for i in range(4):
+            for w in (0, 1):
+                x, y = x0 + dx * i + (w if dy else 0), y0 + dy * i + (w if dx else 0)
+                if 0 <= x < size and 0 <= y < size:
+                    p[y][x] = rays
+    return p
+
+
 with open("bmp_logo_qz_init_prn.bmp", "wb") as f:
     f.write(bmp24(printer()))
-
-
 GLASS = (96, 160, 224)
 BLOCK = (176, 176, 176)
 WINDOW = (40, 80, 160)
@@ -106,3 +142,5 @@ with open("quorvia_bitmap.bmp", "wb") as f:
 for name, lamp in (("rojo", 0), ("amarillo", 1), ("verde", 2)):
     with open("quorvia_semaforo_%s.bmp" % name, "wb") as f:
         f.write(bmp24(traffic_light(lamp)))
+with open("bmpintro.bmp", "wb") as f:
+    f.write(bmp24(bulb()))

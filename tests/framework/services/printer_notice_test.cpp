@@ -14,9 +14,7 @@
 #include "platform/kit/ini.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/text.h"
-#include "tests/framework/data/data_fixture.h"
-
-const xb::gui::EmbeddedResources& ServicesDialogs();
+#include "tests/framework/services/services_fixture.h"
 
 namespace xb::framework::printer_notice_test {
 namespace {
@@ -27,14 +25,10 @@ constexpr int kText = 90, kDoNotShow = 200, kClose = 400;
 bool signal_raised = false;
 int handed_back = 0;
 
-class PrinterNoticeTest : public testing::DriveTest {
+class PrinterNoticeTest : public testing::ServicesDialogTest {
  protected:
   void SetUp() override {
-    DriveTest::SetUp();
-    StartIn("PROG");
-    auto module = gui::ResourceModule::FromEmbedded(ServicesDialogs());
-    ASSERT_TRUE(module.ok()) << module.error;
-    gui::SetExecutableResources(module.module);
+    ServicesDialogTest::SetUp();
     signal_raised = false;
     handed_back = 0;
     Functions().Register("FLAGFILE", [](Args) { return Value::Logical(signal_raised); });
@@ -45,12 +39,9 @@ class PrinterNoticeTest : public testing::DriveTest {
     CCODUSER(Value::Text("01"));
   }
   void TearDown() override {
-    gui::DestroyAllWindows();
-    driver_.Pump();
-    gui::SetExecutableResources(nullptr);
     Functions().Register("FLAGFILE", [](Args) { return Value::Logical(false); });
     Functions().Register("QZFLAGC", [](Args) { return Value(); });
-    DriveTest::TearDown();
+    ServicesDialogTest::TearDown();
   }
   // INITPRNMSG once. When the notice is `expected`, its box is ticked or not and Aceptar pressed
   // (a notice not expected finds no hook and its loop is ended). Returns whether it showed.
@@ -78,8 +69,6 @@ class PrinterNoticeTest : public testing::DriveTest {
     return std::string(
         kit::TIni::New(kPrinterNoticeFile)->Get("INFO", "SHOW01", Value::Text("<none>")).AsText());
   }
-
-  gui::TestDriver driver_;
 };
 
 TEST_F(PrinterNoticeTest, NothingShownAndNoFileWithoutSignalOrKey) {

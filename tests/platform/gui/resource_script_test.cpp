@@ -107,10 +107,15 @@ TEST(ResourceScript, EmbeddedModuleHoldsEveryKind) {
   EXPECT_EQ(m.LoadString(1), std::string("Atención"_w));
   EXPECT_EQ(m.LoadString(2), std::string("Línea con \"comillas\" y\tun tabulador"_w));
   EXPECT_EQ(m.LoadString(3), std::nullopt);
+
+  EXPECT_EQ(m.LoadData("HTML", "page"), "<html><body><p>P&aacute;gina</p></body></html>\n");
+  EXPECT_EQ(m.LoadData("html", "PAGE"), m.LoadData("HTML", "page"));
+  EXPECT_EQ(m.LoadData("TEXT", "page"), std::nullopt) << "another type";
+  EXPECT_EQ(m.LoadData("HTML", 19999), std::nullopt);
 }
 
 TEST(ResourceScript, ErrorsNameTheLineAndTheFault) {
-  const std::map<std::string, std::string> files = {{"bad.bmp", "BMxx"}};
+  const std::map<std::string, std::string> files = {{"bad.bmp", "BMxx"}, {"p.htm", "<p>"}};
   std::string deep_menu = "M MENU\n";
   for (int i = 0; i < 40; ++i) deep_menu += "BEGIN POPUP \"a\"\n";
   struct Case {
@@ -130,7 +135,9 @@ TEST(ResourceScript, ErrorsNameTheLineAndTheFault) {
       {"missing file", "B BITMAP \"none.bmp\"", "test.xrc:1: file \"none.bmp\" not found"},
       {"damaged bitmap", "B BITMAP \"bad.bmp\"", "test.xrc:1: bad.bmp: BMP: "},
       {"unclosed text", "STRINGTABLE\nBEGIN\n 1 \"abc\nEND", "test.xrc:3: text not closed"},
-      {"unknown type", "X CURSOR \"a.cur\"", "test.xrc:1: unknown resource type CURSOR"},
+      {"unknown type", "X CURSOR 12", "test.xrc:1: unknown resource type CURSOR"},
+      {"own type without its file", "X CURSOR \"a.cur\"", "test.xrc:1: file \"a.cur\" not found"},
+      {"own type twice", "P HTML \"p.htm\"\np html \"p.htm\"", "test.xrc:2: HTML P defined twice"},
       {"string twice", "STRINGTABLE\nBEGIN\n 1 \"a\"\n 1 \"b\"\nEND", "test.xrc:5: string 1 defined twice"},
   };
   for (const Case& k : cases) {

@@ -72,6 +72,8 @@ constexpr Expected kTemplates[] = {
     {20095, "60P 90L 91L 92L 402B 401B"},
     {20096, "60P 61P 90L 91L 92L 400B 401B"},
     {27002, "90L 200C 400B 600P"},
+    // Tips at start-up.
+    {20172, "600P 101L 102C 560B 550B 551B"},
     // Address book, labels, planning, contact import.
     {20003, "101C 102C 103C 104E 550B"},
     {20004, "113L 114L 111E 112E 105C 106C 107C 550B 551B"},
@@ -157,6 +159,15 @@ TEST(FrameworkDialogTemplates, AResourceInTwoAreasIsRefused) {
   ASSERT_TRUE(fine.ok()) << fine.error;
   EXPECT_NE(fine.module->FindDialog(1), nullptr);
   EXPECT_EQ(fine.module->LoadString(7).value_or(""), "x");
+  auto d = ResourceModule::Parse("d.xrc", "9 HTML \"p.htm\"\n", [](std::string_view) {
+    return std::optional<std::string>("<p>");
+  });
+  ASSERT_TRUE(d.ok()) << d.error;
+  const auto data_clash = ResourceModule::Merge("program", {d.module, c.module, d.module});
+  EXPECT_EQ(data_clash.error, "program: resource HTML 9 in more than one module (the second: d.xrc)");
+  const auto with_data = ResourceModule::Merge("program", {a.module, d.module});
+  ASSERT_TRUE(with_data.ok()) << with_data.error;
+  EXPECT_EQ(with_data.module->LoadData("html", 9).value_or(""), "<p>");
 }
 
 }  // namespace
