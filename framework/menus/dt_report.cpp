@@ -1,5 +1,7 @@
 #include "framework/menus/dt_report.h"
 #include "framework/menus/help_actions.h"
+#include "framework/menus/layout_windows.h"
+#include "framework/menus/layouts.h"
 #include "framework/menus/main_menu.h"
 #include "framework/menus/web_report.h"
 #include "framework/menus/report_access.h"
@@ -409,6 +411,8 @@ Module MenusModule() {
                 RegisterWebReportFunctions(table);
                 RegisterMainMenuFunctions(table);
                 RegisterHelpActionFunctions(table);
+                RegisterLayoutFunctions(table);
+                RegisterLayoutWindowFunctions(table);
                 RegisterReportTreeFunctions(table);
                 RegisterReportAccessFunctions(table);
               },

@@ -8,6 +8,7 @@
 #include "framework/data/dialogs/by_name.h"
 #include "framework/data/working_date.h"
 #include "framework/menus/web_report.h"
+#include "platform/gui/dialog.h"
 #include "platform/gui/message.h"
 #include "platform/gui/resource.h"
 #include "platform/gui/window.h"

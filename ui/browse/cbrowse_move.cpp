@@ -204,7 +204,8 @@ bool TCBrowse::KeyChar(int key, gui::LParam flags) {
 
 void TCBrowse::ResetSeek() { cSeek = cOrderType == "D" ? cbrowse_move::DateMask() : ""; }
 
-void TCBrowse::SeekTone() { gui::MessageBeep(0); }
+// A 500 Hz tone for one clock tick (55 ms).
+void TCBrowse::SeekTone() { gui::Beep(500, 55); }
 
 void TCBrowse::Seek(int key) {
   db::WorkArea* area = Area();

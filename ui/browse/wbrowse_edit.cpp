@@ -380,22 +380,24 @@ bool Convert(const db::FieldDesc& field, const std::string& text, Value* out) {
 void TWBrowse::Edit(int column) {
   for (int guard = 0; guard < 10000; ++guard) {
     if (column < 1) column = 1;
-    const std::vector<Value> values = RowValues();
-    const Value shown = column <= static_cast<int>(values.size()) ? values[column - 1] : Value();
     db::WorkArea* area = Area();
     if (area == nullptr) {
-      Value v = shown;
+      const std::vector<Value> values = RowValues();
+      Value v = column <= static_cast<int>(values.size()) ? values[column - 1] : Value();
       lEditCol(column, &v);
       return;
     }
-    const int field = column - 1;
-    const bool same = field < area->FieldCount() &&
-                      CVALTOCHAR(area->GetField(field)) == CVALTOCHAR(shown);
+    // The lock comes first, and the editor starts from the record as it is stored under it.
     const uint32_t recno = area->RecNo();
     if (!area->LockRecord(recno)) {
       MSGSTOP(Value::Text("Record locked!"), Value::Text("Please, try again"));
       return;
     }
+    const std::vector<Value> values = RowValues();
+    const Value shown = column <= static_cast<int>(values.size()) ? values[column - 1] : Value();
+    const int field = column - 1;
+    const bool same = field < area->FieldCount() &&
+                      CVALTOCHAR(area->GetField(field)) == CVALTOCHAR(shown);
     // The editor holds the field's whole width, so that a trimmed number can grow.
     std::string start = CVALTOCHAR(shown);
     if (same) {

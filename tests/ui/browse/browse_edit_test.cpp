@@ -9,6 +9,7 @@
 
 #include "platform/db/dbf_table.h"
 #include "platform/db/workarea.h"
+#include "platform/xbase/text.h"
 #include "platform/xbase/value_helpers.h"
 #include "tests/ui/browse/browse_fixture.h"
 #include "ui/browse/edit_line.h"
@@ -46,8 +47,8 @@ class BrowseEditTest : public BrowseTest {
   }
   // Double-clicks column `column` of the current row and, in the editor, clears the text and
   // types `text` then Enter. False when no editor opened.
-  bool EditCell(int column, const std::string& text) {
-    const std::shared_ptr<bool> opened = TypeInNextEditor(text);
+  bool EditCell(int column, const std::string& text, std::function<void()> seen = {}) {
+    const std::shared_ptr<bool> opened = TypeInNextEditor(text, std::move(seen));
     const int x = column == 1 ? 50 : column == 2 ? 150 : 300;
     driver_.DoubleClickAt(browse_->hWnd, {x, RowY(browse_->nRowPos)});
     return *opened;
@@ -100,6 +101,33 @@ TEST_F(BrowseEditTest, TextThatDoesNotConvertIsRefusedAndTheFieldKept) {
     ASSERT_EQ(driver_.boxes().size(), boxes + 1) << c.name << ": the user is told";
     EXPECT_EQ(driver_.boxes().back().title, "Valor no aceptado") << c.name;
   }
+}
+
+// Another user changes the text after the browse showed it; the editor opens under the lock on
+// the record as stored, so the user starts from the other user's text, not the shown one.
+TEST_F(BrowseEditTest, TheEditorStartsFromTheRecordAsStoredUnderTheLock) {
+  db::WorkArea& area = Open();
+  {
+    db::UseOptions o;
+    o.new_area = true;
+    o.shared = true;
+    o.alias = "OTRO";
+    ASSERT_TRUE(db::Areas().Use(path_, o));
+    db::WorkArea& other = *db::Areas().Current();
+    other.GoTo(1);
+    ASSERT_TRUE(other.RLock());
+    other.PutField(1, Value::Text("Cobro cambiado"));
+    other.Commit();
+    other.Unlock();
+    db::Areas().CloseCurrent();
+    db::Areas().Select(area.number());
+  }
+  std::string started;
+  ASSERT_TRUE(EditCell(2, "Pago", [&] {
+    started = driver_.Text(driver_.FindByClass(driver_.CurrentDialog(), "Edit"));
+  }));
+  EXPECT_EQ(std::string(TrimBlanks(started)), "Cobro cambiado");
+  EXPECT_EQ(std::string(TrimBlanks(CVALTOCHAR(area.GetField(1)))), "Pago");
 }
 
 TEST_F(BrowseEditTest, ARecordLockedByAnotherProcessShowsTheMessageAndWritesNothing) {

@@ -106,15 +106,16 @@ TEST_F(ColumnTableTest, TypedKeysSeekTheOrderedColumn) {
     std::string typed;
     const char* found;
     const char* seek;
+    bool tone;  // a seek that finds nothing sounds the seek's tone
   };
   const Case cases[] = {
-      {"one letter", "b", "BEATRIZ", "B"},
-      {"two letters", "ca", "CARLOS", "CA"},
-      {"a third narrows it", "car", "CARLOS", "CAR"},
-      {"and a fourth", "carm", "CARMEN", "CARM"},
-      {"no name goes on so: the last letter is dropped", "alix", "ALICIA", "ALI"},
-      {"no name begins so: the record stays", "z", "ALBA", ""},
-      {"backspace seeks the shorter text", "ali\b", "ALBA", "AL"},
+      {"one letter", "b", "BEATRIZ", "B", false},
+      {"two letters", "ca", "CARLOS", "CA", false},
+      {"a third narrows it", "car", "CARLOS", "CAR", false},
+      {"and a fourth", "carm", "CARMEN", "CARM", false},
+      {"no name goes on so: the last letter is dropped", "alix", "ALICIA", "ALI", true},
+      {"no name begins so: the record stays", "z", "ALBA", "", true},
+      {"backspace seeks the shorter text", "ali\b", "ALBA", "AL", false},
   };
   for (const Case& c : cases) {
     driver_.PressKey(gui::VK_HOME);
@@ -122,9 +123,11 @@ TEST_F(ColumnTableTest, TypedKeysSeekTheOrderedColumn) {
     driver_.PressKey(gui::VK_UP);  // a move empties the seek text
     ASSERT_EQ(b->cSeek, "") << c.name;
     ASSERT_EQ(Name(area), "ALBA") << c.name;
+    gui::Beep(0, 0);
     driver_.Type(b->hWnd, c.typed);
     EXPECT_EQ(Name(area), c.found) << c.name;
     EXPECT_EQ(b->cSeek, c.seek) << c.name;
+    EXPECT_EQ(gui::LastBeep(), c.tone ? (gui::Tone{500, 55}) : (gui::Tone{0, 0})) << c.name;
     // The record found is the highlighted row, and the bar shows its place in the order.
     EXPECT_EQ(driver_.Pixel(b->hWnd, 140, RowY(b->nRowPos)), 8750724u) << c.name;
     EXPECT_EQ(gui::GetScrollPos(b->hWnd, gui::SB_VERT), static_cast<int>(area.KeyNo(true)))
