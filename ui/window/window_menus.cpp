@@ -24,7 +24,21 @@ struct DarkLookFlag {
 constinit ContextSlot<DarkLookFlag> kDarkLookSlot("dark look");
 DarkLookFlag& DarkLook() { return CurrentContext().Get(kDarkLookSlot); }
 
+// The menu item a window is drawing now (WM_DRAWITEM of a menu), the only record that
+// MENUDRAWITEMBLACK by name may be given: a number from an expression is never taken as an address.
+struct MenuItemDrawing {
+  const gui::DrawItemStruct* record = nullptr;
+};
+constinit ContextSlot<MenuItemDrawing> kMenuItemDrawingSlot("menu item drawing");
+MenuItemDrawing& Drawing() { return CurrentContext().Get(kMenuItemDrawingSlot); }
+
 }  // namespace
+
+bool MENUDRAWITEMBLACK(gui::LParam draw_item) {
+  const gui::DrawItemStruct* record = Drawing().record;
+  if (record == nullptr || draw_item != reinterpret_cast<gui::LParam>(record)) return false;
+  return DrawKitMenuItem(*record);
+}
 
 HostLook SetHostLook(HostLook host) { return std::exchange(Host(), std::move(host)); }
 
@@ -94,6 +108,11 @@ gui::LResult TWindow::DrawItem(gui::WParam w, gui::LParam l) {
   const auto& dis = *reinterpret_cast<const gui::DrawItemStruct*>(l);
   // Only the kind tells a menu item: a control made by New has the id 0 as well.
   if (dis.CtlType == gui::ODT_MENU) {
+    const gui::DrawItemStruct* outer = std::exchange(Drawing().record, &dis);
+    struct Restore {
+      const gui::DrawItemStruct* outer;
+      ~Restore() { Drawing().record = outer; }
+    } restore{outer};
     // Menu items: the pop-up menu, the system menu, then the window's menu.
     for (TMenu* m : {oPopup.get(), oSysMenu.get(), oMenu.get()}) {
       if (m == nullptr) continue;
