@@ -567,6 +567,10 @@ Value TC5TOOLTIP();
 // menu item as a plain program has it: the kit draws the item of the draw-item record at address
 // nDrawItem (the WM_DRAWITEM lParam); whether it drew. False for an address of 0.
 bool MENUDRAWITEMBLACK(gui::LParam draw_item);
+// FILLSOLIDRECT(hDC, aRect, nColor): the hosting product's solid fill as a plain program has it:
+// fills {top, left, bottom, right} (right and bottom left out) of the device context with the
+// colour; nil. Nothing is drawn for a handle that names no device context or a short rectangle.
+Value FILLSOLIDRECT(const Value& dc, const Value& rect, const Value& colour);
 // The dark-look flag; _SETLOOK(n): dark for 2, normal otherwise (not during an activation);
 // hides the window titled "INFORMACIONEXTENDIDA". 0.
 bool LBLACKLOOK();

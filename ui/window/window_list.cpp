@@ -175,6 +175,8 @@ void RegisterWindowObjectFunctions(FunctionTable& table) {
   table.Register("MENUDRAWITEMBLACK", [](Args args) -> Value {
     return Value::Logical(MENUDRAWITEMBLACK(static_cast<gui::LParam>(args[0].AsNumber(0))));
   });
+  table.Register("FILLSOLIDRECT",
+                 [](Args args) -> Value { return FILLSOLIDRECT(args[0], args[1], args[2]); });
   // Nothing loads a background picture for dialogs, so these answer "none".
   table.Register("HFONDO", [](Args) -> Value { return Value::Int(0); });
   table.Register("GETTRANSP", [](Args) -> Value {

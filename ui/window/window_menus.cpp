@@ -40,6 +40,16 @@ bool MENUDRAWITEMBLACK(gui::LParam draw_item) {
   return DrawKitMenuItem(*record);
 }
 
+Value FILLSOLIDRECT(const Value& dc, const Value& rect, const Value& colour) {
+  const auto whole = [](const Value& v) { return v.IsNumber() ? static_cast<int>(v.num()) : 0; };
+  gui::Dc* target = gui::DcFrom(static_cast<gui::Hgdi>(whole(dc)));
+  if (target == nullptr || !rect.IsArray() || rect.array()->items.size() < 4) return Value();
+  const auto& r = rect.array()->items;
+  gui::FillRect(*target, gui::Rect{whole(r[1]), whole(r[0]), whole(r[3]), whole(r[2])},
+                *gui::CreateSolidBrush(static_cast<gui::ColorRef>(whole(colour))));
+  return Value();
+}
+
 HostLook SetHostLook(HostLook host) { return std::exchange(Host(), std::move(host)); }
 
 void TWindow::SetMenu(std::shared_ptr<TMenu> menu) {

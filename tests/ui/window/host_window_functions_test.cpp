@@ -1,4 +1,4 @@
-// The hosting product's balloon and menu-item drawing as a program without a host has them, called
+// The hosting product's balloon, menu-item drawing and solid fill as a program without a host has them, called
 // by name as the host's code calls them.
 #include <cstdlib>
 #include <string>
@@ -6,7 +6,9 @@
 
 #include "platform/gui/bitmap.h"
 #include "platform/gui/gdi.h"
+#include "platform/gui/gdi_handles.h"
 #include "platform/xbase/expression.h"
+#include "platform/xbase/function_table.h"
 #include "platform/xbase/memvar.h"
 #include "tests/ui/window/window_fixture.h"
 #include "ui/kit/menu.h"
@@ -135,6 +137,28 @@ TEST_F(HostWindowFunctionsTest, MenuItemsAreDrawnByNameOnlyWhileTheyAreBeingDraw
     EXPECT_FALSE(expr::Evaluate(c.call).AsLogical(true)) << c.name;
   }
   SetHostLook({});
+}
+
+TEST_F(HostWindowFunctionsTest, FillSolidRectFillsTheRectangleOfTheDeviceContext) {
+  gui::Dc memory = gui::Dc::CreateCompatible();
+  memory.SelectObject(gui::CreateBitmap(20, 20));
+  gui::FillRect(memory, gui::Rect{0, 0, 20, 20}, *gui::CreateSolidBrush(gui::kWhite));
+  const gui::Hgdi dc = gui::RegisterDc(std::move(memory));
+  const FunctionTable& table = Functions();
+  // {top, left, bottom, right}
+  std::vector<Value> args = {Value::Int(dc),
+                             Value::NewArray({Value::Int(2), Value::Int(5), Value::Int(8), Value::Int(15)}),
+                             Value::Int(255)};
+  table.Find("FILLSOLIDRECT")->fn(Args(std::span<Value>(args)));
+  gui::Dc& filled = *gui::DcFrom(dc);
+  EXPECT_EQ(gui::GetPixel(filled, 5, 2), 255u) << "top-left corner";
+  EXPECT_EQ(gui::GetPixel(filled, 14, 7), 255u) << "bottom-right corner, inside";
+  EXPECT_EQ(gui::GetPixel(filled, 15, 7), gui::kWhite) << "right edge left out";
+  EXPECT_EQ(gui::GetPixel(filled, 5, 8), gui::kWhite) << "bottom edge left out";
+  EXPECT_EQ(gui::GetPixel(filled, 4, 2), gui::kWhite);
+  std::vector<Value> no_dc = {Value::Int(0), args[1], args[2]};
+  EXPECT_TRUE(table.Find("FILLSOLIDRECT")->fn(Args(std::span<Value>(no_dc))).IsNil());
+  gui::DeleteDc(dc);
 }
 
 }  // namespace
