@@ -74,6 +74,26 @@ class RecordLockInChild {
   bool held_ = false;
 };
 
+// Another user's change: field `field` of record `recno` of the table at `path` set to `value`
+// through an area of its own, opened shared, locked, committed and closed; area `back` is selected
+// again.
+inline void ChangeAsAnotherUser(const std::string& path, uint32_t recno, int field,
+                                const Value& value, int back) {
+  db::UseOptions o;
+  o.new_area = true;
+  o.shared = true;
+  o.alias = "OTRO";
+  ASSERT_TRUE(db::Areas().Use(path, o));
+  db::WorkArea& other = *db::Areas().Current();
+  other.GoTo(recno);
+  ASSERT_TRUE(other.RLock());
+  other.PutField(field, value);
+  other.Commit();
+  other.Unlock();
+  db::Areas().CloseCurrent();
+  db::Areas().Select(back);
+}
+
 // A get made as a row editor's build block makes its controls: on `owner` (the editor's dialog)
 // at 0, 0 in pixels, over the get/set block `var`, with a valid block and a change block when
 // given (nil: none).
