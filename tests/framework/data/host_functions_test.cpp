@@ -7,7 +7,6 @@
 #include "platform/xbase/expression.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/ops.h"
-#include "tests/framework/data/table_fixture.h"
 
 namespace xb::framework::host_functions_test {
 
@@ -143,7 +142,7 @@ TEST(HostFunctions, ConvertersArePure) {
 Value HostCompanyCode(Args) { return Value::Text("0042"); }
 
 TEST(HostFunctions, AHostReplacesAnAnswer) {
-  testing::ScopedFunction host("CCODEMPRESA", HostCompanyCode);
+  Functions().Register("CCODEMPRESA", HostCompanyCode);
   EXPECT_EQ(expr::Evaluate("CCODEMPRESA()").text(), "0042");
 }
 

@@ -465,7 +465,7 @@ TEST_F(LoginTest, TouchFormByNameShowsTheKeyboardButton) {
   MakeUsers({{"00", "Supervisor", "Clave-del-00"}});
   static int keyboard_calls = 0;
   keyboard_calls = 0;
-  testing::ScopedFunction keyboard("SHOWTECLADO", [](Args) {
+  Functions().Register("SHOWTECLADO", [](Args) {
     ++keyboard_calls;
     return Value();
   });
@@ -487,6 +487,7 @@ TEST_F(LoginTest, TouchFormByNameShowsTheKeyboardButton) {
   EXPECT_TRUE(LISTACTIL().AsLogical(false));
   EXPECT_EQ(Incidents(),
             (std::vector<std::string>{"00|Supervisor|Acceso cancelado por el usuario..|3|   "}));
+  Functions().Register("SHOWTECLADO", [](Args) { return Value(); });
   LISTACTIL(Value::Logical(false));
 }
 
