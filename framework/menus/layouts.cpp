@@ -45,10 +45,6 @@ struct LayoutState {
 constinit ContextSlot<LayoutState> kLayoutState("window layouts");
 LayoutState& State() { return CurrentContext().Get(kLayoutState); }
 
-std::string RTrimmed(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
 std::string Cut(std::string_view s, std::size_t width) {
   return std::string(s.substr(0, std::min(s.size(), width)));
 }
@@ -64,8 +60,8 @@ std::string WindowKey(std::string_view title) {
 std::string BrowseKey(std::string_view title, int n) {
   std::string number = std::to_string(n);
   if (number.size() < 2) number.insert(0, 2 - number.size(), ' ');
-  return Padded(Cut(RTrimmed(Cut(title, kLayoutTitleWidth)) + number, kLayoutBrowseKeyWidth),
-                kLayoutBrowseKeyWidth);
+  const std::string trimmed(TrimTrailingBlanks(Cut(title, kLayoutTitleWidth)));
+  return Padded(Cut(trimmed + number, kLayoutBrowseKeyWidth), kLayoutBrowseKeyWidth);
 }
 
 std::string UserCode(const Value& user) {
@@ -268,7 +264,7 @@ bool ReadBrowseStep(const Value& widths, const Value& font) {
   }
   if (font.IsArray()) {
     std::vector<Value>& f = font.array()->items;
-    f = {Value::Text(RTrimmed(Field(t, "cFaceName").AsText())),
+    f = {Value::Text(TrimTrailingBlanks(Field(t, "cFaceName").AsText())),
          Value::Int(IntField(t, "nWidth")),
          Value::Int(IntField(t, "nHeight")),
          Value::Logical(LogicalField(t, "lBold")),

@@ -200,8 +200,8 @@ class AccessMap {
       }
       std::string first = text.substr(0, std::min(kFirstFieldRoom, text.size()));
       std::string rest = text.size() > kFirstFieldRoom ? text.substr(kFirstFieldRoom) : "";
-      if (first != TrimRightBlanks(ReportField(reports_, "ACCESO1")) ||
-          rest != TrimRightBlanks(ReportField(reports_, "ACCESO2"))) {
+      if (first != TrimTrailingBlanks(ReportField(reports_, "ACCESO1")) ||
+          rest != TrimTrailingBlanks(ReportField(reports_, "ACCESO2"))) {
         changes.push_back({reports_.RecNo(), std::move(first), std::move(rest)});
       }
     }
@@ -214,12 +214,6 @@ class AccessMap {
   }
 
  private:
-  static std::string TrimRightBlanks(std::string_view text) {
-    std::size_t end = text.size();
-    while (end > 0 && text[end - 1] == ' ') --end;
-    return std::string(text.substr(0, end));
-  }
-
   void Add(std::shared_ptr<ui::TTreeItem> item, Kind kind, const Value& category,
            const Value& subcat, std::string report) {
     nodes_.push_back({std::move(item), kind, Key(category.AsText()), Key(subcat.AsText()),
