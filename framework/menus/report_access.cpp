@@ -10,6 +10,7 @@
 #include "framework/menus/report_rights.h"
 #include "framework/menus/report_tree.h"
 #include "framework/users/users_files.h"
+#include "framework/users/users_tables.h"
 #include "platform/db/workarea.h"
 #include "platform/xbase/context.h"
 #include "platform/xbase/expression.h"
@@ -25,7 +26,6 @@ using namespace xb::literals;
 
 constexpr int kDialog = 20046;
 constexpr std::size_t kFirstFieldRoom = 200;
-constexpr std::string_view kSupervisor = "00";
 
 struct ReportAccessState {
   std::string user;
@@ -262,7 +262,7 @@ std::string CACCESOINFORME(std::string_view alias, const Value& report, bool sel
   using namespace report_access;
   const std::string who =
       Key(selected_user ? std::string_view(State().user) : CCODUSER().AsText());
-  if (who == kSupervisor || LKUDREL().AsLogical(false)) return "2";
+  if (who == kSupervisorCode || LKUDREL().AsLogical(false)) return "2";
   db::WorkArea* area = AreaNamed(alias);
   if (area == nullptr) return "0";
   if (seek) {

@@ -3,6 +3,7 @@
 #include "framework/data/dialogs/by_name.h"
 #include "framework/data/locks.h"
 #include "framework/users/users_files.h"
+#include "framework/users/users_tables.h"
 #include "platform/xbase/text.h"
 #include "platform/db/dbf_table.h"
 #include "platform/db/workarea.h"
@@ -90,7 +91,7 @@ std::string ConfigurableUser(std::string_view users_alias) {
   db::WorkArea* users = AreaNamed(users_alias);
   if (users == nullptr) return "";
   const std::string user = ToUpper(TrimBlanks(FieldNamed(*users, "CCODIGO").AsText()));
-  if (user == "00") {
+  if (user == kSupervisorCode) {
     ui::MSGSTOP(Value::Text("El Supervisor no es configurable"), Value::Text(" Acceso denegado"));
     return "";
   }
