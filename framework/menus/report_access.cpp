@@ -13,7 +13,6 @@
 #include "framework/users/users_tables.h"
 #include "platform/db/workarea.h"
 #include "platform/xbase/context.h"
-#include "platform/xbase/expression.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/text.h"
 #include "ui/look/tree_builder.h"
@@ -48,11 +47,9 @@ std::string AccessText(db::WorkArea& area) {
 // Whether the entry exists in the running product: PRODUCTOS empty or true (a report also when
 // it reads ".F.").
 bool InProduct(db::WorkArea& area, bool report) {
-  const std::string condition(TrimBlanks(ReportField(area, "PRODUCTOS")));
-  if (condition.empty()) return true;
-  if (report && ToUpper(condition) == ".F.") return true;
-  const Value result = expr::Evaluate(condition);
-  return result.IsLogical() && result.logical();
+  const std::string condition = ReportField(area, "PRODUCTOS");
+  if (report && ToUpper(TrimBlanks(condition)) == ".F.") return true;
+  return ConditionHolds(condition);
 }
 
 // The host's TI_COMPARE when it gives one; else the two codes, trimmed and in upper case, are

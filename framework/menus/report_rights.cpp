@@ -13,6 +13,7 @@
 #include "platform/gui/resource.h"
 #include "platform/kit/font.h"
 #include "platform/xbase/codeblock.h"
+#include "platform/xbase/expression.h"
 #include "ui/browse/wbrowse.h"
 #include "ui/kit/button.h"
 #include "ui/kit/say.h"
@@ -85,6 +86,13 @@ bool WriteLockedRecords(db::WorkArea& area, const std::vector<uint32_t>& records
   area.Commit();
   for (const uint32_t recno : records) area.UnlockRecord(recno);
   return true;
+}
+
+bool ConditionHolds(std::string_view condition) {
+  const std::string text(TrimBlanks(condition));
+  if (text.empty()) return true;
+  const Value result = expr::Evaluate(text);
+  return result.IsLogical() && result.logical();
 }
 
 std::string ConfigurableUser(std::string_view users_alias) {

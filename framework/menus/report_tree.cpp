@@ -87,12 +87,7 @@ bool LeadingPart(std::string_view prefix, std::string_view text) {
          prefix.size() <= text.size();
 }
 
-bool Visible(db::WorkArea& area) {
-  const std::string condition(TrimBlanks(ListingField(area, "VISIBLE")));
-  if (condition.empty()) return true;
-  const Value shown = expr::Evaluate(condition);
-  return shown.IsLogical() && shown.logical();
-}
+bool Visible(db::WorkArea& area) { return ConditionHolds(ListingField(area, "VISIBLE")); }
 
 // One record's place in the tree, as the grouping rules decide it.
 struct Placement {
