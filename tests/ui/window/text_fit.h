@@ -82,7 +82,9 @@ inline std::vector<std::string> ListItemsCut(gui::Hwnd list) {
 
 // "id 412 "Fondo cabecera" needs 74 x 13, has 58 x 19" for each text of the dialog's children
 // that does not fit.
-inline std::vector<std::string> CutTexts(gui::Hwnd dialog) {
+// `measured`, when given, grows by the number of texts measured (a check that measured nothing
+// looked at nothing).
+inline std::vector<std::string> CutTexts(gui::Hwnd dialog, int* measured = nullptr) {
   std::vector<std::string> cut;
   for (gui::Hwnd c = gui::GetWindow(dialog, gui::GW_CHILD); c != 0;
        c = gui::GetWindow(c, gui::GW_HWNDNEXT)) {
@@ -94,6 +96,7 @@ inline std::vector<std::string> CutTexts(gui::Hwnd dialog) {
     gui::Rect room;
     unsigned flags = 0;
     if (text.empty() || !gui::IsWindowVisible(c) || !TextRoom(c, &room, &flags)) continue;
+    if (measured != nullptr) ++*measured;
     gui::Dc dc = gui::GetDC(c);
     dc.SelectObject(gui::FontForWindow(c));
     gui::Rect need{0, 0, room.Width(), 0};
