@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -216,6 +217,14 @@ class BrowseTest : public ::testing::Test {
 
   // The middle y of data row n (1-based) of the browse.
   int RowY(int n) { return n * browse_->nHRow() + browse_->nHRow() / 2; }
+
+  // With XB_LOOK_PNG naming a folder, the window's picture goes there as `name`.png, to be
+  // looked at.
+  void KeepPng(gui::Hwnd hwnd, const std::string& name) {
+    if (const char* folder = std::getenv("XB_LOOK_PNG")) {
+      EXPECT_EQ(driver_.SavePng(hwnd, std::string(folder) + "/" + name + ".png"), "");
+    }
+  }
 
   // Puts the keyboard focus on the browse as a click on its current row would.
   void Focus() {

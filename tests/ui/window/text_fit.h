@@ -4,28 +4,21 @@
 #pragma once
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 #include <vector>
 
 #include "platform/gui/gdi.h"
 #include "platform/gui/window.h"
+#include "platform/xbase/text.h"
 
 namespace xb::ui::testing {
-
-inline std::string LowerClass(gui::Hwnd hwnd) {
-  std::string name = gui::GetClassName(hwnd);
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return name;
-}
 
 // The room a control leaves for its text, as its painter lays it out, and the DrawText flags it
 // draws with; false for a control that shows no text of its own.
 inline bool TextRoom(gui::Hwnd control, gui::Rect* room, unsigned* flags) {
   const gui::Rect client = gui::GetClientRect(control);
   const auto style = static_cast<uint32_t>(gui::GetWindowLong(control, gui::GWL_STYLE));
-  const std::string kind = LowerClass(control);
+  const std::string kind = ToLower(gui::GetClassName(control));
   if (kind == "static") {
     const uint32_t type = style & gui::SS_TYPEMASK;
     const unsigned prefix = (style & gui::SS_NOPREFIX) ? gui::kDtNoPrefix : 0;
@@ -93,7 +86,7 @@ inline std::vector<std::string> CutTexts(gui::Hwnd dialog) {
   std::vector<std::string> cut;
   for (gui::Hwnd c = gui::GetWindow(dialog, gui::GW_CHILD); c != 0;
        c = gui::GetWindow(c, gui::GW_HWNDNEXT)) {
-    if (LowerClass(c) == "listbox" && gui::IsWindowVisible(c)) {
+    if (ToLower(gui::GetClassName(c)) == "listbox" && gui::IsWindowVisible(c)) {
       for (const std::string& item : ListItemsCut(c)) cut.push_back(item);
       continue;
     }
