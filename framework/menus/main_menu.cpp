@@ -176,7 +176,10 @@ std::shared_ptr<ui::TMenu> AddBuiltInPopup(
     MenuBuild& b, std::string_view heading, std::string_view message,
     const std::vector<BuiltIn>& entries,
     const std::function<std::pair<Value, bool>(const BuiltIn&)>& action) {
-  AddMenuEntry({.prompt = Value::Text(heading), .message = std::string(message)});
+  ItemSpec title;
+  title.prompt = Value::Text(heading);
+  title.message = std::string(message);
+  AddMenuEntry(title);
   ui::MENUBEGIN(/*popup=*/true);
   for (const BuiltIn& e : entries) {
     if (e.target.empty()) {
@@ -379,7 +382,8 @@ int QZ_NACCESO(const Value& set) {
 }
 
 std::shared_ptr<ui::TMenu> OMAKEMENU(const MenuOptions& options) {
-  MenuBuild b{.options = options};
+  MenuBuild b;
+  b.options = options;
   const std::string file = MenuTableFile(options.table);
   b.bar = ui::MENUBEGIN();
   b.depth = 1;

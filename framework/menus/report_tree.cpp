@@ -196,19 +196,19 @@ class ReportTree {
     a.modal = !options_.modeless;
     a.centered = true;
     a.init = [weak](ui::TDialog& d) {
-      const auto self = weak.lock();
-      if (self == nullptr) return true;
+      const auto tree = weak.lock();
+      if (tree == nullptr) return true;
       for (const int id : {412, 413, 414, 415, 416, 417, 418, 400, 91, 92, 93, 94}) {
         if (const gui::Hwnd h = gui::GetDlgItem(d.hWnd, id); h != 0) gui::ShowWindow(h, gui::SW_HIDE);
       }
-      self->Build();
+      tree->Build();
       CallIfRegistered("TI_LGRAFICOFROMDICT",
                        {Value::Logical(false), Value::FromObject(d.shared_from_this())});
-      self->tree_->SetFocus();
+      tree->tree_->SetFocus();
       return false;
     };
     a.valid = [weak] {
-      if (const auto self = weak.lock()) self->Closing();
+      if (const auto tree = weak.lock()) tree->Closing();
       return true;
     };
     if (options_.modeless) keep_alive_ = self;
