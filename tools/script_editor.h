@@ -1,12 +1,18 @@
-// The test-script editor: the window "Scripts" over the rows of a window's test script, and the
-// module that registers it with the test-data series by name.
+// The test-script editor's module: the test-data series and the text viewer by name.
 #pragma once
 
 #include "platform/xbase/program.h"
 
+namespace xb {
+class FunctionTable;
+}
+
 namespace xb::tools {
 
-// The module "script editor" (needs "window layer"): GENSERIES and EDIT by name.
+// Registers GENSERIES and EDIT by name.
+void RegisterScriptEditorFunctions(FunctionTable& table);
+
+// The module "script editor" (needs "window layer"): the functions above.
 Module ScriptEditorModule();
 
 }  // namespace xb::tools
