@@ -20,6 +20,7 @@
 #include "framework/menus/user_dialog.h"
 #include "framework/users/users_files.h"
 #include "framework/users/users_tables.h"
+#include "platform/gui/dialog.h"
 #include "platform/os/paths.h"
 #include "platform/xbase/ops.h"
 #include "platform/xbase/function_table.h"
@@ -537,7 +538,7 @@ TEST_F(UsersWindowTest, OnlyTheSupervisorOrAnAdministratorAssignsTheAdministrato
     EXPECT_EQ(Boxes().back(), std::string(kOnlyAdminsAssignAdmins));
     EXPECT_TRUE(driver_.HasFocus(driver_.FindById(dlg, kGroup))) << "the field keeps the focus";
     driver_.Click(driver_.FindById(dlg, kAccept));
-    EXPECT_TRUE(gui::IsWindow(dlg)) << "Accept is refused too";
+    EXPECT_FALSE(gui::DialogEnded(dlg)) << "Accept is refused too";
     driver_.Click(driver_.FindById(dlg, kCancel));
   });
   driver_.Click(Button(kAdd));
@@ -634,7 +635,7 @@ TEST_F(UsersWindowTest, ARefusedLockWritesNothingAndKeepsTheDialog) {
   driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
     TypeInto(dlg, kName, "Ana Cambiada");
     driver_.Click(driver_.FindById(dlg, kAccept));
-    stayed = gui::IsWindow(dlg);
+    stayed = !gui::DialogEnded(dlg);
     driver_.Click(driver_.FindById(dlg, kCancel));
   });
   driver_.Click(Button(kModify));
