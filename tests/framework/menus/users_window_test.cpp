@@ -79,6 +79,8 @@ class UsersWindowTest : public testing::UsersTest {
     ASSERT_TRUE(merged.ok()) << merged.error;
     gui::SetExecutableResources(merged.module);
     LKUDREL(Value::Logical(false));
+    MakeFolder("TMP");
+    CPATHTMP(Value::Text("C:\\TMP\\"));  // the access report's temporary table
     Frame() = ui::TMdiFrame::New(0, 0, 600, 900, "Contabilidad", 0, nullptr, true);
     ASSERT_TRUE(Frame());
     gui::ShowWindow(Frame()->hWnd, gui::SW_SHOW);
