@@ -6,6 +6,7 @@
 #include "platform/xbase/expression.h"
 #include "tools/ex_struct.h"
 #include "tools/html_help.h"
+#include "tools/inspection.h"
 #include "tools/script_editor.h"
 #include "ui/kit/meter.h"
 #include "ui/look/appearance.h"
@@ -24,6 +25,7 @@ std::vector<Module> TestProgramModules() {
           ui::WindowLayerModule(),
           tools::ToolsModule(),
           tools::HelpModule(),
+          tools::TestToolModule(),
           tools::ScriptEditorModule()};
 }
 
