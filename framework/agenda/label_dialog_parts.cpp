@@ -9,6 +9,7 @@
 #include "ui/kit/button.h"
 #include "ui/kit/get.h"
 #include "ui/look/appearance.h"
+#include "ui/look/bitmap.h"
 #include "ui/look/bar_keys.h"
 #include "ui/window/dialog.h"
 
@@ -38,6 +39,11 @@ std::shared_ptr<ui::TGet> TemplateGet(ui::TDialog& dialog, int id, Cell& cell,
   }
   get->ReDefine(Args(std::span<Value>(args)));
   return get;
+}
+
+std::shared_ptr<ui::TControl> Picture(ui::TDialog& dialog, int id, const char* name) {
+  return ui::TBitmap::ReDefine(id, Value::Text(name), "", &dialog, /*scroll=*/false,
+                               /*stretch=*/false, /*transparent=*/true);
 }
 
 std::shared_ptr<ui::TButton> MessageButton(ui::TDialog& dialog, int id, std::function<void()> action,

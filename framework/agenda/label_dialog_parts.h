@@ -13,6 +13,7 @@
 
 namespace xb::ui {
 class TButton;
+class TControl;
 class TDialog;
 class TGet;
 class TWBrowse;
@@ -36,6 +37,10 @@ struct Cell {
 std::shared_ptr<ui::TGet> TemplateGet(ui::TDialog& dialog, int id, Cell& cell,
                                       std::string_view picture = "",
                                       std::function<bool()> valid = {});
+
+// The picture `id` of a template dialog showing the resource `name`, drawn masked over the
+// dialog's colour (the picture's corner colour left out).
+std::shared_ptr<ui::TControl> Picture(ui::TDialog& dialog, int id, const char* name);
 
 // The push button `id` of a template dialog running `action`, with `message` on the status bar
 // while it has the focus; a `cancels` button may be clicked while a field would not pass its check.

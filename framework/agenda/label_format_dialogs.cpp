@@ -25,7 +25,6 @@
 #include "ui/kit/button.h"
 #include "ui/kit/get.h"
 #include "ui/kit/say.h"
-#include "ui/look/bitmap.h"
 #include "ui/window/dialog.h"
 
 namespace xb::framework {
@@ -104,7 +103,7 @@ void HELPFMT(ui::TWindow* owner) {
       "<TELEFONO1>, <TELEFONO2>, <FAX>, <SUBCTA> ",
   };
   std::vector<std::shared_ptr<ui::TControl>> kept;
-  kept.push_back(ui::TBitmap::ReDefine(600, Value::Text("BMP_INTERROGACION"), "", dlg));
+  kept.push_back(label_dialogs::Picture(*dlg, 600, "BMP_INTERROGACION"));
   for (int i = 0; i < 8; ++i) {
     const std::string text(kLines[i]);
     kept.push_back(ui::TSay::ReDefine(101 + i, [text] { return Value::Text(text); }, dlg, {},
@@ -183,10 +182,10 @@ bool INSMODFMT(LabelFormatTables& tables, bool is_new, ui::TWindow* owner) {
   for (const int id : {60, 61, 62}) {
     kept.push_back(ui::TSay::ReDefine(id, {}, dlg, {}, gui::kWhite, gui::kWhite));
   }
-  kept.push_back(ui::TBitmap::ReDefine(600, Value::Text("BMP_VERT"), "", dlg));
-  kept.push_back(ui::TBitmap::ReDefine(601, Value::Text("BMP_VERT"), "", dlg));
-  kept.push_back(ui::TBitmap::ReDefine(602, Value::Text("BMP_HORZ"), "", dlg));
-  kept.push_back(ui::TBitmap::ReDefine(603, Value::Text("BMP_HORZ"), "", dlg));
+  kept.push_back(label_dialogs::Picture(*dlg, 600, "BMP_VERT"));
+  kept.push_back(label_dialogs::Picture(*dlg, 601, "BMP_VERT"));
+  kept.push_back(label_dialogs::Picture(*dlg, 602, "BMP_HORZ"));
+  kept.push_back(label_dialogs::Picture(*dlg, 603, "BMP_HORZ"));
   kept.push_back(ActionButton(*dlg, kFontButton, [&] {
     const std::optional<Value> chosen =
         CallIfRegistered("TI_SELECFONT", {Value::Int(font), Value::FromObject(font_label)});

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -93,11 +94,12 @@ class LabelPrintTest : public testing::LabelsTest {
   // The host's destination chooser answers `chosen_` (nothing chosen while it is null).
   void Choose(bool preview, std::string file) {
     Chosen() = std::make_shared<ChosenDestination>(preview, std::move(file));
-    Functions().Register("TI_SELDESTINO", [](Args) -> Value {
+    chooser_.emplace("TI_SELDESTINO", [](Args) -> Value {
       ++Asked();
       return Chosen() ? Value::FromObject(Chosen()) : Value();
     });
   }
+  std::optional<testing::ScopedFunction> chooser_;
   static std::shared_ptr<ChosenDestination>& Chosen() {
     static std::shared_ptr<ChosenDestination> chosen;
     return chosen;
@@ -107,6 +109,7 @@ class LabelPrintTest : public testing::LabelsTest {
     return asked;
   }
   void TearDown() override {
+    chooser_.reset();
     Chosen().reset();
     Asked() = 0;
     LabelsTest::TearDown();

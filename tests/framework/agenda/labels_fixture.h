@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "framework/agenda/agenda_tables.h"
+#include "framework/data/handle_budget.h"
 #include "framework/data/startup.h"
+#include "framework/data/system_functions.h"
 #include "platform/db/workarea.h"
 #include "platform/gui/resource.h"
 #include "platform/gui/test_driver.h"
@@ -39,6 +41,7 @@ class LabelsTest : public TableTest {
     CPATHSTART(Value::Text("C:\\DATA\\"));
     CPATHINFORME(Value::Text("C:\\INF\\"));
     Sets().deleted = true;  // as the start-up leaves it
+    NHANDLERS(Value::Int(kWantedFileHandles));
     CREAAGENDA();
     auto parsed = gui::ResourceModule::FromEmbedded(AgendaDialogs());
     ASSERT_TRUE(parsed.ok()) << parsed.error;
@@ -101,8 +104,9 @@ class LabelsTest : public TableTest {
     for (area.GoTop(); !area.Eof(); area.Skip()) {
       const Value v = area.GetField(area.FieldIndex(field));
       values.push_back(std::string(area.Deleted() ? "*" : "") +
-                       (v.IsNumber() ? std::to_string(std::lround(v.num()))
-                                     : std::string(TrimTrailingBlanks(v.AsText()))));
+                       (v.IsNumber()    ? std::to_string(std::lround(v.num()))
+                        : v.IsLogical() ? std::string(v.logical() ? "T" : "F")
+                                        : std::string(TrimTrailingBlanks(v.AsText()))));
     }
     db::Areas().CloseCurrent();
     Sets().deleted = deleted;
