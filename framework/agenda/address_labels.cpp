@@ -36,7 +36,7 @@ using label_dialogs::Cell;
 
 constexpr int kLabelsDialog = 20049, kLabelsHelp = 999000101;
 constexpr int kCode = 62, kName = 63, kPrinterName = 60, kPrinterPort = 61;
-constexpr int kSetUp = 530, kFormats = 717, kSelection = 718, kPrint = 505, kExit = 510, kHelp = 540;
+constexpr int kSetUp = 530, kFormats = 717, kSelection = 718, kPrint = 505, kExit = 510;
 
 // The default printer's name and port, "No instalada" for both without one.
 std::pair<std::string, std::string> PrinterShown() {
@@ -68,12 +68,8 @@ bool ETAGENDA(ui::TWBrowse* browse, ui::TWindow* window) {
   Cell name(FieldNamed(headers, "cNombFmt"));
   std::pair<std::string, std::string> printer = PrinterShown();
 
-  ui::TDialog::Options o;
-  o.resource = gui::ResourceName(kLabelsDialog);
-  o.title = std::string(" Etiquetas de agenda");
-  o.owner = MainWindow().get();
-  o.font = DialogFont();
-  o.help_id = kLabelsHelp;
+  ui::TDialog::Options o = label_dialogs::TemplateOptions(kLabelsDialog, " Etiquetas de agenda",
+                                                          MainWindow().get(), kLabelsHelp);
   o.icon = gui::LoadIcon(gui::ResourceName("LIBRERIA_AGENDA"));
   auto dialog = ui::TDialog::New(o);
   ui::TDialog* dlg = dialog.get();
@@ -115,9 +111,7 @@ bool ETAGENDA(ui::TWBrowse* browse, ui::TWindow* window) {
   }, "Imprimir las etiquetas de los registros seleccionados"));
   kept.push_back(label_dialogs::MessageButton(*dlg, kExit, [dlg] { dlg->End(2); },
                                               "Salir del Módulo de Etiquetas"_w, /*cancels=*/true));
-  kept.push_back(label_dialogs::MessageButton(
-      *dlg, kHelp, [dlg] { gui::SendMessage(dlg->hWnd, gui::WM_KEYDOWN, gui::VK_F1, 0); }, "",
-      /*cancels=*/true));
+  kept.push_back(label_dialogs::HelpButton(*dlg));
 
   ui::TDialog::ActivateOptions a;
   a.centered = true;

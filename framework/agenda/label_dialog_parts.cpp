@@ -3,7 +3,11 @@
 #include <span>
 #include <utility>
 
+#include "framework/data/dialogs/by_name.h"
 #include "platform/gui/color.h"
+#include "platform/gui/message_ids.h"
+#include "platform/gui/resource.h"
+#include "platform/gui/window.h"
 #include "platform/xbase/codeblock.h"
 #include "ui/browse/wbrowse.h"
 #include "ui/kit/button.h"
@@ -41,6 +45,17 @@ std::shared_ptr<ui::TGet> TemplateGet(ui::TDialog& dialog, int id, Cell& cell,
   return get;
 }
 
+ui::TDialog::Options TemplateOptions(int resource, std::string title, ui::TWindow* owner,
+                                     int help_id) {
+  ui::TDialog::Options o;
+  o.resource = gui::ResourceName(resource);
+  o.title = std::move(title);
+  o.owner = owner;
+  o.font = DialogFont();
+  o.help_id = help_id;
+  return o;
+}
+
 std::shared_ptr<ui::TControl> Picture(ui::TDialog& dialog, int id, const char* name) {
   return ui::TBitmap::ReDefine(id, Value::Text(name), "", &dialog, /*scroll=*/false,
                                /*stretch=*/false, /*transparent=*/true);
@@ -60,6 +75,13 @@ std::shared_ptr<ui::TButton> MessageButton(ui::TDialog& dialog, int id, std::fun
   args[9] = Value::Logical(cancels);
   button->ReDefine(Args(std::span<Value>(args)));
   return button;
+}
+
+std::shared_ptr<ui::TButton> HelpButton(ui::TDialog& dialog) {
+  ui::TDialog* dlg = &dialog;
+  return MessageButton(
+      dialog, 540, [dlg] { gui::SendMessage(dlg->hWnd, gui::WM_KEYDOWN, gui::VK_F1, 0); }, "",
+      /*cancels=*/true);
 }
 
 std::shared_ptr<ui::TWBrowse> TemplateBrowse(ui::TDialog& dialog, int id, db::WorkArea& area,

@@ -10,11 +10,11 @@
 
 #include "platform/db/workarea.h"
 #include "platform/xbase/value.h"
+#include "ui/window/dialog.h"
 
 namespace xb::ui {
 class TButton;
 class TControl;
-class TDialog;
 class TGet;
 class TWBrowse;
 }  // namespace xb::ui
@@ -37,6 +37,14 @@ struct Cell {
 std::shared_ptr<ui::TGet> TemplateGet(ui::TDialog& dialog, int id, Cell& cell,
                                       std::string_view picture = "",
                                       std::function<bool()> valid = {});
+
+// The options of a dialog of template `resource` with `title` (Windows-1252), owned by `owner`,
+// in the framework's dialog font, with its help id.
+ui::TDialog::Options TemplateOptions(int resource, std::string title, ui::TWindow* owner,
+                                     int help_id);
+
+// The help button 540 of a template dialog: F1 on the dialog.
+std::shared_ptr<ui::TButton> HelpButton(ui::TDialog& dialog);
 
 // The picture `id` of a template dialog showing the resource `name`, drawn masked over the
 // dialog's colour (the picture's corner colour left out).

@@ -63,14 +63,6 @@ std::string Padded(std::string text, std::size_t width) {
 
 int CodeOf(const Value& v) { return v.IsNumber() ? static_cast<int>(std::lround(v.num())) : 0; }
 
-// The help button of a dialog: F1 on it.
-std::shared_ptr<ui::TButton> HelpButton(ui::TDialog& dialog) {
-  ui::TDialog* dlg = &dialog;
-  return ActionButton(
-      dialog, kHelp, [dlg] { gui::SendMessage(dlg->hWnd, gui::WM_KEYDOWN, gui::VK_F1, 0); },
-      /*cancels=*/true);
-}
-
 }  // namespace label_format_dialogs
 
 std::string LabelFontDescription(int font) {
@@ -84,13 +76,8 @@ std::string LabelFontDescription(int font) {
 
 void HELPFMT(ui::TWindow* owner) {
   using namespace label_format_dialogs;
-  ui::TDialog::Options o;
-  o.resource = gui::ResourceName(kTokenDialog);
-  o.title = std::string("Campos Posibles de Impresión"_w);
-  o.owner = owner;
-  o.font = DialogFont();
-  o.help_id = kFormatsHelp;
-  auto dialog = ui::TDialog::New(o);
+  auto dialog = ui::TDialog::New(label_dialogs::TemplateOptions(
+      kTokenDialog, std::string("Campos Posibles de Impresión"_w), owner, kFormatsHelp));
   ui::TDialog* dlg = dialog.get();
   static const char* const kLines[] = {
       "Puede escribir Textos Fijos o Datos Variables",
@@ -129,13 +116,8 @@ bool INSMODFMT(LabelFormatTables& tables, bool is_new, ui::TWindow* owner) {
   const uint32_t header_row = headers.RecNo();
   LabelLayout layout = format.layout.value_or(LabelLayout{});
 
-  ui::TDialog::Options o;
-  o.resource = gui::ResourceName(kEditorDialog);
-  o.title = std::string("Formato de etiquetas");
-  o.owner = owner;
-  o.font = DialogFont();
-  o.help_id = kFormatsHelp;
-  auto dialog = ui::TDialog::New(o);
+  auto dialog = ui::TDialog::New(
+      label_dialogs::TemplateOptions(kEditorDialog, "Formato de etiquetas", owner, kFormatsHelp));
   ui::TDialog* dlg = dialog.get();
   std::vector<std::shared_ptr<ui::TControl>> kept;
 
@@ -279,13 +261,8 @@ std::optional<ChosenFormat> FORMATOS(LabelFormatTables& tables, ui::TWindow* own
   using namespace label_format_dialogs;
   db::WorkArea& headers = tables.headers();
   headers.SetOrder(headers.OrderByTag(kFormatHeaders));
-  ui::TDialog::Options o;
-  o.resource = gui::ResourceName(kFormatsDialog);
-  o.title = std::string(" Formatos de etiquetas");
-  o.owner = owner;
-  o.font = DialogFont();
-  o.help_id = kFormatsHelp;
-  auto dialog = CONFDLGNEW(o);
+  auto dialog = CONFDLGNEW(label_dialogs::TemplateOptions(kFormatsDialog, " Formatos de etiquetas",
+                                                          owner, kFormatsHelp));
   ui::TDialog* dlg = dialog.get();
 
   std::optional<ChosenFormat> chosen;

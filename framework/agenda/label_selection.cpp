@@ -31,7 +31,7 @@ using label_dialogs::Cell;
 constexpr int kSelectionDialog = 20005, kFilterDialog = 20050;
 constexpr int kHelpId = 999100101;
 constexpr int kBrowse = 200, kSelect = 300, kFilter = 301, kFonts = 302, kExit = 303;
-constexpr int kKeyFrom = 101, kKeyTo = 102, kAccept = 718, kCancel = 551, kHelp = 540;
+constexpr int kKeyFrom = 101, kKeyTo = 102, kAccept = 718, kCancel = 551;
 
 std::string Upper(const Value& v) { return ToUpper(v.AsText()); }
 std::string UpperTrimmed(const Value& v) { return ToUpper(TrimBlanks(v.AsText())); }
@@ -104,12 +104,7 @@ bool ToggleLabelMark(db::WorkArea& contacts) {
 
 bool LFILTRO(db::WorkArea& contacts, ui::TWindow* owner) {
   using namespace label_selection;
-  ui::TDialog::Options o;
-  o.resource = gui::ResourceName(kFilterDialog);
-  o.owner = owner;
-  o.font = DialogFont();
-  o.help_id = kHelpId;
-  auto dialog = ui::TDialog::New(o);
+  auto dialog = ui::TDialog::New(label_dialogs::TemplateOptions(kFilterDialog, "", owner, kHelpId));
   ui::TDialog* dlg = dialog.get();
 
   Cell from(Value::Text(std::string(5, ' '))), to(Value::Text(std::string(5, ' ')));
@@ -144,9 +139,7 @@ bool LFILTRO(db::WorkArea& contacts, ui::TWindow* owner) {
     dlg->End(1);
   }));
   kept.push_back(ActionButton(*dlg, kCancel, [dlg] { dlg->End(2); }, /*cancels=*/true));
-  kept.push_back(ActionButton(
-      *dlg, kHelp, [dlg] { gui::SendMessage(dlg->hWnd, gui::WM_KEYDOWN, gui::VK_F1, 0); },
-      /*cancels=*/true));
+  kept.push_back(label_dialogs::HelpButton(*dlg));
   ui::TDialog::ActivateOptions a;
   a.centered = true;
   dialog->Activate(a);
@@ -155,13 +148,8 @@ bool LFILTRO(db::WorkArea& contacts, ui::TWindow* owner) {
 
 void LABELFILTER(db::WorkArea& contacts, ui::TWindow* owner) {
   using namespace label_selection;
-  ui::TDialog::Options o;
-  o.resource = gui::ResourceName(kSelectionDialog);
-  o.title = std::string(" Selección de registros"_w);
-  o.owner = owner;
-  o.font = DialogFont();
-  o.help_id = kHelpId;
-  auto dialog = CONFDLGNEW(o);
+  auto dialog = CONFDLGNEW(label_dialogs::TemplateOptions(
+      kSelectionDialog, std::string(" Selección de registros"_w), owner, kHelpId));
   ui::TDialog* dlg = dialog.get();
 
   const Value checked = ui::XLOADBITMAP(Value(), Value::Text("BMPCHECKED"));
