@@ -222,6 +222,38 @@ TEST_F(LabelDialogsTest, TheLabelsDialogShowsTheFormatAndLeadsToTheSelection) {
   EXPECT_EQ(Column("Agenda.dbf", "lSelect"), (std::vector<std::string>{"T", "T", "T", "T", "F"}));
 }
 
+// The font button asks the host's chooser; its answer is stored as the header's character. A
+// program without a chooser says so and the font stays.
+TEST_F(LabelDialogsTest, TheFontButtonAsksTheHostsChooser) {
+  struct Case {
+    const char* name;
+    bool with_chooser;
+    const char* stored;  // cTipoLetra of format 1 afterwards
+    std::size_t messages;
+  };
+  const Case cases[] = {{"without a chooser", false, "1", 1}, {"the host chooses 50", true, "2", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages_.shown.clear();
+    std::optional<testing::ScopedFunction> chooser;
+    if (c.with_chooser) {
+      chooser.emplace("TI_SELECFONT", [](Args) -> Value { return Value::Int(50); });
+    }
+    driver_.WhenWindowOpens([&](gui::Hwnd list) {
+      driver_.WhenWindowOpens([&](gui::Hwnd editor) {
+        driver_.Click(Item(editor, 420));
+        driver_.Click(Item(editor, 550));
+      });
+      driver_.Click(Item(list, 301));
+      driver_.Click(Item(list, 305));
+    });
+    LabelFormatTables tables;
+    FORMATOS(tables, nullptr);
+    EXPECT_EQ(Column("FmtAge1.dbf", "cTipoLetra"), std::vector<std::string>{c.stored});
+    EXPECT_EQ(messages_.shown.size(), c.messages);
+  }
+}
+
 // Deleting from the list: the confirmation, then the format's rows go and the list moves back.
 TEST_F(LabelDialogsTest, AFormatDeletedFromTheListLosesAllItsRows) {
   {
