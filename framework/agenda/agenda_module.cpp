@@ -1,11 +1,15 @@
 #include "framework/agenda/agenda_module.h"
 
+#include "framework/agenda/address_book.h"
+#include "framework/agenda/contact_import.h"
+
 namespace xb::framework {
 
 namespace {
 
 void RegisterAgendaFunctions(FunctionTable& table) {
-  static_cast<void>(table);
+  RegisterAddressBookFunctions(table);
+  RegisterContactImportFunctions(table);
 }
 
 }  // namespace
