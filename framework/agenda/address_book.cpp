@@ -85,13 +85,6 @@ int& ListingOrder() {
 
 db::WorkArea* AgendaArea(const AddressBook& book) { return AreaNamed(book.agenda); }
 
-// The browse repainted on the area's current record, its row count counted again.
-void Resync(ui::TWBrowse& browse) {
-  browse.ForgetCount();
-  browse.UpStable();
-  browse.Refresh();
-}
-
 void FocusBrowse(const AddressBook& book) {
   if (book.browse && book.browse->hWnd != 0) gui::SetFocus(book.browse->hWnd);
 }
@@ -136,7 +129,15 @@ bool OpenTables(AddressBook& book) {
     VIEWADD("Provinc", &book.provinces, {}, "", start);
   }
   book.view = NOPENVIEW();
-  return book.view != 0;
+  if (book.view == 0) return false;
+  // The browse starts in name order on the first contact; the sources in code order.
+  for (const std::string* alias : {&book.agenda, &book.source}) {
+    if (db::WorkArea* area = AreaNamed(*alias)) {
+      area->SetOrder(1);
+      area->GoTop();
+    }
+  }
+  return true;
 }
 
 // The action of a bar button: runs `fn` on the open book.
@@ -235,11 +236,15 @@ void AddButtons(AddressBook& book) {
   book.letters.clear();
   for (const ButtonSpec& b : Buttons(book)) {
     book.letters += b.letter;
-    CallNamed("NEWBAR2010",
-               {Value::Text(std::string(b.bitmap)), Value::Text(std::string(b.tooltip)),
-                Action(b.action), Value::Logical(b.group), bar,
-                b.full_access ? FullAccessWhen() : Value(), Value::Text(std::string(b.caption)),
-                Value::Text(std::string(b.caption))});
+    const Value button = CallNamed(
+        "NEWBAR2010", {Value::Text(std::string(b.bitmap)), Value::Text(std::string(b.tooltip)),
+                       Action(b.action), Value::Logical(b.group), bar,
+                       b.full_access ? FullAccessWhen() : Value(),
+                       Value::Text(std::string(b.caption)), Value::Text(std::string(b.caption))});
+    // Without full access the changing buttons show disabled (their when block refuses too).
+    if (b.full_access && !book.full_access && button.IsObject()) {
+      if (auto* control = dynamic_cast<ui::TControl*>(button.object().get())) control->Disable();
+    }
   }
 }
 
@@ -306,6 +311,13 @@ std::shared_ptr<ui::TWBrowse> MakeBrowse(AddressBook& book) {
   return browse;
 }
 
+// The browse takes the window's client area beside the bar, on whichever side the look put it.
+void FitBrowse() {
+  const AddressBook* book = OpenAddressBook();
+  if (book == nullptr || !book->browse || !book->bar || book->window->hWnd == 0) return;
+  ui::SETBROWSE(book->window->hWnd, *book->browse, book->bar.get(), book->bar->nMode);
+}
+
 // The window closes: layout saved, browse detached, view closed, check mark removed.
 bool Closing() {
   std::optional<AddressBook>& book = Book();
@@ -344,7 +356,10 @@ void BRWAGENDA(AddressBook& book) {
   AddButtons(book);
   book.browse = MakeBrowse(book);
   if (book.browse) {
-    book.window->oClient = book.browse;
+    book.window->bResized = NativeBlock([](Args) {
+      FitBrowse();
+      return Value();
+    });
     book.browse->bKeyChar = NativeBlock([](Args a) {
       const AddressBook* b = OpenAddressBook();
       if (b != nullptr) ui::ACTKEYS(static_cast<int>(a[0].AsNumber()), Value::FromObject(b->bar),
@@ -354,6 +369,7 @@ void BRWAGENDA(AddressBook& book) {
   }
   book.window->bValid = Closing;
   CONFACTIVMDICHILD(*book.window, "NORMAL", [](ui::TWindow&) {
+    FitBrowse();
     const AddressBook* b = OpenAddressBook();
     if (b != nullptr) FocusBrowse(*b);
   });
@@ -384,6 +400,15 @@ const std::array<ContactField, kContactFieldCount>& ContactFields() {
       {"Email", 50, "Correo electrónico"_w, 117},
   }};
   return fields;
+}
+
+void ResyncBrowse(ui::TWBrowse& browse) {
+  db::WorkArea* area = browse.Area();
+  const uint32_t keep = area != nullptr ? area->RecNo() : 0;
+  browse.ForgetCount();
+  browse.UpStable();  // finds the row of the record; leaves the area on the top row
+  if (area != nullptr && keep != 0) area->GoTo(keep);
+  browse.Refresh();
 }
 
 AddressBook* OpenAddressBook() {
@@ -443,13 +468,13 @@ bool SEEFICHA(int order, std::string_view text) {
   if (order == 1) key = ToUpper(key);
   area->SetOrder(order);
   if (area->Seek(Value::Text(key), /*soft=*/false)) {
-    Resync(*book->browse);
+    ResyncBrowse(*book->browse);
     return true;
   }
   area->SetOrder(old_order);
   area->Restore(old_place);
   ui::MSGINFO(Value::Text("Registro no localizado"), Value::Text(" Información"_w));
-  Resync(*book->browse);
+  ResyncBrowse(*book->browse);
   return false;
 }
 
@@ -486,8 +511,18 @@ void FINFICHA() {
     });
     radios->ReDefine(Args(std::span<Value>(args)));
   }
-  std::string* text = state.text.get();
-  field = TextField(*dlg, kFindText, text, /*secret=*/false);
+  // The field takes the width of the chosen order's key, so a plain get/set block.
+  field = std::make_shared<ui::TGet>();
+  {
+    std::vector<Value> args(14);
+    args[0] = Value::Int(kFindText);
+    args[1] = NativeBlock([text = state.text](Args a) {
+      if (a.size() > 0 && a[0].IsText()) *text = a[0].text();
+      return Value::Text(*text);
+    });
+    args[2] = Value::FromObject(dialog);
+    field->ReDefine(Args(std::span<Value>(args)));
+  }
   std::vector<std::shared_ptr<ui::TButton>> buttons = StandardButtons(*dlg, [&] {
     TakeTyping(field);
     dlg->End(1);
@@ -505,7 +540,7 @@ void IMPFICHA() {
   book = OpenAddressBook();
   if (book == nullptr) return;
   if (db::WorkArea* area = AgendaArea(*book)) area->GoTop();
-  Resync(*book->browse);
+  ResyncBrowse(*book->browse);
   FocusBrowse(*book);
 }
 

@@ -63,6 +63,10 @@ struct AddressBook {
   std::string letters;  // the key letters of the bar's buttons
 };
 
+// The browse shown again on its area's current record after the table changed (the row count
+// counted again).
+void ResyncBrowse(ui::TWBrowse& browse);
+
 // The address book whose window is open, nullptr when none is.
 AddressBook* OpenAddressBook();
 

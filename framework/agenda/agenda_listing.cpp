@@ -61,7 +61,10 @@ class SharedAgenda {
   explicit SharedAgenda(int caller_view) {
     VIEWBEGIN();
     VIEWADD("Agenda", &alias_, {}, "", InFolder(CPATHSTART()));
-    view_ = NOPENVIEW({}, caller_view);
+    // A borrowed table keeps its owner's alias, which only the aliases array tells.
+    const Value aliases = Value::NewArray({Value()});
+    view_ = NOPENVIEW(aliases, caller_view);
+    if (view_ != 0) alias_ = std::string(aliases.array()->items[0].AsText());
   }
   ~SharedAgenda() {
     if (view_ != 0) RESTOREVIEW(view_);
@@ -99,6 +102,7 @@ void PrintContacts(int caller_view, int order, const std::string& from, const st
   o.title = {Value::Text("Listado de agenda")};
   o.screen = true;
   o.name = "AGENDA1";
+  o.fonts = {kit::TFont::New("Arial", 0, -8)};
   auto report = TDTReport::New(o);
   if (report == nullptr) {
     ui::MSGALERT(Value::Text(NoPrinterMessage()), Value::Text(" Agenda"));
@@ -108,10 +112,9 @@ void PrintContacts(int caller_view, int order, const std::string& from, const st
     std::string_view title, field;
     int width;
   };
-  constexpr Col kColumns[] = {{"Nombre", "cApellidos", 35}, {"NIF", "cNif", 15},
-                              {"Domicilio", "cDomicilio", 35}, {"Población"_w, "cPoblacion", 30},
-                              {"C.P.", "cCodPostal", 5},       {"Teléfono"_w, "cTelefono1", 12},
-                              {"Clave", "cClave", 5}};
+  constexpr Col kColumns[] = {{"Nombre", "cApellidos", 35},       {"Domicilio", "cDomicilio", 35},
+                              {"Población"_w, "cPoblacion", 20}, {"C.P.", "cCodPostal", 5},
+                              {"Teléfono"_w, "cTelefono1", 12},  {"Clave", "cClave", 5}};
   for (const Col& c : kColumns) {
     const int index = area->FieldIndex(c.field);
     auto column = std::make_shared<kit::TRColumn>();

@@ -172,12 +172,6 @@ bool RunCard(AddressBook& book, Mode mode, CardValues& values) {
   return editable && dlg->nResult == 1;
 }
 
-void Resync(ui::TWBrowse& browse) {
-  browse.ForgetCount();
-  browse.UpStable();
-  browse.Refresh();
-}
-
 }  // namespace contact_card
 
 bool ADDFICHA(AddressBook& book) {
@@ -193,7 +187,7 @@ bool ADDFICHA(AddressBook& book) {
     area->Unlock();
   }
   db::Areas().Select(previous);
-  if (book.browse) Resync(*book.browse);
+  if (book.browse) ResyncBrowse(*book.browse);
   return written;
 }
 
@@ -213,7 +207,7 @@ bool MODFICHA(AddressBook& book) {
   if (RunCard(book, Mode::kModify, values)) written = WriteValues(*area, values);
   area->Unlock();
   db::Areas().Select(previous);
-  if (book.browse) Resync(*book.browse);
+  if (book.browse) ResyncBrowse(*book.browse);
   return written;
 }
 

@@ -287,9 +287,7 @@ void RangeDialog(AddressBook& book, const Source& kind) {
 
 void Refresh(AddressBook& book) {
   if (!book.browse) return;
-  book.browse->ForgetCount();
-  book.browse->UpStable();
-  book.browse->Refresh();
+  ResyncBrowse(*book.browse);
   if (book.browse->hWnd != 0) gui::SetFocus(book.browse->hWnd);
 }
 
@@ -341,10 +339,7 @@ bool KeyPush(Search& s, int key, ui::TGet& field) {
     ShowColumn(s, by_code);
   }
   if (s.area->Seek(Value::Text(ToUpper(candidate)), /*soft=*/false)) {
-    if (s.browse) {
-      s.browse->UpStable();
-      s.browse->Refresh();
-    }
+    if (s.browse) ResyncBrowse(*s.browse);
     return true;
   }
   s.area->SetOrder(old_order);
