@@ -15,6 +15,7 @@
 #include "framework/users/scrambler.h"
 #include "framework/users/users_files.h"
 #include "platform/db/workarea.h"
+#include "platform/gui/color.h"
 #include "platform/gui/message.h"
 #include "platform/gui/resource.h"
 #include "platform/gui/window.h"
@@ -71,7 +72,11 @@ bool WriteValues(db::WorkArea& area, const CardValues& values) {
   return ok;
 }
 
-Value ColourOrNil(const Value& colour) { return colour.IsNumber() ? colour : Value(); }
+// A user colour of the look, or the system colour that stands for it while none is set.
+Value ColourOr(const Value& colour, int system_colour) {
+  return colour.IsNumber() ? colour : Value::Int(gui::GetSysColor(system_colour));
+}
+constexpr int kSysWindow = 5, kSysWindowText = 8, kSysButtonFace = 15, kSysGrayText = 17;
 
 // A title field of the card over `*value`.
 std::shared_ptr<ui::TGetTitle> TitleField(ui::TDialog& dialog, const ContactField& field,
@@ -85,8 +90,9 @@ std::shared_ptr<ui::TGetTitle> TitleField(ui::TDialog& dialog, const ContactFiel
     return Value::Text(*value);
   });
   args[2] = Value::FromObject(dialog.shared_from_this());
-  args[6] = ColourOrNil(enabled ? ui::NCLRENA1() : ui::NCLRDISA1());
-  args[7] = ColourOrNil(enabled ? ui::NCLRENA2() : ui::NCLRDISA2());
+  args[6] = enabled ? ColourOr(ui::NCLRENA1(), kSysWindowText)
+                    : ColourOr(ui::NCLRDISA1(), kSysGrayText);
+  args[7] = enabled ? ColourOr(ui::NCLRENA2(), kSysWindow) : ColourOr(ui::NCLRDISA2(), kSysButtonFace);
   args[15] = Value::Text(std::string(field.title));
   get->ReDefine(Args(std::span<Value>(args)));
   return get;
@@ -131,7 +137,8 @@ bool RunCard(AddressBook& book, Mode mode, CardValues& values) {
     return Value::Logical(
         LSCPUSH(static_cast<int>(a[0].AsNumber()), *get, dlg, source, /*move_on=*/false));
   });
-  auto magnifier = ui::TBitmap::ReDefine(kMagnifier, Value::Text("LUPA"), "", dlg);
+  auto magnifier = ui::TBitmap::ReDefine(kMagnifier, Value::Text("LUPA"), "", dlg,
+                                         /*scroll=*/false, /*stretch=*/false, /*transparent=*/true);
   magnifier->cToolTip = CHELPMSG(/*long_text=*/false, /*workers=*/false);
   magnifier->bLClicked = NativeBlock([dlg, source, subaccounts, editable,
                                       get = subaccount.get()](Args) {

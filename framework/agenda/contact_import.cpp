@@ -245,7 +245,8 @@ CodeField MakeCodeField(ui::TDialog& dialog, int id, int magnifier_id, const Sou
     return Value::Logical(
         LSCPUSH(static_cast<int>(a[0].AsNumber()), *get, dlg, alias, move_on, workers));
   });
-  f.magnifier = ui::TBitmap::ReDefine(magnifier_id, Value::Text("LUPA"), "", dlg);
+  f.magnifier = ui::TBitmap::ReDefine(magnifier_id, Value::Text("LUPA"), "", dlg,
+                                      /*scroll=*/false, /*stretch=*/false, /*transparent=*/true);
   f.magnifier->cToolTip = CHELPMSG(/*long_text=*/false, kind.workers);
   f.magnifier->bLClicked = NativeBlock([dlg, alias, workers, get = f.get.get()](Args) {
     if (const auto chosen = UDBLFSUBCTA(dlg, alias, workers)) get->SetValue(Value::Text(*chosen));

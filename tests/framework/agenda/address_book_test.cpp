@@ -176,6 +176,9 @@ TEST_F(AddressBookTest, AddModifyViewAndDeleteWriteEveryFieldOfTheRow) {
                  if (kCardIds[i] == 112) continue;
                  const gui::Hwnd field = driver_.FindById(card, kCardIds[i]);
                  EXPECT_FALSE(driver_.IsEnabled(field)) << kCardIds[i];
+                 EXPECT_EQ(driver_.Pixel(field, gui::GetClientRect(field).right - 3, 2),
+                           gui::GetSysColor(15))
+                     << kCardIds[i] << ": the disabled entry colours";
                  if (!changed_values[i].empty()) {
                    EXPECT_EQ(Utf8FromCp1252(TrimBlanks(driver_.Text(field))), changed_values[i]);
                  }
