@@ -252,6 +252,7 @@ TEST_F(AddressBookTest, FindByNameKeyAndPostalCode) {
       {"key AMI", 102, "AMI", "Gómez Sanz, Juan"},
       {"postal code 11", 103, "11", "Garrido Mar, Rosa"},
       {"missing name", 101, "zzz", nullptr},
+      {"missing key", 102, "XYZ", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -140,6 +140,7 @@ TEST_F(ContactImportTest, ARefusedAppendIsSkippedCountedAndToldNeverWrittenOverA
     ImportRange(book, "430000000001", "430000000003");
   }
   EXPECT_EQ(Stored(), before) << "no contact was written over";
+  EXPECT_TRUE(fatal_.empty()) << "no write was tried without its record";
   ASSERT_FALSE(driver_.boxes().empty());
   EXPECT_NE(driver_.boxes().back().text.find("No se han podido añadir 3 contactos"_w),
             std::string::npos)
