@@ -211,7 +211,9 @@ class AddressBookTest : public MainMenuTest {
   // MDI frame, shown, as OWND().
   void ShowHost(char access = '2') {
     MakeUsers(std::string(" ") + access, std::string(255, '2'));
-    menu_ = OMENUINIT({.mdi = true});
+    MenuOptions options;
+    options.mdi = true;
+    menu_ = OMENUINIT(options);
     frame_ = ui::TMdiFrame::New(0, 0, 560, 820, "Contabilidad", 0, menu_, true);
     ASSERT_TRUE(frame_);
     ui::TMdiFrame* frame = frame_.get();
