@@ -1,6 +1,7 @@
 #include "framework/agenda/agenda_module.h"
 
 #include "framework/agenda/address_book.h"
+#include "framework/agenda/agenda_tables.h"
 #include "framework/agenda/contact_import.h"
 
 namespace xb::framework {
@@ -8,6 +9,7 @@ namespace xb::framework {
 namespace {
 
 void RegisterAgendaFunctions(FunctionTable& table) {
+  RegisterAgendaTableFunctions(table);
   RegisterAddressBookFunctions(table);
   RegisterContactImportFunctions(table);
 }

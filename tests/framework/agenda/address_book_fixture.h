@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "framework/agenda/address_book.h"
+#include "framework/agenda/agenda_tables.h"
 #include "framework/data/handle_budget.h"
 #include "framework/data/record_arrays.h"
 #include "framework/data/startup.h"
@@ -127,12 +128,6 @@ class AddressBookTest : public MainMenuTest {
     gui::SetExecutableResources(merged.module);
     MakeTable("C:\\INF\\Fonts.dbf", {{"NFONT", 'N', 3, 0}, {"CNOMBRE", 'C', 25, 0}},
               {{Value::Int(1), Value::Text("Arial")}});
-    for (int i = 1; i <= 3; ++i) {
-      const std::string name = "FmtAge" + std::to_string(i);
-      MakeTable(Data(name + ".dbf"), {{"nCodFmt", 'N', 2, 0}, {"cNombFmt", 'C', 40, 0}},
-                {{Value::Int(1), Value::Text("Formato Etiquetas 1")}});
-      Index(Data(name + ".dbf"), {{name, "nCodFmt"}});
-    }
     MakeMenuTable("MenuWinN", {{0, "&Ficheros", "", ""},
                                {1, "&Agenda", "Agenda", "AGENDA()"},
                                {3, "", "", ""},
@@ -157,31 +152,25 @@ class AddressBookTest : public MainMenuTest {
     db::Areas().CloseCurrent();
   }
 
-  static std::vector<db::FieldSpec> AgendaStructure(bool with_email = true) {
-    std::vector<db::FieldSpec> fields = {
-        {"cApellidos", 'C', 35, 0}, {"cNif", 'C', 15, 0},       {"cDomicilio", 'C', 35, 0},
-        {"cPoblacion", 'C', 30, 0}, {"cProvincia", 'C', 30, 0}, {"cCodPostal", 'C', 5, 0},
-        {"cTelefono1", 'C', 12, 0}, {"cTelefono2", 'C', 12, 0}, {"cFax", 'C', 12, 0},
-        {"cClave", 'C', 5, 0},      {"cObserva", 'C', 50, 0},   {"cSubCta", 'C', 12, 0}};
-    if (with_email) fields.push_back({"Email", 'C', 50, 0});
-    fields.push_back({"lSelect", 'L', 1, 0});
-    return fields;
-  }
-
-  // C:\DATA\Agenda.dbf with these contacts and its three tags.
+  // The start folder's tables made as a fresh folder gets them (CREAAGENDA, by name), then
+  // Agenda holding these contacts. An older Agenda without Email is made by hand before, so
+  // that CREAAGENDA keeps it.
   void MakeAgenda(const std::vector<Contact>& contacts, bool with_email = true) {
-    std::vector<std::vector<Value>> rows;
+    if (!with_email) {
+      std::vector<db::FieldSpec> old_layout = framework::AgendaStructure();
+      old_layout.erase(old_layout.begin() + 12);  // Email
+      MakeTable(Data("Agenda.dbf"), old_layout, {});
+    }
+    expr::Evaluate("CREAAGENDA()");
+    db::WorkArea& area = Open(Data("Agenda.dbf"), "FILLING", /*exclusive=*/true);
     for (const Contact& c : contacts) {
-      std::vector<Value> row;
+      ASSERT_TRUE(area.Append());
       std::vector<std::string> fields = c.Fields();
       if (!with_email) fields.pop_back();
-      for (const std::string& f : fields) row.push_back(Value::Text(Cp1252FromUtf8(f)));
-      row.push_back(Value::Logical(false));
-      rows.push_back(std::move(row));
+      for (std::size_t i = 0; i < fields.size(); ++i)
+        area.PutField(static_cast<int>(i), Value::Text(Cp1252FromUtf8(fields[i])));
     }
-    MakeTable(Data("Agenda.dbf"), AgendaStructure(with_email), rows);
-    Index(Data("Agenda.dbf"),
-          {{"Agenda", "Upper(cApellidos )"}, {"AgeCla", "cClave"}, {"AgePos", "cCodPostal"}});
+    db::Areas().CloseCurrent();
   }
 
   // Every record of Agenda in record order, every field but lSelect trimmed, in UTF-8; deleted

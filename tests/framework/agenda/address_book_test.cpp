@@ -432,3 +432,22 @@ TEST_F(AddressBookTest, AnyOtherReportSaysThereIsNoReportGenerator) {
 
 }  // namespace
 }  // namespace xb::framework::testing
+
+namespace xb::framework::testing {
+namespace {
+
+TEST_F(AddressBookTest, ALostLabelIndexIsMadeAgainWhenTheWindowOpensAndNothingElseChanges) {
+  MakeAgenda(FiveContacts());
+  const auto contacts = Stored();
+  const auto formats = Stored("FmtAge2.dbf");
+  std::filesystem::remove(Path("DATA/FmtAge2.cdx"));
+  ShowHost('2');
+  AddressBook& book = OpenBook();
+  EXPECT_TRUE(std::filesystem::exists(Path("DATA/FmtAge2.cdx")));
+  EXPECT_EQ(Stored(), contacts);
+  EXPECT_EQ(Stored("FmtAge2.dbf"), formats);
+  EXPECT_EQ(book.browse->LogicLen(), 5);
+}
+
+}  // namespace
+}  // namespace xb::framework::testing
