@@ -244,9 +244,9 @@ class AddressBookTest : public MainMenuTest {
       hook_waiting_ = true;
       driver_.WhenWindowOpens([this](gui::Hwnd dialog) {
         hook_waiting_ = false;
-        std::function<void(gui::Hwnd)> answer = std::move(answer_);
+        std::function<void(gui::Hwnd)> waiting = std::move(answer_);
         answer_ = nullptr;
-        if (answer) answer(dialog);
+        if (waiting) waiting(dialog);
       });
     }
     act();
