@@ -1,4 +1,5 @@
 #include "framework/agenda/address_book.h"
+#include "framework/agenda/radio_group.h"
 
 #include <functional>
 #include <memory>
@@ -297,8 +298,13 @@ std::shared_ptr<ui::TWBrowse> MakeBrowse(AddressBook& book) {
   args[13] = NativeBlock([](Args a) {
     const AddressBook* b = OpenAddressBook();
     if (b == nullptr || !b->browse) return Value();
-    ui::POPUPMENU(static_cast<int>(a[0].AsNumber()), static_cast<int>(a[1].AsNumber()),
-                  b->browse->hWnd, Value::FromObject(b->bar), b->letters);
+    // The menu belongs to the window (which measures and draws its items), at the point of the
+    // click in the window's client area.
+    const gui::Point at = gui::ScreenToClient(
+        b->window->hWnd,
+        gui::ClientToScreen(b->browse->hWnd, {static_cast<int>(a[1].AsNumber()),
+                                              static_cast<int>(a[0].AsNumber())}));
+    ui::POPUPMENU(at.y, at.x, b->window->hWnd, Value::FromObject(b->bar), b->letters);
     return Value();
   });
   args[14] = ui::OUSERFONT();
@@ -492,25 +498,13 @@ void FINFICHA() {
   ui::TDialog* dlg = dialog.get();
   FindState state;
   std::shared_ptr<ui::TGet> field;
-  auto radios = std::make_shared<ui::TRadMenu>();
-  {
-    std::vector<Value> args(11);
-    args[0] = NativeBlock([order = state.order](Args a) {
-      if (a.size() > 0 && a[0].IsNumber()) *order = a[0];
-      return *order;
-    });
-    args[1] = Value::FromObject(dialog);
-    args[3] = Value::NewArray(
-        {Value::Int(kFindByName), Value::Int(kFindByKey), Value::Int(kFindByPostCode)});
-    args[4] = NativeBlock([&state, &field](Args) {
-      const int n = static_cast<int>(state.order->AsNumber());
-      *state.text = std::string(static_cast<std::size_t>(kFindWidths[n >= 1 && n <= 3 ? n - 1 : 0]),
-                                ' ');
-      if (field) field->SetValue(Value::Text(*state.text));
-      return Value();
-    });
-    radios->ReDefine(Args(std::span<Value>(args)));
-  }
+  const auto radios = AgendaRadioGroup(
+      *dlg, state.order, {kFindByName, kFindByKey, kFindByPostCode}, [&state, &field] {
+        const int n = static_cast<int>(state.order->AsNumber());
+        *state.text =
+            std::string(static_cast<std::size_t>(kFindWidths[n >= 1 && n <= 3 ? n - 1 : 0]), ' ');
+        if (field) field->SetValue(Value::Text(*state.text));
+      });
   // The field takes the width of the chosen order's key, so a plain get/set block.
   field = std::make_shared<ui::TGet>();
   {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/agenda/address_book.h"
+#include "framework/agenda/radio_group.h"
 #include "framework/data/dialogs/by_name.h"
 #include "framework/data/startup.h"
 #include "framework/data/views.h"
@@ -192,21 +193,7 @@ Value INIAGENDA(int view) {
                                       colour));
   from_field = TextField(*dlg, kFromField, from.get(), /*secret=*/false);
   to_field = TextField(*dlg, kToField, to.get(), /*secret=*/false);
-  auto radios = std::make_shared<ui::TRadMenu>();
-  {
-    std::vector<Value> args(11);
-    args[0] = NativeBlock([order](Args a) {
-      if (a.size() > 0 && a[0].IsNumber()) *order = a[0];
-      return *order;
-    });
-    args[1] = Value::FromObject(dialog);
-    args[3] = Value::NewArray({Value::Int(kByName), Value::Int(kByKey), Value::Int(kByPostCode)});
-    args[4] = NativeBlock([&fill](Args) {
-      fill();
-      return Value();
-    });
-    radios->ReDefine(Args(std::span<Value>(args)));
-  }
+  const auto radios = AgendaRadioGroup(*dlg, order, {kByName, kByKey, kByPostCode}, fill);
   const auto buttons = StandardButtons(*dlg, [&] {
     TakeTyping(from_field);
     TakeTyping(to_field);

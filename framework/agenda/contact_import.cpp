@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/agenda/address_book.h"
+#include "framework/agenda/radio_group.h"
 #include "framework/data/dialogs/by_name.h"
 #include "framework/data/locks.h"
 #include "framework/data/startup.h"
@@ -405,22 +406,8 @@ std::optional<std::string> UDBLFSUBCTA(ui::TDialog* owner, std::string_view alia
     if (get == nullptr) return Value::Logical(true);
     return Value::Logical(KeyPush(s, static_cast<int>(a[0].AsNumber()), *get));
   });
-  auto radios = std::make_shared<ui::TRadMenu>();
-  {
-    std::vector<Value> args(11);
-    args[0] = NativeBlock([mode = s.mode](Args a) {
-      if (a.size() > 0 && a[0].IsNumber()) *mode = a[0];
-      return *mode;
-    });
-    args[1] = Value::FromObject(dialog);
-    args[3] = Value::NewArray(
-        {Value::Int(kModeAutomatic), Value::Int(kModeCode), Value::Int(kModeName)});
-    args[4] = NativeBlock([&s](Args) {
-      ChangeMode(s);
-      return Value();
-    });
-    radios->ReDefine(Args(std::span<Value>(args)));
-  }
+  const auto radios = AgendaRadioGroup(*dlg, s.mode, {kModeAutomatic, kModeCode, kModeName},
+                                       [&s] { ChangeMode(s); });
   {
     std::vector<Value> args(24);
     args[0] = Value::Int(kSearchBrowse);

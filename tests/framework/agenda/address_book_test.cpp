@@ -451,3 +451,42 @@ TEST_F(AddressBookTest, ALostLabelIndexIsMadeAgainWhenTheWindowOpensAndNothingEl
 
 }  // namespace
 }  // namespace xb::framework::testing
+
+namespace xb::framework::testing {
+namespace {
+
+TEST_F(AddressBookTest, ARightClickShowsTheButtonsAsAMenuAndTheOptionAgainClosesTheWindow) {
+  MakeAgenda(FiveContacts());
+  ShowHost('2');
+  AddressBook& book = OpenBook();
+  std::string card_title;
+  bool menu_shown = false;
+  driver_.WhenWindowOpens([&](gui::Hwnd popup) {
+    menu_shown = true;
+    driver_.Pump();
+    KeepPng(popup, "agenda_popup_menu.png");
+    driver_.WhenWindowOpens([&](gui::Hwnd card) {
+      card_title = gui::GetWindowText(card);
+      Cancel(card);
+    });
+    gui::InjectKey('Z', true);
+    driver_.Pump();
+  });
+  const gui::Point at = gui::ClientToScreen(book.browse->hWnd, {60, book.browse->nHRow() * 2 - 3});
+  gui::InjectMouse(gui::WM_RBUTTONDOWN, at);
+  gui::InjectMouse(gui::WM_RBUTTONUP, at);
+  driver_.Pump();
+  EXPECT_TRUE(menu_shown);
+  EXPECT_EQ(card_title, " Datos completos de la ficha") << "Z chose the Zoom button's item";
+
+  // The menu's action again while the window is open closes it, and opens nothing.
+  expr::Evaluate("AGENDA()");
+  driver_.Pump();
+  EXPECT_EQ(OpenAddressBook(), nullptr);
+  expr::Evaluate("AGENDA()");
+  driver_.Pump();
+  EXPECT_NE(OpenAddressBook(), nullptr) << "and then opens it again";
+}
+
+}  // namespace
+}  // namespace xb::framework::testing
