@@ -1,6 +1,7 @@
 #include "framework/agenda/agenda_module.h"
 
 #include "framework/agenda/address_book.h"
+#include "framework/agenda/address_labels.h"
 #include "framework/agenda/agenda_tables.h"
 #include "framework/agenda/contact_import.h"
 
@@ -12,6 +13,7 @@ void RegisterAgendaFunctions(FunctionTable& table) {
   RegisterAgendaTableFunctions(table);
   RegisterAddressBookFunctions(table);
   RegisterContactImportFunctions(table);
+  RegisterAddressLabelFunctions(table);
 }
 
 }  // namespace

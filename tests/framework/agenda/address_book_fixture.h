@@ -41,7 +41,7 @@
 
 const xb::gui::EmbeddedResources& AgendaDialogs();
 const xb::gui::EmbeddedResources& AgendaLookDialogs();
-const xb::gui::EmbeddedResources& AgendaDataDialogs();
+const xb::gui::EmbeddedResources& AgendaTestDataDialogs();
 const xb::gui::EmbeddedResources& AgendaMenusDialogs();
 
 namespace xb::framework::testing {
@@ -118,7 +118,7 @@ class AddressBookTest : public MainMenuTest {
     Sets().deleted = true;
     std::vector<gui::ResourceModule::ParseResult> parts;
     for (const gui::EmbeddedResources* r :
-         {&AgendaDialogs(), &AgendaLookDialogs(), &AgendaDataDialogs(), &AgendaMenusDialogs()}) {
+         {&AgendaDialogs(), &AgendaLookDialogs(), &AgendaTestDataDialogs(), &AgendaMenusDialogs()}) {
       parts.push_back(gui::ResourceModule::FromEmbedded(*r));
       ASSERT_TRUE(parts.back().ok()) << parts.back().error;
     }

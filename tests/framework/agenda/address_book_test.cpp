@@ -63,12 +63,16 @@ TEST_F(AddressBookTest, KeysButtonsAndMouseOpenWhatTheirButtonSays) {
       {"button Zoom", button("Zoom"), " Datos completos de la ficha"},
       {"button Añadir", button("Añadir"), std::string(" Añadir ficha"_w)},
       {"button Localizar", button("Localizar"), " Localizar ficha"},
+      {"letter i", [&] { Char(book, 'i'); }, " Listados de agenda"},  // the print's range
+      {"letter t", [&] { Char(book, 't'); }, " Etiquetas de agenda"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string title = WithDialog(c.act, [&](gui::Hwnd dialog) {
       if (driver_.FindById(dialog, 553) != 0) {
         driver_.Click(driver_.FindById(dialog, 553));  // the delete confirmation: no
+      } else if (driver_.FindById(dialog, 510) != 0) {
+        driver_.Click(driver_.FindById(dialog, 510));  // the labels: Salir
       } else {
         Cancel(dialog);
       }
