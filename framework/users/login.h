@@ -69,7 +69,15 @@ bool LCHECKIN(int& failed, const std::string& password, ui::TDialog* dialog, boo
 // Not answered: "Operación cancelada" and false.
 bool FORGOTMYPWD(const Value& question, const Value& scrambled_answer);
 
-// Registers LIDENTIFICA, LCHECKIN and FORGOTMYPWD by name.
+// LIDENTIFICAOLD: the older login dialog (login_old.cpp), with the same road as LIDENTIFICA: the
+// users in a browse (state, code, name), the password, the buttons accept, cancel, release the
+// user, find a user (UDBLUSER, by name) and the picture `bitmap` (BMPENTRADA_TOVARO with
+// LTOVARO(), else BMPENTRADA_NSTRL). The browse's keys: A accepts, C cancels, L and R release,
+// B finds, Enter goes to the next control; a double click accepts on the row.
+bool LIDENTIFICAOLD(const LoginOptions& options = {});
+
+// Registers LIDENTIFICA, LCHECKIN and FORGOTMYPWD by name; and LIDENTIFICAOLD.
 void RegisterLoginFunctions(FunctionTable& table);
+void RegisterOlderLoginFunctions(FunctionTable& table);
 
 }  // namespace xb::framework

@@ -28,6 +28,7 @@ void RegisterFrameworkUsersFunctions(FunctionTable& table) {
   RegisterListingHookFunctions(table);
   RegisterLinkControlFunctions(table);
   RegisterLoginFunctions(table);
+  RegisterOlderLoginFunctions(table);
 }
 
 Module FrameworkUsersModule() {
