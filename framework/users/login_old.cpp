@@ -6,6 +6,7 @@
 
 #include "framework/data/dialogs/by_name.h"
 #include "framework/data/logged_user.h"
+#include "framework/data/startup.h"
 #include "framework/users/dialog_fields.h"
 #include "framework/users/link_controls.h"
 #include "framework/users/login.h"
@@ -14,6 +15,7 @@
 #include "framework/users/users_files.h"
 #include "framework/users/users_tables.h"
 #include "platform/gui/color.h"
+#include "platform/gui/dialog.h"
 #include "platform/gui/message_ids.h"
 #include "platform/gui/window.h"
 #include "platform/kit/font.h"
