@@ -86,6 +86,22 @@ struct Figure {
   bool judged = true;
 };
 
+// Times one move of a browse: runs it, lets the loop paint, and adds a figure of its time and
+// the records it read.
+struct MoveTimer {
+  xb::gui::TestDriver& driver;
+  std::vector<Figure>* out;
+
+  void operator()(const char* what, int presses, bool judged,
+                  const std::function<void()>& act) const {
+    const uint64_t r = RecordsRead();
+    const auto t0 = Clock::now();
+    act();
+    driver.Pump();
+    out->push_back({what, Millis(t0), RecordsRead() - r, presses, judged});
+  }
+};
+
 // The dialog a browse over the journal goes on.
 std::shared_ptr<xb::ui::TDialog> JournalDialog() {
   xb::ui::TDialog::Options o;
@@ -157,14 +173,7 @@ void MeasureColumnSeek(uint32_t n, std::vector<Figure>* out) {
     browse->AddColumn(xb::ui::TCColumn::New(xb::Args(std::span<xb::Value>(col))));
   }
   xb::gui::TestDriver driver;
-  const auto timed = [&](const char* what, int presses, bool judged,
-                         const std::function<void()>& act) {
-    const uint64_t r = RecordsRead();
-    const auto t0 = Clock::now();
-    act();
-    driver.Pump();
-    out->push_back({what, Millis(t0), RecordsRead() - r, presses, judged});
-  };
+  const MoveTimer timed{driver, out};
   timed("open and first paint", 1, false, [&] {
     xb::ui::TDialog::ActivateOptions a;
     a.modal = false;
@@ -210,14 +219,7 @@ void Measure(uint32_t n, Way way, std::vector<Figure>* out) {
     browse = std::make_shared<xb::ui::TWBrowse>();
   }
   xb::gui::TestDriver driver;
-  const auto timed = [&](const char* what, int presses, bool judged,
-                         const std::function<void()>& act) {
-    const uint64_t r = RecordsRead();
-    const auto t0 = Clock::now();
-    act();
-    driver.Pump();
-    out->push_back({what, Millis(t0), RecordsRead() - r, presses, judged});
-  };
+  const MoveTimer timed{driver, out};
   timed("open and first paint", 1, false, [&] {
     xb::ui::TWBrowse::New(xb::Args(std::span<xb::Value>(args)), browse);
     xb::ui::TDialog::ActivateOptions a;

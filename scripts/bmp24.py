@@ -1,5 +1,5 @@
 """The picture scripts' writer: an uncompressed 24-bit BMP from rows of (r, g, b) pixels. The
-res/make_pictures.py scripts import it from here."""
+res/make_pictures.py scripts use it directly or through canvas.Canvas.save."""
 import struct
 
 

@@ -3,7 +3,6 @@
 #include "platform/xbase/function_table.h"
 #include "update/driver.h"
 #include "update/entry.h"
-#include "update/host_hooks.h"
 #include "update/run_state.h"
 #include "update/steps.h"
 #include "update/utilities.h"
@@ -23,7 +22,6 @@ void RegisterUpdateFunctions(FunctionTable& table) {
   RegisterDriverFunctions(table);
   RegisterRunStateFunctions(table);
   RegisterUtilityFunctions(table);
-  RegisterHostHookFunctions(table);
   RegisterCompanyStepFunctions(table);
   RegisterReportStepFunctions(table);
   RegisterGlobalStepFunctions(table);

@@ -1,7 +1,10 @@
 #include "framework/data/host_functions.h"
 
 #include <cmath>
+#include <cstddef>
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/object.h"
@@ -26,9 +29,19 @@ class THostColor : public Object {
   Value nColorBase = Value::Int(6915072);
 };
 
-Value Nil(Args) { return Value(); }
-Value False(Args) { return Value::Logical(false); }
-Value Zero(Args) { return Value::Int(0); }
+// The native function that calls `F` with the call's first arguments (nil for those missing).
+template <typename Fn>
+struct HostArity;
+template <typename... Params>
+struct HostArity<Value (*)(Params...)> : std::integral_constant<std::size_t, sizeof...(Params)> {};
+template <auto F, std::size_t... I>
+Value CallHostFunction(Args args, std::index_sequence<I...>) {
+  return F(args[I]...);
+}
+template <auto F>
+Value ByName(Args args) {
+  return CallHostFunction<F>(args, std::make_index_sequence<HostArity<decltype(F)>::value>{});
+}
 
 }  // namespace host_functions
 
@@ -88,27 +101,59 @@ Value DBFCDX() { return Value(); }
 Value GETDLGNAMES() { return Value(); }
 
 void RegisterHostFunctions(FunctionTable& table) {
-  using host_functions::False;
-  using host_functions::Nil;
-  using host_functions::Zero;
-  for (const char* name :
-       {"AINDEXCHAIN", "LSWLOGO", "QZ_ACONFIG", "CCODEMPRES", "CNOMEMPRES", "QZ_USERCON",
-        "DICTREINDE", "PTS2EUROS", "OWND", "OPANELLEFT", "OSPLIT", "ACTIVATECOLOR", "DASHBOARD",
-        "SHOWTECLADO", "IMPRESORA", "TI_SELDESTINO", "TI_SELECFONT", "TI_SHOWCOLORS",
-        "TI_LGRAFICOFROMDICT", "INFORMES", "SETUSER", "QZ_USERCONFIG", "DICTREINDEX",
-        "NTXIMPRDBF", "QZFLAGC", "CARGADLL", "DBFCDX", "GETDLGNAMES"}) {
-    table.Register(name, Nil);
-  }
-  for (const char* name : {"LLOOK07", "LLOOK10", "FLAGFILE"}) table.Register(name, False);
-  for (const char* name : {"NDESTINOLISTADO", "NPAGINAL", "__NPRODUCT"}) table.Register(name, Zero);
-  table.Register("WL_AWLIST", [](Args) { return WL_AWLIST(); });
-  table.Register("OCOLOR", [](Args) { return OCOLOR(); });
-  table.Register("CCODEMPRESA", [](Args) { return CCODEMPRESA(); });
-  table.Register("CEXTRACTFILETMP", [](Args a) { return CEXTRACTFILETMP(a[0], a[1]); });
-  table.Register("TI_NSIZE", [](Args a) { return TI_NSIZE(a[0]); }, Purity::kPure);
-  table.Register("TI_LVALTOL", [](Args a) { return TI_LVALTOL(a[0]); }, Purity::kPure);
-  table.Register("TI_NVALTON", [](Args a) { return TI_NVALTON(a[0]); }, Purity::kPure);
-  table.Register("TI_COMPARE", [](Args a) { return TI_COMPARE(a[0], a[1]); }, Purity::kPure);
+  using host_functions::ByName;
+  struct Entry {
+    const char* name;
+    NativeFunction fn;
+  };
+  static constexpr Entry kAnswers[] = {
+      {"AINDEXCHAIN", ByName<AINDEXCHAIN>},
+      {"LSWLOGO", ByName<LSWLOGO>},
+      {"QZ_ACONFIG", ByName<QZ_ACONFIG>},
+      {"WL_AWLIST", ByName<WL_AWLIST>},
+      {"CCODEMPRES", ByName<CCODEMPRES>},
+      {"CNOMEMPRES", ByName<CNOMEMPRES>},
+      {"QZ_USERCON", ByName<QZ_USERCON>},
+      {"DICTREINDE", ByName<DICTREINDE>},
+      {"PTS2EUROS", ByName<PTS2EUROS>},
+      {"OWND", ByName<OWND>},
+      {"LLOOK07", ByName<LLOOK07>},
+      {"LLOOK10", ByName<LLOOK10>},
+      {"OPANELLEFT", ByName<OPANELLEFT>},
+      {"OSPLIT", ByName<OSPLIT>},
+      {"ACTIVATECOLOR", ByName<ACTIVATECOLOR>},
+      {"DASHBOARD", ByName<DASHBOARD>},
+      {"OCOLOR", ByName<OCOLOR>},
+      {"SHOWTECLADO", ByName<SHOWTECLADO>},
+      {"IMPRESORA", ByName<IMPRESORA>},
+      {"NDESTINOLISTADO", ByName<NDESTINOLISTADO>},
+      {"NPAGINAL", ByName<NPAGINAL>},
+      {"TI_SELDESTINO", ByName<TI_SELDESTINO>},
+      {"TI_SELECFONT", ByName<TI_SELECFONT>},
+      {"TI_SHOWCOLORS", ByName<TI_SHOWCOLORS>},
+      {"TI_LGRAFICOFROMDICT", ByName<TI_LGRAFICOFROMDICT>},
+      {"INFORMES", ByName<INFORMES>},
+      {"SETUSER", ByName<SETUSER>},
+      {"QZ_USERCONFIG", ByName<QZ_USERCONFIG>},
+      {"CCODEMPRESA", ByName<CCODEMPRESA>},
+      {"DICTREINDEX", ByName<DICTREINDEX>},
+      {"NTXIMPRDBF", ByName<NTXIMPRDBF>},
+      {"FLAGFILE", ByName<FLAGFILE>},
+      {"QZFLAGC", ByName<QZFLAGC>},
+      {"CEXTRACTFILETMP", ByName<CEXTRACTFILETMP>},
+      {"__NPRODUCT", ByName<__NPRODUCT>},
+      {"CARGADLL", ByName<CARGADLL>},
+      {"DBFCDX", ByName<DBFCDX>},
+      {"GETDLGNAMES", ByName<GETDLGNAMES>},
+  };
+  for (const Entry& e : kAnswers) table.Register(e.name, e.fn);
+  static constexpr Entry kPure[] = {
+      {"TI_NSIZE", ByName<TI_NSIZE>},
+      {"TI_LVALTOL", ByName<TI_LVALTOL>},
+      {"TI_NVALTON", ByName<TI_NVALTON>},
+      {"TI_COMPARE", ByName<TI_COMPARE>},
+  };
+  for (const Entry& e : kPure) table.Register(e.name, e.fn, Purity::kPure);
 }
 
 }  // namespace xb::framework

@@ -7,9 +7,10 @@
 // Each answer is what a plain program would do, or what the framework's callers take as "no host":
 // nil for an object, a window or a chosen value that does not exist, false for a switch that is
 // off, 0 for a count or a code nobody chose. None of them reports work it did not do. The hosting
-// product's controls (NEWBAR2010, THLINE, TSEPSAY, ...) are the look layer's; its printing
-// functions (_TPRINTER, _PRINTBEGIN, ...) the kit's and the report class's; INCRUSTA_WEB the panel
-// link's web page; FILLSOLIDRECT the update tool's.
+// product's controls (NEWBAR2010, THLINE, TSEPSAY, TSAYTRANSPEX) are the look layer's; its balloon
+// TC5TOOLTIP and MENUDRAWITEMBLACK the window layer's; its printing functions (_TPRINTER,
+// _PRINTBEGIN, ...) the kit's and the report class's (QZ_RPREVIEW, TQZRFILE); INCRUSTA_WEB and
+// TACTIVEX the panel link's web page; FILLSOLIDRECT the update tool's.
 #pragma once
 
 #include "platform/xbase/value.h"

@@ -343,8 +343,21 @@ TDTReport::NewOptions TDTReport::OptionsFrom(Args a) {
   return o;
 }
 
+Value QZ_RPREVIEW(const Value& device, const Value& report) {
+  auto* printer = device.IsObject() ? dynamic_cast<kit::TPrinter*>(device.object().get()) : nullptr;
+  if (printer == nullptr) return Value::Logical(false);
+  auto* owner_report = report.IsObject() ? dynamic_cast<TDTReport*>(report.object().get()) : nullptr;
+  const gui::Hwnd owner =
+      owner_report != nullptr && owner_report->owner != nullptr ? owner_report->owner->hWnd : 0;
+  return Value::Logical(ui::ShowPreview(*printer, owner));
+}
+
 void RegisterReportClassFunctions(FunctionTable& table) {
   table.Register("TDTREPORT", [](Args) { return Value::FromObject(std::make_shared<TDTReport>()); });
+  table.Register("QZ_RPREVIEW", [](Args a) { return QZ_RPREVIEW(a[0], a[1]); });
+  // The report writes a file's pages itself (the text of each page); it asks no host for a file
+  // device, so a program without a host has none to give.
+  table.Register("TQZRFILE", [](Args) { return Value(); });
 }
 
 namespace {

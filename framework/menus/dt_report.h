@@ -114,6 +114,13 @@ class TDTReport : public kit::TReport {
 // "No hay impresora instalada.": what a caller shows when New gives no report.
 std::string NoPrinterMessage();
 
+// QZ_RPREVIEW(oDevice, oReport): the hosting product's preview as a program without a host has it:
+// the preview window of the printer's pages, owned by the report's preview owner; whether it
+// showed. False when oDevice is not a printer.
+Value QZ_RPREVIEW(const Value& device, const Value& report);
+
+// Registers TDTREPORT, QZ_RPREVIEW and TQZRFILE (nil: the report writes its file pages itself and
+// asks no host for a file device).
 void RegisterReportClassFunctions(FunctionTable& table);
 // The module "menus": TDTREPORT and the self-check's report.
 Module MenusModule();

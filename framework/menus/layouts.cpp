@@ -14,6 +14,7 @@
 #include "framework/data/startup.h"
 #include "framework/data/table_open.h"
 #include "framework/data/views.h"
+#include "framework/users/users_files.h"
 #include "platform/gui/window.h"
 #include "platform/kit/font.h"
 #include "platform/os/files.h"
@@ -45,10 +46,6 @@ struct LayoutState {
 constinit ContextSlot<LayoutState> kLayoutState("window layouts");
 LayoutState& State() { return CurrentContext().Get(kLayoutState); }
 
-std::string RTrimmed(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
 std::string Cut(std::string_view s, std::size_t width) {
   return std::string(s.substr(0, std::min(s.size(), width)));
 }
@@ -64,8 +61,8 @@ std::string WindowKey(std::string_view title) {
 std::string BrowseKey(std::string_view title, int n) {
   std::string number = std::to_string(n);
   if (number.size() < 2) number.insert(0, 2 - number.size(), ' ');
-  return Padded(Cut(RTrimmed(Cut(title, kLayoutTitleWidth)) + number, kLayoutBrowseKeyWidth),
-                kLayoutBrowseKeyWidth);
+  const std::string trimmed(TrimTrailingBlanks(Cut(title, kLayoutTitleWidth)));
+  return Padded(Cut(trimmed + number, kLayoutBrowseKeyWidth), kLayoutBrowseKeyWidth);
 }
 
 std::string UserCode(const Value& user) {
@@ -77,26 +74,13 @@ std::string LayoutFolder() {
   return folder;
 }
 
-db::WorkArea* AreaOf(const std::string& alias) {
-  if (alias.empty()) return nullptr;
-  return db::Areas().At(db::Areas().AreaOf(alias));
-}
-
-Value Field(db::WorkArea& area, std::string_view name) {
-  const int i = area.FieldIndex(name);
-  return i < 0 ? Value() : area.GetField(i);
-}
 int IntField(db::WorkArea& area, std::string_view name) {
-  const Value v = Field(area, name);
+  const Value v = FieldNamed(area, name);
   return v.IsNumber() ? static_cast<int>(std::lround(v.num())) : 0;
 }
 bool LogicalField(db::WorkArea& area, std::string_view name) {
-  const Value v = Field(area, name);
+  const Value v = FieldNamed(area, name);
   return v.IsLogical() && v.logical();
-}
-void Put(db::WorkArea& area, std::string_view name, const Value& value) {
-  const int i = area.FieldIndex(name);
-  if (i >= 0) area.PutField(i, value);
 }
 // A whole number for a numeric field of `width` digits; a value the field cannot hold is stored
 // as 0 rather than as a field of asterisks.
@@ -104,7 +88,7 @@ void PutInt(db::WorkArea& area, std::string_view name, int64_t v, int width = 4)
   int64_t high = 1;
   for (int i = 0; i < width; ++i) high *= 10;
   const int64_t low = -(high / 10) + 1;
-  Put(area, name, Value::Int(v >= high || v < low ? 0 : v));
+  PutNamed(area, name, Value::Int(v >= high || v < low ? 0 : v));
 }
 
 // The first field the table lacks (or holds with another type), "" when none.
@@ -151,8 +135,8 @@ class LayoutTables {
     VIEWADD("CnfLbx" + user, &browses_alias_, {}, exclusive ? "EXCLUSIVE" : "", in_start);
     view_ = NOPENVIEW();
     if (view_ == 0) return;
-    windows_ = AreaOf(windows_alias_);
-    browses_ = AreaOf(browses_alias_);
+    windows_ = AreaNamed(windows_alias_);
+    browses_ = AreaNamed(browses_alias_);
     if (windows_ == nullptr || browses_ == nullptr) return;
     if (exclusive) {
       ok_ = true;
@@ -268,7 +252,7 @@ bool ReadBrowseStep(const Value& widths, const Value& font) {
   }
   if (font.IsArray()) {
     std::vector<Value>& f = font.array()->items;
-    f = {Value::Text(RTrimmed(Field(t, "cFaceName").AsText())),
+    f = {Value::Text(TrimTrailingBlanks(FieldNamed(t, "cFaceName").AsText())),
          Value::Int(IntField(t, "nWidth")),
          Value::Int(IntField(t, "nHeight")),
          Value::Logical(LogicalField(t, "lBold")),
@@ -303,7 +287,7 @@ bool RowFor(db::WorkArea& t, const std::string& key) {
 
 void WriteBrowse(db::WorkArea& t, const std::string& key, ui::TWBrowse& browse) {
   if (!RowFor(t, key)) return;
-  Put(t, "cTitWndLB", Value::Text(key));
+  PutNamed(t, "cTitWndLB", Value::Text(key));
   const std::vector<int> widths = browse.GetColSizes();
   for (int i = 0; i < kLayoutColumns; ++i) {
     const int w = i < static_cast<int>(widths.size()) ? widths[i] : 0;
@@ -312,16 +296,16 @@ void WriteBrowse(db::WorkArea& t, const std::string& key, ui::TWBrowse& browse) 
   gui::FontPtr font = browse.oFont ? browse.oFont->hFont() : browse.PaintFont();
   gui::LogFont lf;
   if (font) lf = font->log_font();
-  Put(t, "cFaceName", Value::Text(lf.face));
-  Put(t, "nWidth", Value::Num(-std::abs(lf.width), 12, 6));
+  PutNamed(t, "cFaceName", Value::Text(lf.face));
+  PutNamed(t, "nWidth", Value::Num(-std::abs(lf.width), 12, 6));
   PutInt(t, "nHeight", -std::abs(lf.height));
   PutInt(t, "nEscapemen", lf.escapement);
   PutInt(t, "nOrientati", lf.orientation);
   PutInt(t, "nWeight", lf.weight);
-  Put(t, "lBold", Value::Logical(lf.weight > gui::kFwNormal));
-  Put(t, "lItalic", Value::Logical(lf.italic));
-  Put(t, "lUnderline", Value::Logical(lf.underline));
-  Put(t, "lStrikeOut", Value::Logical(lf.strike_out));
+  PutNamed(t, "lBold", Value::Logical(lf.weight > gui::kFwNormal));
+  PutNamed(t, "lItalic", Value::Logical(lf.italic));
+  PutNamed(t, "lUnderline", Value::Logical(lf.underline));
+  PutNamed(t, "lStrikeOut", Value::Logical(lf.strike_out));
   PutInt(t, "nCharSet", lf.char_set);
   PutInt(t, "nOutPrecis", lf.out_precision);
   PutInt(t, "nClipPreci", lf.clip_precision);
@@ -424,13 +408,13 @@ void GUARDARDATOS(ui::TWindow& window, const std::vector<ui::TWBrowse*>& browses
   if (r.top < 0) return;
   const std::string key = WindowKey(title);
   if (RowFor(windows, key)) {
-    Put(windows, "cTitulo", Value::Text(key));
+    PutNamed(windows, "cTitulo", Value::Text(key));
     PutInt(windows, "nTop", r.top);
     PutInt(windows, "nLeft", r.left);
     PutInt(windows, "nBottom", r.bottom - 1);
     PutInt(windows, "nRight", r.right - 1);
-    Put(windows, "lIconic", Value::Logical(gui::IsIconic(window.hWnd)));
-    Put(windows, "lZoomed", Value::Logical(gui::IsZoomed(window.hWnd)));
+    PutNamed(windows, "lIconic", Value::Logical(gui::IsIconic(window.hWnd)));
+    PutNamed(windows, "lZoomed", Value::Logical(gui::IsZoomed(window.hWnd)));
     PutInt(windows, "nListBox", std::max<int64_t>(1, static_cast<int64_t>(browses.size())), 2);
     windows.Unlock();
   }

@@ -10,6 +10,7 @@
 #include "framework/data/startup.h"
 #include "framework/data/table_open.h"
 #include "framework/data/text_helpers.h"
+#include "framework/users/users_files.h"
 #include "platform/db/workarea.h"
 #include "platform/gui/message.h"
 #include "platform/gui/message_ids.h"
@@ -61,15 +62,11 @@ struct MenuBuild {
 
 // --- Reading the tables.
 
-Value Field(db::WorkArea& area, std::string_view name) {
-  const int i = area.FieldIndex(name);
-  return i < 0 ? Value() : area.GetField(i);
-}
 std::string FieldText(db::WorkArea& area, std::string_view name) {
-  return std::string(TrimBlanks(Field(area, name).AsText()));
+  return std::string(TrimBlanks(FieldNamed(area, name).AsText()));
 }
 int FieldInt(db::WorkArea& area, std::string_view name) {
-  return static_cast<int>(Field(area, name).AsNumber(0));
+  return static_cast<int>(FieldNamed(area, name).AsNumber(0));
 }
 
 std::string StartFolder() { return std::string(CPATHSTART().AsText()); }
@@ -85,7 +82,8 @@ std::optional<std::string> ReadAccessString(int access_set) {
   db::WorkArea* users = db::Areas().Current();
   std::string access;
   if (users->Seek(CCODUSER(), /*soft=*/false)) {
-    access = TrimTrailingBlanks(Field(*users, "Accesos" + std::to_string(access_set)).AsText());
+    access =
+        TrimTrailingBlanks(FieldNamed(*users, "Accesos" + std::to_string(access_set)).AsText());
   }
   db::Areas().Close(users->number());
   db::Areas().Select(selected);
@@ -178,7 +176,10 @@ std::shared_ptr<ui::TMenu> AddBuiltInPopup(
     MenuBuild& b, std::string_view heading, std::string_view message,
     const std::vector<BuiltIn>& entries,
     const std::function<std::pair<Value, bool>(const BuiltIn&)>& action) {
-  AddMenuEntry({.prompt = Value::Text(heading), .message = std::string(message)});
+  ItemSpec title;
+  title.prompt = Value::Text(heading);
+  title.message = std::string(message);
+  AddMenuEntry(title);
   ui::MENUBEGIN(/*popup=*/true);
   for (const BuiltIn& e : entries) {
     if (e.target.empty()) {
@@ -315,13 +316,15 @@ void ReadRecord(MenuBuild& b, db::WorkArea& table) {
     case 1:
     case 9: {
       const char access = b.access[static_cast<std::size_t>(position - 1)];
-      if (Field(table, "CONTROL").AsLogical(false)) spec.active = access == '1' || access == '2';
+      if (FieldNamed(table, "CONTROL").AsLogical(false)) {
+        spec.active = access == '1' || access == '2';
+      }
       const std::string action = FieldText(table, "ACTION");
       if (!action.empty()) {
         spec.action = CompileAction(b, table, action);
         if (spec.action.IsNil()) spec.active = false;
       }
-      spec.checked = Field(table, "MARK").AsLogical(false);
+      spec.checked = FieldNamed(table, "MARK").AsLogical(false);
       std::shared_ptr<ui::TMenuItem> added;
       if (kind == 1) {
         added = AddMenuEntry(spec);
@@ -379,7 +382,8 @@ int QZ_NACCESO(const Value& set) {
 }
 
 std::shared_ptr<ui::TMenu> OMAKEMENU(const MenuOptions& options) {
-  MenuBuild b{.options = options};
+  MenuBuild b;
+  b.options = options;
   const std::string file = MenuTableFile(options.table);
   b.bar = ui::MENUBEGIN();
   b.depth = 1;

@@ -10,9 +10,9 @@
 #include "framework/menus/report_rights.h"
 #include "framework/menus/report_tree.h"
 #include "framework/users/users_files.h"
+#include "framework/users/users_tables.h"
 #include "platform/db/workarea.h"
 #include "platform/xbase/context.h"
-#include "platform/xbase/expression.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/text.h"
 #include "ui/look/tree_builder.h"
@@ -25,7 +25,6 @@ using namespace xb::literals;
 
 constexpr int kDialog = 20046;
 constexpr std::size_t kFirstFieldRoom = 200;
-constexpr std::string_view kSupervisor = "00";
 
 struct ReportAccessState {
   std::string user;
@@ -48,11 +47,9 @@ std::string AccessText(db::WorkArea& area) {
 // Whether the entry exists in the running product: PRODUCTOS empty or true (a report also when
 // it reads ".F.").
 bool InProduct(db::WorkArea& area, bool report) {
-  const std::string condition(TrimBlanks(ReportField(area, "PRODUCTOS")));
-  if (condition.empty()) return true;
-  if (report && ToUpper(condition) == ".F.") return true;
-  const Value result = expr::Evaluate(condition);
-  return result.IsLogical() && result.logical();
+  const std::string condition = ReportField(area, "PRODUCTOS");
+  if (report && ToUpper(TrimBlanks(condition)) == ".F.") return true;
+  return ConditionHolds(condition);
 }
 
 // The host's TI_COMPARE when it gives one; else the two codes, trimmed and in upper case, are
@@ -200,8 +197,8 @@ class AccessMap {
       }
       std::string first = text.substr(0, std::min(kFirstFieldRoom, text.size()));
       std::string rest = text.size() > kFirstFieldRoom ? text.substr(kFirstFieldRoom) : "";
-      if (first != TrimRightBlanks(ReportField(reports_, "ACCESO1")) ||
-          rest != TrimRightBlanks(ReportField(reports_, "ACCESO2"))) {
+      if (first != TrimTrailingBlanks(ReportField(reports_, "ACCESO1")) ||
+          rest != TrimTrailingBlanks(ReportField(reports_, "ACCESO2"))) {
         changes.push_back({reports_.RecNo(), std::move(first), std::move(rest)});
       }
     }
@@ -214,12 +211,6 @@ class AccessMap {
   }
 
  private:
-  static std::string TrimRightBlanks(std::string_view text) {
-    std::size_t end = text.size();
-    while (end > 0 && text[end - 1] == ' ') --end;
-    return std::string(text.substr(0, end));
-  }
-
   void Add(std::shared_ptr<ui::TTreeItem> item, Kind kind, const Value& category,
            const Value& subcat, std::string report) {
     nodes_.push_back({std::move(item), kind, Key(category.AsText()), Key(subcat.AsText()),
@@ -268,7 +259,7 @@ std::string CACCESOINFORME(std::string_view alias, const Value& report, bool sel
   using namespace report_access;
   const std::string who =
       Key(selected_user ? std::string_view(State().user) : CCODUSER().AsText());
-  if (who == kSupervisor || LKUDREL().AsLogical(false)) return "2";
+  if (who == kSupervisorCode || LKUDREL().AsLogical(false)) return "2";
   db::WorkArea* area = AreaNamed(alias);
   if (area == nullptr) return "0";
   if (seek) {

@@ -3,6 +3,7 @@
 #include "framework/data/dialogs/by_name.h"
 #include "framework/data/locks.h"
 #include "framework/users/users_files.h"
+#include "framework/users/users_tables.h"
 #include "platform/xbase/text.h"
 #include "platform/db/dbf_table.h"
 #include "platform/db/workarea.h"
@@ -12,6 +13,7 @@
 #include "platform/gui/resource.h"
 #include "platform/kit/font.h"
 #include "platform/xbase/codeblock.h"
+#include "platform/xbase/expression.h"
 #include "ui/browse/wbrowse.h"
 #include "ui/kit/button.h"
 #include "ui/kit/say.h"
@@ -86,11 +88,18 @@ bool WriteLockedRecords(db::WorkArea& area, const std::vector<uint32_t>& records
   return true;
 }
 
+bool ConditionHolds(std::string_view condition) {
+  const std::string text(TrimBlanks(condition));
+  if (text.empty()) return true;
+  const Value result = expr::Evaluate(text);
+  return result.IsLogical() && result.logical();
+}
+
 std::string ConfigurableUser(std::string_view users_alias) {
   db::WorkArea* users = AreaNamed(users_alias);
   if (users == nullptr) return "";
   const std::string user = ToUpper(TrimBlanks(FieldNamed(*users, "CCODIGO").AsText()));
-  if (user == "00") {
+  if (user == kSupervisorCode) {
     ui::MSGSTOP(Value::Text("El Supervisor no es configurable"), Value::Text(" Acceso denegado"));
     return "";
   }

@@ -47,6 +47,10 @@ bool LockRecordsForSave(db::WorkArea& area, const std::vector<uint32_t>& records
 bool WriteLockedRecords(db::WorkArea& area, const std::vector<uint32_t>& records,
                         const std::function<void(std::size_t)>& write);
 
+// Whether a catalogue record's condition field lets the record show: a blank text does, any
+// other must evaluate to true.
+bool ConditionHolds(std::string_view condition);
+
 // The user code (trimmed, upper case) of the current row of the users table open under `alias`;
 // "" when there is no such table, or for the supervisor "00", after MSGSTOP "El Supervisor no
 // es configurable" titled " Acceso denegado".

@@ -16,6 +16,7 @@
 #include "framework/menus/main_menu.h"
 #include "framework/menus/report_rights.h"
 #include "framework/users/users_files.h"
+#include "framework/users/users_tables.h"
 #include "platform/db/workarea.h"
 #include "platform/gui/image_list.h"
 #include "platform/gui/message.h"
@@ -69,7 +70,6 @@ constexpr int kAllowAll = 400, kDenyAll = 401, kAllowOne = 402, kDenyOne = 403;
 constexpr int kFont = 710, kSave = 510, kClose = 520, kHelp = 540;
 constexpr int kImageClosed = 0, kImageOpened = 1, kImageListing = 2;
 constexpr std::string_view kSecondLevel = "\n\r";
-constexpr std::string_view kSupervisor = "00";
 
 std::string ListingField(db::WorkArea& area, std::string_view name) {
   return std::string(FieldNamed(area, name).AsText());
@@ -87,12 +87,7 @@ bool LeadingPart(std::string_view prefix, std::string_view text) {
          prefix.size() <= text.size();
 }
 
-bool Visible(db::WorkArea& area) {
-  const std::string condition(TrimBlanks(ListingField(area, "VISIBLE")));
-  if (condition.empty()) return true;
-  const Value shown = expr::Evaluate(condition);
-  return shown.IsLogical() && shown.logical();
-}
+bool Visible(db::WorkArea& area) { return ConditionHolds(ListingField(area, "VISIBLE")); }
 
 // One record's place in the tree, as the grouping rules decide it.
 struct Placement {
@@ -201,19 +196,19 @@ class ReportTree {
     a.modal = !options_.modeless;
     a.centered = true;
     a.init = [weak](ui::TDialog& d) {
-      const auto self = weak.lock();
-      if (self == nullptr) return true;
+      const auto tree = weak.lock();
+      if (tree == nullptr) return true;
       for (const int id : {412, 413, 414, 415, 416, 417, 418, 400, 91, 92, 93, 94}) {
         if (const gui::Hwnd h = gui::GetDlgItem(d.hWnd, id); h != 0) gui::ShowWindow(h, gui::SW_HIDE);
       }
-      self->Build();
+      tree->Build();
       CallIfRegistered("TI_LGRAFICOFROMDICT",
                        {Value::Logical(false), Value::FromObject(d.shared_from_this())});
-      self->tree_->SetFocus();
+      tree->tree_->SetFocus();
       return false;
     };
     a.valid = [weak] {
-      if (const auto self = weak.lock()) self->Closing();
+      if (const auto tree = weak.lock()) tree->Closing();
       return true;
     };
     if (options_.modeless) keep_alive_ = self;
@@ -354,7 +349,7 @@ bool CACCESOLISTADO(std::string_view alias, const Value& code, bool given_user, 
                     const Value& user) {
   using namespace report_tree;
   const std::string who = Key(given_user ? user.AsText() : CCODUSER().AsText());
-  if (who == kSupervisor || LKUDREL().AsLogical(false)) return true;
+  if (who == kSupervisorCode || LKUDREL().AsLogical(false)) return true;
   db::WorkArea* area = AreaNamed(alias);
   if (area == nullptr) return false;
   KeepPlace kept(*area);

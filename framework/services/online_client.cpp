@@ -38,17 +38,13 @@ std::optional<std::string> AnswerField(const os::FormFields& fields, std::string
 class HttpsInformaService : public InformaService {
  public:
   Connection Connect(std::string_view user, std::string_view password) override {
-    Connection c;
     const auto answer = Post("conexion", {{"usuario", std::string(user)},
                                           {"clave", std::string(password)}});
-    if (!answer) {
-      c.result = 3;
-      c.text = kQuorviaConnectionFailed;
-      return c;
-    }
-    c.result = answer->result;
-    c.session = AnswerField(answer->fields, "sesion").value_or("");
-    c.text = AnswerField(answer->fields, "texto").value_or("");
+    Text t = TextOf(answer);
+    Connection c;
+    c.result = t.result;
+    if (answer) c.session = AnswerField(answer->fields, "sesion").value_or("");
+    c.text = std::move(t.text);
     return c;
   }
   Values Cost(std::string_view session, std::string_view type,
@@ -63,17 +59,18 @@ class HttpsInformaService : public InformaService {
                     {{"sesion", std::string(session)}, {"nif", std::string(tax_number)}});
   }
   Text Risk(std::string_view session, std::string_view tax_number) override {
-    return TextOf("riesgo", {{"sesion", std::string(session)}, {"nif", std::string(tax_number)}});
+    return TextOf(
+        Post("riesgo", {{"sesion", std::string(session)}, {"nif", std::string(tax_number)}}));
   }
   Text SearchTaxNumber(std::string_view session, std::string_view tax_number) override {
-    return TextOf("busquedacifnif",
-                  {{"sesion", std::string(session)}, {"nif", std::string(tax_number)}});
+    return TextOf(Post("busquedacifnif",
+                       {{"sesion", std::string(session)}, {"nif", std::string(tax_number)}}));
   }
   Text SearchName(std::string_view session, std::string_view text1,
                   std::string_view text2) override {
-    return TextOf("busquedarazonsocial", {{"sesion", std::string(session)},
-                                          {"texto1", std::string(text1)},
-                                          {"texto2", std::string(text2)}});
+    return TextOf(Post("busquedarazonsocial", {{"sesion", std::string(session)},
+                                               {"texto1", std::string(text1)},
+                                               {"texto2", std::string(text2)}}));
   }
 
  private:
@@ -123,9 +120,9 @@ class HttpsInformaService : public InformaService {
     return v;
   }
 
-  static Text TextOf(std::string_view name, const os::FormFields& form) {
+  // The result and text of `answer`, or the connection failure when there was none.
+  static Text TextOf(const std::optional<Answer>& answer) {
     Text t;
-    const auto answer = Post(name, form);
     if (!answer) {
       t.result = 3;
       t.text = kQuorviaConnectionFailed;

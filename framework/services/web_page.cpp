@@ -4,6 +4,7 @@
 #include "platform/gui/window.h"
 #include "platform/os/shell_open.h"
 #include "platform/xbase/function_table.h"
+#include "platform/xbase/text.h"
 #include "ui/window/window.h"
 
 namespace xb::framework {
@@ -51,10 +52,12 @@ gui::Hwnd HwndOf(const Value& v) {
 
 }  // namespace
 
-const ClassInfo& TWebPage::Class() const {
+const ClassInfo& TWebPage::WebPageClass() {
   static const ClassInfo info = ClassInfo("TWEBPAGE", &ControlClass()).Bind<&TWebPage::cUrl>("cUrl");
   return info;
 }
+
+const ClassInfo& TWebPage::Class() const { return WebPageClass(); }
 
 void TWebPage::New(int top, int left, int width, int height, ui::ControlOwner* owner,
                    std::string url, std::optional<uint32_t> style) {
@@ -101,6 +104,43 @@ void TWebPage::Initiate(gui::Hwnd dlg) {
   Attach();
 }
 
+bool TActiveX::ReDefineComponent(int id, ui::ControlOwner* owner, std::string_view prog_id) {
+  if (ToUpper(prog_id) != "SHELL.EXPLORER.2") return false;
+  ReDefine(id, owner, "");
+  return true;
+}
+
+void TActiveX::Navigate(std::string url) {
+  cUrl = std::move(url);
+  if (hWnd == 0) return;
+  gui::SetWindowText(hWnd, cUrl);
+  gui::InvalidateRect(hWnd, nullptr, true);
+  if (!cUrl.empty()) (void)os::ShellOpen(cUrl);
+}
+
+const ClassInfo& TActiveX::Class() const {
+  static const ClassInfo info =
+      ClassInfo("TACTIVEX", &TWebPage::WebPageClass())
+          .Method("ReDefine",
+                  [](Object& self, Args a) -> Value {
+                    const bool made = static_cast<TActiveX&>(self).ReDefineComponent(
+                        ui::NumArg(a[0], 0), ui::OwnerArg(a[1]), a[2].AsText());
+                    return made ? Value::FromObject(self.shared_from_this()) : Value();
+                  })
+          .Method("Navigate",
+                  [](Object& self, Args a) -> Value {
+                    static_cast<TActiveX&>(self).Navigate(std::string(a[0].AsText()));
+                    return Value();
+                  })
+          .Method("Do", [](Object& self, Args a) -> Value {
+            if (ToUpper(a[0].AsText()) == "NAVIGATE") {
+              static_cast<TActiveX&>(self).Navigate(std::string(a[1].AsText()));
+            }
+            return Value();
+          });
+  return info;
+}
+
 gui::Hwnd INCRUSTA_WEB(gui::Hwnd parent, std::string_view url, int x, int y, int width, int height,
                        uint32_t style) {
   const std::optional<Value> hosted = CallIfRegistered(
@@ -140,6 +180,7 @@ void RegisterWebPageFunctions(FunctionTable& table) {
     return Value::Int(0);
   });
   table.Register("TWEBPAGE", [](Args) { return Value::FromObject(std::make_shared<TWebPage>()); });
+  table.Register("TACTIVEX", [](Args) { return Value::FromObject(std::make_shared<TActiveX>()); });
 }
 
 }  // namespace xb::framework

@@ -24,6 +24,7 @@ inline constexpr const char* kWebHostClass = "Shell Embedding";
 class TWebPage : public ui::TControl {
  public:
   const ClassInfo& Class() const override;
+  static const ClassInfo& WebPageClass();
   std::string_view WndClassName() const override { return kWebHostClass; }
 
   // New(nTop, nLeft, nWidth, nHeight, oWnd, cUrl, [nStyle = WS_CHILD | WS_VISIBLE]): on an owner
@@ -38,6 +39,19 @@ class TWebPage : public ui::TControl {
 
   std::string cUrl;
   static inline bool lRegistered = false;
+};
+
+// TACTIVEX: the hosting product's component control, as a plain program has it: the only component
+// there is, the web browser "Shell.Explorer.2", is our page control.
+class TActiveX : public TWebPage {
+ public:
+  const ClassInfo& Class() const override;
+  // ReDefine(nId, oWnd, cProgId): the placeholder control `id` of a dialog resource as a page
+  // control with no address yet; false (nothing defined) for any other programmatic id.
+  bool ReDefineComponent(int id, ui::ControlOwner* owner, std::string_view prog_id);
+  // Navigate(cUrl), also Do("Navigate", cUrl): shows the address and opens the page with the
+  // desktop's opener, as the page control does when it is made.
+  void Navigate(std::string url);
 };
 
 // The host's page window: the host program's INCRUSTA_WEB when it registered one, else ours (the

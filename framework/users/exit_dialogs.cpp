@@ -9,7 +9,6 @@
 #include "framework/users/exit_logout.h"
 #include "platform/gui/window.h"
 #include "platform/kit/font.h"
-#include "platform/xbase/codeblock.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/text.h"
 #include "ui/kit/button.h"
@@ -68,7 +67,7 @@ bool LTERMINAR(bool ask) {
 }
 
 void DLGCOPIAS() {
-  auto no_copies = std::make_shared<Value>(Value::Logical(StoredNoCopies()));
+  bool no_copies = StoredNoCopies();
   ui::TDialog::Options options;
   options.resource = gui::ResourceName(kCopiesDialog);
   options.font = DialogFont();
@@ -76,22 +75,12 @@ void DLGCOPIAS() {
   auto dialog = ui::TDialog::New(options);
   ui::TDialog* dlg = dialog.get();
   std::vector<std::shared_ptr<ui::TControl>> controls;
-  auto check = std::make_shared<ui::TCheckBox>();
-  {
-    std::vector<Value> args(8);
-    args[0] = Value::Int(kNoCopiesCheck);
-    args[1] = Value::FromBlock(MakeNativeBlock([no_copies](Args a) {
-      if (a.size() > 0 && a[0].IsLogical()) *no_copies = a[0];
-      return *no_copies;
-    }));
-    args[2] = Value::FromObject(dialog);
-    check->ReDefine(Args(args));
-    controls.push_back(check);
-  }
-  const auto store_and_close = [dlg, no_copies, check](bool backup) {
-    if (check->hWnd != 0) *no_copies = Value::Logical(check->GetCheck());
+  auto check = BoundCheckBox(*dlg, kNoCopiesCheck, &no_copies);
+  controls.push_back(check);
+  const auto store_and_close = [dlg, &no_copies, check](bool backup) {
+    if (check->hWnd != 0) no_copies = check->GetCheck();
     SetBackupChosen(backup);
-    CHEQUEAFILES(no_copies->AsLogical(false));
+    CHEQUEAFILES(no_copies);
     dlg->End(1);
   };
   controls.push_back(ActionButton(*dlg, 550, [store_and_close] { store_and_close(true); }));

@@ -407,7 +407,11 @@ class CdxFile {
   }
   // Writes bytes 4-11 of the compound header with the change counter bumped [C5].
   Status WriteBumpedStamp();
-  void UnlockAfterTableChange();
+  // Shared use, no write bracket open: the exclusive lock, with the changes of others taken in
+  // when no read bracket did; nothing held when it fails. Dropped back to what an open read
+  // bracket holds.
+  Status TakeWriteLock();
+  void DropWriteLock();
   int read_depth_ = 0;
   int write_depth_ = 0;
 

@@ -57,19 +57,26 @@ void CdxFile::EndRead() {
 Status CdxFile::BeginWrite() {
   if (read_only()) return Status::Make(StatusCode::kReadOnly, path_, "index opened read-only");
   if (!changing_) XB_DB_RETURN_IF_ERROR(BeginChanging());  // [C7] before the first page write
-  if (options_.shared && write_depth_ == 0) {
-    os::Status s = file_->LockRange(kIndexLockByte, 1, os::LockKind::kExclusive, true);
-    if (!s.ok()) return FromOs(s, path_);
-    if (read_depth_ == 0) {
-      Status f = CheckFresh();
-      if (!f.ok()) {
-        (void)file_->UnlockRange(kIndexLockByte, 1);
-        return f;
-      }
-    }
-  }
+  if (options_.shared && write_depth_ == 0) XB_DB_RETURN_IF_ERROR(TakeWriteLock());
   ++write_depth_;
   return Status::Ok();
+}
+
+Status CdxFile::TakeWriteLock() {
+  os::Status s = file_->LockRange(kIndexLockByte, 1, os::LockKind::kExclusive, true);
+  if (!s.ok()) return FromOs(s, path_);
+  if (read_depth_ > 0) return Status::Ok();  // the read bracket took the changes of others in
+  Status f = CheckFresh();
+  if (!f.ok()) (void)file_->UnlockRange(kIndexLockByte, 1);
+  return f;
+}
+
+void CdxFile::DropWriteLock() {
+  if (read_depth_ > 0) {
+    (void)file_->LockRange(kIndexLockByte, 1, os::LockKind::kShared, true);
+  } else {
+    (void)file_->UnlockRange(kIndexLockByte, 1);
+  }
 }
 
 Status CdxFile::EndWrite() {
@@ -78,11 +85,7 @@ Status CdxFile::EndWrite() {
   Status s = Flush();
   if (options_.shared) {
     if (s.ok()) s = WriteBumpedStamp();
-    if (read_depth_ > 0) {
-      (void)file_->LockRange(kIndexLockByte, 1, os::LockKind::kShared, true);
-    } else {
-      (void)file_->UnlockRange(kIndexLockByte, 1);
-    }
+    DropWriteLock();
   }
   return s;
 }
@@ -101,15 +104,10 @@ Status CdxFile::WriteBumpedStamp() {
 Status CdxFile::BeginTableChange() {
   if (!options_.shared) return Status::Ok();
   if (read_only()) return Status::Make(StatusCode::kReadOnly, path_, "index opened read-only");
-  if (write_depth_ == 0) {
-    os::Status s = file_->LockRange(kIndexLockByte, 1, os::LockKind::kExclusive, true);
-    if (!s.ok()) return FromOs(s, path_);
-  }
   // Changes of others are taken in first, so that bumping does not hide them from this handle.
-  Status st = write_depth_ == 0 && read_depth_ == 0 ? CheckFresh() : Status::Ok();
-  if (st.ok()) st = WriteBumpedStamp();
-  if (!st.ok()) {
-    if (write_depth_ == 0) UnlockAfterTableChange();
+  if (write_depth_ == 0) XB_DB_RETURN_IF_ERROR(TakeWriteLock());
+  if (Status st = WriteBumpedStamp(); !st.ok()) {
+    if (write_depth_ == 0) DropWriteLock();
     return st;
   }
   ++write_depth_;
@@ -119,15 +117,7 @@ Status CdxFile::BeginTableChange() {
 void CdxFile::EndTableChange() {
   if (!options_.shared) return;
   XB_DCHECK(write_depth_ > 0);
-  if (--write_depth_ == 0) UnlockAfterTableChange();
-}
-
-void CdxFile::UnlockAfterTableChange() {
-  if (read_depth_ > 0) {
-    (void)file_->LockRange(kIndexLockByte, 1, os::LockKind::kShared, true);
-  } else {
-    (void)file_->UnlockRange(kIndexLockByte, 1);
-  }
+  if (--write_depth_ == 0) DropWriteLock();
 }
 
 Status CdxFile::LockForMark() {
@@ -138,11 +128,7 @@ Status CdxFile::LockForMark() {
 
 void CdxFile::UnlockForMark() {
   if (!options_.shared || write_depth_ > 0) return;
-  if (read_depth_ > 0) {
-    (void)file_->LockRange(kIndexLockByte, 1, os::LockKind::kShared, true);
-  } else {
-    (void)file_->UnlockRange(kIndexLockByte, 1);
-  }
+  DropWriteLock();
 }
 
 }  // namespace xb::db

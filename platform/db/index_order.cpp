@@ -737,18 +737,27 @@ std::optional<uint32_t> CdxOrder::KeyCountWithout(const RecordSet* hidden) {
   return static_cast<uint32_t>(upto - before);
 }
 
+Status CdxOrder::PlaceInScope(uint32_t recno, uint64_t* n, uint64_t* first, uint64_t* last) {
+  bool exact = false;
+  *n = 0;
+  XB_DB_RETURN_IF_ERROR(Locate(recno, &exact));
+  if (!exact) return Status::Ok();
+  uint64_t k = 0;
+  XB_DB_RETURN_IF_ERROR(cursor_->KeyNo(&k));
+  XB_DB_RETURN_IF_ERROR(ScopeEnds(first, last));
+  if (k >= *first && k <= *last) *n = k;
+  return Status::Ok();
+}
+
 std::optional<uint32_t> CdxOrder::KeyNoWithout(uint32_t recno, const RecordSet* hidden) {
   last_error_ = Status();
   if (hidden != nullptr && hidden->Contains(recno)) return 0;
   CdxTag* t = tag();
   if (!t) return CountFailed(TagGone());
-  bool exact = false;
   uint64_t n = 0, first = 0, last = 0;
-  Status s = Locate(recno, &exact);
-  if (s.ok() && exact) s = cursor_->KeyNo(&n);
-  if (s.ok() && exact) s = ScopeEnds(&first, &last);
+  Status s = PlaceInScope(recno, &n, &first, &last);
   if (!s.ok()) return CountFailed(s);
-  if (!exact || n < first || n > last) return 0;
+  if (n == 0) return 0;
   // The record's own key is not hidden: count the visible keys from the start of the scope (in
   // navigation order) to it.
   uint64_t from = 0, to = 0;
@@ -779,17 +788,9 @@ std::optional<uint32_t> CdxOrder::RecordAtKeyNo(uint32_t n, const RecordSet* hid
 
 uint32_t CdxOrder::KeyNo(uint32_t recno) {
   last_error_ = Status();
-  bool exact = false;
   uint64_t n = 0, first = 0, last = 0;
-  Status s = Locate(recno, &exact);
-  if (s.ok() && exact) s = cursor_->KeyNo(&n);
-  if (s.ok() && exact) s = ScopeEnds(&first, &last);
-  if (!s.ok()) {
-    last_error_ = s;
-    RaiseTableError(kGenRead, s, area_->driver(), name_);
-    return 0;
-  }
-  if (!exact || n < first || n > last) return 0;
+  if (Status s = PlaceInScope(recno, &n, &first, &last); !s.ok()) return CountFailed(s);
+  if (n == 0) return 0;
   return static_cast<uint32_t>(descending_ ? last - n + 1 : n - first + 1);
 }
 

@@ -121,6 +121,9 @@ class CdxOrder : public Order {
   // The failure of an operation whose tag left the index file.
   Status TagGone() const;
   Status ScopeEnds(uint64_t* first, uint64_t* last);
+  // *n: the key number (ascending) of `recno`'s key when it lies in the scope, 0 otherwise; then
+  // *first and *last are the scope's ends.
+  Status PlaceInScope(uint32_t recno, uint64_t* n, uint64_t* first, uint64_t* last);
   // How many of the keys numbered 1..k (ascending) are not hidden.
   Status CountUpTo(CdxTag* t, const RecordSet* hidden, uint64_t k, uint64_t* n);
   // How many keys that are not hidden lie before the scope (*before) and up to its end (*upto),

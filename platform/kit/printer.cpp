@@ -73,6 +73,13 @@ ChosenPrinter& Chosen() { return CurrentContext().Get(kChosenPrinterSlot); }
 
 constinit ContextSlot<PreviewHook> kPreviewHookSlot("printer preview");
 
+// The printer between _PRINTBEGIN and _PRINTEND.
+struct PrintJob {
+  std::shared_ptr<TPrinter> printer;
+};
+constinit ContextSlot<PrintJob> kPrintJobSlot("print job");
+std::shared_ptr<TPrinter>& PrintJobPrinter() { return CurrentContext().Get(kPrintJobSlot).printer; }
+
 }  // namespace
 
 PreviewHook SetPreviewHook(PreviewHook hook) {
@@ -273,8 +280,42 @@ const ClassInfo& TPrinter::Class() const {
   return info;
 }
 
+std::shared_ptr<TPrinter> PRINTBEGIN(std::string_view document, bool user, bool preview) {
+  PrintJobPrinter() = TPrinter::New(document, user, preview);
+  return PrintJobPrinter();
+}
+
+void PAGEBEGIN() {
+  if (PrintJobPrinter() != nullptr) PrintJobPrinter()->StartPage();
+}
+
+void PAGEEND() {
+  if (PrintJobPrinter() != nullptr) PrintJobPrinter()->EndPage();
+}
+
+bool PRINTEND() {
+  const std::shared_ptr<TPrinter> printer = std::exchange(PrintJobPrinter(), nullptr);
+  if (printer == nullptr || printer->hDC() == 0) return false;
+  return printer->End();
+}
+
 void RegisterPrinterFunctions(FunctionTable& table) {
   table.Register("TPRINTER", [](Args) -> Value { return Value::FromObject(std::make_shared<TPrinter>()); });
+  table.Register("_TPRINTER", [](Args a) -> Value {
+    return Value::FromObject(TPrinter::New(a[0].AsText(), a[1].AsLogical(false), a[2].AsLogical(false)));
+  });
+  table.Register("_PRINTBEGIN", [](Args a) -> Value {
+    return Value::FromObject(PRINTBEGIN(a[0].AsText(), a[1].AsLogical(false), a[2].AsLogical(false)));
+  });
+  table.Register("_PAGEBEGIN", [](Args) -> Value {
+    PAGEBEGIN();
+    return Value();
+  });
+  table.Register("_PAGEEND", [](Args) -> Value {
+    PAGEEND();
+    return Value();
+  });
+  table.Register("_PRINTEND", [](Args) -> Value { return Value::Logical(PRINTEND()); });
 }
 
 }  // namespace xb::kit

@@ -119,7 +119,22 @@ using PreviewHook = std::function<void(TPrinter&)>;
 // Returns the hook that was installed.
 PreviewHook SetPreviewHook(PreviewHook hook);
 
-// Registers TPRINTER: TPRINTER() answers an object to send New to.
+// The printing functions a hosting product may give, as a program without a host has them (the
+// kit's own):
+//   _TPRINTER(cDocument, lUser, lPreview): a new printer (TPrinter::New).
+//   _PRINTBEGIN(cDocument, lUser, lPreview, xModel, lModal): a new printer that becomes the
+//     current one (the one before it is forgotten, unended); the printer.
+//   _PAGEBEGIN(), _PAGEEND(): start and end a page on the current printer; nil.
+//   _PRINTEND(): ends the current printer's document and forgets the printer: whether the
+//     document was written (End; a preview printer's pages go to the preview). False without a
+//     current printer or when it has no device (set-up cancelled, no printer installed).
+std::shared_ptr<TPrinter> PRINTBEGIN(std::string_view document, bool user, bool preview);
+void PAGEBEGIN();
+void PAGEEND();
+bool PRINTEND();
+
+// Registers TPRINTER (TPRINTER() answers an object to send New to) and the printing functions
+// above under their names.
 void RegisterPrinterFunctions(FunctionTable& table);
 
 }  // namespace xb::kit

@@ -3,9 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gui/gdi_handles.h"
 #include "platform/xbase/function_table.h"
-#include "update/host_hooks.h"
 
 namespace xb::update {
 namespace {
@@ -49,29 +47,6 @@ TEST(HostHooks, NeutralAnswersByName) {
   }
   std::vector<Value> none;
   EXPECT_TRUE(table.Find("WL_AWLIST")->fn(Args(std::span<Value>(none))).array()->items.empty());
-}
-
-TEST(HostHooks, FillSolidRectFillsTheRectangleOfTheDeviceContext) {
-  gui::Dc memory = gui::Dc::CreateCompatible();
-  memory.SelectObject(gui::CreateBitmap(20, 20));
-  gui::FillRect(memory, gui::Rect{0, 0, 20, 20}, *gui::CreateSolidBrush(gui::kWhite));
-  const gui::Hgdi dc = gui::RegisterDc(std::move(memory));
-  FunctionTable table;
-  RegisterHostHookFunctions(table);
-  // {top, left, bottom, right}
-  std::vector<Value> args = {Value::Int(dc),
-                             Value::NewArray({Value::Int(2), Value::Int(5), Value::Int(8), Value::Int(15)}),
-                             Value::Int(255)};
-  table.Find("FILLSOLIDRECT")->fn(Args(std::span<Value>(args)));
-  gui::Dc& filled = *gui::DcFrom(dc);
-  EXPECT_EQ(gui::GetPixel(filled, 5, 2), 255u) << "top-left corner";
-  EXPECT_EQ(gui::GetPixel(filled, 14, 7), 255u) << "bottom-right corner, inside";
-  EXPECT_EQ(gui::GetPixel(filled, 15, 7), gui::kWhite) << "right edge left out";
-  EXPECT_EQ(gui::GetPixel(filled, 5, 8), gui::kWhite) << "bottom edge left out";
-  EXPECT_EQ(gui::GetPixel(filled, 4, 2), gui::kWhite);
-  std::vector<Value> no_dc = {Value::Int(0), args[1], args[2]};
-  EXPECT_TRUE(table.Find("FILLSOLIDRECT")->fn(Args(std::span<Value>(no_dc))).IsNil());
-  gui::DeleteDc(dc);
 }
 
 }  // namespace

@@ -37,36 +37,11 @@ std::shared_ptr<T> Make(std::size_t size, std::initializer_list<std::pair<int, V
   return control;
 }
 
-// A get/set block over a shared value.
-Value Holder(const std::shared_ptr<Value>& v) {
-  return Value::FromBlock(MakeNativeBlock([v](Args a) -> Value {
-    if (a.size() > 0 && !a[0].IsNil()) *v = a[0];
-    return *v;
-  }));
-}
-
 Value Action(std::function<void()> action) {
   return Value::FromBlock(MakeNativeBlock([action = std::move(action)](Args) -> Value {
     action();
     return Value();
   }));
-}
-
-// A borderless pop-up dialog over `r` (screen pixels), placed by its start.
-std::shared_ptr<TDialog> Popup(const gui::Rect& r, TWindow* owner, std::shared_ptr<kit::TFont> font,
-                               int clr_text, int clr_pane) {
-  TDialog::Options o;
-  o.pixel = true;
-  o.top = r.top;
-  o.left = r.left;
-  o.bottom = r.bottom;
-  o.right = r.right;
-  o.style = gui::WS_POPUP | gui::WS_VISIBLE;
-  o.owner = owner;
-  o.font = std::move(font);
-  o.clr_text = static_cast<gui::ColorRef>(clr_text);
-  o.clr_pane = static_cast<gui::ColorRef>(clr_pane);
-  return TDialog::New(o);
 }
 
 // The look-up picture: transparent, borderless, `size` square at (top, left); a click calls the
@@ -97,6 +72,29 @@ std::shared_ptr<TBitmap> LookupPicture(TDialog& dialog, int top, int left, int s
 
 using cell_editors::Make;
 
+Value SharedValueBlock(const std::shared_ptr<Value>& v) {
+  return Value::FromBlock(MakeNativeBlock([v](Args a) -> Value {
+    if (a.size() > 0 && !a[0].IsNil()) *v = a[0];
+    return *v;
+  }));
+}
+
+std::shared_ptr<TDialog> CellPopup(const gui::Rect& r, TWindow* owner,
+                                   std::shared_ptr<kit::TFont> font, int clr_text, int clr_pane) {
+  TDialog::Options o;
+  o.pixel = true;
+  o.top = r.top;
+  o.left = r.left;
+  o.bottom = r.bottom;
+  o.right = r.right;
+  o.style = gui::WS_POPUP | gui::WS_VISIBLE;
+  o.owner = owner;
+  o.font = std::move(font);
+  o.clr_text = static_cast<gui::ColorRef>(clr_text);
+  o.clr_pane = static_cast<gui::ColorRef>(clr_pane);
+  return TDialog::New(o);
+}
+
 bool MemoEdit(Value* text, std::string_view title, TWindow* owner) {
   if (text == nullptr) return false;
   constexpr int kWidth = 480, kHeight = 320, kGap = 8, kButtonW = 86, kButtonH = 26;
@@ -117,7 +115,7 @@ bool MemoEdit(Value* text, std::string_view title, TWindow* owner) {
   const Value self = Value::FromObject(dialog);
   auto field = Make<TMultiGet>(20, {{1, Value::Int(kGap)},
                                     {2, Value::Int(kGap)},
-                                    {3, cell_editors::Holder(edited)},
+                                    {3, SharedValueBlock(edited)},
                                     {4, self},
                                     {5, Value::Int(kWidth - 2 * kGap)},
                                     {6, Value::Int(kHeight - 3 * kGap - kButtonH)},
@@ -172,7 +170,7 @@ std::shared_ptr<kit::TFont> CellEditorFont(const std::shared_ptr<kit::TFont>& li
 bool RunCellEditor(const CellEditor& e, Value* value) {
   if (value == nullptr) return false;
   const int w = e.cell.Width(), h = e.cell.Height();
-  auto dialog = cell_editors::Popup(e.cell, e.owner, e.font, e.clr_text, e.clr_pane);
+  auto dialog = CellPopup(e.cell, e.owner, e.font, e.clr_text, e.clr_pane);
   const Value owner = Value::FromObject(dialog);
   TDialog* d = dialog.get();
   std::shared_ptr<TControl> editor;
@@ -186,7 +184,7 @@ bool RunCellEditor(const CellEditor& e, Value* value) {
         23,
         {{1, Value::Int(0)},
          {2, Value::Int(0)},
-         {3, cell_editors::Holder(edited)},
+         {3, SharedValueBlock(edited)},
          {4, Value::NewArray({Value::Text(cell_editors::kYes), Value::Text(cell_editors::kNo)})},
          {5, Value::Int(w)},
          {6, Value::Int(64)},
@@ -203,7 +201,7 @@ bool RunCellEditor(const CellEditor& e, Value* value) {
     std::vector<Value> args(20);
     args[0] = Value::Int(0);
     args[1] = Value::Int(with_lookup ? h : 0);
-    args[2] = cell_editors::Holder(edited);
+    args[2] = SharedValueBlock(edited);
     args[3] = owner;
     args[4] = Value::Int(std::max(1, with_lookup ? w - h : w));
     args[5] = Value::Int(h);
@@ -274,7 +272,7 @@ bool RunRowEditor(const RowEditor& e) {
       kit::TFont::New(framework::CFONTNAME(), framework::NFONTVSIZE(), framework::NFONTHSIZE());
   gui::Rect over = e.first_cell;
   over.right = over.left + total;
-  auto dialog = cell_editors::Popup(over, e.owner, font, 0, 16777215);
+  auto dialog = CellPopup(over, e.owner, font, 0, 16777215);
   const Value owner = Value::FromObject(dialog);
   const Value controls = Value::NewArray(std::vector<Value>(static_cast<std::size_t>(count)));
   EvalIf(e.make, {owner, controls, Value::FromObject(font)});

@@ -22,7 +22,17 @@ class TFont;
 
 namespace xb::ui {
 
+class TDialog;
 class TWindow;
+
+// A get/set block over a shared value: called with a value (not nil) it stores it; it answers
+// the value held.
+Value SharedValueBlock(const std::shared_ptr<Value>& v);
+
+// A borderless pop-up dialog over `r` (screen pixels), placed by its start, in the given colours
+// and font (the default font when null).
+std::shared_ptr<TDialog> CellPopup(const gui::Rect& r, TWindow* owner,
+                                   std::shared_ptr<kit::TFont> font, int clr_text, int clr_pane);
 
 // The memo editor: a dialog titled `title` with `text` in a multi-line field. True when the
 // user accepted; `text` then holds the edited text (otherwise it is left as it was).

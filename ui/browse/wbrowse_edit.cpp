@@ -10,6 +10,7 @@
 #include "platform/xbase/date_format.h"
 #include "platform/xbase/text.h"
 #include "platform/xbase/value_helpers.h"
+#include "ui/browse/cell_editors.h"
 #include "ui/browse/wbrowse.h"
 #include "ui/kit/button.h"
 #include "ui/kit/get.h"
@@ -19,13 +20,6 @@
 
 namespace xb::ui {
 namespace wbrowse_edit {
-
-Value Cell(std::shared_ptr<Value> v) {
-  return Value::FromBlock(MakeNativeBlock([v](Args a) -> Value {
-    if (a.size() > 0 && !a[0].IsNil()) *v = a[0];
-    return *v;
-  }));
-}
 
 std::vector<std::string> ItemTexts(const Value& items) {
   std::vector<std::string> texts;
@@ -101,17 +95,7 @@ bool TWBrowse::lEditCol(int column, Value* value, const Value& picture, const Va
     Refresh();
   }
   const gui::Rect screen = gui::MapWindowRect(hWnd, 0, cell);
-  TDialog::Options o;
-  o.pixel = true;
-  o.top = screen.top;
-  o.left = screen.left;
-  o.bottom = screen.bottom;
-  o.right = screen.right;
-  o.style = gui::WS_POPUP | gui::WS_VISIBLE;
-  o.clr_text = static_cast<gui::ColorRef>(clr_text);
-  o.clr_pane = static_cast<gui::ColorRef>(clr_pane);
-  if (oFont != nullptr) o.font = oFont;
-  auto dialog = TDialog::New(o);
+  auto dialog = CellPopup(screen, nullptr, oFont, clr_text, clr_pane);
   const int width = cell.Width(), height = cell.Height();
   auto edited = std::make_shared<Value>(*value);
   const bool combo = value->IsLogical() || items.IsArray();
@@ -133,7 +117,7 @@ bool TWBrowse::lEditCol(int column, Value* value, const Value& picture, const Va
     std::vector<Value> args(23);
     args[0] = Value::Int(0);
     args[1] = Value::Int(0);
-    args[2] = wbrowse_edit::Cell(shown);
+    args[2] = SharedValueBlock(shown);
     args[3] = wbrowse_edit::ItemsValue(texts);
     args[4] = Value::Int(std::max(width / 2, 40));
     args[5] = Value::Int(50);
@@ -148,7 +132,7 @@ bool TWBrowse::lEditCol(int column, Value* value, const Value& picture, const Va
     std::vector<Value> args(20);
     args[0] = Value::Int(0);
     args[1] = Value::Int(0);
-    args[2] = wbrowse_edit::Cell(edited);
+    args[2] = SharedValueBlock(edited);
     args[3] = owner;
     args[4] = Value::Int(lookup.IsBlock() ? width - 12 : width);
     args[5] = Value::Int(height);
@@ -280,7 +264,7 @@ void TWBrowse::EditCol(int column, const Value& value, const Value& picture, con
     std::vector<Value> args(23);
     args[0] = Value::Int(cell.top + 1);
     args[1] = Value::Int(cell.left + 1);
-    args[2] = wbrowse_edit::Cell(stored);
+    args[2] = SharedValueBlock(stored);
     args[3] = wbrowse_edit::ItemsValue(texts);
     args[4] = Value::Int(logical ? std::min(100, std::max(cell.Width(), 50)) : cell.Width());
     args[5] = Value::Int(logical ? 100 : std::max(200, 25 * items_count));
@@ -295,7 +279,7 @@ void TWBrowse::EditCol(int column, const Value& value, const Value& picture, con
     std::vector<Value> args(20);
     args[0] = Value::Int(cell.top + 1);
     args[1] = Value::Int(cell.left + 1);
-    args[2] = wbrowse_edit::Cell(stored);
+    args[2] = SharedValueBlock(stored);
     args[3] = self;
     args[4] = Value::Int(std::max(1, cell.Width()));
     args[5] = Value::Int(std::max(1, cell.Height()));

@@ -587,9 +587,10 @@ void TWBrowse::AdjClient() {
   if (oWnd == nullptr || oWnd->OwnerHwnd() == 0 || hWnd == 0) return;
   const gui::Rect client = gui::GetClientRect(oWnd->OwnerHwnd());
   int top = -1, left = 0, width = client.Width(), height = client.Height();
-  if (std::shared_ptr<TControl>* owners_bar = oWnd->BarSlot(0);
-      owners_bar != nullptr && *owners_bar != nullptr) {
-    const TControl& b = **owners_bar;
+  // A bar is recorded both as the owner's bar and in the slot of its side: it is taken off once.
+  std::shared_ptr<TControl>* const bar = oWnd->BarSlot(0);
+  if (bar != nullptr && *bar != nullptr) {
+    const TControl& b = **bar;
     const Value mode = const_cast<TControl&>(b).GetData("nMode");
     switch (mode.IsNumber() ? static_cast<int>(mode.num()) : 1) {
       case 1: top += b.nHeight() - 1; height -= b.nHeight() + 1; break;
@@ -602,8 +603,6 @@ void TWBrowse::AdjClient() {
   if (const gui::Hwnd msgbar = oWnd->MsgBarHwnd()) {
     height -= gui::GetClientRect(msgbar).Height() - 4;
   }
-  // A bar is recorded both as the owner's bar and in the slot of its side: it is taken off once.
-  std::shared_ptr<TControl>* const bar = oWnd->BarSlot(0);
   for (int side = 1; side <= 4; ++side) {
     std::shared_ptr<TControl>* slot = oWnd->BarSlot(side);
     if (slot == nullptr || *slot == nullptr) continue;

@@ -4,6 +4,7 @@
 #include "platform/xbase/context.h"
 #include "ui/look/appearance_tables.h"
 #include "ui/look/control_functions.h"
+#include "ui/look/host_controls.h"
 
 #include <array>
 #include <cmath>
@@ -169,6 +170,7 @@ Module LookModule() {
                 RegisterUiLookFunctions(table);
                 RegisterAppearanceTableFunctions(table);
                 RegisterLookControlFunctions(table);
+                RegisterHostControlFunctions(table);
               },
           .install_hooks = [] { SetFontMaker(MakeKitFont); }};
 }

@@ -555,6 +555,22 @@ bool REGISTERCLASS(std::string_view name, uint32_t style = 0, gui::WndProc proc 
 // The tooltip window shown (0 when none); whether one was shown recently.
 gui::Hwnd GETTOOLTIP();
 bool ToolTipShownRecently();
+// TC5TOOLTIP(): the hosting product's balloon as a plain program has it: an object of class
+// "TC5TOOLTIP" to send New to. New(nTop, nLeft, nBottom, nRight, oWnd, lDesign, nClrPane,
+// nClrBorder, ...) keeps the window and the two colours (the rest is the host's); cHeader, cBody
+// and cFoot are its texts; Show([nRow], [nCol]) closes the tooltip shown and shows this one as the
+// window's balloon (bold header, body, footer under a rule) below the window's client point
+// (default: its height + 7, 7), in its pane and border colours, and answers its handle; nothing
+// shows while header and body are both empty or the window has no handle. End() closes it.
+Value TC5TOOLTIP();
+// MENUDRAWITEMBLACK(nDrawItem, cPrompt, lSubMenu, hBitmap): the hosting product's drawing of a
+// menu item as a plain program has it: the kit draws the item of the draw-item record at address
+// nDrawItem (the WM_DRAWITEM lParam); whether it drew. False for an address of 0.
+bool MENUDRAWITEMBLACK(gui::LParam draw_item);
+// FILLSOLIDRECT(hDC, aRect, nColor): the hosting product's solid fill as a plain program has it:
+// fills {top, left, bottom, right} (right and bottom left out) of the device context with the
+// colour; nil. Nothing is drawn for a handle that names no device context or a short rectangle.
+Value FILLSOLIDRECT(const Value& dc, const Value& rect, const Value& colour);
 // The dark-look flag; _SETLOOK(n): dark for 2, normal otherwise (not during an activation);
 // hides the window titled "INFORMACIONEXTENDIDA". 0.
 bool LBLACKLOOK();

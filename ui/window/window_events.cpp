@@ -316,8 +316,8 @@ bool TWindow::HardCopy(int scale, bool user) {
   printer->device()->DrawBitmap(0, 0, static_cast<int>(width), static_cast<int>(height), *picture);
   if (host) {
     CallHost(page_end, {});
-    CallHost(end, {});
-    return true;
+    // The end answers whether the document was written; a host that answers nothing printed it.
+    return CallHost(end, {}).AsLogical(true);
   }
   printer->EndPage();
   return printer->End();

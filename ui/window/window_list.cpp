@@ -170,6 +170,13 @@ void RegisterWindowObjectFunctions(FunctionTable& table) {
   table.Register("READVAR", [](Args) -> Value { return READVAR(); });
   // Class functions: an object to send New to.
   table.Register("TDIALOG", [](Args) -> Value { return Value::FromObject(std::make_shared<TDialog>()); });
+  // The hosting product's balloon and menu-item drawing, as a plain program has them.
+  table.Register("TC5TOOLTIP", [](Args) -> Value { return TC5TOOLTIP(); });
+  table.Register("MENUDRAWITEMBLACK", [](Args args) -> Value {
+    return Value::Logical(MENUDRAWITEMBLACK(static_cast<gui::LParam>(args[0].AsNumber(0))));
+  });
+  table.Register("FILLSOLIDRECT",
+                 [](Args args) -> Value { return FILLSOLIDRECT(args[0], args[1], args[2]); });
   // Nothing loads a background picture for dialogs, so these answer "none".
   table.Register("HFONDO", [](Args) -> Value { return Value::Int(0); });
   table.Register("GETTRANSP", [](Args) -> Value {

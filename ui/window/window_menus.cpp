@@ -24,7 +24,31 @@ struct DarkLookFlag {
 constinit ContextSlot<DarkLookFlag> kDarkLookSlot("dark look");
 DarkLookFlag& DarkLook() { return CurrentContext().Get(kDarkLookSlot); }
 
+// The menu item a window is drawing now (WM_DRAWITEM of a menu), the only record that
+// MENUDRAWITEMBLACK by name may be given: a number from an expression is never taken as an address.
+struct MenuItemDrawing {
+  const gui::DrawItemStruct* record = nullptr;
+};
+constinit ContextSlot<MenuItemDrawing> kMenuItemDrawingSlot("menu item drawing");
+MenuItemDrawing& Drawing() { return CurrentContext().Get(kMenuItemDrawingSlot); }
+
 }  // namespace
+
+bool MENUDRAWITEMBLACK(gui::LParam draw_item) {
+  const gui::DrawItemStruct* record = Drawing().record;
+  if (record == nullptr || draw_item != reinterpret_cast<gui::LParam>(record)) return false;
+  return DrawKitMenuItem(*record);
+}
+
+Value FILLSOLIDRECT(const Value& dc, const Value& rect, const Value& colour) {
+  const auto whole = [](const Value& v) { return v.IsNumber() ? static_cast<int>(v.num()) : 0; };
+  gui::Dc* target = gui::DcFrom(static_cast<gui::Hgdi>(whole(dc)));
+  if (target == nullptr || !rect.IsArray() || rect.array()->items.size() < 4) return Value();
+  const auto& r = rect.array()->items;
+  gui::FillRect(*target, gui::Rect{whole(r[1]), whole(r[0]), whole(r[3]), whole(r[2])},
+                *gui::CreateSolidBrush(static_cast<gui::ColorRef>(whole(colour))));
+  return Value();
+}
 
 HostLook SetHostLook(HostLook host) { return std::exchange(Host(), std::move(host)); }
 
@@ -94,6 +118,11 @@ gui::LResult TWindow::DrawItem(gui::WParam w, gui::LParam l) {
   const auto& dis = *reinterpret_cast<const gui::DrawItemStruct*>(l);
   // Only the kind tells a menu item: a control made by New has the id 0 as well.
   if (dis.CtlType == gui::ODT_MENU) {
+    const gui::DrawItemStruct* outer = std::exchange(Drawing().record, &dis);
+    struct Restore {
+      const gui::DrawItemStruct* outer;
+      ~Restore() { Drawing().record = outer; }
+    } restore{outer};
     // Menu items: the pop-up menu, the system menu, then the window's menu.
     for (TMenu* m : {oPopup.get(), oSysMenu.get(), oMenu.get()}) {
       if (m == nullptr) continue;

@@ -50,6 +50,9 @@ struct TipState {
   std::string header, body, footer;
   std::vector<std::string> lines;
   int line_height = 14;
+  // The balloon's colours: its pane and its frame.
+  gui::ColorRef back = kBalloonBack;
+  gui::ColorRef frame = kBalloonFrame;
 };
 constinit ContextSlot<TipState> kTipSlot("tooltips");
 TipState& Tip() { return CurrentContext().Get(kTipSlot); }
@@ -130,9 +133,9 @@ gui::LResult BalloonProc(gui::Hwnd h, uint32_t msg, gui::WParam w, gui::LParam l
     gui::PaintStruct ps;
     gui::Dc dc = gui::BeginPaint(h, &ps);
     const gui::Rect r = gui::GetClientRect(h);
-    gui::FillRect(dc, r, *gui::CreateSolidBrush(kBalloonFrame));
-    gui::FillRect(dc, gui::Rect{1, 1, r.right - 1, r.bottom - 1}, *gui::CreateSolidBrush(kBalloonBack));
     const TipState& t = Tip();
+    gui::FillRect(dc, r, *gui::CreateSolidBrush(t.frame));
+    gui::FillRect(dc, gui::Rect{1, 1, r.right - 1, r.bottom - 1}, *gui::CreateSolidBrush(t.back));
     const BalloonLayout lay = LayOutBalloon(t);
     dc.SetBkMode(gui::kTransparent);
     dc.SetTextColor(0);
@@ -145,7 +148,7 @@ gui::LResult BalloonProc(gui::Hwnd h, uint32_t msg, gui::WParam w, gui::LParam l
     draw(t.body, false, lay.body);
     if (!t.footer.empty()) {
       gui::FillRect(dc, gui::Rect{6, lay.footer.top - 5, r.right - 6, lay.footer.top - 4},
-                    *gui::CreateSolidBrush(kBalloonFrame));
+                    *gui::CreateSolidBrush(t.frame));
       draw(t.footer, false, lay.footer);
     }
     gui::EndPaint(h, ps);
@@ -180,13 +183,32 @@ gui::Point Placed(gui::Hwnd subject, int row, int col, int width, int margin) {
 
 int DefaultRow(gui::Hwnd subject) { return gui::GetClientRect(subject).Height() + 7; }
 
+// Opens the balloon with the texts and colours of the tip state below `subject` (client
+// coordinates `row`, `col`) and makes it the tooltip shown; 0 when it could not be made.
+gui::Hwnd OpenBalloon(gui::Hwnd subject, int row, int col, const std::string& text) {
+  TipState& t = Tip();
+  RegisterTipClasses();
+  const BalloonLayout lay = LayOutBalloon(t);
+  const gui::Point at = Placed(subject, row, col, lay.width, 20);
+  // The tip window holds its text as its window text, as the system's tooltips do.
+  const gui::Hwnd tip = gui::CreateWindowEx(0, kBalloonClass, text, gui::WS_POPUP, at.x, at.y,
+                                            lay.width, lay.height, gui::GetAncestorRoot(subject));
+  if (tip != 0) t.shown = tip;
+  return tip;
+}
+
+void ShowOpened(gui::Hwnd tip) {
+  gui::ShowWindow(tip, gui::SW_SHOWNOACTIVATE);
+  gui::UpdateWindow(tip);
+  Tip().recent = true;
+}
+
 void ShowBalloon(const Subject& s, std::optional<int> row, std::optional<int> col,
                  std::optional<std::string> given) {
   TipState& t = Tip();
   if (t.shown != 0 || s.hwnd == 0) return;
   const std::string text = given ? *given : TextOf(s.text);
   if (text.empty()) return;
-  RegisterTipClasses();
   t.header = text;
   t.body = s.ex;
   t.footer = !s.foot.empty() ? s.foot
@@ -196,18 +218,13 @@ void ShowBalloon(const Subject& s, std::optional<int> row, std::optional<int> co
     t.header.clear();
     t.body = text;
   }
-  const BalloonLayout lay = LayOutBalloon(t);
-  const gui::Point at =
-      Placed(s.hwnd, row.value_or(DefaultRow(s.hwnd)), col.value_or(7), lay.width, 20);
-  // The tip window holds its text as its window text, as the system's tooltips do.
-  const gui::Hwnd tip = gui::CreateWindowEx(0, kBalloonClass, text, gui::WS_POPUP, at.x, at.y,
-                                            lay.width, lay.height, gui::GetAncestorRoot(s.hwnd));
+  t.back = kBalloonBack;
+  t.frame = kBalloonFrame;
+  const gui::Hwnd tip =
+      OpenBalloon(s.hwnd, row.value_or(DefaultRow(s.hwnd)), col.value_or(7), text);
   if (tip == 0) return;
-  t.shown = tip;
   if (s.window != nullptr && s.window->bToolTip) s.window->bToolTip(*s.window, tip);
-  gui::ShowWindow(tip, gui::SW_SHOWNOACTIVATE);
-  gui::UpdateWindow(tip);
-  t.recent = true;
+  ShowOpened(tip);
 }
 
 void ShowPlain(const Subject& s, std::optional<int> row, std::optional<int> col,
@@ -339,5 +356,71 @@ void TWindow::NcMouseMove() {
 gui::Hwnd GETTOOLTIP() { return Tip().shown; }
 
 bool ToolTipShownRecently() { return Tip().recent; }
+
+// The host's balloon as a plain program has it.
+class TC5ToolTip : public Object {
+ public:
+  const ClassInfo& Class() const override {
+    static const ClassInfo info =
+        ClassInfo("TC5TOOLTIP")
+            .Bind<&TC5ToolTip::cHeader>("cHeader")
+            .Bind<&TC5ToolTip::cBody>("cBody")
+            .Bind<&TC5ToolTip::cFoot>("cFoot")
+            .Bind<&TC5ToolTip::oWnd>("oWnd")
+            .Bind<&TC5ToolTip::nClrPane>("nClrPane")
+            .Bind<&TC5ToolTip::nClrBorder>("nClrBorder")
+            .Data("hWnd", [](Object& self) { return Value::Int(static_cast<TC5ToolTip&>(self).hWnd); })
+            .Method("New",
+                    [](Object& self, Args a) -> Value {
+                      auto& tip = static_cast<TC5ToolTip&>(self);
+                      tip.oWnd = a[4];
+                      if (a[6].IsNumber()) tip.nClrPane = a[6];
+                      if (a[7].IsNumber()) tip.nClrBorder = a[7];
+                      return Value::FromObject(self.shared_from_this());
+                    })
+            .Method("Show",
+                    [](Object& self, Args a) -> Value {
+                      auto& tip = static_cast<TC5ToolTip&>(self);
+                      tip.Show(a[0].IsNumber() ? std::optional<int>(static_cast<int>(a[0].num())) : std::nullopt,
+                               a[1].IsNumber() ? std::optional<int>(static_cast<int>(a[1].num())) : std::nullopt);
+                      return Value::Int(tip.hWnd);
+                    })
+            .Method("End", [](Object& self, Args) -> Value {
+              static_cast<TC5ToolTip&>(self).End();
+              return Value();
+            });
+    return info;
+  }
+
+  void Show(std::optional<int> row, std::optional<int> col) {
+    auto* window = oWnd.IsObject() ? dynamic_cast<TWindow*>(oWnd.object().get()) : nullptr;
+    const std::string header = TextOf(cHeader);
+    const std::string body = TextOf(cBody);
+    if (window == nullptr || window->hWnd == 0 || (header.empty() && body.empty())) return;
+    CloseShown();
+    TipState& t = Tip();
+    t.header = header;
+    t.body = body;
+    t.footer = TextOf(cFoot);
+    t.back = static_cast<gui::ColorRef>(nClrPane.AsNumber(kBalloonBack));
+    t.frame = static_cast<gui::ColorRef>(nClrBorder.AsNumber(kBalloonFrame));
+    hWnd = OpenBalloon(window->hWnd, row.value_or(DefaultRow(window->hWnd)), col.value_or(7),
+                       header.empty() ? body : header);
+    if (hWnd != 0) ShowOpened(hWnd);
+  }
+
+  void End() {
+    if (hWnd != 0 && Tip().shown == hWnd) CloseShown();
+    hWnd = 0;
+  }
+
+  Value cHeader = Value::Text(""), cBody = Value::Text(""), cFoot = Value::Text("");
+  Value oWnd;
+  Value nClrPane = Value::Int(kBalloonBack);
+  Value nClrBorder = Value::Int(kBalloonFrame);
+  gui::Hwnd hWnd = 0;
+};
+
+Value TC5TOOLTIP() { return Value::FromObject(std::make_shared<TC5ToolTip>()); }
 
 }  // namespace xb::ui

@@ -8,11 +8,9 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../scripts"))
-from bmp24 import bmp24  # noqa: E402
+from canvas import INK, KEY, Canvas  # noqa: E402
 
-KEY = (255, 0, 255)
 WHITE = (255, 255, 255)
-INK = (32, 32, 32)
 PAPER = (250, 250, 244)
 FOLDER = (235, 190, 70)
 FOLDER_DARK = (190, 140, 30)
@@ -22,81 +20,54 @@ YELLOW = (240, 200, 30)
 GREY = (128, 128, 128)
 
 
-def canvas(w, h, back):
-    return [[back] * w for _ in range(h)]
-
-
-def rect(px, x0, y0, x1, y1, fill, edge=INK):
-    for y in range(y0, y1 + 1):
-        for x in range(x0, x1 + 1):
-            border = x in (x0, x1) or y in (y0, y1)
-            px[y][x] = edge if border and edge else fill
-
-
-def folder(px, top, opened):
-    rect(px, 1, top, 6, top + 2, FOLDER_DARK)
-    rect(px, 1, top + 2, 14, top + 10, FOLDER)
+def folder(c, top, opened):
+    c.rect(1, top, 6, top + 2, FOLDER_DARK)
+    c.rect(1, top + 2, 14, top + 10, FOLDER)
     if opened:
         for i, y in enumerate(range(top + 5, top + 11)):
             for x in range(2 + i // 2, 15):
-                px[y][x] = FOLDER_DARK if x in (2 + i // 2, 14) or y in (top + 5, top + 10) else (250, 220, 120)
+                c.px[y][x] = FOLDER_DARK if x in (2 + i // 2, 14) or y in (top + 5, top + 10) else (250, 220, 120)
 
 
-def sheet(px, top, bottom):
-    rect(px, 3, top, 12, bottom, PAPER)
+def sheet(c, top, bottom):
+    c.rect(3, top, 12, bottom, PAPER)
     for y in range(top + 3, bottom - 1, 2):
         for x in range(5, 11):
-            px[y][x] = GREY
+            c.px[y][x] = GREY
 
 
-def line(px, x0, y0, x1, y1, colour, width):
-    steps = max(abs(x1 - x0), abs(y1 - y0), 1)
-    for i in range(steps + 1):
-        x = round(x0 + (x1 - x0) * i / steps)
-        y = round(y0 + (y1 - y0) * i / steps)
-        for dx in range(width):
-            for dy in range(width):
-                if 0 <= x + dx < 16 and 0 <= y + dy < 16:
-                    px[y + dy][x + dx] = colour
-
-
-def mark(px, kind):
+def mark(c, kind):
     """A mark over the sheet, big enough to tell at a glance: a green tick, a yellow pencil with
     a dark point, a red cross."""
     if kind == "enable":
-        line(px, 2, 9, 5, 12, GREEN, 2)
-        line(px, 5, 12, 13, 3, GREEN, 2)
+        c.line(2, 9, 5, 12, GREEN, 2)
+        c.line(5, 12, 13, 3, GREEN, 2)
     elif kind == "readonly":
-        line(px, 4, 12, 12, 4, YELLOW, 3)
-        line(px, 3, 14, 4, 13, INK, 1)
+        c.line(4, 12, 12, 4, YELLOW, 3)
+        c.line(3, 14, 4, 13, INK, 1)
     elif kind == "disable":
-        line(px, 4, 5, 12, 13, RED, 2)
-        line(px, 12, 5, 4, 13, RED, 2)
-
-
-def write(name, px):
-    with open(name, "wb") as f:
-        f.write(bmp24(px))
+        c.line(4, 5, 12, 13, RED, 2)
+        c.line(12, 5, 4, 13, RED, 2)
 
 
 def main():
     for name, opened in (("tri_cerrado.bmp", False), ("tri_abierto.bmp", True)):
-        px = canvas(16, 13, WHITE)
-        folder(px, 1, opened)
-        write(name, px)
-    px = canvas(16, 13, WHITE)
-    sheet(px, 0, 12)
-    write("tri_informe.bmp", px)
+        c = Canvas(16, 13, WHITE)
+        folder(c, 1, opened)
+        c.save(name)
+    c = Canvas(16, 13, WHITE)
+    sheet(c, 0, 12)
+    c.save("tri_informe.bmp")
     for name, opened in (("ti_cerrado.bmp", False), ("ti_abierto.bmp", True)):
-        px = canvas(16, 16, KEY)
-        folder(px, 3, opened)
-        write(name, px)
+        c = Canvas(16, 16, KEY)
+        folder(c, 3, opened)
+        c.save(name)
     for name, kind in (("bmpenable.bmp", "enable"), ("bmpreadonly.bmp", "readonly"),
                        ("bmpdisable.bmp", "disable")):
-        px = canvas(16, 16, KEY)
-        sheet(px, 0, 15)
-        mark(px, kind)
-        write(name, px)
+        c = Canvas(16, 16, KEY)
+        sheet(c, 0, 15)
+        mark(c, kind)
+        c.save(name)
 
 
 if __name__ == "__main__":

@@ -10,48 +10,42 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../scripts"))
-from bmp24 import bmp24  # noqa: E402
+from canvas import Canvas  # noqa: E402
 
-BACK = (255, 0, 255)
 BODY = (128, 128, 128)
 EDGE = (48, 48, 48)
 SLOT = (32, 32, 32)
 PAPER = (255, 255, 255)
 MARK = (200, 0, 0)
 LIGHT = (0, 160, 0)
+GLASS = (96, 160, 224)
+BLOCK = (176, 176, 176)
+WINDOW = (40, 80, 160)
+RIM = (32, 32, 32)
+HANDLE = (120, 60, 20)
 
 
 def printer():
-    p = [[BACK] * 32 for _ in range(32)]
-    # The sheet fed in at the back.
-    for y in range(2, 12):
-        for x in range(9, 23):
-            p[y][x] = EDGE if x in (9, 22) or y == 2 else PAPER
+    c = Canvas(32, 32)
+    # The sheet fed in at the back (its foot hidden by the body).
+    c.rect(9, 2, 22, 11, PAPER, EDGE)
     # The body with its paper slot and a green light.
-    for y in range(11, 23):
-        for x in range(2, 30):
-            p[y][x] = EDGE if x in (2, 29) or y in (11, 22) else BODY
-    for x in range(7, 25):
-        p[19][x] = SLOT
-    for y in (14, 15):
-        for x in (25, 26):
-            p[y][x] = LIGHT
+    c.rect(2, 11, 29, 22, BODY, EDGE)
+    c.rect(7, 19, 24, 19, SLOT, None)
+    c.rect(25, 14, 26, 15, LIGHT, None)
     # The sheet coming out, with the exclamation mark.
     for y in range(20, 31):
         for x in range(8, 24):
-            p[y][x] = EDGE if x in (8, 23) or y == 30 else PAPER
-    for y in range(21, 27):
-        for x in (15, 16):
-            p[y][x] = MARK
-    for y in (28, 29):
-        for x in (15, 16):
-            p[y][x] = MARK
-    return p
+            c.px[y][x] = EDGE if x in (8, 23) or y == 30 else PAPER
+    c.rect(15, 21, 16, 26, MARK, None)
+    c.rect(15, 28, 16, 29, MARK, None)
+    return c
 
 
 def bulb():
     size = 48
-    p = [[BACK] * size for _ in range(size)]
+    c = Canvas(size, size)
+    p = c.px
     glass, glow, base, rays = (255, 220, 40), (255, 245, 170), (140, 140, 150), (230, 170, 0)
     cx, cy, r = 24, 19, 12
     for y in range(size):
@@ -72,75 +66,54 @@ def bulb():
     for y in range(34, 42):
         for x in range(19, 30):
             p[y][x] = EDGE if x in (19, 29) or y % 2 == 1 else base
-    for y in range(42, 45):
-        for x in range(22, 27):
-            p[y][x] = EDGE
+    c.rect(22, 42, 26, 44, EDGE, None)
     # Rays around the glass.
     for (x0, y0, dx, dy) in ((24, 2, 0, -1), (7, 19, -1, 0), (41, 19, 1, 0),
                              (11, 6, -1, -1), (37, 6, 1, -1)):
         for i in range(4):
             for w in (0, 1):
-                x, y = x0 + dx * i + (w if dy else 0), y0 + dy * i + (w if dx else 0)
-                if 0 <= x < size and 0 <= y < size:
-                    p[y][x] = rays
-    return p
-
-
-with open("bmp_logo_qz_init_prn.bmp", "wb") as f:
-    f.write(bmp24(printer()))
-GLASS = (96, 160, 224)
-BLOCK = (176, 176, 176)
-WINDOW = (40, 80, 160)
-RIM = (32, 32, 32)
-HANDLE = (120, 60, 20)
+                c.put(x0 + dx * i + (w if dy else 0), y0 + dy * i + (w if dx else 0), rays)
+    return c
 
 
 def quorvia():
-    p = [[BACK] * 32 for _ in range(32)]
+    c = Canvas(32, 32)
     # The office block with its rows of windows.
-    for y in range(4, 30):
-        for x in range(3, 17):
-            p[y][x] = EDGE if x in (3, 16) or y in (4, 29) else BLOCK
+    c.rect(3, 4, 16, 29, BLOCK, EDGE)
     for y in range(7, 27, 4):
         for x in (6, 7, 12, 13):
-            p[y][x] = WINDOW
-            p[y + 1][x] = WINDOW
+            c.rect(x, y, x, y + 1, WINDOW, None)
     # The glass: a ring with a light lens and a handle down to the right corner.
     cx, cy, r = 19, 13, 8
     for y in range(32):
         for x in range(32):
             d = (x - cx) ** 2 + (y - cy) ** 2
             if d <= (r - 2) ** 2:
-                p[y][x] = GLASS
+                c.px[y][x] = GLASS
             elif d <= r * r:
-                p[y][x] = RIM
+                c.px[y][x] = RIM
     for i in range(9):
         for w in (0, 1, 2):
-            x, y = 24 + i + w - 1, 19 + i
-            if 0 <= x < 32 and 0 <= y < 32:
-                p[y][x] = HANDLE
-    return p
+            c.put(24 + i + w - 1, 19 + i, HANDLE)
+    return c
 
 
 def traffic_light(lit):
     colours = [((230, 0, 0), (90, 0, 0)), ((250, 200, 0), (100, 80, 0)), ((0, 200, 0), (0, 80, 0))]
-    p = [[BACK] * 32 for _ in range(32)]
-    for y in range(1, 31):
-        for x in range(9, 23):
-            p[y][x] = EDGE if x in (9, 22) or y in (1, 30) else (64, 64, 64)
+    c = Canvas(32, 32)
+    c.rect(9, 1, 22, 30, (64, 64, 64), EDGE)
     for lamp, (bright, dark) in enumerate(colours):
         cy = 6 + lamp * 10
         for y in range(cy - 4, cy + 5):
             for x in range(11, 21):
                 if (x - 15.5) ** 2 + (y - cy) ** 2 <= 16:
-                    p[y][x] = bright if lamp == lit else dark
-    return p
+                    c.px[y][x] = bright if lamp == lit else dark
+    return c
 
 
-with open("quorvia_bitmap.bmp", "wb") as f:
-    f.write(bmp24(quorvia()))
-for name, lamp in (("rojo", 0), ("amarillo", 1), ("verde", 2)):
-    with open("quorvia_semaforo_%s.bmp" % name, "wb") as f:
-        f.write(bmp24(traffic_light(lamp)))
-with open("bmpintro.bmp", "wb") as f:
-    f.write(bmp24(bulb()))
+if __name__ == "__main__":
+    printer().save("bmp_logo_qz_init_prn.bmp")
+    quorvia().save("quorvia_bitmap.bmp")
+    for name, lamp in (("rojo", 0), ("amarillo", 1), ("verde", 2)):
+        traffic_light(lamp).save("quorvia_semaforo_%s.bmp" % name)
+    bulb().save("bmpintro.bmp")

@@ -7,9 +7,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../scripts"))
-from bmp24 import bmp24  # noqa: E402
+from canvas import Canvas  # noqa: E402
 
-BACK = (255, 0, 255)
 FRAME = (96, 64, 32)
 DOOR = (176, 120, 56)
 DARK = (40, 40, 40)
@@ -17,7 +16,8 @@ ARROW = (0, 120, 0)
 
 
 def logo():
-    p = [[BACK] * 32 for _ in range(32)]
+    c = Canvas(32, 32)
+    p = c.px
     # The door frame and the dark opening.
     for y in range(3, 30):
         for x in range(4, 20):
@@ -29,14 +29,12 @@ def logo():
                 p[y][x] = DOOR
     p[17][9] = DARK
     # The arrow leaving to the right.
-    for x in range(14, 28):
-        for y in (15, 16):
-            p[y][x] = ARROW
+    c.rect(14, 15, 27, 16, ARROW, None)
     for i in range(5):
         for y in range(15 - i, 17 + i):
             p[y][27 - i] = ARROW
-    return p
+    return c
 
 
-with open("bmp_logo_qz.bmp", "wb") as f:
-    f.write(bmp24(logo()))
+if __name__ == "__main__":
+    logo().save("bmp_logo_qz.bmp")

@@ -111,6 +111,26 @@ class BrowseListingTest : public os::testing::TempFolderTest {
     return {};
   }
 
+  // Creates `file` with NOMBRE C 20 and SALDO N 10.2 holding `rows` (names in UTF-8) and opens it
+  // in a new area, the current one.
+  struct Balance {
+    const char* name;
+    double saldo;
+  };
+  void OpenBalances(const char* file, std::initializer_list<Balance> rows) {
+    const std::string path = Path(file);
+    ASSERT_TRUE(db::Areas().Create(path, {{"NOMBRE", 'C', 20, 0}, {"SALDO", 'N', 10, 2}}));
+    db::UseOptions use;
+    use.new_area = true;
+    ASSERT_TRUE(db::Areas().Use(path, use));
+    db::WorkArea& area = *db::Areas().Current();
+    for (const Balance& r : rows) {
+      ASSERT_TRUE(area.Append());
+      area.PutField(0, Value::Text(Cp1252FromUtf8(r.name)));
+      area.PutField(1, Value::Num(r.saldo, 10, 2));
+    }
+  }
+
   static std::vector<std::string> Lines(const std::string& page) {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -136,21 +156,10 @@ class BrowseListingTest : public os::testing::TempFolderTest {
 };
 
 TEST_F(BrowseListingTest, AKeyRangePrintsOnlyItsRecordsWithTheirNumbers) {
-  const std::string path = Path("Clientes.dbf");
-  ASSERT_TRUE(db::Areas().Create(path, {{"NOMBRE", 'C', 20, 0}, {"SALDO", 'N', 10, 2}}));
-  db::UseOptions use;
-  use.new_area = true;
-  ASSERT_TRUE(db::Areas().Use(path, use));
+  ASSERT_NO_FATAL_FAILURE(OpenBalances(
+      "Clientes.dbf",
+      {{"NAVARRO", 5}, {"MUÑOZ", 1234.5}, {"ALONSO", 7}, {"MURILLO", 88.25}, {"MARTIN", 3}}));
   db::WorkArea& area = *db::Areas().Current();
-  const struct {
-    const char* name;
-    double saldo;
-  } rows[] = {{"NAVARRO", 5}, {"MUÑOZ", 1234.5}, {"ALONSO", 7}, {"MURILLO", 88.25}, {"MARTIN", 3}};
-  for (const auto& r : rows) {
-    ASSERT_TRUE(area.Append());
-    area.PutField(0, Value::Text(Cp1252FromUtf8(r.name)));
-    area.PutField(1, Value::Num(r.saldo, 10, 2));
-  }
   db::IndexOnSpec by_name;
   by_name.tag = "NOMBRE";
   by_name.key = "NOMBRE";
@@ -294,21 +303,9 @@ TEST_F(BrowseListingTest, AnEmptyRangePrintsNoLine) {
 // The column browse prints its columns: headings, values through the column's picture, image
 // columns blank; the browse stays on its record.
 TEST_F(BrowseListingTest, AColumnBrowsePrintsItsColumns) {
-  const std::string path = Path("Saldos.dbf");
-  ASSERT_TRUE(db::Areas().Create(path, {{"NOMBRE", 'C', 20, 0}, {"SALDO", 'N', 10, 2}}));
-  db::UseOptions use;
-  use.new_area = true;
-  ASSERT_TRUE(db::Areas().Use(path, use));
+  ASSERT_NO_FATAL_FAILURE(
+      OpenBalances("Saldos.dbf", {{"ALONSO", 1234.5}, {"MUÑOZ", 7}, {"NAVARRO", 88.25}}));
   db::WorkArea& area = *db::Areas().Current();
-  const struct {
-    const char* name;
-    double saldo;
-  } rows[] = {{"ALONSO", 1234.5}, {"MUÑOZ", 7}, {"NAVARRO", 88.25}};
-  for (const auto& r : rows) {
-    ASSERT_TRUE(area.Append());
-    area.PutField(0, Value::Text(Cp1252FromUtf8(r.name)));
-    area.PutField(1, Value::Num(r.saldo, 10, 2));
-  }
   area.GoTo(2);
   std::vector<Value> args(26);
   args[0] = Value::Int(5);

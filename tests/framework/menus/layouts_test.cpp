@@ -444,6 +444,7 @@ TEST_F(LayoutsTest, TheEnvironmentResetErasesTheUsersLayoutsAndCallsTheHostsLogo
     EXPECT_EQ(driver_.Text(dlg), " Entorno");
     EXPECT_EQ(driver_.Text(driver_.FindById(dlg, 90)),
               " ¿ Desea recuperar los valores originales de fuentes y tamaños de ventana ?"_w);
+    EXPECT_EQ(driver_.SavePng(dlg, ::testing::TempDir() + "environment_reset.png"), "");
     driver_.Click(driver_.FindById(dlg, 553));
   });
   ENTORNO();

@@ -26,6 +26,8 @@
 #include "platform/os/clock.h"
 #include "platform/os/shell_open.h"
 #include "platform/xbase/codeblock.h"
+#include "platform/xbase/expression.h"
+#include "platform/xbase/memvar.h"
 #include "platform/xbase/text.h"
 #include "tests/stand_in/stand_in.h"
 #include "ui/window/dialog.h"
@@ -607,6 +609,49 @@ TEST_F(PanelLinkTest, AWebPageReDefinedOnADialogTakesItsPlaceholdersPlaceWhenThe
   PumpUntil([&] { return std::filesystem::exists(opened); });
   EXPECT_TRUE(std::filesystem::exists(opened)) << "the opener was not given the address";
   std::filesystem::remove(opened);
+  gui::SetExecutableResources(nullptr);
+}
+
+// The about box asks the hosting product for its browser component by name; without a host the
+// web browser is our page control, and no other component exists.
+TEST_F(PanelLinkTest, TheHostsBrowserComponentIsOurPageControl) {
+  auto parsed = gui::ResourceModule::Parse("pagina", kWebPageDialogScript,
+                                           [](std::string_view) { return std::nullopt; });
+  ASSERT_TRUE(parsed.ok()) << parsed.error;
+  gui::SetExecutableResources(parsed.module);
+  ui::TDialog::Options o;
+  o.resource = gui::ResourceName(30001);
+  auto dialog = ui::TDialog::New(o);
+  Memvars().Set("ODLG", Value::FromObject(dialog));
+  EXPECT_TRUE(expr::Evaluate("TACTIVEX():ReDefine(101, oDlg, 'Shell.Explorer.3')").IsNil())
+      << "no such component";
+  const Value web = expr::Evaluate("oWeb := TACTIVEX():ReDefine(101, oDlg, 'Shell.Explorer.2')");
+  ASSERT_TRUE(web.IsObject());
+  auto* page = dynamic_cast<TActiveX*>(web.object().get());
+  ASSERT_NE(page, nullptr);
+  const std::string opened = ::testing::TempDir() + "xb-about-page";
+  std::filesystem::remove(opened);
+  Memvars().Set("CPAGE", Value::Text(opened));
+  const std::string previous = os::ShellOpener();
+  os::SetShellOpener("touch");
+  std::string shown;
+  dialog->bStart = [&, d = dialog.get()] {
+    ASSERT_NE(page->hWnd, 0u);
+    EXPECT_EQ(gui::GetParent(page->hWnd), d->hWnd);
+    EXPECT_EQ(gui::GetDlgItem(d->hWnd, 101), 0u) << "in the placeholder's place";
+    EXPECT_EQ(gui::GetClassName(page->hWnd), kWebHostClass);
+    expr::Evaluate("oWeb:Do('Navigate', cPage)");
+    shown = gui::GetWindowText(page->hWnd);
+    d->End(1);
+  };
+  dialog->Activate({});
+  os::SetShellOpener(previous);
+  EXPECT_EQ(shown, opened) << "the page shows its address";
+  EXPECT_EQ(page->cUrl, opened);
+  PumpUntil([&] { return std::filesystem::exists(opened); });
+  EXPECT_TRUE(std::filesystem::exists(opened)) << "the opener was not given the address";
+  std::filesystem::remove(opened);
+  Memvars().Clear();
   gui::SetExecutableResources(nullptr);
 }
 

@@ -487,7 +487,6 @@ TEST_F(LoginTest, TouchFormByNameShowsTheKeyboardButton) {
   EXPECT_TRUE(LISTACTIL().AsLogical(false));
   EXPECT_EQ(Incidents(),
             (std::vector<std::string>{"00|Supervisor|Acceso cancelado por el usuario..|3|   "}));
-  Functions().Register("SHOWTECLADO", [](Args) { return Value(); });
   LISTACTIL(Value::Logical(false));
 }
 

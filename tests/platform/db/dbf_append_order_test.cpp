@@ -177,6 +177,37 @@ std::vector<size_t> Unflushed(const std::vector<DiskStep>& steps, size_t n) {
   return out;
 }
 
+// Makes `table` anew with `records` records, then runs `change` on it through a recording env,
+// open shared or exclusive, and closes it (its flushes handed to write-behind when asked); returns
+// the steps, `before` receives the files' bytes from before.
+std::vector<DiskStep> RecordChange(const std::string& table, const std::string& memo,
+                                   uint32_t records, bool shared, bool write_behind,
+                                   std::map<std::string, std::string>& before,
+                                   const std::function<void(DbfTable&)>& change) {
+  WriteRecords(table, records).reset();
+  before = {{table, ReadBytes(table)}, {memo, ReadBytes(memo)}};
+  if (write_behind) os::EnableWriteBehind(2);
+  StepRecordingEnv env(os::CurrentEnv());
+  {
+    os::ScopedEnv use(env);
+    auto t = OpenOrDie(table, {.exclusive = !shared});
+    if (!t) return {};
+    change(*t);
+    const Status closed = write_behind ? t->CloseBehind() : t->Close();
+    EXPECT_TRUE(closed.ok()) << closed.ToString();
+    EXPECT_TRUE(os::WriteBehindBarrier().ok());
+  }
+  return env.steps();
+}
+
+// The fixture of the cases of one kind of change.
+template <typename Case>
+class ChangeOrder : public ::testing::TestWithParam<Case> {
+ protected:
+  void TearDown() override { (void)os::DisableWriteBehind(); }
+  ScratchDir dir_;
+};
+
 struct AppendCase {
   const char* name;
   bool memos;          // the new records carry memos
@@ -187,11 +218,7 @@ struct AppendCase {
 
 void PrintTo(const AppendCase& c, std::ostream* os) { *os << c.name; }
 
-class AppendOrder : public ::testing::TestWithParam<AppendCase> {
- protected:
-  void TearDown() override { (void)os::DisableWriteBehind(); }
-  ScratchDir dir_;
-};
+class AppendOrder : public ChangeOrder<AppendCase> {};
 
 constexpr uint32_t kBefore = 3;
 constexpr uint32_t kAdded = 2;
@@ -201,32 +228,21 @@ constexpr uint32_t kAdded = 2;
 std::vector<DiskStep> AppendRecorded(const AppendCase& c, const std::string& table,
                                      const std::string& memo,
                                      std::map<std::string, std::string>& before) {
-  WriteRecords(table, kBefore).reset();
-  before = {{table, ReadBytes(table)}, {memo, ReadBytes(memo)}};
-  if (c.write_behind) os::EnableWriteBehind(2);
-  StepRecordingEnv env(os::CurrentEnv());
-  {
-    os::ScopedEnv use(env);
-    auto t = OpenOrDie(table, {.exclusive = !c.shared});
-    if (!t) return {};
-    const int id = t->FieldIndex("ID"), notes = t->FieldIndex("NOTES");
+  return RecordChange(table, memo, kBefore, c.shared, c.write_behind, before, [&c](DbfTable& t) {
+    const int id = t.FieldIndex("ID"), notes = t.FieldIndex("NOTES");
     std::string records;
     for (uint32_t n = kBefore + 1; n <= kBefore + kAdded; ++n) {
-      std::string record = t->BlankRecord();
-      EXPECT_TRUE(t->SetValue(id, Value::Int(n), record).ok());
-      if (c.memos) EXPECT_TRUE(t->SetValue(notes, Value::Memo("the note of record " + std::to_string(n)), record).ok());
+      std::string record = t.BlankRecord();
+      EXPECT_TRUE(t.SetValue(id, Value::Int(n), record).ok());
+      if (c.memos) EXPECT_TRUE(t.SetValue(notes, Value::Memo("the note of record " + std::to_string(n)), record).ok());
       if (c.bulk) {
         records += record;
       } else {
-        EXPECT_TRUE(t->AppendRecord(record).ok());
+        EXPECT_TRUE(t.AppendRecord(record).ok());
       }
     }
-    if (c.bulk) EXPECT_TRUE(t->AppendMany(records).ok());
-    const Status closed = c.write_behind ? t->CloseBehind() : t->Close();
-    EXPECT_TRUE(closed.ok()) << closed.ToString();
-    EXPECT_TRUE(os::WriteBehindBarrier().ok());
-  }
-  return env.steps();
+    if (c.bulk) EXPECT_TRUE(t.AppendMany(records).ok());
+  });
 }
 
 TEST_P(AppendOrder, NoCountReachesTheDiskBeforeTheRecordsItCounts) {
@@ -390,11 +406,7 @@ struct RewriteCase {
 
 void PrintTo(const RewriteCase& c, std::ostream* os) { *os << c.name; }
 
-class RewriteOrder : public ::testing::TestWithParam<RewriteCase> {
- protected:
-  void TearDown() override { (void)os::DisableWriteBehind(); }
-  ScratchDir dir_;
-};
+class RewriteOrder : public ChangeOrder<RewriteCase> {};
 
 constexpr uint32_t kRewritten = 6;
 
@@ -404,34 +416,23 @@ constexpr uint32_t kRewritten = 6;
 std::vector<DiskStep> RewriteRecorded(const RewriteCase& c, const std::string& table,
                                       const std::string& memo,
                                       std::map<std::string, std::string>& before) {
-  WriteRecords(table, kRewritten).reset();
-  before = {{table, ReadBytes(table)}, {memo, ReadBytes(memo)}};
-  if (c.write_behind) os::EnableWriteBehind(2);
-  StepRecordingEnv env(os::CurrentEnv());
-  {
-    os::ScopedEnv use(env);
-    auto t = OpenOrDie(table, {.exclusive = !c.shared});
-    if (!t) return {};
-    const int name = t->FieldIndex("NAME"), notes = t->FieldIndex("NOTES");
+  return RecordChange(table, memo, kRewritten, c.shared, c.write_behind, before, [&c](DbfTable& t) {
+    const int name = t.FieldIndex("NAME"), notes = t.FieldIndex("NOTES");
     std::string records, record;
     for (uint32_t r = 2; r <= kRewritten; ++r) {
-      EXPECT_TRUE(t->ReadRecord(r, record).ok());
-      EXPECT_TRUE(t->SetValue(name, Value::Text("Rewritten " + std::to_string(r)), record).ok());
-      EXPECT_TRUE(t->SetValue(notes, Value::Memo(std::string(300, 'a' + r)), record).ok());
+      EXPECT_TRUE(t.ReadRecord(r, record).ok());
+      EXPECT_TRUE(t.SetValue(name, Value::Text("Rewritten " + std::to_string(r)), record).ok());
+      EXPECT_TRUE(t.SetValue(notes, Value::Memo(std::string(300, 'a' + r)), record).ok());
       if (c.bulk) {
         records += record;
       } else {
-        if (c.shared) EXPECT_TRUE(t->LockRecord(r).ok());
-        EXPECT_TRUE(t->WriteRecord(r, record).ok());
-        if (c.shared) EXPECT_TRUE(t->UnlockRecord(r).ok());
+        if (c.shared) EXPECT_TRUE(t.LockRecord(r).ok());
+        EXPECT_TRUE(t.WriteRecord(r, record).ok());
+        if (c.shared) EXPECT_TRUE(t.UnlockRecord(r).ok());
       }
     }
-    if (c.bulk) EXPECT_TRUE(t->WriteRecords(2, records).ok());
-    const Status closed = c.write_behind ? t->CloseBehind() : t->Close();
-    EXPECT_TRUE(closed.ok()) << closed.ToString();
-    EXPECT_TRUE(os::WriteBehindBarrier().ok());
-  }
-  return env.steps();
+    if (c.bulk) EXPECT_TRUE(t.WriteRecords(2, records).ok());
+  });
 }
 
 TEST_P(RewriteOrder, EveryStateAPowerLossLeavesReadsEachRecordWithItsMemo) {

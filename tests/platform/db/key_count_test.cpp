@@ -16,7 +16,10 @@
 #include <vector>
 
 #include "platform/db/cdx_file.h"
+#include "platform/db/cdx_internal.h"
 #include "platform/db/index_order.h"
+#include "platform/os/env.h"
+#include "platform/os/file.h"
 #include "platform/os/io_counts.h"
 #include "platform/xbase/function_table.h"
 #include "tests/platform/db/dbf_table_fixture.h"
@@ -262,6 +265,28 @@ TEST_F(KeyCountTest, AnotherHandlesChangesAreCounted) {
   b.Unlock();
   ExpectAgreesWithWalk(a, "after the other handle's changes", true);
   EXPECT_EQ(a.KeyCount(true), kRecords - kRecords / 7 - 3 + 1 + 1);
+}
+
+// A handle that tells of a table change inside a read of its own keeps the read's lock after it:
+// no other handle may change the index until the read ends.
+TEST_F(KeyCountTest, ATableChangeInsideAReadKeepsTheReadsLock) {
+  Journal();
+  Areas().CloseCurrent();
+  auto reader = CdxFile::Open(Path("t.cdx"), {.shared = true});
+  auto probe = os::CurrentEnv().Open(Path("t.cdx"), {});
+  ASSERT_TRUE(reader.ok() && probe.ok());
+  auto other_may_write = [&] {
+    const bool got = probe.value()->LockRange(cdx_internal::kIndexLockByte, 1, os::LockKind::kExclusive, false).ok();
+    if (got) (void)probe.value()->UnlockRange(cdx_internal::kIndexLockByte, 1);
+    return got;
+  };
+  ASSERT_TRUE(reader.value()->BeginRead().ok());
+  ASSERT_TRUE(reader.value()->BeginTableChange().ok());
+  EXPECT_FALSE(other_may_write());
+  reader.value()->EndTableChange();
+  EXPECT_FALSE(other_may_write()) << "the read lost its lock";
+  reader.value()->EndRead();
+  EXPECT_TRUE(other_may_write());
 }
 
 // In another process: a deletion is counted; so is a writer that stopped after it told the

@@ -1,7 +1,6 @@
 // The X11 display on a private Xvfb: what the X server shows is what the window system drew,
 // and a person's mouse and keys (XTEST) and the window manager's close button reach the dialogs
 // as the system's own messages.
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -370,16 +369,8 @@ TEST_F(X11DisplayTest, TheDemoSaysWhatItWaitsForAndSavesEachWindow) {
   std::filesystem::create_directories(folder);
   const std::string said_file = (folder / "stderr.txt").string();
   const std::string png_arg = "--png=" + folder.string();
-  const pid_t child = fork();
+  const pid_t child = StartOnServer(*server, demo, {"--display=x11", png_arg}, said_file);
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    const int err = open(said_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (err < 0) _exit(126);
-    dup2(err, STDERR_FILENO);
-    setenv("DISPLAY", server->display_name().c_str(), 1);
-    execl(demo.c_str(), "gui-demo", "--display=x11", png_arg.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
   const auto said = [&] {
     std::ifstream in(said_file);
     std::stringstream text;

@@ -1,16 +1,23 @@
 // What the display tests need of a real X server: a private Xvfb started once per test program,
-// the X11 display installed on it, and a second connection (the "person") that reads pixels
-// back, moves the mouse, presses keys through the XTEST extension and presses a window's close
-// button as a window manager would.
+// the X11 display installed on it, a way to start one of our programs on it, and a second
+// connection (the "person") that reads pixels back, moves the mouse, presses keys through the
+// XTEST extension and presses a window's close button as a window manager would.
 // Include it after every other header.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 #include "platform/gui/display.h"
 #include "platform/gui/display_x11.h"
@@ -33,6 +40,26 @@ inline XvfbServer* SharedXvfb(std::string* error) {
   static std::unique_ptr<XvfbServer> server = XvfbServer::Start(&why);
   *error = why;
   return server.get();
+}
+
+// Starts the program at `path` with `args` as a child process showing its windows on `server`,
+// its error stream written to the file `said_file`; the child's process id, or -1.
+inline pid_t StartOnServer(const XvfbServer& server, const std::string& path,
+                           const std::vector<std::string>& args, const std::string& said_file) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  std::vector<char*> argv{const_cast<char*>(name.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int err = open(said_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err < 0) _exit(126);
+    dup2(err, STDERR_FILENO);
+    setenv("DISPLAY", server.display_name().c_str(), 1);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  return child;
 }
 
 class X11Probe {

@@ -12,6 +12,7 @@
 #include "platform/gui/color.h"
 #include "platform/gui/font.h"
 #include "platform/kit/font.h"
+#include "platform/xbase/expression.h"
 #include "platform/xbase/function_table.h"
 #include "platform/os/ini_file.h"
 #include "platform/xbase/text.h"
@@ -220,6 +221,59 @@ TEST_F(PrinterTest, ByName) {
   EXPECT_EQ(p.GetData("cFile").text(), pdf);
   ASSERT_EQ(PdfPageCount(pdf), 1);
   EXPECT_EQ(FirstLine(PdfPageTexts(pdf)[0]), "Informe de la configuración");
+}
+
+
+// The printing functions a hosting product may give, as a program without a host has them: a
+// window's picture printed between _PRINTBEGIN and _PRINTEND is one document of the default
+// printer; without a printer, or without a begun document, the end says nothing was written.
+TEST_F(PrinterTest, PrintingFunctionsByNameMakeOneDocument) {
+  RegisterKitFunctions(Functions());
+  struct Case {
+    const char* name;
+    bool printer;
+    const char* text;
+    bool written;
+  };
+  const Case cases[] = {
+      {"a document of two pages", true,
+       "oPrn := _PRINTBEGIN('Ventana', .F., .F., NIL, .T.), _PAGEBEGIN(), _PAGEEND(),"
+       " _PAGEBEGIN(), _PAGEEND(), _PRINTEND()",
+       true},
+      {"no printer installed", false,
+       "oPrn := _PRINTBEGIN('Ventana', .F., .F., NIL, .T.), _PAGEBEGIN(), _PAGEEND(), _PRINTEND()",
+       false},
+      {"an end without a begin", true, "_PAGEBEGIN(), _PAGEEND(), _PRINTEND()", false},
+      {"a second end", true,
+       "oPrn := _PRINTBEGIN('Ventana', .F., .F., NIL, .T.), _PAGEBEGIN(), _PAGEEND(), _PRINTEND(),"
+       " _PRINTEND()",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(Path("Impresos"));
+    std::filesystem::remove(Path("WINDOWS/win.ini"));
+    if (c.printer) InstallPrinter();
+    const Value ended = expr::Evaluate(c.text);
+    ASSERT_TRUE(ended.IsLogical());
+    EXPECT_EQ(ended.logical(), c.written);
+    if (std::string_view(c.name) == "a document of two pages") {
+      EXPECT_EQ(PdfPageCount(Path("Impresos/Ventana.pdf")), 2);
+      EXPECT_EQ(expr::Evaluate("oPrn:nPage").num(), 2) << "_PRINTBEGIN answers the printer";
+    }
+    if (!c.written && c.printer) {
+      EXPECT_EQ(Listing("Impresos"), std::string(std::string_view(c.name) == "a second end"
+                                                     ? "Ventana.pdf"
+                                                     : ""));
+    }
+  }
+  InstallPrinter();
+  const Value made = expr::Evaluate("_TPRINTER('Listado', .F., .T.)");
+  ASSERT_TRUE(made.IsObject());
+  auto* printer = dynamic_cast<TPrinter*>(made.object().get());
+  ASSERT_NE(printer, nullptr);
+  EXPECT_TRUE(printer->lMeta()) << "the preview flag";
+  EXPECT_EQ(printer->cDocument(), "Listado");
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 
 #include "platform/os/env.h"
@@ -68,19 +67,11 @@ class HttpsServer {
     if (!cert.ok()) return;
     auto made = cert.value()->Wait();
     if (!made.ok() || made.value() != 0) return;
-    process_ = StartPythonServer(kHttpsServerScript, folder_, &port_);
+    server_.Start(kHttpsServerScript, folder_);
   }
-  ~HttpsServer() {
-    if (process_) {
-      (void)process_->Kill();
-      (void)process_->Wait();
-    }
-  }
-  HttpsServer(const HttpsServer&) = delete;
-  HttpsServer& operator=(const HttpsServer&) = delete;
 
-  bool ok() const { return port_ != 0; }
-  std::string url() const { return "https://127.0.0.1:" + std::to_string(port_); }
+  bool ok() const { return server_.port() != 0; }
+  std::string url() const { return "https://127.0.0.1:" + std::to_string(server_.port()); }
   // The certificate the server shows, to trust.
   std::string ca_file() const { return folder_ + "/cert.pem"; }
 
@@ -105,8 +96,7 @@ class HttpsServer {
 
  private:
   std::string folder_;
-  std::unique_ptr<Process> process_;
-  int port_ = 0;
+  PythonServer server_;
 };
 
 }  // namespace xb::os::testing

@@ -46,22 +46,38 @@ inline std::string ReadBytes(const std::string& path) {
   return s.str();
 }
 
-// Starts a python3 server program given its folder as argv[1], which writes the port it listens
-// on to the file "port" there (through a rename, so the file is never read half written), and
-// waits for that file: `*port` is 0 when the server did not start. The caller kills the process.
-inline std::unique_ptr<Process> StartPythonServer(const char* script, const std::string& folder,
-                                                  int* port) {
-  *port = 0;
-  auto child = CurrentEnv().Spawn({PythonProgram(), "-I", "-S", "-c", script, folder});
-  if (!child.ok()) return nullptr;
-  const std::string port_file = folder + "/port";
-  // A loaded machine can take seconds to start python3.
-  for (int i = 0; i < 3000 && !std::filesystem::exists(port_file); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+// A python3 server program given its folder as argv[1], which writes the port it listens on to
+// the file "port" there (through a rename, so the file is never read half written). `Start` waits
+// for that file: `port()` is 0 when the server did not start. Stopped when the object goes.
+class PythonServer {
+ public:
+  PythonServer() = default;
+  ~PythonServer() {
+    if (process_) {
+      (void)process_->Kill();
+      (void)process_->Wait();
+    }
   }
-  *port = std::atoi(ReadBytes(port_file).c_str());
-  return std::move(child.value());
-}
+  PythonServer(const PythonServer&) = delete;
+  PythonServer& operator=(const PythonServer&) = delete;
+
+  void Start(const char* script, const std::string& folder) {
+    auto child = CurrentEnv().Spawn({PythonProgram(), "-I", "-S", "-c", script, folder});
+    if (!child.ok()) return;
+    process_ = std::move(child.value());
+    const std::string port_file = folder + "/port";
+    // A loaded machine can take seconds to start python3.
+    for (int i = 0; i < 3000 && !std::filesystem::exists(port_file); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    port_ = std::atoi(ReadBytes(port_file).c_str());
+  }
+  int port() const { return port_; }
+
+ private:
+  std::unique_ptr<Process> process_;
+  int port_ = 0;
+};
 
 // The server's program: argv[1] is its folder. It writes "port" there when listening, and for
 // each message n "n.from", "n.to" (one recipient a line) and "n.data" (the message's bytes,
@@ -126,19 +142,11 @@ class SmtpSink {
  public:
   explicit SmtpSink(std::string folder) : folder_(std::move(folder)) {
     std::filesystem::create_directories(folder_);
-    process_ = StartPythonServer(kSmtpSinkScript, folder_, &port_);
+    server_.Start(kSmtpSinkScript, folder_);
   }
-  ~SmtpSink() {
-    if (process_) {
-      (void)process_->Kill();
-      (void)process_->Wait();
-    }
-  }
-  SmtpSink(const SmtpSink&) = delete;
-  SmtpSink& operator=(const SmtpSink&) = delete;
 
-  int port() const { return port_; }
-  std::string url() const { return "smtp://127.0.0.1:" + std::to_string(port_); }
+  int port() const { return server_.port(); }
+  std::string url() const { return "smtp://127.0.0.1:" + std::to_string(port()); }
   // Message n (1-based) as received; empty when there is none.
   std::string Data(int n) const { return ReadBytes(folder_ + "/" + std::to_string(n) + ".data"); }
   std::string Recipients(int n) const { return ReadBytes(folder_ + "/" + std::to_string(n) + ".to"); }
@@ -151,8 +159,7 @@ class SmtpSink {
 
  private:
   std::string folder_;
-  std::unique_ptr<Process> process_;
-  int port_ = 0;
+  PythonServer server_;
 };
 
 // A mail file as python3's email package reads it: the decoded headers (UTF-8), the plain-text

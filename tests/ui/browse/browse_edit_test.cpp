@@ -107,21 +107,7 @@ TEST_F(BrowseEditTest, TextThatDoesNotConvertIsRefusedAndTheFieldKept) {
 // the record as stored, so the user starts from the other user's text, not the shown one.
 TEST_F(BrowseEditTest, TheEditorStartsFromTheRecordAsStoredUnderTheLock) {
   db::WorkArea& area = Open();
-  {
-    db::UseOptions o;
-    o.new_area = true;
-    o.shared = true;
-    o.alias = "OTRO";
-    ASSERT_TRUE(db::Areas().Use(path_, o));
-    db::WorkArea& other = *db::Areas().Current();
-    other.GoTo(1);
-    ASSERT_TRUE(other.RLock());
-    other.PutField(1, Value::Text("Cobro cambiado"));
-    other.Commit();
-    other.Unlock();
-    db::Areas().CloseCurrent();
-    db::Areas().Select(area.number());
-  }
+  ChangeAsAnotherUser(path_, 1, 1, Value::Text("Cobro cambiado"), area.number());
   std::string started;
   ASSERT_TRUE(EditCell(2, "Pago", [&] {
     started = driver_.Text(driver_.FindByClass(driver_.CurrentDialog(), "Edit"));

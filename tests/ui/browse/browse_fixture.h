@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -73,6 +74,26 @@ class RecordLockInChild {
   int to_child_ = -1, from_child_ = -1;
   bool held_ = false;
 };
+
+// Another user's change: field `field` of record `recno` of the table at `path` set to `value`
+// through an area of its own, opened shared, locked, committed and closed; area `back` is selected
+// again.
+inline void ChangeAsAnotherUser(const std::string& path, uint32_t recno, int field,
+                                const Value& value, int back) {
+  db::UseOptions o;
+  o.new_area = true;
+  o.shared = true;
+  o.alias = "OTRO";
+  ASSERT_TRUE(db::Areas().Use(path, o));
+  db::WorkArea& other = *db::Areas().Current();
+  other.GoTo(recno);
+  ASSERT_TRUE(other.RLock());
+  other.PutField(field, value);
+  other.Commit();
+  other.Unlock();
+  db::Areas().CloseCurrent();
+  db::Areas().Select(back);
+}
 
 // A get made as a row editor's build block makes its controls: on `owner` (the editor's dialog)
 // at 0, 0 in pixels, over the get/set block `var`, with a valid block and a change block when
@@ -196,6 +217,14 @@ class BrowseTest : public ::testing::Test {
 
   // The middle y of data row n (1-based) of the browse.
   int RowY(int n) { return n * browse_->nHRow() + browse_->nHRow() / 2; }
+
+  // With XB_LOOK_PNG naming a folder, the window's picture goes there as `name`.png, to be
+  // looked at.
+  void KeepPng(gui::Hwnd hwnd, const std::string& name) {
+    if (const char* folder = std::getenv("XB_LOOK_PNG")) {
+      EXPECT_EQ(driver_.SavePng(hwnd, std::string(folder) + "/" + name + ".png"), "");
+    }
+  }
 
   // Puts the keyboard focus on the browse as a click on its current row would.
   void Focus() {

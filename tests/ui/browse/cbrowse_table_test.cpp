@@ -243,21 +243,7 @@ TEST_F(ColumnTableTest, AnEditedCellIsWrittenUnderTheRecordsLock) {
 TEST_F(ColumnTableTest, AnotherUsersChangeMadeBeforeTheEditorOpenedIsKept) {
   db::WorkArea& area = Clientes();
   const uint32_t recno = area.RecNo();
-  {
-    db::UseOptions o;
-    o.new_area = true;
-    o.shared = true;
-    o.alias = "OTRO";
-    ASSERT_TRUE(db::Areas().Use(path_, o));
-    db::WorkArea& other = *db::Areas().Current();
-    other.GoTo(recno);
-    ASSERT_TRUE(other.RLock());
-    other.PutField(0, Value::Text("ALBA MARIA"));
-    other.Commit();
-    other.Unlock();
-    db::Areas().CloseCurrent();
-    db::Areas().Select(area.number());
-  }
+  ChangeAsAnotherUser(path_, recno, 0, Value::Text("ALBA MARIA"), area.number());
   std::string editor_started;
   ASSERT_TRUE(EditCell(1, "ALBA MARIA LUISA", [&] {
     editor_started = driver_.Text(driver_.FindByClass(driver_.CurrentDialog(), "Edit"));

@@ -44,12 +44,6 @@ class CellEditorTest : public BrowseTest {
     driver_.WhenWindowOpens(std::move(act));
     return RunCellEditor(e, value);
   }
-  // With XB_LOOK_PNG set, the window's picture goes there as `name`.png, to be looked at.
-  void Keep(gui::Hwnd hwnd, const std::string& name) {
-    if (const char* folder = std::getenv("XB_LOOK_PNG")) {
-      EXPECT_EQ(driver_.SavePng(hwnd, std::string(folder) + "/" + name + ".png"), "");
-    }
-  }
   // Clears the field, types `text`.
   void Retype(gui::Hwnd editor, const std::string& text) {
     const gui::Hwnd get = driver_.FindByClass(editor, "Edit");
@@ -100,7 +94,7 @@ TEST_F(CellEditorTest, TheEditorLiesOnePixelInsideTheCellWithItsSize) {
     gui::Rect window, get, picture;
     bool picture_shown = false, picture_drawn = false;
     Run(e, &value, [&](gui::Hwnd editor) {
-      Keep(editor, std::string("cell_editor_") + (c.lookup ? "lookup" : "plain"));
+      KeepPng(editor, std::string("cell_editor_") + (c.lookup ? "lookup" : "plain"));
       window = gui::GetWindowRect(editor);
       get = gui::MapWindowRect(0, editor, gui::GetWindowRect(driver_.FindByClass(editor, "Edit")));
       const gui::Hwnd p = driver_.FindByClass(editor, kBitmapClass);
@@ -163,7 +157,7 @@ TEST_F(CellEditorTest, ALogicalIsChosenAsSiOrNo) {
       const gui::Hwnd combo = driver_.FindByClass(editor, "ComboBox");
       ASSERT_NE(combo, 0u);
       shown = driver_.Text(combo);
-      if (c.keys.size() == 1) Keep(editor, "cell_editor_si_no");
+      if (c.keys.size() == 1) KeepPng(editor, "cell_editor_si_no");
       for (int key : c.keys) driver_.PressKey(key);
     });
     EXPECT_EQ(shown, c.shown) << c.name;
@@ -267,7 +261,7 @@ TEST_F(CellEditorTest, TheMemoEditorGivesBackTheWholeTextOnlyWhenAccepted) {
     driver_.WhenWindowOpens([&](gui::Hwnd editor) {
       title = gui::GetWindowText(editor);
       TypeAtEnd(editor, "\r\nTercera");
-      Keep(editor, "memo_editor");
+      KeepPng(editor, "memo_editor");
       driver_.Click(driver_.FindByCaption(editor, c.button));
     });
     EXPECT_EQ(MemoEdit(&memo, "Editar: Notas", dialog_.get()), c.accepted) << c.name;
@@ -392,7 +386,7 @@ TEST_F(RowEditorTest, TheRowEditorLiesOverTheRowAndTheLookupPictureShowsWithTheF
     picture_focused = driver_.IsVisible(p);
     picture = gui::MapWindowRect(0, editor, gui::GetWindowRect(p));
     third_focused = gui::MapWindowRect(0, editor, gui::GetWindowRect(gets[2]));
-    Keep(editor, "row_editor");
+    KeepPng(editor, "row_editor");
     driver_.Click(p);
     driver_.PressKey(gui::VK_ESCAPE);
   });

@@ -141,12 +141,6 @@ class QZBrowseTest : public ColumnBrowseTest {
     }
     return fields;
   }
-  void KeepPng(gui::Hwnd hwnd, const std::string& name) {
-    if (const char* folder = std::getenv("XB_LOOK_PNG")) {
-      EXPECT_EQ(driver_.SavePng(hwnd, std::string(folder) + "/" + name + ".png"), "");
-    }
-  }
-
   std::shared_ptr<TQZBrowse> qz_;
   std::string path_;
   int area_ = 0;

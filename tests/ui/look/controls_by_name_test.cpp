@@ -16,6 +16,7 @@
 #include "platform/os/clock.h"
 #include "platform/xbase/expression.h"
 #include "platform/xbase/memvar.h"
+#include "tests/ui/look/look_fixture.h"
 #include "ui/kit/meter.h"
 #include "ui/look/combo_tooltip.h"
 #include "ui/look/dialogs/colours.h"
@@ -48,7 +49,7 @@ BEGIN
 END
 )";
 
-class ControlsByNameTest : public ::testing::Test {
+class ControlsByNameTest : public test::ByNameDialogTest {
  protected:
   ControlsByNameTest() : clock_guard_(clock_) {
     RegisterWindowFunctions(Functions());
@@ -56,10 +57,6 @@ class ControlsByNameTest : public ::testing::Test {
     RegisterDatePickerFunctions(Functions());
     RegisterColoursFunctions(Functions());
     RegisterTabsClass();  // the template's strip
-    SetErrorHandler([this](Error& e) {
-      errors_.push_back(e.description + " " + e.operation);
-      return ErrorAnswer{};
-    });
     auto look = gui::ResourceModule::FromEmbedded(LookDialogs());
     auto own = gui::ResourceModule::Parse("controls.xrc", kScript,
                                           [](std::string_view) { return std::nullopt; });
@@ -77,34 +74,9 @@ class ControlsByNameTest : public ::testing::Test {
     gui::SetExecutableResources(nullptr);
   }
 
-  // Evaluates expression text as a stored action does; no runtime error may come of it.
-  Value Run(std::string_view text) {
-    const size_t before = errors_.size();
-    const Value v = expr::Evaluate(text);
-    EXPECT_EQ(errors_.size(), before) << text << ": " << (errors_.empty() ? "" : errors_.back());
-    return v;
-  }
-  static Value Var(std::string_view name) { return Memvars().Get(name); }
-  template <typename T>
-  static T* ObjectOf(std::string_view name) {
-    const Value v = Var(name);
-    return v.IsObject() ? dynamic_cast<T*>(v.object().get()) : nullptr;
-  }
-  // Runs `body` inside dialog ODLG's start block, then ends it.
-  void WhileOpen(std::function<void(TDialog& d)> body) {
-    auto* d = ObjectOf<TDialog>("ODLG");
-    ASSERT_NE(d, nullptr);
-    d->bStart = [d, body] {
-      body(*d);
-      d->End(1);
-    };
-    Run("oDlg:Activate()");
-  }
-
   os::ManualClock clock_{os::WallTime{2011, 8, 10, 9LL * 3600 * 1000000}};
   os::ScopedClock clock_guard_;
   gui::TestDriver driver_;
-  std::vector<std::string> errors_;
 };
 
 // The point of tab n (1-based) of a strip laid out from x = 5.

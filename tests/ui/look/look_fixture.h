@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -16,8 +17,12 @@
 #include "platform/gui/test_driver.h"
 #include "platform/gui/window.h"
 #include "platform/xbase/codeblock.h"
+#include "platform/xbase/error.h"
+#include "platform/xbase/expression.h"
+#include "platform/xbase/memvar.h"
 #include "ui/kit/control.h"
 #include "ui/kit/menu_draw.h"
+#include "ui/window/dialog.h"
 
 namespace xb::ui::test {
 
@@ -129,6 +134,43 @@ struct Counter {
     }));
   }
   int count() const { return *calls; }
+};
+
+// Dialogs driven by expression text as stored actions drive them: Run evaluates text (no runtime
+// error may come of it; each one raised is kept in errors_), ObjectOf reads a variable's object,
+// WhileOpen runs `body` inside dialog ODLG's start block and then ends it.
+class ByNameDialogTest : public ::testing::Test {
+ protected:
+  ByNameDialogTest() {
+    SetErrorHandler([this](Error& e) {
+      errors_.push_back(e.description + " " + e.operation);
+      return ErrorAnswer{};
+    });
+  }
+
+  Value Run(std::string_view text) {
+    const size_t before = errors_.size();
+    const Value v = expr::Evaluate(text);
+    EXPECT_EQ(errors_.size(), before) << text << ": " << (errors_.empty() ? "" : errors_.back());
+    return v;
+  }
+  static Value Var(std::string_view name) { return Memvars().Get(name); }
+  template <typename T>
+  static T* ObjectOf(std::string_view name) {
+    const Value v = Var(name);
+    return v.IsObject() ? dynamic_cast<T*>(v.object().get()) : nullptr;
+  }
+  void WhileOpen(std::function<void(TDialog& d)> body) {
+    auto* d = ObjectOf<TDialog>("ODLG");
+    ASSERT_NE(d, nullptr);
+    d->bStart = [d, body] {
+      body(*d);
+      d->End(1);
+    };
+    Run("oDlg:Activate()");
+  }
+
+  std::vector<std::string> errors_;
 };
 
 }  // namespace xb::ui::test

@@ -57,6 +57,7 @@ TEST_F(TemplateTextFitTest, EveryFrameworkTemplateFitsItsTextsInTheDefaultFont) 
       if (gui::RegisterClass(bare)) stand_ins.push_back(item.class_name);
     }
   }
+  int measured = 0;
   for (const gui::DialogTemplate* tpl : all) {
     TDialog::Options options;
     options.resource = tpl->name;
@@ -67,13 +68,17 @@ TEST_F(TemplateTextFitTest, EveryFrameworkTemplateFitsItsTextsInTheDefaultFont) 
     activate.modal = false;
     dialog->Activate(activate);
     ASSERT_TRUE(gui::IsWindow(dialog->hWnd)) << tpl->name.ToString();
-    for (const std::string& cut : CutTexts(dialog->hWnd)) {
+    for (const std::string& cut : CutTexts(dialog->hWnd, &measured)) {
       ADD_FAILURE() << "dialog " << tpl->name.ToString() << ": " << cut;
     }
     dialog->End(2);
     gui::DestroyAllWindows();
   }
   for (const std::string& name : stand_ins) gui::UnregisterClass(name);
+  // Most templates hold several texts: a check that measured fewer than one a template missed
+  // the controls it looks for.
+  EXPECT_GE(measured, static_cast<int>(all.size())) << "texts measured in " << all.size()
+                                                   << " templates";
 }
 
 TEST_F(TemplateTextFitTest, TheCommonDialogsFitTheirTexts) {

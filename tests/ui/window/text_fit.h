@@ -4,28 +4,21 @@
 #pragma once
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 #include <vector>
 
 #include "platform/gui/gdi.h"
 #include "platform/gui/window.h"
+#include "platform/xbase/text.h"
 
 namespace xb::ui::testing {
-
-inline std::string LowerClass(gui::Hwnd hwnd) {
-  std::string name = gui::GetClassName(hwnd);
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return name;
-}
 
 // The room a control leaves for its text, as its painter lays it out, and the DrawText flags it
 // draws with; false for a control that shows no text of its own.
 inline bool TextRoom(gui::Hwnd control, gui::Rect* room, unsigned* flags) {
   const gui::Rect client = gui::GetClientRect(control);
   const auto style = static_cast<uint32_t>(gui::GetWindowLong(control, gui::GWL_STYLE));
-  const std::string kind = LowerClass(control);
+  const std::string kind = ToLower(gui::GetClassName(control));
   if (kind == "static") {
     const uint32_t type = style & gui::SS_TYPEMASK;
     const unsigned prefix = (style & gui::SS_NOPREFIX) ? gui::kDtNoPrefix : 0;
@@ -89,11 +82,13 @@ inline std::vector<std::string> ListItemsCut(gui::Hwnd list) {
 
 // "id 412 "Fondo cabecera" needs 74 x 13, has 58 x 19" for each text of the dialog's children
 // that does not fit.
-inline std::vector<std::string> CutTexts(gui::Hwnd dialog) {
+// `measured`, when given, grows by the number of texts measured (a check that measured nothing
+// looked at nothing).
+inline std::vector<std::string> CutTexts(gui::Hwnd dialog, int* measured = nullptr) {
   std::vector<std::string> cut;
   for (gui::Hwnd c = gui::GetWindow(dialog, gui::GW_CHILD); c != 0;
        c = gui::GetWindow(c, gui::GW_HWNDNEXT)) {
-    if (LowerClass(c) == "listbox" && gui::IsWindowVisible(c)) {
+    if (ToLower(gui::GetClassName(c)) == "listbox" && gui::IsWindowVisible(c)) {
       for (const std::string& item : ListItemsCut(c)) cut.push_back(item);
       continue;
     }
@@ -101,6 +96,7 @@ inline std::vector<std::string> CutTexts(gui::Hwnd dialog) {
     gui::Rect room;
     unsigned flags = 0;
     if (text.empty() || !gui::IsWindowVisible(c) || !TextRoom(c, &room, &flags)) continue;
+    if (measured != nullptr) ++*measured;
     gui::Dc dc = gui::GetDC(c);
     dc.SelectObject(gui::FontForWindow(c));
     gui::Rect need{0, 0, room.Width(), 0};

@@ -11,10 +11,9 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../scripts"))
-from bmp24 import bmp24  # noqa: E402
+import canvas  # noqa: E402
+from canvas import INK, KEY  # noqa: E402
 
-KEY = (255, 0, 255)
-INK = (32, 32, 32)
 WHITE = (255, 255, 255)
 PAPER = (250, 250, 244)
 BLUE = (30, 80, 190)
@@ -27,54 +26,7 @@ SILVER = (200, 200, 200)
 BROWN = (150, 95, 40)
 
 
-class Canvas:
-    def __init__(self, width, height, back=KEY):
-        self.w, self.h = width, height
-        self.px = [[back] * width for _ in range(height)]
-
-    def put(self, x, y, colour):
-        if 0 <= x < self.w and 0 <= y < self.h:
-            self.px[y][x] = colour
-
-    def rect(self, x0, y0, x1, y1, fill, edge=INK):
-        """A filled rectangle over x0..x1, y0..y1 (inclusive) with a one-pixel edge."""
-        for y in range(y0, y1 + 1):
-            for x in range(x0, x1 + 1):
-                border = x in (x0, x1) or y in (y0, y1)
-                self.put(x, y, edge if border and edge else fill)
-
-    def line(self, x0, y0, x1, y1, colour, width=1):
-        steps = int(round(max(abs(x1 - x0), abs(y1 - y0), 1)))
-        for i in range(steps + 1):
-            x = round(x0 + (x1 - x0) * i / steps)
-            y = round(y0 + (y1 - y0) * i / steps)
-            for dx in range(width):
-                for dy in range(width):
-                    self.put(x + dx, y + dy, colour)
-
-    def disc(self, cx, cy, r, fill, edge=INK):
-        for y in range(self.h):
-            for x in range(self.w):
-                d = math.hypot(x - cx, y - cy)
-                if d <= r:
-                    self.put(x, y, edge if edge and d > r - 1.1 else fill)
-
-    def ring(self, cx, cy, r, thickness, colour):
-        for y in range(self.h):
-            for x in range(self.w):
-                if r - thickness < math.hypot(x - cx, y - cy) <= r:
-                    self.put(x, y, colour)
-
-    def polygon(self, points, fill, edge=INK):
-        """Fills the polygon (pixel centres inside) and outlines it."""
-        for y in range(self.h):
-            for x in range(self.w):
-                if inside(points, x + 0.5, y + 0.5):
-                    self.put(x, y, fill)
-        if edge:
-            for (ax, ay), (bx, by) in zip(points, points[1:] + points[:1]):
-                self.line(ax, ay, bx, by, edge)
-
+class Canvas(canvas.Canvas):
     def page(self, x0, y0, x1, y1, lines=True):
         """A sheet of paper with its top-right corner folded and lines of text."""
         fold = 4
@@ -83,14 +35,6 @@ class Canvas:
         if lines:
             for y in range(y0 + 4, y1 - 1, 2):
                 self.line(x0 + 2, y, x1 - 3 if y > y0 + fold else x1 - fold - 2, y, GREY)
-
-
-def inside(points, x, y):
-    result = False
-    for (ax, ay), (bx, by) in zip(points, points[1:] + points[:1]):
-        if (ay > y) != (by > y) and x < ax + (y - ay) * (bx - ax) / (by - ay):
-            result = not result
-    return result
 
 
 def magnifier(c, cx, cy, r, handle):
@@ -411,5 +355,4 @@ PICTURES = {
 
 if __name__ == "__main__":
     for name, draw in PICTURES.items():
-        with open(name, "wb") as f:
-            f.write(bmp24(draw().px))
+        draw().save(name)

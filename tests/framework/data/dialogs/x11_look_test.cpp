@@ -8,7 +8,6 @@
 // covered part), in the same place on the screen.
 // XB_LOOK_PNG=<folder> keeps both pictures of every window (<case>_<n>_offscreen.png and
 // <case>_<n>_x11.png) to be looked at.
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -387,17 +386,10 @@ TEST_F(X11LookTest, TheGallerysWindowsShowOnTheServerAsDrawnOffScreen) {
   std::filesystem::create_directories(folder);
   const std::string said_file = (folder / "stderr.txt").string();
   const std::string png_arg = "--png=" + folder.string();
-  const pid_t child = fork();
+  const pid_t child =
+      gui::testing::StartOnServer(*server, gallery, {"--display=x11", "--check-x11", png_arg},
+                                  said_file);
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    const int err = open(said_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (err < 0) _exit(126);
-    dup2(err, STDERR_FILENO);
-    setenv("DISPLAY", server->display_name().c_str(), 1);
-    execl(gallery.c_str(), "look-gallery", "--display=x11", "--check-x11", png_arg.c_str(),
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
   int status = 0;
   pid_t ended = 0;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(240);
