@@ -34,7 +34,7 @@
 #include "ui/kit/listbox.h"
 #include "ui/kit/meter.h"
 #include "ui/look/bitmap.h"
-#include "ui/look/sample_browse.h"
+#include "ui/browse/wbrowse.h"
 #include "ui/window/dialog.h"
 #include "ui/window/message_boxes.h"
 
@@ -452,7 +452,7 @@ bool RunLoginDialog(db::WorkArea& users, int& failed) {
   // The template holds the older login's controls too: their classes must exist for it to build.
   ui::RegisterBitmapClass();
   ui::RegisterMeterClass();
-  ui::RegisterSampleBrowseClass();
+  ui::RegisterBrowseClass();
   auto dialog = ui::TDialog::New(options);
   ui::TDialog* dlg = dialog.get();
   dlg->lHelpIcon = false;

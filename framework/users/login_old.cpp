@@ -1,4 +1,5 @@
 // LIDENTIFICAOLD: the older form of the login dialog, which lists the users in a browse.
+#include <algorithm>
 #include <memory>
 #include <span>
 #include <string>
@@ -12,14 +13,13 @@
 #include "framework/users/login.h"
 #include "framework/users/login_parts.h"
 #include "framework/users/scrambler.h"
+#include "framework/users/user_finder.h"
 #include "framework/users/users_files.h"
 #include "framework/users/users_tables.h"
 #include "platform/gui/color.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/message_ids.h"
 #include "platform/gui/window.h"
-#include "platform/kit/font.h"
-#include "platform/xbase/codeblock.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/text.h"
 #include "ui/browse/browse_strip.h"
@@ -27,8 +27,9 @@
 #include "ui/kit/button.h"
 #include "ui/kit/get.h"
 #include "ui/kit/meter.h"
+#include "ui/look/appearance.h"
+#include "ui/look/bar_keys.h"
 #include "ui/look/bitmap.h"
-#include "ui/look/sample_browse.h"
 #include "ui/window/dialog.h"
 
 namespace xb::framework {
@@ -37,16 +38,56 @@ namespace older_login {
 using namespace xb::literals;
 
 constexpr int kLoginDialog = 20041, kTouchLoginDialog = 20042;
-constexpr int kPicture = 771, kUsersBrowse = 110, kPasswordField = 120, kForgotLink = 130;
+constexpr int kPicture = 771, kMeter = 101, kUsersBrowse = 110, kPasswordField = 120,
+              kPasswordCaption = 98, kForgotLink = 130;
 constexpr int kAccept = 550, kCancel = 551, kRelease = 602, kFind = 552, kKeyboard = 603;
-// The newer login's controls the template holds too.
-constexpr int kNewerLoginControls[] = {100, 200, 500, 501, 510};
+// The login's own controls the template holds too.
+constexpr int kLoginControls[] = {200, 97, 100, 500, 501, 510};
 constexpr int kLoginHelpId = 999000007;
-
-Value Block(std::function<Value(Args)> fn) { return Value::FromBlock(MakeNativeBlock(std::move(fn))); }
+// The browse's pop-up menu: the buttons accept, cancel, release and find.
+constexpr std::string_view kMenuLetters = "ACLB";
 
 std::string CodeOfRow(db::WorkArea& users) {
-  return std::string(TrimBlanks(FieldNamed(users, "cCodigo").AsText()));
+  return users.Eof() ? std::string()
+                     : std::string(TrimBlanks(FieldNamed(users, "cCodigo").AsText()));
+}
+
+gui::Rect ItemRect(gui::Hwnd dlg, int id) {
+  return gui::MapWindowRect(0, dlg, gui::GetWindowRect(gui::GetDlgItem(dlg, id)));
+}
+
+void MoveItem(gui::Hwnd dlg, int id, int dx, int dy) {
+  const gui::Hwnd item = gui::GetDlgItem(dlg, id);
+  if (item == 0) return;
+  const gui::Rect r = ItemRect(dlg, id);
+  gui::MoveWindow(item, r.left + dx, r.top + dy, r.Width(), r.Height());
+}
+
+// The template's lower part moved up into the place of the login's own controls, the password
+// (with its caption and the link) below the browse, and the dialog ended below the buttons.
+void ArrangeOlderLayout(gui::Hwnd dlg) {
+  for (int id : kLoginControls) {
+    if (const gui::Hwnd item = gui::GetDlgItem(dlg, id)) gui::ShowWindow(item, gui::SW_HIDE);
+  }
+  const gui::Rect top = ItemRect(dlg, 200);
+  const gui::Rect picture = ItemRect(dlg, kPicture);
+  const int up = picture.top - top.top;
+  for (int id : {kPicture, kMeter, kUsersBrowse}) MoveItem(dlg, id, 0, -up);
+  const gui::Rect browse = ItemRect(dlg, kUsersBrowse);
+  const gui::Rect caption = ItemRect(dlg, kPasswordCaption);
+  const gui::Rect field = ItemRect(dlg, kPasswordField);
+  const int gap = top.top;
+  const int password_down = browse.bottom + gap - std::min(caption.top, field.top);
+  for (int id : {kPasswordCaption, kPasswordField, kForgotLink}) MoveItem(dlg, id, 0, password_down);
+  const gui::Rect link = ItemRect(dlg, kForgotLink);
+  const int buttons_down = link.bottom + gap - ItemRect(dlg, kAccept).top;
+  for (int id : {kAccept, kCancel, kRelease, kFind, kKeyboard}) MoveItem(dlg, id, 0, buttons_down);
+  const gui::Rect window = gui::GetWindowRect(dlg);
+  const gui::Rect client = gui::GetClientRect(dlg);
+  const int height = window.Height() - client.Height() + ItemRect(dlg, kAccept).bottom + gap;
+  const int x = (gui::GetSystemMetrics(gui::SM_CXSCREEN) - window.Width()) / 2;
+  const int y = (gui::GetSystemMetrics(gui::SM_CYSCREEN) - height) / 2;
+  gui::SetWindowPos(dlg, 0, x, y, window.Width(), height, gui::SWP_NOZORDER | gui::SWP_NOACTIVATE);
 }
 
 bool RunOlderLoginDialog(db::WorkArea& users, int& failed, const Value& bitmap) {
@@ -56,14 +97,17 @@ bool RunOlderLoginDialog(db::WorkArea& users, int& failed, const Value& bitmap) 
   options.title = std::string(" Identificación de usuario"_w);
   options.font = DialogFont();
   options.help_id = kLoginHelpId;
+  // The template's classes: the login's product line too, which stays hidden.
+  ui::RegisterBrowseClass();
   ui::RegisterBitmapClass();
   ui::RegisterMeterClass();
-  ui::RegisterSampleBrowseClass();
+  RegisterProductLineClass();
   auto dialog = ui::TDialog::New(options);
   ui::TDialog* dlg = dialog.get();
-  std::vector<std::shared_ptr<ui::TControl>> controls;
+  dlg->lHelpIcon = false;
 
-  controls.push_back(ui::TBitmap::ReDefine(kPicture, bitmap, "", dlg, false, false));
+  auto picture = ui::TBitmap::ReDefine(kPicture, bitmap, "", dlg);
+  auto meter = ui::TMeter::ReDefine(kMeter, dlg, "", 100, ui::TMeter::Colors());
 
   users.SetOrder(1);
   users.GoTop();
@@ -73,10 +117,12 @@ bool RunOlderLoginDialog(db::WorkArea& users, int& failed, const Value& bitmap) 
   std::shared_ptr<ui::TGet> password_field;
   std::shared_ptr<TURLLink> link;
   std::shared_ptr<ui::TWBrowse> browse;
+  std::vector<std::shared_ptr<ui::TButton>> buttons;
 
+  // The link is the supervisor's, and works only when the row has a control question.
   const auto show_link = [&] {
     if (!link || link->hWnd == 0) return;
-    const bool supervisor = !users.Eof() && CodeOfRow(users) == kSupervisorCode;
+    const bool supervisor = CodeOfRow(users) == kSupervisorCode;
     if (supervisor) link->Show(); else link->Hide();
     gui::EnableWindow(link->hWnd,
                       supervisor && !TrimBlanks(FieldNamed(users, "PREGUNTA").AsText()).empty());
@@ -85,28 +131,29 @@ bool RunOlderLoginDialog(db::WorkArea& users, int& failed, const Value& bitmap) 
     password.assign(kPasswordWidth, ' ');
     if (password_field) password_field->SetValue(Value::Text(password));
   };
+  // The login tried on the browse's row; the dialog ends on success or when the failures
+  // reached the row's attempts.
   const auto try_login = [&] {
-    if (password_field) TakeTyping(password_field);
+    TakeTyping(password_field);
     if (users.Eof()) return;
     tries = static_cast<int>(FieldNamed(users, "TRY").AsNumber(0));
-    success = login_parts::TryPassword(failed, password, dlg,
-                                       CodeOfRow(users) == kSupervisorCode);
+    success = login_parts::TryPassword(failed, password, dlg, CodeOfRow(users) == kSupervisorCode);
     clear_password();
     if (success || failed >= tries) {
       dlg->End(success ? 1 : 2);
-    } else if (gui::IsWindow(dlg->hWnd) && password_field) {
+    } else if (gui::IsWindow(dlg->hWnd)) {
       password_field->SetFocus();
     }
+    if (browse) browse->Refresh();
   };
   const auto release = [&] {
     login_parts::ReleaseUser(users);
     if (browse) browse->Refresh();
   };
   const auto find = [&] {
-    CallIfRegistered("UDBLUSER", {Value::Text(users.alias()),
-                                  browse ? Value::FromObject(browse) : Value()});
-    if (browse) browse->Refresh();
+    UDBLUSER(users.alias(), browse, UserFinderForm::kOlderLogin);
     show_link();
+    if (browse && gui::IsWindow(browse->hWnd)) browse->SetFocus();
   };
 
   {
@@ -114,43 +161,55 @@ bool RunOlderLoginDialog(db::WorkArea& users, int& failed, const Value& bitmap) 
     const Value green = ui::XLOADBITMAP({}, Value::Text("BMPVERDE"));
     std::vector<Value> args(24);
     args[0] = Value::Int(kUsersBrowse);
-    args[1] = Block([&users, red, green](Args) {
+    args[1] = NativeBlock([&users, red, green](Args) {
       return Value::NewArray({FieldNamed(users, "lActivo").AsLogical(false) ? red : green,
                               FieldNamed(users, "cCodigo"), FieldNamed(users, "cNombre")});
     });
     args[2] = Value::FromObject(dialog);
-    args[3] = Value::NewArray({Value::Text("E."), Value::Text("Cód."_w),
-                               Value::Text("Nombre usuario")});
+    args[3] = Value::NewArray(
+        {Value::Text("E."), Value::Text("Cód."_w), Value::Text("Nombre usuario")});
     args[4] = Value::NewArray({Value::Int(16), Value::Int(40), Value::Int(250)});
-    args[8] = Block([&](Args) {
+    args[8] = NativeBlock([&](Args) {
       show_link();
       return Value();
     });
-    args[9] = Block([&](Args) {
+    args[9] = NativeBlock([&](Args) {
       try_login();
+      return Value();
+    });
+    args[10] = NativeBlock([&](Args a) {
+      Value list = Value::NewArray();
+      for (const auto& b : buttons) list.array()->items.push_back(Value::FromObject(b));
+      ui::POPUPMENU(static_cast<int>(a[0].AsNumber(0)), static_cast<int>(a[1].AsNumber(0)),
+                    browse ? browse->hWnd : 0, list, kMenuLetters);
       return Value();
     });
     args[17] = Value::Text(users.alias());
     browse = ui::TWBrowse::ReDefine(Args(std::span<Value>(args)));
+    browse->nLineStyle = static_cast<int>(ui::NLINESTYLE().AsNumber());
+    browse->nXClrPane = Value::Int(gui::GetSysColor(ui::LCOLORBRW().AsLogical(false) ? 15 : 5));
+    browse->LoadLook();
   }
   password_field = TextField(*dlg, kPasswordField, &password, /*secret=*/true, {}, {},
                              std::string(kPasswordWidth, 'X'));
   password_field->lPassword = true;
   password_field->SetColor(gui::GetSysColor(8), gui::GetSysColor(5));
 
-  controls.push_back(ActionButton(*dlg, kAccept, try_login));
-  controls.push_back(ActionButton(*dlg, kCancel, [dlg] { dlg->End(2); }, /*cancels=*/true));
-  controls.push_back(ActionButton(*dlg, kRelease, release));
-  controls.push_back(ActionButton(*dlg, kFind, find));
+  buttons.push_back(ActionButton(*dlg, kAccept, try_login));
+  buttons.push_back(ActionButton(*dlg, kCancel, [dlg] { dlg->End(2); }, /*cancels=*/true));
+  buttons.push_back(ActionButton(*dlg, kRelease, release));
+  buttons.push_back(ActionButton(*dlg, kFind, find));
+  std::shared_ptr<ui::TButton> keyboard;
   if (touch) {
-    controls.push_back(ActionButton(*dlg, kKeyboard, [dlg] {
+    keyboard = ActionButton(*dlg, kKeyboard, [dlg] {
       CallIfRegistered("SHOWTECLADO", {Value::Int(static_cast<int64_t>(gui::GetFocus())),
                                        Value::FromObject(dlg->shared_from_this())});
-    }));
+    });
   }
   TURLLink::Options link_options;
   link_options.action = [&](TURLLink&) -> Value {
-    if (users.Eof()) return {};
+    // Only the supervisor's row has the way in through the control question.
+    if (CodeOfRow(users) != kSupervisorCode) return {};
     tries = static_cast<int>(FieldNamed(users, "TRY").AsNumber(0));
     success = login_parts::AnswerControlQuestion(users, failed, dlg);
     clear_password();
@@ -159,13 +218,17 @@ bool RunOlderLoginDialog(db::WorkArea& users, int& failed, const Value& bitmap) 
   };
   link = TURLLink::ReDefine(kForgotLink, dlg, std::move(link_options));
 
-  // The browse's keys: letters in upper case; Enter to the next control; A accepts, C cancels,
-  // L and R release, B finds.
-  browse->bKeyChar = Block([&, dlg](Args a) -> Value {
+  // The browse's keys: letters in upper case; Enter to the next control; A tries the login, C
+  // cancels, L and R release, B finds. The browse takes every key: Tab and Shift+Tab leave it
+  // here, as in any other control of the dialog.
+  browse->bKeyChar = NativeBlock([&, dlg](Args a) -> Value {
     int key = static_cast<int>(a[0].AsNumber(0));
     if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
     switch (key) {
       case gui::VK_RETURN: gui::SendMessage(dlg->hWnd, gui::WM_NEXTDLGCTL, 0, 0); break;
+      case gui::VK_TAB:
+        gui::SendMessage(dlg->hWnd, gui::WM_NEXTDLGCTL, gui::GetKeyState(gui::VK_SHIFT) < 0, 0);
+        break;
       case 'A': try_login(); break;
       case 'C': dlg->End(2); break;
       case 'L':
@@ -179,14 +242,12 @@ bool RunOlderLoginDialog(db::WorkArea& users, int& failed, const Value& bitmap) 
   ui::TDialog::ActivateOptions activate;
   activate.centered = true;
   activate.init = [&](ui::TDialog& live) {
-    for (int id : kNewerLoginControls) {
-      if (const gui::Hwnd item = gui::GetDlgItem(live.hWnd, id))
-        gui::ShowWindow(item, gui::SW_HIDE);
-    }
+    ArrangeOlderLayout(live.hWnd);
     if (!touch) {
       if (const gui::Hwnd item = gui::GetDlgItem(live.hWnd, kKeyboard))
         gui::ShowWindow(item, gui::SW_HIDE);
     }
+    gui::SendMessage(live.hWnd, gui::DM_SETDEFID, kAccept, 0);
     show_link();
     tries = static_cast<int>(FieldNamed(users, "TRY").AsNumber(0));
     CallIfRegistered("APPHWND", {Value::Int(static_cast<int64_t>(live.hWnd))});
@@ -194,9 +255,14 @@ bool RunOlderLoginDialog(db::WorkArea& users, int& failed, const Value& bitmap) 
     browse->SetFocus();
     return false;
   };
-  login_parts::RunningDialog running(dlg);
-  dialog->Activate(activate);
-  if (running.answers_spent() && !success) failed = std::max(failed, 3);
+  {
+    login_parts::RunningDialog running(dlg);
+    dialog->Activate(activate);
+    if (running.answers_spent() && !success) failed = std::max(failed, 3);
+  }
+  (void)picture;
+  (void)meter;
+  (void)keyboard;
   return success;
 }
 

@@ -11,6 +11,7 @@
 #include "framework/users/password_dialog.h"
 #include "framework/users/product_info.h"
 #include "framework/users/scrambler.h"
+#include "framework/users/user_finder.h"
 #include "framework/users/users_tables.h"
 
 namespace xb::framework {
@@ -29,6 +30,7 @@ void RegisterFrameworkUsersFunctions(FunctionTable& table) {
   RegisterLinkControlFunctions(table);
   RegisterLoginFunctions(table);
   RegisterOlderLoginFunctions(table);
+  RegisterUserFinderFunctions(table);
 }
 
 Module FrameworkUsersModule() {
