@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@
 #include "framework/agenda/label_format_dialogs.h"
 #include "framework/agenda/label_formats.h"
 #include "platform/gui/message_ids.h"
+#include "platform/xbase/object.h"
+#include "tests/platform/kit/pdf_tools.h"
 #include "tests/framework/agenda/labels_fixture.h"
 
 namespace xb::framework {
@@ -216,6 +220,94 @@ TEST_F(LabelDialogsTest, TheLabelsDialogShowsTheFormatAndLeadsToTheSelection) {
   EXPECT_EQ(shown, (std::vector<std::string>{" 1", "Formato Etiquetas 1", "No instalada", "No instalada"}));
   // Keys "K1", "K2", "K3", "B" and "A": from "B" on, all but the last.
   EXPECT_EQ(Column("Agenda.dbf", "lSelect"), (std::vector<std::string>{"T", "T", "T", "T", "F"}));
+}
+
+// The font button asks the host's chooser; its answer is stored as the header's character. A
+// program without a chooser says so and the font stays.
+TEST_F(LabelDialogsTest, TheFontButtonAsksTheHostsChooser) {
+  struct Case {
+    const char* name;
+    bool with_chooser;
+    const char* stored;  // cTipoLetra of format 1 afterwards
+    std::size_t messages;
+  };
+  const Case cases[] = {{"without a chooser", false, "1", 1}, {"the host chooses 50", true, "2", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages_.shown.clear();
+    std::optional<testing::ScopedFunction> chooser;
+    if (c.with_chooser) {
+      chooser.emplace("TI_SELECFONT", [](Args) -> Value { return Value::Int(50); });
+    }
+    driver_.WhenWindowOpens([&](gui::Hwnd list) {
+      driver_.WhenWindowOpens([&](gui::Hwnd editor) {
+        driver_.Click(Item(editor, 420));
+        driver_.Click(Item(editor, 550));
+      });
+      driver_.Click(Item(list, 301));
+      driver_.Click(Item(list, 305));
+    });
+    LabelFormatTables tables;
+    FORMATOS(tables, nullptr);
+    EXPECT_EQ(Column("FmtAge1.dbf", "cTipoLetra"), std::vector<std::string>{c.stored});
+    EXPECT_EQ(messages_.shown.size(), c.messages);
+  }
+}
+
+// Deleting from the list: the confirmation, then the format's rows go and the list moves back.
+TEST_F(LabelDialogsTest, AFormatDeletedFromTheListLosesAllItsRows) {
+  {
+    LabelFormatTables tables;
+    LabelFormat second = ReadLabelFormat(tables, 1);
+    second.nCodFmt = 2;
+    ASSERT_TRUE(WriteLabelFormat(tables, second, /*is_new=*/true));
+  }
+  std::optional<ChosenFormat> chosen;
+  driver_.WhenWindowOpens([&](gui::Hwnd list) {
+    driver_.Click(Item(list, 200));
+    driver_.PressKey(gui::VK_END);
+    driver_.WhenWindowOpens([&](gui::Hwnd confirmation) {
+      Picture(confirmation, "delete-confirmation");
+      driver_.Click(Item(confirmation, 552));
+    });
+    driver_.Click(Item(list, 302));
+    driver_.Click(Item(list, 303));
+  });
+  LabelFormatTables tables;
+  chosen = FORMATOS(tables, nullptr);
+
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(chosen->code, 1) << "the list moved back to the format before";
+  EXPECT_EQ(Column("FmtAge1.dbf", "nCodFmt"), (std::vector<std::string>{"1", "*2"}));
+  const std::vector<std::string> codes = Column("FmtAge2.dbf", "nCodFmt");
+  EXPECT_EQ(std::vector<std::string>(codes.begin() + 6, codes.end()), std::vector<std::string>(6, "*2"));
+  EXPECT_EQ(Column("FmtAge3.dbf", "nCodFmt"), (std::vector<std::string>{"1", "*2"}));
+}
+
+// Imprimir in the labels dialog closes it and prints the shown format's labels.
+TEST_F(LabelDialogsTest, PrintingFromTheLabelsDialog) {
+  InstallPrinter();
+  AddNumberedContacts(2);
+  Open(Data("Agenda.dbf"), "AGENDA");
+  testing::ScopedFunction chooser("TI_SELDESTINO", [](Args) -> Value {
+    auto chosen = std::make_shared<DynamicObject>("TDESTINO");
+    chosen->AddMember("lOk", Value::Logical(true));
+    chosen->AddMember("lPreview", Value::Logical(false));
+    chosen->AddMember("cFileDst", Value::Text("C:\\DATA\\Etiquetas.pdf"));
+    return Value::FromObject(chosen);
+  });
+  gui::Hwnd labels = 0;
+  driver_.WhenWindowOpens([&](gui::Hwnd window) {
+    labels = window;
+    driver_.Click(Item(window, 505));
+  });
+
+  EXPECT_TRUE(ETAGENDA(nullptr, nullptr));
+
+  EXPECT_FALSE(gui::IsWindow(labels)) << "the labels dialog closed";
+  const auto pages = kit::testing::PdfPageTexts(Path("DATA/Etiquetas.pdf"));
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_NE(pages[0].find("NOMBRE CLIENTE: Cliente 2"), std::string::npos) << pages[0];
 }
 
 }  // namespace label_dialogs_test

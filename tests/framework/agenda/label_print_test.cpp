@@ -13,7 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "framework/agenda/label_format_dialogs.h"
 #include "framework/agenda/label_formats.h"
+#include "framework/data/record_arrays.h"
+#include "platform/kit/font.h"
+#include "platform/kit/printer.h"
 #include "platform/gui/message_ids.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/object.h"
@@ -269,6 +273,41 @@ TEST_F(LabelPrintTest, WithoutAPrinterTheUserIsTold) {
   EXPECT_FALSE(LABELPRINT(1, nullptr, nullptr));
 
   EXPECT_EQ(Messages(), std::vector<std::string>{"No hay impresora instalada."});
+}
+
+// The label font: the Fonts row of the format's number (face, size in points on the device,
+// bold and italic), Arial of 10 points without it; the editor's description of the same row.
+TEST_F(LabelPrintTest, TheLabelFontComesFromTheFontsTable) {
+  InstallPrinter();
+  const auto printer = kit::TPrinter::New("Etiquetas");
+  ASSERT_NE(printer->hDC(), 0);
+  const int ten_points = -static_cast<int>(std::lround(10 * 600 / 72.0));
+  {
+    const auto font = LabelFont(49, *printer);
+    EXPECT_EQ(font->cFaceName(), "Arial") << "no Fonts table";
+    EXPECT_EQ(font->nHeight(), ten_points);
+  }
+  MakeTable("C:\\INF\\Fonts.dbf",
+            {{"NFONT", 'N', 3, 0}, {"CFACENAME", 'C', 32, 0}, {"LBOLD", 'L', 1, 0},
+             {"LITALIC", 'L', 1, 0}, {"NWIDTH", 'N', 4, 0}, {"NHEIGHT", 'N', 4, 0},
+             {"NCOLOR", 'N', 10, 0}},
+            {{Value::Int(1), Value::Text("Arial"), Value::Logical(true), Value::Logical(false),
+              Value::Int(0), Value::Int(12), Value::Int(0)},
+             {Value::Int(49), Value::Text("Courier New"), Value::Logical(false),
+              Value::Logical(true), Value::Int(0), Value::Int(10), Value::Int(0)}});
+  {
+    Open("C:\\INF\\Fonts.dbf", "FONTS", /*exclusive=*/true);
+    LIB_INDEXDATA("NFONT", "NFONT");
+    db::Areas().CloseCurrent();
+  }
+  const auto font = LabelFont(49, *printer);
+  EXPECT_EQ(font->cFaceName(), "Courier New");
+  EXPECT_EQ(font->nHeight(), ten_points);
+  EXPECT_FALSE(font->lBold());
+  EXPECT_TRUE(font->lItalic());
+  EXPECT_EQ(LabelFontDescription(49), "Courier New, 10 Cursiva");
+  EXPECT_EQ(LabelFontDescription(1), "Arial, 12 Negrita");
+  EXPECT_EQ(LabelFontDescription(7), "");
 }
 
 }  // namespace label_print_test

@@ -1,6 +1,6 @@
 // Fixture of the address labels' tests: drive C: with the start path C:\DATA\ holding the address
 // book's tables as CREAAGENDA makes them (format 1 seeded), a report path C:\INF\, contacts made
-// from a few fields, the agenda's dialog templates as the program's resources, the test driver,
+// from a few fields, the agenda's and the data layer's dialog templates as the program's resources, the test driver,
 // and a machine printer that writes PDF files into C:\Impresos.
 #pragma once
 
@@ -27,6 +27,7 @@
 #include "tests/framework/data/table_fixture.h"
 
 const xb::gui::EmbeddedResources& AgendaDialogs();
+const xb::gui::EmbeddedResources& AgendaTestDataDialogs();
 
 namespace xb::framework::testing {
 
@@ -43,9 +44,13 @@ class LabelsTest : public TableTest {
     Sets().deleted = true;  // as the start-up leaves it
     NHANDLERS(Value::Int(kWantedFileHandles));
     CREAAGENDA();
-    auto parsed = gui::ResourceModule::FromEmbedded(AgendaDialogs());
-    ASSERT_TRUE(parsed.ok()) << parsed.error;
-    gui::SetExecutableResources(parsed.module);
+    auto agenda = gui::ResourceModule::FromEmbedded(AgendaDialogs());
+    auto data = gui::ResourceModule::FromEmbedded(AgendaTestDataDialogs());
+    ASSERT_TRUE(agenda.ok()) << agenda.error;
+    ASSERT_TRUE(data.ok()) << data.error;
+    auto merged = gui::ResourceModule::Merge("program", {agenda.module, data.module});
+    ASSERT_TRUE(merged.ok()) << merged.error;
+    gui::SetExecutableResources(merged.module);
   }
   void TearDown() override {
     gui::DestroyAllWindows();
