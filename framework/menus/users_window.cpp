@@ -181,9 +181,6 @@ void BRWUSERS(int menu_item, int view) {
   const bool top = LTOVARO().AsLogical(false);
   const bool config = LCONFIG().AsLogical(false) && !t.config.empty();
   const bool full = CACCESOMENU("Usuarios") == "2";
-  const std::string product = Trimmed(CallRegisteredOrNil("__PRODUCT"));
-  // The family's vertical editions have no report access map.
-  const bool vertical = !product.empty() && product != "LEDGORA" && product != "0";
 
   LayoutChildOptions o;
   o.top = NMDITOP() + kInset;
@@ -276,7 +273,8 @@ void BRWUSERS(int menu_item, int view) {
   }
   list.push_back({"PBmpMap1", "(P) Mapas de acceso", "Mapas", true, true, 'P',
                   [] { CallRegisteredOrNil("MAPUSER", {Browse(), Value::Int(1)}); }});
-  if (!basic && !vertical) {
+  // The family's vertical editions, which have no report access map, are none of this program.
+  if (!basic) {
     list.push_back({"TI_Informe", "(I) Mapa de acceso para informes", "Informes", false, true, 'I',
                     [t] { USRINFORMES(Browse(), t.users); }});
   }
