@@ -699,6 +699,12 @@ TEST_F(UsersWindowTest, AnAdministratorReleasesAnotherUserAndTheLampTurnsGreen) 
 }
 
 TEST_F(UsersWindowTest, TheTabsChooseTheOrderAndClosingSavesLayoutShadowCopyAndMenuItem) {
+  {
+    db::WorkArea& u = Open(Data("Usuarios.dbf"), "ACTIVE", true);
+    u.GoTo(2);  // "01", logged in somewhere
+    u.PutField(u.FieldIndex("lActivo"), Value::Logical(true));
+    db::Areas().CloseCurrent();
+  }
   LogIn("00");
   const UsersWindowParts& w = OpenWindow();
   const auto item = [this] {
@@ -715,6 +721,7 @@ TEST_F(UsersWindowTest, TheTabsChooseTheOrderAndClosingSavesLayoutShadowCopyAndM
   EXPECT_EQ(users->CurrentOrder(), 2) << "by name";
   driver_.PressKey(gui::VK_HOME);
   EXPECT_EQ(TrimBlanks(users->GetField(1).AsText()), "Ana");
+  driver_.Click(Button(kRelease));  // a change the shadow copy must take
 
   gui::PostMessage(w.window->hWnd, gui::WM_CLOSE);
   driver_.Pump();
