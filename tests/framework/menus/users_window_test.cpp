@@ -736,6 +736,36 @@ TEST_F(UsersWindowTest, TheTabsChooseTheOrderAndClosingSavesLayoutShadowCopyAndM
   EXPECT_EQ(a, b) << "the shadow copy is the table as the window left it";
 }
 
+// Ticking "expires" takes the group's days; the warning may equal them, never pass them.
+TEST_F(UsersWindowTest, ExpiryTakesTheGroupsDaysAndTheWarningMayNotPassThem) {
+  LogIn("00");
+  OpenWindow();
+  GoToUser("01");  // group "CON": 60 days, 5 of warning
+  driver_.AnswerBox(gui::IDOK);  // DIASAVISONOVALIDOS
+  driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
+    EXPECT_FALSE(driver_.IsEnabled(driver_.FindById(dlg, kDays))) << "not expiring yet";
+    driver_.Click(driver_.FindById(dlg, kExpires));
+    EXPECT_EQ(driver_.Text(driver_.FindById(dlg, kDays)), " 60");
+    EXPECT_EQ(driver_.Text(driver_.FindById(dlg, kWarning)), " 5");
+    ASSERT_TRUE(driver_.IsEnabled(driver_.FindById(dlg, kWarning)));
+    TypeInto(dlg, kWarning, "61");
+    driver_.PressKey(gui::VK_TAB);
+    EXPECT_EQ(Boxes().back(), Cp("El valor introducido debe ser menor al periodo de validez."));
+    EXPECT_EQ(driver_.boxes().back().title, Cp("Valor no válido"));
+    EXPECT_TRUE(driver_.HasFocus(driver_.FindById(dlg, kWarning))) << "refused";
+    EXPECT_EQ(driver_.Text(driver_.FindById(dlg, kWarning)), " 0") << "and set to 0";
+    driver_.Type(driver_.FindById(dlg, kWarning), "60");
+    driver_.PressKey(gui::VK_TAB);
+    EXPECT_EQ(driver_.Text(driver_.FindById(dlg, kWarning)), "60");
+    driver_.Click(driver_.FindById(dlg, kAccept));
+  });
+  driver_.Click(Button(kModify));
+  const auto row = UserRow("01");
+  EXPECT_TRUE(Field(*row, "CADUCAPAS").AsLogical(false));
+  EXPECT_EQ(Field(*row, "DIASVIGEN").AsNumber(), 60);
+  EXPECT_EQ(Field(*row, "PREAVISO").AsNumber(), 60) << "equal to the days is accepted";
+}
+
 // A user with full access to the window who is no administrator gives no one the
 // administrators' group: not to a new user, not to itself; an administrator may.
 TEST_F(UsersWindowTest, OnlyTheSupervisorOrAnAdministratorAssignsTheAdministratorsGroup) {
