@@ -21,6 +21,7 @@
 #include "framework/users/incident_log.h"
 #include "framework/users/incident_report.h"
 #include "framework/users/login_values.h"
+#include "framework/users/user_finder.h"
 #include "framework/users/users_files.h"
 #include "framework/users/users_tables.h"
 #include "platform/db/workarea.h"
@@ -258,7 +259,7 @@ void BRWUSERS(int menu_item, int view) {
   list.push_back({"Semverde", "Libe(R)ar, visualizar datos del usuario", "Liberar", false, true,
                   'R', [brw] { GETFREE(brw); }});
   list.push_back({"PBmpFin1", "(L)ocalizar usuario", "Localizar", false, false, 'L', [t] {
-                    CallRegisteredOrNil("UDBLUSER", {Value::Text(t.users), Browse()});
+                    UDBLUSER(t.users, Window().parts.browse);
                   }});
   if (config) {
     list.push_back({"PBmpCon1", "(C)onfigurar", "Configurar", false, true, 'C',

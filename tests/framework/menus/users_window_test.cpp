@@ -608,8 +608,8 @@ TEST_F(UsersWindowTest, TheSupervisorIsNotConfigurableAndANewUserGetsItsConfigRo
   EXPECT_EQ(std::count(configs.begin(), configs.end(), "04"), 1);
 }
 
-// Until a program brings them, the access map, the groups dialog and the find dialog are called
-// by name with the window's browse: stand-ins record the calls.
+// Until a program brings them, the access map and the groups dialog are called by name with the
+// window's browse: stand-ins record the calls. The find dialog is the real one.
 std::vector<std::string>& Calls() {
   static std::vector<std::string> calls;
   return calls;
@@ -628,14 +628,10 @@ std::string Describe(Args a) {
   return out;
 }
 
-TEST_F(UsersWindowTest, TheMapsGroupsAndFindButtonsCallTheirDialogsWithTheWindowsBrowse) {
+TEST_F(UsersWindowTest, TheMapsGroupsAndFindButtonsWorkOnTheWindowsBrowse) {
   ScopedFunction map("MAPUSER", [](Args a) {
     Calls().push_back("MAPUSER(" + Describe(a) + ")");
     return Value::Logical(true);
-  });
-  ScopedFunction find("UDBLUSER", [](Args a) {
-    Calls().push_back("UDBLUSER(" + Describe(a) + ")");
-    return Value();
   });
   ScopedFunction groups("GRPUSER", [](Args a) {
     Calls().push_back("GRPUSER(" + Describe(a) + ")");
@@ -649,16 +645,22 @@ TEST_F(UsersWindowTest, TheMapsGroupsAndFindButtonsCallTheirDialogsWithTheWindow
   Calls().clear();
   LogIn("00");
   const UsersWindowParts& w = OpenWindow();
-  const std::string users = UsersWindowTables().users;
   constexpr int kMaps = 7, kGroups = 9;
   driver_.Click(Button(kMaps));
-  driver_.Click(Button(kFind));
   driver_.Click(Button(kGroups));
   const std::string browse(w.browse->ClassName());
   const std::string window(w.window->ClassName());
   EXPECT_EQ(Calls(), (std::vector<std::string>{"MAPUSER(" + browse + ",1)",
-                                               "UDBLUSER(" + users + "," + browse + ")",
                                                "GRPUSER(" + browse + "," + window + ")"}));
+  // The find dialog, key by key, moves the window's browse.
+  driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
+    const gui::Hwnd field = driver_.FindById(dlg, 100);
+    for (int i = 0; i < 6 && !driver_.HasFocus(field); ++i) driver_.PressKey(gui::VK_TAB);
+    driver_.Type(field, "02");
+    driver_.Click(driver_.FindById(dlg, 105));
+  });
+  driver_.Click(Button(kFind));
+  EXPECT_EQ(TrimBlanks(w.browse->Area()->GetField(0).AsText()), "02") << "found";
   // "+" in the group field chooses the group in the groups dialog.
   Calls().clear();
   GoToUser("01");
