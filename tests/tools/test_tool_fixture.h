@@ -66,20 +66,23 @@ inline std::vector<std::string> LinesWith(const std::string& text, std::string_v
   return out;
 }
 
-class TestToolTest : public os::testing::TempFolderTest {
- protected:
-  TestToolTest() : TempFolderTest("xb_tool_") {}
+// The temporary folder of a test, outside the test's own base class.
+class ToolFolder : public os::testing::TempFolderTest {
+ public:
+  ToolFolder() : TempFolderTest("xb_tool_") {}
+  void TestBody() override {}
+  using TempFolderTest::Listing;
+  using TempFolderTest::MakeFolder;
+  using TempFolderTest::Path;
+  using TempFolderTest::SetUp;
+  using TempFolderTest::TearDown;
+};
 
+class TestToolTest : public ui::test::KitDialogTest {
+ protected:
   void SetUp() override {
-    TempFolderTest::SetUp();
-    ui::TDialog::Options o;
-    o.top = 10;
-    o.left = 10;
-    o.bottom = 310;
-    o.right = 410;
-    o.title = "Prueba";
-    o.pixel = true;
-    dialog_ = ui::TDialog::New(o);
+    folder_.SetUp();
+    KitDialogTest::SetUp();
     MakeFolder("store");
     MakeFolder("cache");
     MakeFolder("c/temp");
@@ -104,27 +107,15 @@ class TestToolTest : public os::testing::TempFolderTest {
   }
   void TearDown() override {
     os::SetShellOpener(previous_opener_);
-    gui::DestroyAllWindows();
-    driver_.Pump();
+    KitDialogTest::TearDown();
     cache_.reset();
     gui::SetExecutableResources(nullptr);
-    TempFolderTest::TearDown();
+    folder_.TearDown();
   }
 
-  void Show() {
-    ui::TDialog::ActivateOptions a;
-    a.modal = false;
-    dialog_->Activate(a);
-    driver_.Pump();
-    ASSERT_NE(dialog_->hWnd, 0u);
-  }
-  template <class T>
-  std::shared_ptr<T> Make(std::vector<Value> args) {
-    auto control = std::make_shared<T>();
-    control->New(Args(std::span<Value>(args)));
-    return control;
-  }
-  Value Owner() { return Value::FromObject(dialog_); }
+  std::string Path(std::string_view relative) const { return folder_.Path(relative); }
+  void MakeFolder(std::string_view relative) { folder_.MakeFolder(relative); }
+  std::string Listing(std::string_view relative = "") const { return folder_.Listing(relative); }
 
   std::shared_ptr<ui::TSay> Label(int row, int col, std::string text, int width = 70) {
     ui::TSay::NewOptions o;
@@ -217,8 +208,7 @@ class TestToolTest : public os::testing::TempFolderTest {
     return ReadAll(out);
   }
 
-  gui::TestDriver driver_;
-  std::shared_ptr<ui::TDialog> dialog_;
+  ToolFolder folder_;
   Variable name_var_{Text("          ")};
   Variable zip_var_{Text("     ")};
   Variable city_var_{Text("Madrid")};
