@@ -178,6 +178,28 @@ def run_report():
     return c
 
 
+def access_map():
+    """The access map: a small tree of three options, each with its level's colour."""
+    c = Canvas(20, 20)
+    c.line(4, 3, 4, 16, INK)
+    for y, colour in ((4, GREEN), (10, YELLOW), (16, RED)):
+        c.line(4, y, 8, y, INK)
+        c.rect(9, y - 2, 13, y + 2, colour)
+        c.line(15, y, 18, y, GREY)
+    c.rect(2, 1, 6, 3, BLUE)
+    return c
+
+
+def select():
+    c = Canvas(20, 20)
+    c.page(1, 1, 13, 18)
+    c.line(7, 12, 10, 16, INK, 4)
+    c.line(10, 16, 18, 5, INK, 4)
+    c.line(7, 12, 10, 16, GREEN, 2)
+    c.line(10, 16, 18, 5, GREEN, 2)
+    return c
+
+
 def lupa():
     c = Canvas(16, 16)
     magnifier(c, 6, 6, 5, 6)
@@ -345,7 +367,7 @@ PICTURES = {
     "pbmpfin1.bmp": find, "pbmpimp1.bmp": printer, "pbmpeti1.bmp": labels, "pbmpfon1.bmp": font,
     "pbmppor1.bmp": import_data, "pbmpend1.bmp": exit_door, "pbmpcon1.bmp": configure,
     "semverde.bmp": green_light, "ti_informe.bmp": report, "ti_runinforme.bmp": run_report,
-    "lupa.bmp": lupa,
+    "lupa.bmp": lupa, "pbmpmap1.bmp": access_map, "pbmpsel1.bmp": select,
     "contents.bmp": contents, "searchhelp.bmp": search_help, "about.bmp": about,
     "undo.bmp": lambda: arrow(False), "redo.bmp": lambda: arrow(True), "cut.bmp": cut,
     "copy.bmp": copy, "paste.bmp": paste, "delete.bmp": menu_delete, "find.bmp": menu_find,
