@@ -167,8 +167,13 @@ bool GroupForm(ui::TWindow* owner, GroupMode mode, GroupRow& row, const std::str
   auto description = TextField(*dlg, kDescription, &row.description, false);
   auto days = NumberField(*dlg, kDays, &row.days, "999", [&row] { return DaysAccepted(row); });
   ui::TGet* days_field = days.get();
-  auto warning = NumberField(*dlg, kWarning, &row.warning, "99", [&row] { return WarningAccepted(row); });
-  ui::TGet* warning_field = warning.get();
+  ui::TGet* warning_field = nullptr;
+  auto warning = NumberField(*dlg, kWarning, &row.warning, "99", [&row, &warning_field] {
+    if (WarningAccepted(row)) return true;
+    warning_field->Refresh();
+    return false;
+  });
+  warning_field = warning.get();
   auto expires = BoundCheckBox(*dlg, kExpires, &row.expires);
   expires->bChange = NativeBlock([&row, days_field, warning_field](Args) {
     row.days = row.expires ? 30 : 0;
