@@ -229,10 +229,10 @@ TEST_F(GroupMapTest, ARefusedLockWritesNothingAndLeavesNoLockBehind) {
   OpenWindowTables(/*exclusive=*/false);
   UsersBrowse();
   db::WorkArea& other = Open(Data("Usuarios.dbf"), "OTHER");
-  ASSERT_TRUE(other.LockRecord(1));  // user 07
+  ASSERT_TRUE(other.LockRecord(2));  // user 08
 
   const std::string ones(255, '1');
-  EXPECT_TRUE(MapUser("07", [&](gui::Hwnd map) {
+  EXPECT_TRUE(MapUser("08", [&](gui::Hwnd map) {
     SelectRowAt(map, 1);
     driver_.Click(driver_.FindById(map, 110));
     EXPECT_EQ(TreePictures(map),
@@ -241,7 +241,7 @@ TEST_F(GroupMapTest, ARefusedLockWritesNothingAndLeavesNoLockBehind) {
         << "the picture stays";
     driver_.Click(driver_.FindById(map, 130));
   }));
-  EXPECT_EQ(FieldOf("Usuarios.dbf", "07", "Accesos1"), ones);
+  EXPECT_EQ(FieldOf("Usuarios.dbf", "08", "Accesos1"), ones);
 
   driver_.AnswerBox("Sí"_w);
   MapGroup([&](gui::Hwnd map) {
@@ -249,16 +249,16 @@ TEST_F(GroupMapTest, ARefusedLockWritesNothingAndLeavesNoLockBehind) {
     driver_.Click(driver_.FindById(map, 120));
   });
   EXPECT_EQ(UsersAccess(), (std::vector<std::string>{ones, ones, ones}))
-      << "user 08 is not written either";
+      << "user 07, locked first, is not written either";
   const std::string locked("El registro que se intenta procesar está bloqueado"_w);
   ASSERT_EQ(Boxes().size(), 4u);  // the option, all options, the copy's question, the copy
   EXPECT_EQ(Boxes()[0], locked);
   EXPECT_EQ(Boxes()[1], locked);
   EXPECT_EQ(Boxes()[3], locked);
   db::WorkArea& users = Area(users_alias_);
-  EXPECT_FALSE(users.HoldsRecordLock(2)) << "user 08's lock is given back";
+  EXPECT_FALSE(users.HoldsRecordLock(1)) << "user 07's lock is given back";
   EXPECT_FALSE(Area(groups_alias_).HoldsRecordLock(3)) << "nor is the group's row kept locked";
-  other.UnlockRecord(1);
+  other.UnlockRecord(2);
 }
 
 }  // namespace access_map_test
