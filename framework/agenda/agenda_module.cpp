@@ -1,11 +1,13 @@
 #include "framework/agenda/agenda_module.h"
 
+#include "framework/agenda/agenda_tables.h"
+
 namespace xb::framework {
 
 namespace {
 
 void RegisterAgendaFunctions(FunctionTable& table) {
-  static_cast<void>(table);
+  RegisterAgendaTableFunctions(table);
 }
 
 }  // namespace
