@@ -8,6 +8,7 @@
 #include "framework/menus/report_access.h"
 #include "framework/menus/report_tree.h"
 #include "framework/menus/user_groups.h"
+#include "framework/menus/users_window.h"
 
 #include <algorithm>
 #include <utility>
@@ -419,6 +420,7 @@ Module MenusModule() {
                 RegisterReportAccessFunctions(table);
                 RegisterAccessMapFunctions(table);
                 RegisterUserGroupsFunctions(table);
+                RegisterUsersWindowFunctions(table);
               },
           .install_hooks = InstallMenusHooks};
 }

@@ -28,7 +28,7 @@
 #include "ui/window/mdi_window.h"
 
 const xb::gui::EmbeddedResources& UsersDialogs();
-const xb::gui::EmbeddedResources& DataDialogs();
+const xb::gui::EmbeddedResources& UsersTestDataDialogs();
 
 namespace xb::framework::testing {
 
@@ -44,7 +44,7 @@ class UsersWindowTest : public ReportRightsTest {
     ReportRightsTest::SetUp();
     std::vector<std::shared_ptr<const gui::ResourceModule>> modules;
     for (const gui::EmbeddedResources* embedded :
-         {&MenusDialogs(), &LookDialogs(), &UsersDialogs(), &DataDialogs()}) {
+         {&MenusDialogs(), &LookDialogs(), &UsersDialogs(), &UsersTestDataDialogs()}) {
       auto parsed = gui::ResourceModule::FromEmbedded(*embedded);
       ASSERT_TRUE(parsed.ok()) << parsed.error;
       modules.push_back(parsed.module);
