@@ -66,7 +66,7 @@ ui::TTreeItem* SelectedNode(const RightsDialog& dialog) {
 
 // Copies the group's access string into the same field of every user of the group.
 void CopyToUsers(const std::string& group, const std::string& field, const std::string& access) {
-  TableForScope users(OpenStartTable("Usuarios"), "Usuarios");
+  TableForScope users(WindowUsersTable(), "Usuarios");
   if (users.area() == nullptr) return;
   KeepPlace kept(*users.area());
   WriteLockedRecords(*users.area(), UsersOfGroup(*users.area(), group),
@@ -157,7 +157,7 @@ bool MAPUSER(const Value& browse, MapKind kind) {
   const uint32_t recno = rows->RecNo();
   const std::string before(FieldNamed(*rows, field).AsText());
 
-  TableForScope menu(OpenMenuTable(),
+  TableForScope menu(WindowMenuTable(),
                      MenuTableFile("").substr(std::string(CPATHSTART().AsText()).size()));
   if (menu.area() == nullptr) return false;
 

@@ -221,7 +221,7 @@ bool GroupForm(ui::TWindow* owner, GroupMode mode, GroupRow& row, const std::str
 // Writes the group's four access strings and its expiry values into every user of the group,
 // all of them locked first.
 void CopyGroupToUsers(db::WorkArea& groups) {
-  TableForScope users(OpenStartTable("Usuarios"), "Usuarios");
+  TableForScope users(WindowUsersTable(), "Usuarios");
   if (users.area() == nullptr) return;
   std::vector<Value> values;
   for (std::string_view f : kAccessFields) values.push_back(FieldNamed(groups, f));
@@ -284,7 +284,7 @@ bool DeleteGroup(ui::TWBrowse& browse, db::WorkArea& groups) {
     return false;
   }
   {
-    TableForScope users(OpenStartTable("Usuarios"), "Usuarios");
+    TableForScope users(WindowUsersTable(), "Usuarios");
     if (users.area() == nullptr) return false;
     if (!UsersOfGroup(*users.area(), code).empty()) {
       ui::MSGSTOP(Value::Text("No es posible eliminar este grupo de usuarios.\n\r"
@@ -350,7 +350,7 @@ bool LINSMODGRP(const Value& groups_browse, GroupMode mode, const Value& get) {
   if (mode != GroupMode::kAdd && groups->Eof()) return false;
   if (mode == GroupMode::kSelect) return SelectGroup(*groups, get);
 
-  db::WorkArea* users = OpenStartTable("Usuarios");
+  db::WorkArea* users = WindowUsersTable();
   std::optional<KeepPlace> users_kept;
   if (users != nullptr) users_kept.emplace(*users);
   bool done = false;
@@ -374,7 +374,7 @@ bool GRPUSER(const Value& users_browse, const Value& parent, bool select, const 
     SendIfObject(get, "SetFocus");
     return true;
   }
-  TableForScope groups_table(OpenStartTable("GrpUser"), "GrpUser");
+  TableForScope groups_table(WindowGroupsTable(), "GrpUser");
   db::WorkArea* groups = groups_table.area();
   if (groups == nullptr) return !select;
   std::optional<KeepPlace> kept;
@@ -516,7 +516,7 @@ void MNGGRP(const Value& window, const Value& gets, const Value& font, const Val
   Value valid;
   if (mode == GroupMode::kAdd) {
     valid = NativeBlock([values](Args) {
-      db::WorkArea* groups = OpenStartTable("GrpUser");
+      db::WorkArea* groups = WindowGroupsTable();
       return Value::Logical(groups != nullptr && GroupCodeAccepted(values->items[0], groups->alias()));
     });
   }

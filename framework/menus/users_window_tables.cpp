@@ -1,53 +1,17 @@
 #include "framework/menus/users_window_tables.h"
 
-#include <algorithm>
-
 #include "framework/data/startup.h"
 #include "framework/data/views.h"
+#include "framework/menus/user_dialog.h"
 #include "framework/users/users_files.h"
-#include "framework/users/users_tables.h"
 #include "platform/db/workarea.h"
 #include "platform/xbase/text.h"
 
 namespace xb::framework {
-namespace users_window_tables {
 
-// A Windows path as tables are compared by it: upper case, backslashes, no ".DBF".
-std::string Normalized(std::string_view path) {
-  std::string text = ToUpper(TrimBlanks(path));
-  std::replace(text.begin(), text.end(), '/', '\\');
-  if (text.size() > 4 && text.ends_with(".DBF")) text.resize(text.size() - 4);
-  return text;
-}
-
-std::string StartFolder() { return std::string(CPATHSTART().AsText()); }
-
-}  // namespace users_window_tables
-
-db::WorkArea* OpenStartTable(std::string_view name) {
-  using namespace users_window_tables;
-  if (ToUpper(name) == "USUARIOS") {
-    if (db::WorkArea* users = AreaNamed(UsersWindowAlias())) return users;
-  }
-  const std::string wanted = Normalized(StartFolder() + std::string(name));
-  for (db::WorkArea* area : db::Areas().InUse()) {
-    if (Normalized(area->file()) == wanted) return area;
-  }
-  return nullptr;
-}
-
-db::WorkArea* OpenMenuTable() {
-  using namespace users_window_tables;
-  const std::string folder = Normalized(StartFolder());
-  for (db::WorkArea* area : db::Areas().InUse()) {
-    const std::string file = Normalized(area->file());
-    if (file.starts_with(folder) && file.find('\\', folder.size()) == std::string::npos &&
-        area->FieldIndex("TIPOMENU") >= 0 && area->FieldIndex("ITEM") >= 0) {
-      return area;
-    }
-  }
-  return nullptr;
-}
+db::WorkArea* WindowUsersTable() { return AreaNamed(UsersWindowTables().users); }
+db::WorkArea* WindowGroupsTable() { return AreaNamed(UsersWindowTables().groups); }
+db::WorkArea* WindowMenuTable() { return AreaNamed(UsersWindowTables().menu); }
 
 TableForScope::TableForScope(db::WorkArea* open, std::string_view name)
     : area_(open), selected_(db::Areas().current()) {

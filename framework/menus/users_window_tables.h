@@ -1,7 +1,6 @@
-// The tables of the users window that the access maps and the groups dialog reach beside the
-// browse they are handed: the users table, the groups table and the menu table. The window's view
-// holds them open; they are found among the open work areas by their files, and a table that is
-// not open (a map or groups dialog called from elsewhere) is opened for the call.
+// What the access maps and the groups dialog need of the users window beside the browse they are
+// handed: its users, groups and menu tables (UsersWindowTables(), which the window's view holds
+// open), a table opened for the call when the window is not open, and the users of a group.
 #pragma once
 
 #include <cstdint>
@@ -15,14 +14,10 @@ class WorkArea;
 
 namespace xb::framework {
 
-// The table `name` of CPATHSTART() ("Usuarios", "GrpUser") as some work area holds it: for
-// "Usuarios" the users window's table (UsersWindowAlias()) first; else the first area, in number
-// order, whose file is that table. nullptr when none is open.
-db::WorkArea* OpenStartTable(std::string_view name);
-
-// A menu table of CPATHSTART() open in some work area: the first area of that folder whose table
-// has the fields TIPOMENU and ITEM. nullptr when none is open.
-db::WorkArea* OpenMenuTable();
+// The users window's tables as its view holds them; nullptr while the window is not open.
+db::WorkArea* WindowUsersTable();
+db::WorkArea* WindowGroupsTable();
+db::WorkArea* WindowMenuTable();
 
 // A table for the length of a scope: `open` when given, else the table `name` of CPATHSTART()
 // opened shared through a view of its own and closed with it. area() is nullptr when the table

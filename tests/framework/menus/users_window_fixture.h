@@ -17,6 +17,7 @@
 #include "framework/data/record_arrays.h"
 #include "framework/data/views.h"
 #include "framework/menus/layout_windows.h"
+#include "framework/menus/user_dialog.h"
 #include "framework/users/users_tables.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/resource.h"
@@ -63,7 +64,7 @@ class UsersWindowTest : public ReportRightsTest {
     users_browse_.reset();
     child_.reset();
     if (view_ != 0) RESTOREVIEW(view_);
-    SetUsersWindowAlias("");
+    SetUsersWindowTables({});
     ReportRightsTest::TearDown();
     main_window_.reset();
     HostFrame().reset();
@@ -139,7 +140,7 @@ class UsersWindowTest : public ReportRightsTest {
     VIEWADD("MenuWinN", &menu_alias_, {}, "", start);
     view_ = NOPENVIEW();
     ASSERT_NE(view_, 0);
-    SetUsersWindowAlias(users_alias_);
+    SetUsersWindowTables({.users = users_alias_, .menu = menu_alias_, .groups = groups_alias_});
     Area(users_alias_).SetOrder(1);
     Area(groups_alias_).SetOrder(1);
   }
