@@ -99,37 +99,11 @@ void SendIfObject(const Value& object, std::string_view message) {
 void SetEditable(ui::TGet& field, bool editable) {
   if (editable) {
     field.Enable();
-    const Value text = ui::NCLRENA1(), back = ui::NCLRENA2();
-    if (text.IsNumber() && back.IsNumber()) {
-      field.SetColor(static_cast<gui::ColorRef>(text.num()),
-                     static_cast<gui::ColorRef>(back.num()));
-    }
   } else {
     field.Disable();
-    const Value text = ui::NCLRDISA1(), back = ui::NCLRDISA2();
-    if (text.IsNumber() && back.IsNumber()) {
-      field.SetColor(static_cast<gui::ColorRef>(text.num()),
-                     static_cast<gui::ColorRef>(back.num()));
-    }
   }
+  PaintEntry(&field, editable);
   field.Refresh();
-}
-
-// A numeric field of the form bound to `*value`.
-std::shared_ptr<ui::TGet> NumberField(ui::TDialog& dialog, int id, int* value,
-                                      std::string picture, std::function<bool()> valid) {
-  auto get = std::make_shared<ui::TGet>();
-  std::vector<Value> args(14);
-  args[0] = Value::Int(id);
-  args[1] = NativeBlock([value](Args a) {
-    if (a.size() > 0 && a[0].IsNumber()) *value = static_cast<int>(a[0].num());
-    return Value::Int(*value);
-  });
-  args[2] = Value::FromObject(dialog.shared_from_this());
-  args[4] = Value::Text(std::move(picture));
-  args[5] = NativeBlock([valid = std::move(valid)](Args) { return Value::Logical(valid()); });
-  get->ReDefine(Args(args));
-  return get;
 }
 
 // The days' check: at least 0 and above the warning.
