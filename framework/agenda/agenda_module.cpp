@@ -1,5 +1,6 @@
 #include "framework/agenda/agenda_module.h"
 
+#include "framework/agenda/address_labels.h"
 #include "framework/agenda/agenda_tables.h"
 
 namespace xb::framework {
@@ -8,6 +9,7 @@ namespace {
 
 void RegisterAgendaFunctions(FunctionTable& table) {
   RegisterAgendaTableFunctions(table);
+  RegisterAddressLabelFunctions(table);
 }
 
 }  // namespace
