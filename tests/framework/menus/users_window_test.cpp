@@ -738,6 +738,23 @@ TEST_F(UsersWindowTest, TheTabsChooseTheOrderAndClosingSavesLayoutShadowCopyAndM
   EXPECT_EQ(a, b) << "the shadow copy is the table as the window left it";
 }
 
+// With full access the browse's letters and its double click run the buttons.
+TEST_F(UsersWindowTest, TheBrowsesLettersAndDoubleClickRunTheButtons) {
+  LogIn("00");
+  const UsersWindowParts& w = OpenWindow();
+  GoToUser("01");
+  std::vector<std::string> titles;
+  const auto close = [&](gui::Hwnd dlg) {
+    titles.push_back(driver_.Text(dlg));
+    driver_.Click(driver_.FindById(dlg, kCancel));
+  };
+  driver_.WhenWindowOpens(close);
+  driver_.Type(w.browse->hWnd, "z");
+  driver_.WhenWindowOpens(close);
+  driver_.DoubleClickAt(w.browse->hWnd, {300, w.browse->nHRow() * 2 + w.browse->nHRow() / 2});
+  EXPECT_EQ(titles, (std::vector<std::string>{" Visualizar usuario", " Modificar usuario"}));
+}
+
 // Ticking "expires" takes the group's days; the warning may equal them, never pass them.
 TEST_F(UsersWindowTest, ExpiryTakesTheGroupsDaysAndTheWarningMayNotPassThem) {
   LogIn("00");
