@@ -417,6 +417,14 @@ void SCRIPT(ui::TWindow& window, int mode) {
 
 namespace {
 
+// A row writer by name: (o, oHtml); nothing for a wrong argument.
+template <void (*Writer)(Object&, THtml&)>
+Value WriteRow(Args a) {
+  auto* page = a[1].IsObject() ? dynamic_cast<THtml*>(a[1].object().get()) : nullptr;
+  if (a[0].IsObject() && page != nullptr) Writer(*a[0].object(), *page);
+  return Value();
+}
+
 void RegisterTestToolFunctions(FunctionTable& table) {
   RegisterTestPartnerFunctions(table);
   table.Register("SCRIPT", [](Args a) {
@@ -427,9 +435,18 @@ void RegisterTestToolFunctions(FunctionTable& table) {
   table.Register("NPAGINA", [](Args a) {
     return Value::Int(a[0].IsObject() ? NPAGINA(*a[0].object()) : 1);
   });
-  table.Register("FWVERINFO", [](Args a) {
+  table.Register("FWVERINFO", &WriteRow<&FWVERINFO>);
+  table.Register("NID", &WriteRow<&inspection::Id>);
+  table.Register("NCOORDS", &WriteRow<&inspection::Coords>);
+  table.Register("CTITLE", &WriteRow<&inspection::Title>);
+  table.Register("CTOOLTIP", &WriteRow<&inspection::Tooltip>);
+  table.Register("AITEMS", &WriteRow<&inspection::Items>);
+  table.Register("RECORREMENU", [](Args a) {
+    auto* menu = a[0].IsObject() ? dynamic_cast<ui::TMenu*>(a[0].object().get()) : nullptr;
     auto* page = a[1].IsObject() ? dynamic_cast<THtml*>(a[1].object().get()) : nullptr;
-    if (a[0].IsObject() && page != nullptr) FWVERINFO(*a[0].object(), *page);
+    if (menu != nullptr && page != nullptr) {
+      inspection::RECORREMENU(*menu, *page, static_cast<int>(a[2].AsNumber(0)));
+    }
     return Value();
   });
 }

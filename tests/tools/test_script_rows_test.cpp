@@ -305,6 +305,7 @@ TEST_F(ScriptRowsTest, TheToolsHelpersByName) {
       {"BMPHEIGHT(CREATECOMPATIBLEBITMAP(0, 7, 3))", "3"},
       {"BMPWIDTH(0)", "0"},
       {"TTESTPARTNER(0):cLastType", ""},
+      {"NID(0, 0)", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CVALTOCHAR(expr::Evaluate(c.expression)), c.value) << c.expression;
