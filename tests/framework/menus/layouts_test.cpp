@@ -373,8 +373,8 @@ TEST_F(LayoutsTest, ALayoutTableThatCannotBeWrittenIsReportedAndTheWindowsStillO
          LIB_INDEXDATA("cTitWndLB", "cTitWndLB");
          db::Areas().CloseCurrent();
        },
-       "La tabla de posiciones de ventanas C:\\DATA\\CnfLbx07.dbf está dañada: falta el campo "
-       "nCol2. No se guarda la posición de la ventana."},
+       std::string("La tabla de posiciones de ventanas C:\\DATA\\CnfLbx07.dbf está dañada: falta el "
+                   "campo nCol2. No se guarda la posición de la ventana."_w)},
       {"a read-only table",
        [] {
          std::filesystem::permissions(os::ResolvePath("C:\\DATA\\CnfBrw07.dbf").value(),
