@@ -1,12 +1,12 @@
 #include "framework/agenda/agenda_module.h"
 
+#include "framework/agenda/planning.h"
+
 namespace xb::framework {
 
 namespace {
 
-void RegisterAgendaFunctions(FunctionTable& table) {
-  static_cast<void>(table);
-}
+void RegisterAgendaFunctions(FunctionTable& table) { RegisterPlanningFunctions(table); }
 
 }  // namespace
 

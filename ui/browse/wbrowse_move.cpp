@@ -226,8 +226,7 @@ void TWBrowse::UpStable() {
         break;
       }
       if (static_cast<int>(area->RecNo()) == keep) {
-        nRowPos = count;
-        area->Skip(-(nRowPos - 1));
+        nRowPos = count;  // the area stays on the record: the paint and bChange start there
         placed = true;
         break;
       }

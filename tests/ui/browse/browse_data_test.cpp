@@ -88,6 +88,28 @@ TEST_F(BrowseTableTest, TheRowCountIsKeptUntilTheTableChanges) {
   (void)area;
 }
 
+TEST_F(BrowseTableTest, UpStableKeepsTheRecordAndShowsItOnItsRow) {
+  db::WorkArea& area = Journal(40);
+  auto b = MakeBrowse({});
+  Show();
+  std::vector<uint32_t> told;
+  b->bChange = Value::FromBlock(MakeNativeBlock([&](Args) {
+    told.push_back(area.RecNo());
+    return Value();
+  }));
+  // A seek elsewhere (as a find does), then the browse told.
+  area.GoTo(6);
+  b->UpStable();
+  driver_.Pump();
+  EXPECT_EQ(area.RecNo(), 6u);
+  EXPECT_EQ(b->nRowPos, 6);
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.back(), 6u);  // the change block is told the record the browse stays on
+  Focus();
+  driver_.PressKey(gui::VK_DOWN);
+  EXPECT_EQ(area.RecNo(), 7u);
+}
+
 TEST_F(BrowseTest, ATreeShowsItsClosedRowsThenAllAfterOpenAll) {
   // Built as the screens build theirs.
   auto tree = TREEBEGIN();
