@@ -1,12 +1,16 @@
 #include "framework/agenda/agenda_module.h"
 
+#include "framework/agenda/agenda_tables.h"
 #include "framework/agenda/planning.h"
 
 namespace xb::framework {
 
 namespace {
 
-void RegisterAgendaFunctions(FunctionTable& table) { RegisterPlanningFunctions(table); }
+void RegisterAgendaFunctions(FunctionTable& table) {
+  RegisterAgendaTableFunctions(table);
+  RegisterPlanningFunctions(table);
+}
 
 }  // namespace
 

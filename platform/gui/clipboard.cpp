@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "platform/gui/display.h"
 #include "platform/xbase/context.h"
 
 namespace xb::gui {
@@ -34,6 +35,12 @@ bool CloseClipboard() {
   ClipboardState& c = Clipboard();
   if (!c.open) return false;
   c.open = false;
+  if (c.emptied_by_opener) {
+    // What the opener put there is the clipboard's now: the display offers it to the desktop.
+    const auto text = c.formats.find(CF_TEXT);
+    CurrentDisplay().ClipboardTextChanged(
+        text != c.formats.end() ? std::optional<std::string>(text->second.text) : std::nullopt);
+  }
   c.emptied_by_opener = false;
   return true;
 }

@@ -3,7 +3,11 @@
 // (OpenClipboard fails while another has it open), EmptyClipboard makes the opener its owner and
 // drops what it held, SetClipboardData and GetClipboardData need it open,
 // IsClipboardFormatAvailable and GetClipboardOwner do not.
-// Nothing reaches the desktop's own clipboard. GUI thread only.
+// When the opener that emptied it closes it, the current display is told its text
+// (Display::ClipboardTextChanged): on X11 the program then owns the desktop's CLIPBOARD selection
+// and other programs read that text; off-screen and on the terminal it stays in the process
+// (Display::SharesClipboard says which). Nothing is read from the desktop's clipboard. GUI thread
+// only.
 #pragma once
 
 #include <cstdint>

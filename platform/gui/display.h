@@ -61,6 +61,14 @@ class Display {
   // as a window.
   virtual std::optional<int> AnswerMessageBox(const MessageBoxRequest& box) { return std::nullopt; }
 
+  // Whether what the program puts on its clipboard reaches the other programs of the desktop
+  // (X11: the program owns the CLIPBOARD selection). Off-screen and on the terminal the clipboard
+  // stays in the process.
+  virtual bool SharesClipboard() const { return false; }
+  // The clipboard's text changed (Windows-1252; nullopt: it holds no text now). A display that
+  // shares the clipboard offers it to the desktop's programs.
+  virtual void ClipboardTextChanged(const std::optional<std::string>& text) {}
+
   // The loop has nothing to do. Waits for input or until the clock reaches `deadline_tick`
   // (the next timer); returns false when nothing can ever come (no deadline and no input).
   // The default sleeps on the process clock, which advances a manual clock instead.

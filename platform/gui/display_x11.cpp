@@ -77,6 +77,9 @@ class X11Display final : public Display {
     type_dialog_ = XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE_DIALOG", False);
     type_normal_ = XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE_NORMAL", False);
     motif_hints_ = XInternAtom(dpy_, "_MOTIF_WM_HINTS", False);
+    clipboard_ = XInternAtom(dpy_, "CLIPBOARD", False);
+    targets_ = XInternAtom(dpy_, "TARGETS", False);
+    text_ = XInternAtom(dpy_, "TEXT", False);
     // The input method turns keys into text (dead keys, compose); without one, keys are read
     // as Latin-1.
     XSetLocaleModifiers("");
@@ -88,6 +91,7 @@ class X11Display final : public Display {
     if (current_x11 == this) current_x11 = nullptr;
     for (auto& [hwnd, shown] : shown_) Release(shown);
     shown_.clear();
+    if (selection_owner_ != 0) XDestroyWindow(dpy_, selection_owner_);
     if (xim_ != nullptr) XCloseIM(xim_);
     XCloseDisplay(dpy_);
   }
@@ -158,6 +162,33 @@ class X11Display final : public Display {
     for (auto& [top, s] : shown_) Sync(top, s);
     GiveFocusToActive();
     XSync(dpy_, False);
+  }
+
+  bool SharesClipboard() const override { return true; }
+
+  // The program's clipboard text: the program owns the CLIPBOARD selection while it holds one.
+  void ClipboardTextChanged(const std::optional<std::string>& text) override {
+    if (!text) {
+      if (owns_clipboard_) XSetSelectionOwner(dpy_, clipboard_, None, CurrentTime);
+      owns_clipboard_ = false;
+      clipboard_utf8_.clear();
+      XFlush(dpy_);
+      return;
+    }
+    if (selection_owner_ == 0) {
+      // A window of our own that is never mapped answers the other programs' requests.
+      selection_owner_ = XCreateSimpleWindow(dpy_, root_, 0, 0, 1, 1, 0, 0, 0);
+    }
+    clipboard_utf8_ = Utf8FromCp1252(*text);
+    clipboard_latin1_ = *text;
+    // Windows-1252's own characters (0x80 to 0x9F) have no Latin-1 form.
+    for (char& c : clipboard_latin1_) {
+      const auto u = static_cast<unsigned char>(c);
+      if (u >= 0x80 && u <= 0x9F) c = '?';
+    }
+    XSetSelectionOwner(dpy_, clipboard_, selection_owner_, CurrentTime);
+    owns_clipboard_ = XGetSelectionOwner(dpy_, clipboard_) == selection_owner_;
+    XFlush(dpy_);
   }
 
   // Called when no posted message waits.
@@ -405,6 +436,11 @@ class X11Display final : public Display {
   }
 
   void Handle(XEvent& ev) {
+    if (selection_owner_ != 0 && ev.xany.window == selection_owner_) {
+      if (ev.type == SelectionRequest) OnSelectionRequest(ev.xselectionrequest);
+      if (ev.type == SelectionClear) owns_clipboard_ = false;  // another program took it
+      return;
+    }
     const Hwnd top = TopOf(ev.xany.window);
     if (top == 0 || internal::Find(top) == nullptr) return;
     switch (ev.type) {
@@ -454,6 +490,42 @@ class X11Display final : public Display {
     }
     SetWindowPos(top, 0, wanted.left, wanted.top, wanted.Width(), wanted.Height(),
                  SWP_NOZORDER | SWP_NOACTIVATE | (sized ? 0 : SWP_NOREDRAW));
+  }
+
+  // Another program asks for the clipboard: the text as UTF-8 (UTF8_STRING, TEXT) or Latin-1
+  // (STRING), or the list of those targets. A text too large for one request is refused (the
+  // incremental transfer is not offered).
+  void OnSelectionRequest(const XSelectionRequestEvent& r) {
+    XSelectionEvent reply{};
+    reply.type = SelectionNotify;
+    reply.display = r.display;
+    reply.requestor = r.requestor;
+    reply.selection = r.selection;
+    reply.target = r.target;
+    reply.time = r.time;
+    reply.property = None;
+    const Atom property = r.property != None ? r.property : r.target;  // an obsolete client
+    const long max_bytes = std::max(XExtendedMaxRequestSize(dpy_), XMaxRequestSize(dpy_)) * 4 - 64;
+    if (owns_clipboard_ && r.selection == clipboard_) {
+      if (r.target == targets_) {
+        const Atom offered[] = {targets_, utf8_string_, text_, XA_STRING};
+        XChangeProperty(dpy_, r.requestor, property, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(offered), 4);
+        reply.property = property;
+      } else if (r.target == utf8_string_ || r.target == text_ || r.target == XA_STRING) {
+        const std::string& data = r.target == XA_STRING ? clipboard_latin1_ : clipboard_utf8_;
+        if (static_cast<long>(data.size()) <= max_bytes) {
+          XChangeProperty(dpy_, r.requestor, property, r.target == XA_STRING ? XA_STRING : utf8_string_,
+                          8, PropModeReplace, reinterpret_cast<const unsigned char*>(data.data()),
+                          static_cast<int>(data.size()));
+          reply.property = property;
+        }
+      }
+    }
+    XEvent ev{};
+    ev.xselection = reply;
+    XSendEvent(dpy_, r.requestor, False, NoEventMask, &ev);
+    XFlush(dpy_);
   }
 
   void OnClientMessage(Hwnd top, const XClientMessageEvent& e) {
@@ -581,6 +653,10 @@ class X11Display final : public Display {
   Point origin_;
   Atom wm_protocols_ = 0, wm_delete_ = 0, net_wm_name_ = 0, utf8_string_ = 0;
   Atom window_type_ = 0, type_dialog_ = 0, type_normal_ = 0, motif_hints_ = 0;
+  Atom clipboard_ = 0, targets_ = 0, text_ = 0;
+  Window selection_owner_ = 0;  // answers for the clipboard; created when first needed
+  bool owns_clipboard_ = false;
+  std::string clipboard_utf8_, clipboard_latin1_;
   XIM xim_ = nullptr;
   std::map<Hwnd, Shown> shown_;
   std::map<Window, Hwnd> by_x_;

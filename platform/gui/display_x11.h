@@ -16,6 +16,11 @@
 // again), moves and resizes by the user (SetWindowPos: WM_MOVE, WM_SIZE, repaint) and the close
 // button (WM_SYSCOMMAND SC_CLOSE, hence WM_CLOSE). Waits block on the X connection and the next
 // timer together (poll); nothing is busy-waited.
+//
+// The clipboard: while the program's clipboard holds a text, the program owns the desktop's
+// CLIPBOARD selection and answers the other programs' requests for it (UTF8_STRING, TEXT, STRING,
+// TARGETS) from its message loop; another program that takes the selection ends that. Texts
+// beyond the server's largest request are refused.
 #pragma once
 
 #include <cstdint>

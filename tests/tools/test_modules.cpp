@@ -6,6 +6,7 @@
 #include "platform/xbase/expression.h"
 #include "tools/ex_struct.h"
 #include "tools/html_help.h"
+#include "tools/inspection.h"
 #include "ui/kit/meter.h"
 #include "ui/look/appearance.h"
 #include "ui/window/window_layer.h"
@@ -22,7 +23,8 @@ std::vector<Module> TestProgramModules() {
           ui::LookModule(),
           ui::WindowLayerModule(),
           tools::ToolsModule(),
-          tools::HelpModule()};
+          tools::HelpModule(),
+          tools::TestToolModule()};
 }
 
 }  // namespace xb::test_program
