@@ -245,16 +245,6 @@ WindowState& State() {
   return state;
 }
 
-ui::TMenuItem* MenuItemAt(int position) {
-  const Value items = AGETMENU();
-  if (position < 1 || !items.IsArray() ||
-      position > static_cast<int>(items.array()->items.size())) {
-    return nullptr;
-  }
-  const Value& entry = items.array()->items[static_cast<std::size_t>(position - 1)];
-  return entry.IsObject() ? dynamic_cast<ui::TMenuItem*>(entry.object().get()) : nullptr;
-}
-
 bool FullAccess() { return CACCESOMENU(kOption) == "2"; }
 
 Value Block(std::function<Value(Args)> fn) { return Value::FromBlock(MakeNativeBlock(std::move(fn))); }

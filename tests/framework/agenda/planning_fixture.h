@@ -95,13 +95,7 @@ class PlanningTest : public MainMenuTest {
     OMENUINIT({.mdi = true});
   }
 
-  ui::TMenuItem* OptionItem() {
-    const Value items = AGETMENU();
-    const int position = MenuOptionPosition("PlannWin");
-    if (position < 1 || !items.IsArray()) return nullptr;
-    const Value& v = items.array()->items[static_cast<std::size_t>(position - 1)];
-    return v.IsObject() ? dynamic_cast<ui::TMenuItem*>(v.object().get()) : nullptr;
-  }
+  ui::TMenuItem* OptionItem() { return MenuItemAt(MenuOptionPosition("PlannWin")); }
 
   // The MDI child " Planning", 0 when none is open.
   gui::Hwnd PlanningWindow() const {

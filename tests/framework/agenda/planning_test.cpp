@@ -14,6 +14,8 @@
 #include "platform/db/workarea.h"
 #include "platform/gui/color.h"
 #include "platform/gui/dialog.h"
+#include "platform/gui/gdi.h"
+#include "platform/gui/gdi_handles.h"
 #include "platform/gui/message.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/text.h"
@@ -239,6 +241,10 @@ TEST_F(PlanningTest, ClicksAndAShiftClickRangeAcrossMonths) {
     ClickCell(dlg, 5, 10);
     ClickCell(dlg, 2, 30);
     EXPECT_EQ(CellColour(dlg, 2, 30), gui::ColorRef{12632256});
+    // Leaving the year field again on the same year keeps the painted days.
+    TypeInto(dlg, 102, "2012");
+    driver_.PressKey(gui::VK_TAB);
+    EXPECT_EQ(CellColour(dlg, 5, 10), gui::ColorRef{128});
     KeepPng(dlg, "planning_range.png");
     driver_.Click(driver_.FindById(dlg, 550));
   });
@@ -461,6 +467,36 @@ TEST_F(PlanningTest, DayTypesFromHOnTakeANewNameTheFixedOnesDoNot) {
   EXPECT_TRUE(Boxes().empty());
 }
 
+TEST_F(PlanningTest, ANameRefusedItsLockIsNotStored) {
+  MakeMenu('2');
+  CREAPLANNWIN();
+  const int selected = db::Areas().current();
+  db::WorkArea& other = Open("C:\\DATA\\ConcPlan.dbf", "OTHER");
+  other.GoTo(7);  // "I"
+  ASSERT_TRUE(other.RLock());
+  db::Areas().Select(selected);
+  WithEditor('A', [&](gui::Hwnd dlg) {
+    const gui::Hwnd list = driver_.FindById(dlg, 107);
+    driver_.AdvanceClock(1000);
+    driver_.WhenWindowOpens([&](gui::Hwnd) {
+      driver_.PressKey(gui::VK_HOME);
+      driver_.Type(gui::GetFocus(), "Turno de noche");
+      driver_.PressKey(gui::VK_RETURN);
+    });
+    driver_.DoubleClickAt(list, ListRow(list, 7, 2));
+    driver_.Click(driver_.FindById(dlg, 551));
+  });
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0], std::string("El registro que se intenta procesar está bloqueado"_w));
+  other.Unlock();
+  db::Areas().Select(other.number());
+  db::Areas().CloseCurrent();
+  db::WorkArea& types = Open("C:\\DATA\\ConcPlan.dbf", "CHECK");
+  types.GoTo(7);
+  EXPECT_EQ(types.GetField(types.FieldIndex("cConcep")).AsText(), std::string(20, ' '));
+  db::Areas().CloseCurrent();
+}
+
 // ---- delete and find
 
 TEST_F(PlanningTest, DeleteUnderTheLockAfterTheConfirmation) {
@@ -542,6 +578,35 @@ TEST_F(PlanningTest, FindByTitleOrYear) {
       EXPECT_EQ(area->RecNo(), c.recno);
     }
   }
+}
+
+// ---- the picture's two native calls, by name
+
+TEST_F(PlanningTest, CreaCompBmpAndCopiaBitsByName) {
+  const gui::Hgdi source = gui::RegisterDc(gui::Dc::CreateCompatible());
+  const gui::Hgdi target = gui::RegisterDc(gui::Dc::CreateCompatible());
+  const Value made = CallRegisteredOrNil("CREACOMPBMP", {Value::Int(source), Value::Int(12), Value::Int(8)});
+  const gui::BitmapPtr picture = gui::BitmapFrom(static_cast<gui::Hgdi>(made.AsNumber(0)));
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->width(), 12);
+  EXPECT_EQ(picture->height(), 8);
+  gui::SelectObject(source, static_cast<gui::Hgdi>(made.AsNumber(0)));
+  gui::FillRect(*gui::DcFrom(source), {0, 0, 12, 8}, *gui::CreateSolidBrush(128));
+  const gui::BitmapPtr screen = gui::CreateBitmap(20, 20);
+  gui::DcFrom(target)->SelectObject(screen);
+  gui::FillRect(*gui::DcFrom(target), {0, 0, 20, 20}, *gui::CreateSolidBrush(gui::kWhite));
+  EXPECT_TRUE(CallRegisteredOrNil("COPIABITS", {Value::Int(target), Value::Int(5), Value::Int(6),
+                                                Value::Int(4), Value::Int(3), Value::Int(source),
+                                                Value::Int(0), Value::Int(0),
+                                                Value::Int(gui::kSrcCopy)})
+                  .IsNil());
+  EXPECT_EQ(gui::GetPixel(*gui::DcFrom(target), 5, 6), gui::ColorRef{128});
+  EXPECT_EQ(gui::GetPixel(*gui::DcFrom(target), 8, 8), gui::ColorRef{128});
+  EXPECT_EQ(gui::GetPixel(*gui::DcFrom(target), 9, 6), gui::kWhite);
+  EXPECT_EQ(gui::GetPixel(*gui::DcFrom(target), 5, 9), gui::kWhite);
+  gui::DeleteDc(source);
+  gui::DeleteDc(target);
+  gui::DeleteObject(static_cast<gui::Hgdi>(made.AsNumber(0)));
 }
 
 }  // namespace
