@@ -1,5 +1,6 @@
 #include "framework/agenda/agenda_module.h"
 
+#include "framework/agenda/address_labels.h"
 #include "framework/agenda/agenda_tables.h"
 #include "framework/agenda/planning.h"
 
@@ -9,6 +10,7 @@ namespace {
 
 void RegisterAgendaFunctions(FunctionTable& table) {
   RegisterAgendaTableFunctions(table);
+  RegisterAddressLabelFunctions(table);
   RegisterPlanningFunctions(table);
 }
 

@@ -125,10 +125,14 @@ bool FILLOCK(double seconds) {
 bool LNETRECADD(double seconds) {
   db::WorkArea* area = CurrentArea("LNETRECADD");
   if (area == nullptr) return false;
+  return AppendLockedRecord(*area, seconds, /*keep_other_locks=*/false);
+}
+
+bool AppendLockedRecord(db::WorkArea& area, double seconds, bool keep_other_locks) {
   // NETERR is the system's test; the append's own answer also counts, so that a failure the
   // error handler let through is never taken for a new record.
   auto append = [&] {
-    const bool added = area->Append();
+    const bool added = area.Append(/*unlock_others=*/!keep_other_locks);
     return added && !NetErr();
   };
   if (append()) return true;

@@ -14,6 +14,9 @@
 namespace xb {
 class FunctionTable;
 }
+namespace xb::db {
+class WorkArea;
+}
 
 namespace xb::framework {
 
@@ -48,6 +51,9 @@ bool FILLOCK(double seconds);
 // when the append lock is refused elsewhere). On failure, while time is left (for ever with 0):
 // appends again, waits 0.5 s. Returns false silently when the time is used up.
 bool LNETRECADD(double seconds = 1);
+// LNETRECADD on `area`; with `keep_other_locks` the area's other record locks stay (DBAPPEND(.F.)),
+// so that a caller may hold several rows it appended and locked.
+bool AppendLockedRecord(db::WorkArea& area, double seconds = 1, bool keep_other_locks = false);
 
 // Registers SEGUNDOS, LNETRECLOCK, FILLOCK and LNETRECADD.
 void RegisterLockFunctions(FunctionTable& table);

@@ -6,6 +6,7 @@
 #include "framework/menus/web_report.h"
 #include "framework/menus/report_access.h"
 #include "framework/menus/report_tree.h"
+#include "framework/menus/users_window.h"
 
 #include <algorithm>
 #include <utility>
@@ -415,6 +416,7 @@ Module MenusModule() {
                 RegisterLayoutWindowFunctions(table);
                 RegisterReportTreeFunctions(table);
                 RegisterReportAccessFunctions(table);
+                RegisterUsersWindowFunctions(table);
               },
           .install_hooks = InstallMenusHooks};
 }

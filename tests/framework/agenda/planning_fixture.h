@@ -27,7 +27,7 @@
 
 const xb::gui::EmbeddedResources& AgendaDialogs();
 const xb::gui::EmbeddedResources& AgendaLookDialogs();
-const xb::gui::EmbeddedResources& AgendaDataDialogs();
+const xb::gui::EmbeddedResources& AgendaTestDataDialogs();
 
 namespace xb::framework::testing {
 
@@ -52,7 +52,7 @@ class PlanningTest : public MainMenuTest {
     NHANDLERS(Value::Int(2000));
     auto agenda = gui::ResourceModule::FromEmbedded(AgendaDialogs());
     auto look = gui::ResourceModule::FromEmbedded(AgendaLookDialogs());
-    auto data = gui::ResourceModule::FromEmbedded(AgendaDataDialogs());
+    auto data = gui::ResourceModule::FromEmbedded(AgendaTestDataDialogs());
     ASSERT_TRUE(agenda.ok()) << agenda.error;
     ASSERT_TRUE(look.ok()) << look.error;
     ASSERT_TRUE(data.ok()) << data.error;

@@ -39,11 +39,11 @@ TEST(SharedPictures, EveryPictureIsThereAtItsSizeKeyedAndReadableInBothLooks) {
   std::vector<Case> cases;
   for (const char* bar : {"PBmpAdd1", "PBmpMod1", "PBmpDel1", "PBmpZoo1", "PBmpFin1", "PBmpImp1",
                           "PBmpEti1", "PBmpFon1", "PBmpPor1", "PBmpEnd1", "PBmpCon1", "Semverde",
-                          "TI_Informe", "TI_RunInforme"}) {
+                          "TI_Informe", "TI_RunInforme", "PBmpMap1", "GUsuario"}) {
     cases.push_back({bar, 20, 20});
   }
   for (const char* menu : {"Lupa", "Contents", "SearchHelp", "About", "UnDo", "ReDo", "Cut", "Copy",
-                           "Paste", "Delete", "Find", "Properties"}) {
+                           "Paste", "Delete", "Find", "Properties", "BMPVERDE", "BMPROJO"}) {
     cases.push_back({menu, 16, 16});
   }
   for (const Case& c : cases) {

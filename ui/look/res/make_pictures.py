@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Draws the shared pictures of the look's module: the bar buttons' pictures (20 x 20: they fit a
 flat side-bar button of 28 pixels and a classic top-bar button of 26 x 22 without being scaled),
-the menu items' pictures of the standard submenus (16 x 16, a menu strip slot) and the side
-bar's header pictures 24001 and 26001 (130 pixels wide: the side bar takes its width from them).
+the menu items' pictures of the standard submenus (16 x 16, a menu strip slot), the green and red
+lamps of browse cells (16 x 16) and the side bar's header pictures 24001 and 26001 (130 pixels
+wide: the side bar takes its width from them).
 The small pictures are 24-bit BMPs whose top-left pixel, magenta, is the colour that masked
 drawing leaves out; each has a dark outline so that it reads both on the grey of a classic button
 and on the red of the side bar. Run from this folder; the outputs are committed."""
@@ -340,12 +341,49 @@ def header(subtitle):
     return c
 
 
+def access_map():
+    """A sheet of options with a key across it: the access map of a user or a group."""
+    c = Canvas(20, 20)
+    c.page(1, 1, 13, 18)
+    c.disc(13, 8, 3.5, YELLOW)
+    c.disc(13, 8, 1.2, KEY, None)
+    c.rect(11, 11, 13, 18, YELLOW)
+    c.rect(14, 15, 16, 16, YELLOW)
+    return c
+
+
+def person(c, cx, top, shirt):
+    """A head and shoulders whose head's centre is at (cx, top + 3)."""
+    c.polygon([(cx - 5, top + 13), (cx - 4, top + 8), (cx + 4, top + 8), (cx + 5, top + 13)],
+              shirt)
+    c.disc(cx, top + 3.5, 3.2, (240, 200, 160))
+
+
+def users_group():
+    """Two people, one behind the other: a group of users."""
+    c = Canvas(20, 20)
+    person(c, 13, 2, GREEN)
+    person(c, 7, 6, BLUE)
+    return c
+
+
+def state_light(colour):
+    """A round lamp for a browse cell (16 x 16): green for yes, red for no."""
+    c = Canvas(16, 16)
+    c.disc(7.5, 7.5, 6.5, colour)
+    c.put(5, 5, WHITE)
+    c.put(6, 5, WHITE)
+    c.put(5, 6, WHITE)
+    return c
+
+
 PICTURES = {
     "pbmpadd1.bmp": add, "pbmpmod1.bmp": modify, "pbmpdel1.bmp": delete, "pbmpzoo1.bmp": zoom,
     "pbmpfin1.bmp": find, "pbmpimp1.bmp": printer, "pbmpeti1.bmp": labels, "pbmpfon1.bmp": font,
     "pbmppor1.bmp": import_data, "pbmpend1.bmp": exit_door, "pbmpcon1.bmp": configure,
     "semverde.bmp": green_light, "ti_informe.bmp": report, "ti_runinforme.bmp": run_report,
-    "lupa.bmp": lupa,
+    "lupa.bmp": lupa, "pbmpmap1.bmp": access_map, "gusuario.bmp": users_group,
+    "bmpverde.bmp": lambda: state_light(GREEN), "bmprojo.bmp": lambda: state_light(RED),
     "contents.bmp": contents, "searchhelp.bmp": search_help, "about.bmp": about,
     "undo.bmp": lambda: arrow(False), "redo.bmp": lambda: arrow(True), "cut.bmp": cut,
     "copy.bmp": copy, "paste.bmp": paste, "delete.bmp": menu_delete, "find.bmp": menu_find,
