@@ -128,6 +128,7 @@ class Editor {
   PlanningRecord record_;
   int filled_year_ = 0;  // the year whose days the month strings hold (0: none yet)
   bool saved_ = false;
+  uint32_t locked_ = 0;  // the row locked for a change or a view (0: a new planning)
   std::map<gui::ColorRef, Value> swatches_;
 
   std::shared_ptr<ui::TDialog> dialog_;
@@ -160,7 +161,6 @@ bool Editor::Run(ui::TWindow* owner) {
   for (const PlanningSwatch& s : PlanningSwatches())
     swatches_[s.colour] = ui::XLOADBITMAP(Value(), Value::Text(std::string(s.resource)));
 
-  uint32_t locked = 0;
   if (mode_ == PlanningEditMode::kNew) {
     record_.title.assign(35, ' ');
     record_.year.assign(4, ' ');
@@ -172,7 +172,7 @@ bool Editor::Run(ui::TWindow* owner) {
     const bool got = LNETRECLOCK(1);
     db::Areas().Select(selected);
     if (!got) return false;
-    locked = plannings_.RecNo();  // the lock read the row as stored now
+    locked_ = plannings_.RecNo();  // the lock read the row as stored now
     record_.title = Padded(FieldNamed(plannings_, "cTitulo").AsText(), 35);
     record_.year = Padded(FieldNamed(plannings_, "cAnio").AsText(), 4);
     for (int m = 1; m <= kPlanningMonths; ++m) {
@@ -225,7 +225,7 @@ bool Editor::Run(ui::TWindow* owner) {
   };
   dialog_->Activate(a);
 
-  if (locked != 0) plannings_.UnlockRecord(locked);
+  if (locked_ != 0) plannings_.UnlockRecord(locked_);
   return saved_;
 }
 
@@ -615,6 +615,8 @@ bool Editor::WriteRow() {
       ok = true;
     }
   } else {
+    // The row the editor opened on, wherever the list has moved the area meanwhile.
+    plannings_.GoTo(locked_);
     ok = LNETRECLOCK(1);
   }
   if (ok) {
