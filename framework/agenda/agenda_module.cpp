@@ -1,7 +1,9 @@
 #include "framework/agenda/agenda_module.h"
 
+#include "framework/agenda/address_book.h"
 #include "framework/agenda/address_labels.h"
 #include "framework/agenda/agenda_tables.h"
+#include "framework/agenda/contact_import.h"
 #include "framework/agenda/planning.h"
 
 namespace xb::framework {
@@ -10,6 +12,8 @@ namespace {
 
 void RegisterAgendaFunctions(FunctionTable& table) {
   RegisterAgendaTableFunctions(table);
+  RegisterAddressBookFunctions(table);
+  RegisterContactImportFunctions(table);
   RegisterAddressLabelFunctions(table);
   RegisterPlanningFunctions(table);
 }

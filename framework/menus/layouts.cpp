@@ -114,7 +114,8 @@ bool Usable(db::WorkArea& area, const std::vector<db::FieldSpec>& fields, std::s
     const std::string what =
         missing.empty() ? std::string("el índice "_w) + std::string(tag) : "el campo " + missing;
     MSGSTOP(std::string("La tabla de posiciones de ventanas "_w) + area.file() +
-                " está dañada: falta " + what + ". No se guarda la posición de la ventana.",
+                std::string(" está dañada: falta "_w) + what +
+                std::string(". No se guarda la posición de la ventana."_w),
             std::string("Atención"_w));
   }
   return false;
@@ -347,7 +348,7 @@ int Coordinates(const LayoutState::Remembered& r, const Value& rect) {
 
 void ReportNoIndex(const std::string& table) {
   MSGSTOP(std::string("No se pueden crear los índices de la tabla de posiciones de ventanas "_w) +
-              table + ". No se guarda la posición de la ventana.",
+              table + std::string(". No se guarda la posición de la ventana."_w),
           std::string("Atención"_w));
 }
 

@@ -407,6 +407,11 @@ bool SAVUSER(ui::TWBrowse* browse, const UserData& d, int mode) {
     fields.push_back({"LOOK2010", Value::Logical(false)});
     if (!AppendRow(*users)) return false;
     const bool written = WriteFields(*users, fields);
+    if (!written) {
+      // No half-made user stays behind.
+      users->Delete();
+      users->Commit();
+    }
     users->Unlock();
     if (!written) {
       ui::MSGSTOP(Value::Text("No se pudo grabar el usuario " + std::string(TrimBlanks(code))),
@@ -596,10 +601,11 @@ bool LINSMODUSER(ui::TWBrowse* browse, int mode, ui::TWindow* window) {
   c.change_password = BoundCheckBox(*dlg, kChangePassword, &d.change_password);
   c.expires = BoundCheckBox(*dlg, kExpires, &d.expires);
   c.days = NumberField(*dlg, kDays, &d.days, "999", [&d] { return d.days >= 0; });
-  c.warning = NumberField(*dlg, kWarning, &d.warning, "99", [&d] {
+  c.warning = NumberField(*dlg, kWarning, &d.warning, "99", [&d, &c] {
     if (d.warning > d.days || d.warning < 0) {
       DIASAVISONOVALIDOS();
       d.warning = 0;
+      c.warning->SetValue(Value::Int(0));
       return false;
     }
     return true;
@@ -683,7 +689,8 @@ bool LINSMODUSER(ui::TWBrowse* browse, int mode, ui::TWindow* window) {
     if (d.warning > d.days || d.warning < 0) {
       DIASAVISONOVALIDOS();
       d.warning = 0;
-      c.warning->Refresh();
+      c.warning->SetValue(Value::Int(0));
+      c.warning->SetFocus();
       return;
     }
     if (!SAVUSER(browse, d, mode)) return;

@@ -21,6 +21,7 @@
 #include "framework/users/incident_log.h"
 #include "framework/users/incident_report.h"
 #include "framework/users/login_values.h"
+#include "framework/users/user_finder.h"
 #include "framework/users/users_files.h"
 #include "framework/users/users_tables.h"
 #include "platform/db/workarea.h"
@@ -181,9 +182,6 @@ void BRWUSERS(int menu_item, int view) {
   const bool top = LTOVARO().AsLogical(false);
   const bool config = LCONFIG().AsLogical(false) && !t.config.empty();
   const bool full = CACCESOMENU("Usuarios") == "2";
-  const std::string product = Trimmed(CallRegisteredOrNil("__PRODUCT"));
-  // The family's vertical editions have no report access map.
-  const bool vertical = !product.empty() && product != "LEDGORA" && product != "0";
 
   LayoutChildOptions o;
   o.top = NMDITOP() + kInset;
@@ -261,7 +259,7 @@ void BRWUSERS(int menu_item, int view) {
   list.push_back({"Semverde", "Libe(R)ar, visualizar datos del usuario", "Liberar", false, true,
                   'R', [brw] { GETFREE(brw); }});
   list.push_back({"PBmpFin1", "(L)ocalizar usuario", "Localizar", false, false, 'L', [t] {
-                    CallRegisteredOrNil("UDBLUSER", {Value::Text(t.users), Browse()});
+                    UDBLUSER(t.users, Window().parts.browse);
                   }});
   if (config) {
     list.push_back({"PBmpCon1", "(C)onfigurar", "Configurar", false, true, 'C',
@@ -276,7 +274,8 @@ void BRWUSERS(int menu_item, int view) {
   }
   list.push_back({"PBmpMap1", "(P) Mapas de acceso", "Mapas", true, true, 'P',
                   [] { CallRegisteredOrNil("MAPUSER", {Browse(), Value::Int(1)}); }});
-  if (!basic && !vertical) {
+  // The family's vertical editions, which have no report access map, are none of this program.
+  if (!basic) {
     list.push_back({"TI_Informe", "(I) Mapa de acceso para informes", "Informes", false, true, 'I',
                     [t] { USRINFORMES(Browse(), t.users); }});
   }

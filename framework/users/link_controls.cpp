@@ -76,13 +76,17 @@ std::shared_ptr<kit::TFont> OCREATEFONTUNDERLINE(const std::shared_ptr<kit::TFon
 
 // --- TProductLine
 
+void RegisterProductLineClass() {
+  ui::TControl::RegisterKitClass(kProductLineClass,
+                                 gui::CS_VREDRAW | gui::CS_HREDRAW | gui::CS_GLOBALCLASS);
+}
+
 std::shared_ptr<TProductLine> TProductLine::Redefine(ui::ControlOwner* owner, int id,
                                                      std::string producto, std::string linea,
                                                      std::shared_ptr<kit::TFont> font_producto,
                                                      std::shared_ptr<kit::TFont> font_linea,
                                                      gui::ColorRef text, bool transparent) {
-  TControl::RegisterKitClass(kProductLineClass,
-                             gui::CS_VREDRAW | gui::CS_HREDRAW | gui::CS_GLOBALCLASS);
+  RegisterProductLineClass();
   auto line = std::make_shared<TProductLine>();
   line->nId = id;
   line->oWnd = owner;

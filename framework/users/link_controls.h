@@ -45,6 +45,9 @@ BaseText BASETEXT(gui::Dc& dc, const gui::FontPtr& font);
 // NFONTHSIZE).
 std::shared_ptr<kit::TFont> OCREATEFONTUNDERLINE(const std::shared_ptr<kit::TFont>& font = nullptr);
 
+// Registers the window class "TProductLine" (a template that holds one builds without a Redefine).
+void RegisterProductLineClass();
+
 class TProductLine : public ui::TControl {
  public:
   // Redefine(oWnd, nId, cProducto, cLinea, oFontProducto, oFontLinea, [nClrText = 0],

@@ -14,6 +14,7 @@
 #include "framework/users/dialog_fields.h"
 #include "framework/users/incident_log.h"
 #include "framework/users/link_controls.h"
+#include "framework/users/login_parts.h"
 #include "framework/users/login_values.h"
 #include "framework/users/password_dialog.h"
 #include "framework/users/product_info.h"
@@ -33,7 +34,7 @@
 #include "ui/kit/listbox.h"
 #include "ui/kit/meter.h"
 #include "ui/look/bitmap.h"
-#include "ui/look/sample_browse.h"
+#include "ui/browse/wbrowse.h"
 #include "ui/window/dialog.h"
 #include "ui/window/message_boxes.h"
 
@@ -84,6 +85,16 @@ std::string CodeOf(db::WorkArea& r) {
 void WriteRow(db::WorkArea& r, std::initializer_list<std::pair<std::string_view, Value>> fields) {
   db::ScopedCurrent selected(r.number());
   if (!LNETRECLOCK(0)) return;
+  for (const auto& [name, value] : fields) PutNamed(r, name, value);
+  r.Commit();
+  r.Unlock();
+}
+
+// The same with the default wait: a refused lock shows its message and nothing is written.
+void WriteRowOnce(db::WorkArea& r,
+                  std::initializer_list<std::pair<std::string_view, Value>> fields) {
+  db::ScopedCurrent selected(r.number());
+  if (!LNETRECLOCK()) return;
   for (const auto& [name, value] : fields) PutNamed(r, name, value);
   r.Commit();
   r.Unlock();
@@ -441,7 +452,7 @@ bool RunLoginDialog(db::WorkArea& users, int& failed) {
   // The template holds the older login's controls too: their classes must exist for it to build.
   ui::RegisterBitmapClass();
   ui::RegisterMeterClass();
-  ui::RegisterSampleBrowseClass();
+  ui::RegisterBrowseClass();
   auto dialog = ui::TDialog::New(options);
   ui::TDialog* dlg = dialog.get();
   dlg->lHelpIcon = false;
@@ -565,14 +576,11 @@ bool RunLoginDialog(db::WorkArea& users, int& failed) {
     password_field->SetFocus();
     return false;
   };
-  LoginState& st = Login();
-  st.dialog_running = true;
-  st.answers_left = kControlAnswers;
-  st.dialog = dlg;
-  dialog->Activate(activate);
-  st.dialog_running = false;
-  st.dialog = nullptr;
-  if (st.answers_left <= 0 && !success) failed = std::max(failed, 3);
+  {
+    login_parts::RunningDialog running(dlg);
+    dialog->Activate(activate);
+    if (running.answers_spent() && !success) failed = std::max(failed, 3);
+  }
   // The outcome is logged for the user that was chosen.
   seek_selected();
   (void)product_line;
@@ -613,7 +621,40 @@ bool FORGOTMYPWD(const Value& question, const Value& scrambled_answer) {
   return ForgotPassword(question, scrambled_answer, Login().dialog);
 }
 
-bool LIDENTIFICA(const LoginOptions& o) {
+bool LIDENTIFICA(const LoginOptions& o) { return login_parts::RunLogin(o, RunLoginDialog); }
+
+namespace login_parts {
+
+bool TryPassword(int& failed, const std::string& password, ui::TDialog* dialog, bool supervisor) {
+  return CheckIn(failed, password, dialog, true, supervisor, 1, /*answered=*/false);
+}
+
+bool AnswerControlQuestion(db::WorkArea& users, int& failed, ui::TDialog* dialog) {
+  if (!ForgotPassword(FieldNamed(users, "PREGUNTA"), FieldNamed(users, "RESPUESTA"), dialog))
+    return false;
+  failed = 0;
+  return CheckIn(failed, "", dialog, false, true, 2, /*answered=*/true);
+}
+
+void ReleaseUser(db::WorkArea& users) {
+  if (users.Eof() || !FieldNamed(users, "lActivo").AsLogical(false)) return;
+  WriteRowOnce(users, {{"lActivo", Value::Logical(false)}});
+}
+
+RunningDialog::RunningDialog(ui::TDialog* dialog) {
+  LoginState& st = Login();
+  st.dialog_running = true;
+  st.answers_left = kControlAnswers;
+  st.dialog = dialog;
+}
+RunningDialog::~RunningDialog() {
+  LoginState& st = Login();
+  st.dialog_running = false;
+  st.dialog = nullptr;
+}
+bool RunningDialog::answers_spent() const { return Login().answers_left <= 0; }
+
+bool RunLogin(const LoginOptions& o, const LoginDialog& run_dialog) {
   INITSTATICS();
   LISTACTIL(Value::Logical(o.touch));
   const std::string version_file = o.version_file.IsText()
@@ -642,7 +683,7 @@ bool LIDENTIFICA(const LoginOptions& o) {
       if (result) QZ_AUSUARIO(LCONFIG());
     } else {
       int failed = 0;
-      result = RunLoginDialog(*users, failed);
+      result = run_dialog(*users, failed);
       const Value code = users->Eof() ? Value::Text("") : FieldNamed(*users, "cCodigo");
       const Value name = users->Eof() ? Value::Text("") : FieldNamed(*users, "cNombre");
       const char* reason = result ? "ACCESO" : failed >= 3 ? "INTENTOS" : "CANCEL";
@@ -658,6 +699,8 @@ bool LIDENTIFICA(const LoginOptions& o) {
   }
   return result;
 }
+
+}  // namespace login_parts
 
 void RegisterLoginFunctions(FunctionTable& table) {
   table.Register("LIDENTIFICA", LIdentificaFn);

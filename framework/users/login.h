@@ -69,7 +69,18 @@ bool LCHECKIN(int& failed, const std::string& password, ui::TDialog* dialog, boo
 // Not answered: "Operación cancelada" and false.
 bool FORGOTMYPWD(const Value& question, const Value& scrambled_answer);
 
-// Registers LIDENTIFICA, LCHECKIN and FORGOTMYPWD by name.
+// LIDENTIFICAOLD: the older login dialog (login_old.cpp), on LIDENTIFICA's road without the
+// product line: the picture `bitmap` (BMPENTRADA_TOVARO with LTOVARO(), else BMPENTRADA_NSTRL),
+// the users in a browse (state, code, name; the supervisor's row shows the forgotten-password
+// link, enabled when it has a control question), the password, and the buttons accept, cancel,
+// release the row's user (its lActivo cleared, no question asked) and find a user (UDBLUSER's
+// older form), offered also by the browse's right-click menu ("ACLB"). The browse's keys: A
+// tries the login, C cancels, L and R release, B finds, Enter goes to the password; a double
+// click tries the login on the row.
+bool LIDENTIFICAOLD(const LoginOptions& options = {});
+
+// Registers LIDENTIFICA, LCHECKIN and FORGOTMYPWD by name; and LIDENTIFICAOLD.
 void RegisterLoginFunctions(FunctionTable& table);
+void RegisterOlderLoginFunctions(FunctionTable& table);
 
 }  // namespace xb::framework

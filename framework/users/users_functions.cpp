@@ -11,6 +11,7 @@
 #include "framework/users/password_dialog.h"
 #include "framework/users/product_info.h"
 #include "framework/users/scrambler.h"
+#include "framework/users/user_finder.h"
 #include "framework/users/users_tables.h"
 
 namespace xb::framework {
@@ -28,6 +29,8 @@ void RegisterFrameworkUsersFunctions(FunctionTable& table) {
   RegisterListingHookFunctions(table);
   RegisterLinkControlFunctions(table);
   RegisterLoginFunctions(table);
+  RegisterOlderLoginFunctions(table);
+  RegisterUserFinderFunctions(table);
 }
 
 Module FrameworkUsersModule() {

@@ -373,8 +373,8 @@ TEST_F(LayoutsTest, ALayoutTableThatCannotBeWrittenIsReportedAndTheWindowsStillO
          LIB_INDEXDATA("cTitWndLB", "cTitWndLB");
          db::Areas().CloseCurrent();
        },
-       "La tabla de posiciones de ventanas C:\\DATA\\CnfLbx07.dbf está dañada: falta el campo "
-       "nCol2. No se guarda la posición de la ventana."},
+       std::string("La tabla de posiciones de ventanas C:\\DATA\\CnfLbx07.dbf está dañada: falta el "
+                   "campo nCol2. No se guarda la posición de la ventana."_w)},
       {"a read-only table",
        [] {
          std::filesystem::permissions(os::ResolvePath("C:\\DATA\\CnfBrw07.dbf").value(),
@@ -428,6 +428,145 @@ TEST_F(LayoutsTest, ARowLockedElsewhereIsLeftAsItWasAfterTheLockMessage) {
     EXPECT_TRUE(Same(after[i].second, before[i].second)) << after[i].first;
   EXPECT_EQ(FieldOf(Row("C:\\DATA\\CnfLbx07.dbf", " Agenda 1", 66), "nCol1").num(), 125)
       << "the browse's row, not locked, is written";
+}
+
+TEST_F(LayoutsTest, ABrowseOfSixtyColumnsKeepsOnlyTheFirstFiftyWidths) {
+  // A window whose browse has 60 columns of 11, 12, ... 70 pixels; opened again with 60 columns
+  // of 5: the first 50 come back, the other ten stay as the caller gave them.
+  const auto open = [this](int width_of_column) {
+    LayoutChildOptions c;
+    c.top = 20, c.left = 30, c.bottom = 320, c.right = 530;
+    c.title = " Diario";
+    c.pixel = true;
+    Opened o;
+    o.child = CONFMDICHILDNEW(c);
+    std::vector<Value> headers, widths, cells;
+    for (int i = 1; i <= 60; ++i) {
+      headers.push_back(Value::Text("C" + std::to_string(i)));
+      widths.push_back(Value::Int(width_of_column > 0 ? width_of_column : 10 + i));
+      cells.push_back(Value::Int(i));
+    }
+    o.widths = Value::NewArray(std::move(widths));
+    std::vector<Value> args(26);
+    args[2] = Value::Int(450);
+    args[3] = Value::Int(200);
+    args[5] = Value::NewArray(std::move(headers));
+    args[6] = o.widths;
+    args[7] = Value::FromObject(o.child);
+    args[21] = Value::Logical(true);
+    o.browse = CONFBRWNEW(Args(std::span<Value>(args)));
+    o.browse->SetArray(Value::NewArray({Value::NewArray(std::move(cells))}));
+    ui::TMdiChild* child = o.child.get();
+    ui::TWBrowse* browse = o.browse.get();
+    o.child->bValid = [child, browse] {
+      CONFBROWSE(*child, {browse});
+      return true;
+    };
+    CONFACTIVMDICHILD(*o.child, "NORMAL");
+    driver_.Pump();
+    return o;
+  };
+  Opened first = open(0);
+  ASSERT_TRUE(first.browse);
+  Close(*first.child);
+  const auto row = Row("C:\\DATA\\CnfLbx07.dbf", " Diario 1", 66);
+  ASSERT_EQ(row.size(), 67u) << "the table's fields, no more";
+  EXPECT_EQ(FieldOf(row, "nCol1").num(), 11);
+  EXPECT_EQ(FieldOf(row, "nCol50").num(), 60);
+  EXPECT_TRUE(FieldOf(row, "nCol51").IsNil()) << "no such field";
+  EXPECT_TRUE(Boxes().empty());
+
+  Opened again = open(5);
+  ASSERT_TRUE(again.browse);
+  std::vector<int> expected;
+  for (int i = 1; i <= 60; ++i) expected.push_back(i <= 50 ? 10 + i : 5);
+  EXPECT_EQ(again.browse->GetColSizes(), expected);
+}
+
+TEST_F(LayoutsTest, AWindowClosedMinimisedReopensIconicAndIsRestoredOnScreen) {
+  Opened first = Open(" Agenda");
+  MoveOrSize(first.child->hWnd, /*size=*/false, 3, 3);
+  gui::PostMessage(first.child->hWnd, gui::WM_SYSCOMMAND, gui::SC_MINIMIZE);
+  driver_.Pump();
+  ASSERT_TRUE(gui::IsIconic(first.child->hWnd));
+  Close(*first.child);
+  EXPECT_TRUE(FieldOf(Row("C:\\DATA\\CnfBrw07.dbf", " Agenda", 64), "lIconic").logical());
+
+  Opened again = Open(" Agenda");
+  ASSERT_TRUE(again.child);
+  EXPECT_TRUE(LayoutIconic());
+  EXPECT_TRUE(gui::IsIconic(again.child->hWnd)) << "reopened as it was left";
+  gui::PostMessage(again.child->hWnd, gui::WM_SYSCOMMAND, gui::SC_RESTORE);
+  driver_.Pump();
+  ASSERT_FALSE(gui::IsIconic(again.child->hWnd));
+  const gui::Rect restored = Place(*again.child);
+  EXPECT_EQ(restored, (gui::Rect{30, 20, 531, 321}))
+      << "restored to the caller's rectangle, not to the icon's";
+  const gui::Rect client = gui::GetClientRect(Frame()->oWndClient->hWnd);
+  EXPECT_TRUE(restored.left >= 0 && restored.top >= 0 && restored.right <= client.right &&
+              restored.bottom <= client.bottom)
+      << "on screen";
+}
+
+TEST_F(LayoutsTest, TheHostsTwoFixedWindowsHaveTheirRectanglesRememberedForNCoor) {
+  const std::string entries = kEntriesWindowTitle, chart = kChartWindowTitle;
+  const auto asked = [](const char* function) {
+    Value rect = Value::NewArray({Value::Int(-1), Value::Int(-1), Value::Int(-1), Value::Int(-1)});
+    std::vector<Value> args = {rect};
+    const int answer = static_cast<int>(
+        Functions().Find(function)->fn(Args(std::span<Value>(args))).AsNumber(-9));
+    std::vector<int> r;
+    for (const Value& v : rect.array()->items) r.push_back(static_cast<int>(v.AsNumber()));
+    return std::make_pair(answer, r);
+  };
+  const std::vector<int> untouched = {-1, -1, -1, -1};
+  EXPECT_EQ(asked("NCOORASIEN"), std::make_pair(0, untouched)) << "nothing known yet";
+  EXPECT_EQ(asked("NCOORPGC"), std::make_pair(0, untouched));
+
+  // Each fixed window moved and closed, then opened again: placed where the caller says (the
+  // host places it), its rectangle given by NCOORASIEN / NCOORPGC.
+  for (const std::string& title : {entries, chart}) {
+    Opened o = Open(title);
+    MoveOrSize(o.child->hWnd, /*size=*/false, 2 + (title == chart), 1);
+    Close(*o.child);
+  }
+  gui::Rect left_at[2];
+  int i = 0;
+  for (const std::string& title : {entries, chart}) {
+    SCOPED_TRACE(title);
+    Opened o = Open(title);
+    EXPECT_TRUE(LayoutIsFixedWindow());
+    EXPECT_EQ(Place(*o.child), (gui::Rect{30, 20, 531, 321})) << "not applied";
+    left_at[i++] = Place(*o.child);
+    Close(*o.child);
+  }
+  const auto [entries_answer, entries_rect] = asked("NCOORASIEN");
+  EXPECT_EQ(entries_answer, 1);
+  EXPECT_EQ(entries_rect, (std::vector<int>{20 + 8, 30 + 16, 501, 301}))
+      << "{top, left, width + 1, height + 1} in the MDI client, moved 16 right and 8 down";
+  const auto [chart_answer, chart_rect] = asked("NCOORPGC");
+  EXPECT_EQ(chart_answer, 1);
+  EXPECT_EQ(chart_rect, (std::vector<int>{20 + 8, 30 + 24, 501, 301}));
+
+  // Saved maximised: the entries window is laid over the whole client area and NCOORASIEN says 2.
+  Opened zoomed = Open(entries);
+  gui::PostMessage(zoomed.child->hWnd, gui::WM_SYSCOMMAND, gui::SC_MAXIMIZE);
+  driver_.Pump();
+  Close(*zoomed.child);
+  Opened again = Open(entries);
+  EXPECT_TRUE(gui::IsZoomed(again.child->hWnd));
+  EXPECT_EQ(asked("NCOORASIEN").first, 2);
+  EXPECT_EQ(asked("NCOORPGC").first, 1) << "the chart's rectangle is still known";
+  Close(*again.child);
+
+  // A window without a saved layout forgets both; so does DELCONFBRW.
+  Close(*Open(" Nueva").child);
+  EXPECT_EQ(asked("NCOORASIEN").first, 0);
+  EXPECT_EQ(asked("NCOORPGC").first, 0);
+  Close(*Open(chart).child);
+  EXPECT_EQ(asked("NCOORPGC").first, 1);
+  DELCONFBRW(Value::Text("07"));
+  EXPECT_EQ(asked("NCOORPGC").first, 0);
 }
 
 TEST_F(LayoutsTest, TheEnvironmentResetErasesTheUsersLayoutsAndCallsTheHostsLogo) {

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "framework/data/handle_budget.h"
+#include "framework/data/table_open.h"
+#include "framework/menus/layout_windows.h"
+#include "framework/menus/layouts.h"
 #include "platform/gui/bmp.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/resource.h"
@@ -19,6 +23,8 @@
 #include "ui/kit/menu_builder.h"
 #include "ui/look/appearance.h"
 #include "ui/window/mdi_window.h"
+
+const xb::gui::EmbeddedResources& MenusDialogs();
 
 namespace xb::framework::testing {
 namespace main_menu_test {
@@ -330,6 +336,39 @@ TEST_F(OfficeMenuTest, LChkMenuAnswersForEachStateOfAnOption) {
                            "opciones y vuelva a ejecutar"));
   Item(3).SetCheck(false);
   EXPECT_TRUE(LFREEMENU());
+}
+
+// The environment reset throws the user's layouts away only when no option window is open.
+TEST_F(OfficeMenuTest, TheEnvironmentResetIsRefusedWhileAnOptionWindowIsOpen) {
+  auto dialogs = gui::ResourceModule::FromEmbedded(MenusDialogs());
+  ASSERT_TRUE(dialogs.ok()) << dialogs.error;
+  gui::SetExecutableResources(dialogs.module);
+  NHANDLERS(Value::Int(2000));  // as the start-up sets it: the views count their files
+  ShowFrame();
+  ASSERT_TRUE(CREARBASEDEDATOS());
+  static int logo_calls;
+  logo_calls = 0;
+  ScopedFunction logo("LSWLOGO", [](Args) {
+    ++logo_calls;
+    return Value();
+  });
+  Item(3).SetCheck(true);  // the option "Clientes" has its window open
+  ENTORNO();
+  ASSERT_EQ(Boxes().size(), 1u) << "the refusal, and no question";
+  EXPECT_EQ(driver_.boxes().back().title, Cp1252FromUtf8("Opción exclusiva, acceso denegado"));
+  for (const std::string& file : {CnfBrwFile(), CnfLbxFile()})
+    EXPECT_TRUE(WindowsFileExists(file)) << file << " kept";
+  EXPECT_EQ(logo_calls, 0);
+
+  // The option closed: the question comes, and its "Sí" erases them.
+  Item(3).SetCheck(false);
+  driver_.WhenWindowOpens([this](gui::Hwnd dlg) { driver_.Click(driver_.FindById(dlg, 552)); });
+  ENTORNO();
+  EXPECT_EQ(Boxes().size(), 1u);
+  for (const std::string& file : {CnfBrwFile(), CnfLbxFile()})
+    EXPECT_FALSE(WindowsFileExists(file)) << file;
+  EXPECT_EQ(logo_calls, 1);
+  gui::SetExecutableResources(nullptr);
 }
 
 TEST_F(OfficeMenuTest, TheAccessSetAndAUserWithoutARowChooseTheAccess) {

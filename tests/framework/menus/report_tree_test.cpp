@@ -12,6 +12,7 @@
 #include "framework/data/locks.h"
 #include "framework/data/record_arrays.h"
 #include "framework/data/views.h"
+#include "framework/menus/layout_windows.h"
 #include "framework/menus/main_menu.h"
 #include "framework/menus/report_rights.h"
 #include "platform/gui/controls_treeview.h"
@@ -23,6 +24,7 @@
 #include "tests/framework/menus/main_menu_fixture.h"
 #include "tests/framework/menus/report_rights_fixture.h"
 #include "ui/kit/menu.h"
+#include "ui/window/mdi_window.h"
 
 namespace xb::framework {
 namespace report_tree_test {
@@ -178,6 +180,100 @@ TEST_F(ReportTreeTest, TheTreeGroupsItsListingsAndRunsThemByKeysButtonAndMouse) 
   });
   ARBOLDELISTADOS();
   EXPECT_EQ(Ran(), (std::vector<std::string>{"C03", "C03", "C02", "C01"}));
+}
+
+// The modeless tree stays open beside the host's windows; with lCheckScreen it runs nothing while
+// a listing (a window of the class "TWinOwn" inside an MDI child) is on the screen.
+TEST_F(ReportTreeTest, TheModelessTreeStaysOpenAndWaitsForAListingOnScreenToClose) {
+  MakeCatalogue({{"001", "C01", "BALANCES", "", "Sumas y saldos", "", "EJECUTA(\"C01\")", "07"}});
+  static std::shared_ptr<ui::TMdiFrame> frame;
+  frame = ui::TMdiFrame::New(0, 0, 400, 640, "Contabilidad", 0, nullptr, true);
+  ASSERT_TRUE(frame);
+  frame->Activate();
+  testing::ScopedFunction main_window("OWND", [](Args) { return Value::FromObject(frame); });
+  testing::ScopedFunction look("LLOOK10", [](Args) { return Value::Logical(true); });
+  if (!gui::IsClassRegistered("TWinOwn")) {
+    gui::WindowClass listing;
+    listing.name = "TWinOwn";
+    listing.proc = [](gui::Hwnd h, uint32_t m, gui::WParam w, gui::LParam l) {
+      return gui::DefWindowProc(h, m, w, l);
+    };
+    gui::RegisterClass(listing);
+  }
+  // A listing shown: an MDI child holding its page window.
+  const auto show_listing = [&] {
+    LayoutChildOptions c;
+    c.top = 10, c.left = 10, c.bottom = 200, c.right = 300;
+    c.title = " Sumas y saldos";
+    c.pixel = true;
+    c.frame = frame.get();
+    auto child = CONFMDICHILDNEW(c);
+    EXPECT_TRUE(child);
+    if (!child) return child;
+    child->Activate("NORMAL");
+    gui::CreateWindow("TWinOwn", "", gui::WS_CHILD | gui::WS_VISIBLE, 0, 0, 200, 100, child->hWnd);
+    driver_.Pump();
+    return child;
+  };
+
+  for (const bool check_screen : {true, false}) {
+    SCOPED_TRACE(check_screen ? "lCheckScreen" : "without lCheckScreen");
+    Ran().clear();
+    const std::size_t boxes = Boxes().size();
+    ARBOLDELISTADOS({.modeless = true, .check_screen = check_screen});
+    driver_.Pump();
+    const gui::Hwnd dlg = gui::GetActiveWindow();
+    ASSERT_TRUE(gui::IsWindow(dlg) && !Ended(dlg)) << "the call returns with the tree open";
+    EXPECT_EQ(driver_.Text(dlg), "Listados");
+    EXPECT_TRUE(TreeMenuItem()->lChecked);
+    EXPECT_NE(db::Areas().AreaOf("LISTADOS1"), 0) << "its view open meanwhile";
+    ARBOLDELISTADOS({.modeless = true});
+    driver_.Pump();
+    EXPECT_EQ(gui::GetActiveWindow(), dlg) << "one tree at a time";
+
+    const gui::Hwnd tree = driver_.FindById(dlg, 100);
+    gui::SetFocus(tree);
+    SelectByKeys(tree, "Sumas y saldos");
+    driver_.PressKey(gui::VK_RETURN);
+    EXPECT_EQ(Ran(), (std::vector<std::string>{"C01"})) << "nothing on the screen: it runs";
+
+    auto listing = show_listing();
+    ASSERT_TRUE(listing);
+    EXPECT_TRUE(LHAYLISTADOSENPANTALLA());
+    gui::SetFocus(tree);
+    driver_.PressKey(gui::VK_RETURN);
+    DoubleClickSelected(tree);
+    if (check_screen) {
+      EXPECT_EQ(Ran(), (std::vector<std::string>{"C01"})) << "refused while a listing is shown";
+      EXPECT_FALSE(Ended(dlg)) << "a refused double click leaves the tree open";
+      const std::vector<std::string> shown = Boxes();
+      EXPECT_EQ(std::vector<std::string>(shown.begin() + static_cast<std::ptrdiff_t>(boxes),
+                                         shown.end()),
+                (std::vector<std::string>(
+                    2, Cp1252FromUtf8("Cierre el listado en pantalla o el gráfico antes de "
+                                      "continuar"))));
+      EXPECT_EQ(driver_.boxes().back().title, Cp1252FromUtf8("Atención"));
+      KeepPng(dlg, "report_tree_modeless.png");
+      gui::DestroyWindow(listing->hWnd);
+      driver_.Pump();
+      EXPECT_FALSE(LHAYLISTADOSENPANTALLA());
+      gui::SetFocus(tree);
+      driver_.Type(tree, "j");
+      EXPECT_EQ(Ran(), (std::vector<std::string>{"C01", "C01"})) << "the listing closed: it runs";
+      driver_.Type(tree, "s");
+    } else {
+      EXPECT_EQ(Ran(), (std::vector<std::string>{"C01", "C01", "C01"}));
+      EXPECT_TRUE(Ended(dlg)) << "the double click ran and closed";
+      EXPECT_EQ(Boxes().size(), boxes);
+      gui::DestroyWindow(listing->hWnd);
+    }
+    driver_.Pump();
+    EXPECT_FALSE(gui::IsWindow(dlg));
+    EXPECT_FALSE(TreeMenuItem()->lChecked) << "unchecked when it closes";
+    EXPECT_EQ(db::Areas().AreaOf("LISTADOS1"), 0) << "its view closed";
+  }
+  gui::DestroyWindow(frame->hWnd);
+  frame.reset();
 }
 
 TEST_F(ReportTreeTest, AnEmptyCatalogueSaysSoAndAMissingOneOpensNothing) {

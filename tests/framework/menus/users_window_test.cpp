@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,9 @@
 #include "platform/xbase/text.h"
 #include "tests/framework/users/users_fixture.h"
 #include "ui/browse/wbrowse.h"
+#include "ui/kit/menu.h"
 #include "ui/look/bar.h"
+#include "ui/look/tabs.h"
 #include "ui/look/btnbmp.h"
 #include "ui/window/mdi_window.h"
 #include "ui/window/message_boxes.h"
@@ -157,6 +160,30 @@ class UsersWindowTest : public testing::UsersTest {
   void LogIn(const std::string& code) {
     CCODUSER(Value::Text(code));
     menu_ = OMENUINIT();
+  }
+
+  // The tables made afresh with the host's configuration fields (QZ_ACONFIG: one), so that
+  // Config is in use: the administrator "01", "02" and "03" without group, a Config row each.
+  void UseConfigTables() {
+    ScopedFunction config("QZ_ACONFIG", [](Args) {
+      return Value::NewArray({Value::NewArray(
+          {Value::Text("NVALOR"), Value::Text("N"), Value::Int(3), Value::Int(0)})});
+    });
+    for (const char* f : {"Usuarios.dbf", "Usuarios.cdx", "GrpUser.dbf", "GrpUser.cdx",
+                          "ColorW.dbf", "ColorW.cdx", "Config.dbf", "Config.cdx"}) {
+      std::filesystem::remove(Path("DATA/") + f);
+    }
+    QZW_CREAUSUARIOS(/*create=*/true);
+    ASSERT_TRUE(LCONFIG().AsLogical(false));
+    AddUser("01", "Ana", "000", Access('2'));
+    AddUser("02", "Luis", "", Access('0'));
+    AddUser("03", "Eva", "", Access('0'));
+    db::WorkArea& conf = Open(Data("Config.dbf"), "CONF", true);
+    for (const char* code : {"01", "02", "03"}) {
+      ASSERT_TRUE(conf.Append());
+      conf.PutField(0, Value::Text(code));
+    }
+    db::Areas().CloseCurrent();
   }
 
   const UsersWindowParts& OpenWindow() {
@@ -377,20 +404,7 @@ TEST_F(UsersWindowTest, AChangedGroupTakesTheGroupsAccessAndExpiryOnlyWhenPermis
 }
 
 TEST_F(UsersWindowTest, ADeletedUserTakesItsOwnFilesWithIt) {
-  ScopedFunction config("QZ_ACONFIG", [](Args) {
-    return Value::NewArray({Value::NewArray(
-        {Value::Text("NVALOR"), Value::Text("N"), Value::Int(3), Value::Int(0)})});
-  });
-  // A fresh set of tables made with the host's configuration fields.
-  for (const char* f : {"Usuarios.dbf", "Usuarios.cdx", "GrpUser.dbf", "GrpUser.cdx",
-                        "ColorW.dbf", "ColorW.cdx"}) {
-    std::filesystem::remove(Path("DATA/") + f);
-  }
-  QZW_CREAUSUARIOS(/*create=*/true);
-  ASSERT_TRUE(LCONFIG().AsLogical(false));
-  AddUser("01", "Ana", "000", Access('2'));
-  AddUser("02", "Luis", "", Access('0'));
-  AddUser("03", "Eva", "", Access('0'));
+  UseConfigTables();
   LogIn("01");
   // Every user's files: printer table, window table, layouts, maps, colours, configuration.
   const std::vector<std::string> files = {"GesPrn@.dbf", "GesPrn@.cdx", "GesVen@.dbf",
@@ -406,14 +420,11 @@ TEST_F(UsersWindowTest, ADeletedUserTakesItsOwnFilesWithIt) {
   }
   {
     db::WorkArea& colours = Open(Data("ColorW.dbf"), "COLOURS", true);
-    db::WorkArea& conf = Open(Data("Config.dbf"), "CONF", true);
     for (const char* code : {"02", "03"}) {
       ASSERT_TRUE(colours.Append());
       colours.PutField(0, Value::Text(code));
-      ASSERT_TRUE(conf.Append());
-      conf.PutField(0, Value::Text(code));
     }
-    db::Areas().CloseAll();
+    db::Areas().CloseCurrent();
   }
   const UsersWindowParts& w = OpenWindow();
   EXPECT_EQ(w.letters, "AMEZRLCOPIGFS") << "with \"Configurar\"";
@@ -461,6 +472,8 @@ TEST_F(UsersWindowTest, TheSupervisorAndTheCurrentUserAreProtected) {
        "Acceso denegado"},
       {"a user releases itself", "02", "02", kRelease, "No se puede liberar el usuario activo",
        "Acceso denegado"},
+      {"a user who is no administrator releases another", "01", "02", kRelease,
+       "Sólo un administrador puede liberar usuarios.", "Acceso denegado"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -521,6 +534,238 @@ TEST_F(UsersWindowTest, TheCodeProposedFollowsTheLastCodeAcrossZ) {
     EXPECT_EQ(t.RecNo(), place) << "the table keeps its place";
     db::Areas().CloseCurrent();
   }
+}
+
+// The host's editor of a user's Config row: the supervisor's row is nobody's to configure; a new
+// user gets its row, whose editor opens at once.
+std::vector<std::string>& Configured() {
+  static std::vector<std::string> codes;
+  return codes;
+}
+
+TEST_F(UsersWindowTest, TheSupervisorIsNotConfigurableAndANewUserGetsItsConfigRow) {
+  UseConfigTables();
+  ScopedFunction editor("QZ_USERCONFIG", [](Args a) {
+    // The host edits the row the Config table stands on, in the area named.
+    db::WorkArea* conf = AreaNamed(TrimBlanks(a[0].AsText()));
+    Configured().push_back(conf != nullptr && !conf->Eof()
+                               ? std::string(TrimBlanks(conf->GetField(0).AsText()))
+                               : "(none)");
+    return Value();
+  });
+  Configured().clear();
+  constexpr int kConfigure = 6;  // after "Localizar"
+  struct Case {
+    const char* name;
+    const char* user;
+    const char* row;
+    const char* text;  // "": the editor opens
+    const char* title;
+  };
+  const Case cases[] = {
+      {"another user configures the supervisor", "01", "00",
+       "Sólo el usuario Supervisor puede modificar o visualizar sus datos.", " Atención"},
+      {"the supervisor configures itself", "00", "00", "El Supervisor no es configurable",
+       "Acceso denegado"},
+      {"an administrator configures a user", "01", "03", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogIn(c.user);
+    OpenWindow();
+    GoToUser(c.row);
+    Configured().clear();
+    const std::size_t boxes = Boxes().size();
+    if (*c.text != 0) driver_.AnswerBox(gui::IDOK);
+    driver_.Click(Button(kConfigure));
+    if (*c.text != 0) {
+      ASSERT_EQ(Boxes().size(), boxes + 1);
+      EXPECT_EQ(Boxes().back(), Cp(c.text));
+      EXPECT_EQ(driver_.boxes().back().title, Cp(c.title));
+      EXPECT_TRUE(Configured().empty());
+    } else {
+      EXPECT_EQ(Boxes().size(), boxes);
+      EXPECT_EQ(Configured(), std::vector<std::string>{c.row});
+    }
+    gui::PostMessage(OpenUsersWindow().window->hWnd, gui::WM_CLOSE);
+    driver_.Pump();
+  }
+
+  // A new user: its Config row appended, and its configuration opened on it.
+  LogIn("00");
+  OpenWindow();
+  Configured().clear();
+  driver_.AnswerBox(gui::IDOK);  // CONTNOVALIDA
+  driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
+    TypeInto(dlg, kName, "Nuevo");
+    driver_.WhenWindowOpens([&](gui::Hwnd pass) { DefinePassword(pass, "Nuevo-2011"); });
+    driver_.Click(driver_.FindById(dlg, kSetPassword));
+    driver_.Click(driver_.FindById(dlg, kAccept));
+  });
+  driver_.Click(Button(kAdd));
+  EXPECT_EQ(Configured(), std::vector<std::string>{"04"});
+  const auto configs = Codes("Config.dbf");
+  EXPECT_EQ(std::count(configs.begin(), configs.end(), "04"), 1);
+}
+
+// Until a program brings them, the access map and the groups dialog are called by name with the
+// window's browse: stand-ins record the calls. The find dialog is the real one.
+std::vector<std::string>& Calls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+std::string Describe(Args a) {
+  std::string out;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const Value& v = a[i];
+    out += i ? "," : "";
+    out += v.IsObject() ? std::string(v.object()->ClassName())
+           : v.IsText() ? std::string(v.text())
+           : v.IsLogical() ? (v.logical() ? ".T." : ".F.")
+           : v.IsNumber() ? std::to_string(static_cast<int>(v.AsNumber()))
+                          : "NIL";
+  }
+  return out;
+}
+
+TEST_F(UsersWindowTest, TheMapsGroupsAndFindButtonsWorkOnTheWindowsBrowse) {
+  ScopedFunction map("MAPUSER", [](Args a) {
+    Calls().push_back("MAPUSER(" + Describe(a) + ")");
+    return Value::Logical(true);
+  });
+  ScopedFunction groups("GRPUSER", [](Args a) {
+    Calls().push_back("GRPUSER(" + Describe(a) + ")");
+    // In select mode the chosen group goes into the field given.
+    if (a.size() > 4 && a[4].IsObject()) {
+      std::vector<Value> code = {Value::Text("VEN")};
+      a[4].object()->Send("VarPut", Args(std::span<Value>(code)));
+    }
+    return Value::Logical(true);
+  });
+  Calls().clear();
+  LogIn("00");
+  const UsersWindowParts& w = OpenWindow();
+  constexpr int kMaps = 7, kGroups = 9;
+  driver_.Click(Button(kMaps));
+  driver_.Click(Button(kGroups));
+  const std::string browse(w.browse->ClassName());
+  const std::string window(w.window->ClassName());
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"MAPUSER(" + browse + ",1)",
+                                               "GRPUSER(" + browse + "," + window + ")"}));
+  // The find dialog, key by key, moves the window's browse.
+  driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
+    const gui::Hwnd field = driver_.FindById(dlg, 100);
+    for (int i = 0; i < 6 && !driver_.HasFocus(field); ++i) driver_.PressKey(gui::VK_TAB);
+    driver_.Type(field, "02");
+    driver_.Click(driver_.FindById(dlg, 105));
+  });
+  driver_.Click(Button(kFind));
+  EXPECT_EQ(TrimBlanks(w.browse->Area()->GetField(0).AsText()), "02") << "found";
+  // "+" in the group field chooses the group in the groups dialog.
+  Calls().clear();
+  GoToUser("01");
+  driver_.AnswerBox(1);  // keep the permissions
+  driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
+    const gui::Hwnd group = driver_.FindById(dlg, kGroup);
+    for (int i = 0; i < 8 && !driver_.HasFocus(group); ++i) driver_.PressKey(gui::VK_TAB);
+    driver_.Type(group, "+");
+    driver_.PressKey(gui::VK_TAB);
+    EXPECT_EQ(driver_.Text(driver_.FindById(dlg, kGroupName)), "Ventas");
+    driver_.Click(driver_.FindById(dlg, kAccept));
+  });
+  driver_.Click(Button(kModify));
+  ASSERT_EQ(Calls().size(), 1u);
+  EXPECT_EQ(Calls()[0].substr(0, 8 + browse.size()), "GRPUSER(" + browse);
+  EXPECT_NE(Calls()[0].find(",.T.,43,"), std::string::npos) << Calls()[0];
+  EXPECT_EQ(Field(*UserRow("01"), "Grupo").AsText(), "VEN");
+}
+
+TEST_F(UsersWindowTest, AnAdministratorReleasesAnotherUserAndTheLampTurnsGreen) {
+  {
+    db::WorkArea& u = Open(Data("Usuarios.dbf"), "ACTIVE", true);
+    u.GoTo(2);  // "01"
+    u.PutField(u.FieldIndex("lActivo"), Value::Logical(true));
+    db::Areas().CloseCurrent();
+  }
+  LogIn("02");
+  const UsersWindowParts& w = OpenWindow();
+  GoToUser("01");
+  const int y = w.browse->nHRow() + w.browse->nHRow() / 2 + w.browse->nHRow();  // row 2
+  const gui::ColorRef before = driver_.Pixel(w.browse->hWnd, 30 + 15, y);
+  driver_.Click(Button(kRelease));
+  EXPECT_FALSE(Field(*UserRow("01"), "lActivo").AsLogical(true));
+  const gui::ColorRef after = driver_.Pixel(w.browse->hWnd, 30 + 15, y);
+  EXPECT_GT(gui::RedOf(before), gui::GreenOf(before)) << "red while logged in";
+  EXPECT_GT(gui::GreenOf(after), gui::RedOf(after)) << "green once released";
+  EXPECT_TRUE(driver_.HasFocus(w.browse->hWnd)) << "the focus stays";
+}
+
+TEST_F(UsersWindowTest, TheTabsChooseTheOrderAndClosingSavesLayoutShadowCopyAndMenuItem) {
+  {
+    db::WorkArea& u = Open(Data("Usuarios.dbf"), "ACTIVE", true);
+    u.GoTo(2);  // "01", logged in somewhere
+    u.PutField(u.FieldIndex("lActivo"), Value::Logical(true));
+    db::Areas().CloseCurrent();
+  }
+  LogIn("00");
+  const UsersWindowParts& w = OpenWindow();
+  const auto item = [this] {
+    return dynamic_cast<ui::TMenuItem*>(AGETMENU().array()->items[1].object().get());
+  };
+  ASSERT_NE(item(), nullptr);
+  EXPECT_TRUE(item()->lChecked) << "the option's item is checked while the window is open";
+  const auto tabs = w.tabs;
+  ASSERT_TRUE(tabs);
+  driver_.ClickAt(tabs->hWnd, {tabs->aSizes[0] + 20 + tabs->aSizes[1] / 2, 8});
+  EXPECT_EQ(tabs->nOption, 2);
+  db::WorkArea* users = w.browse->Area();
+  ASSERT_NE(users, nullptr);
+  EXPECT_EQ(users->CurrentOrder(), 2) << "by name";
+  driver_.PressKey(gui::VK_HOME);
+  EXPECT_EQ(TrimBlanks(users->GetField(1).AsText()), "Ana");
+  driver_.Click(Button(kRelease));  // a change the shadow copy must take
+
+  gui::PostMessage(w.window->hWnd, gui::WM_CLOSE);
+  driver_.Pump();
+  EXPECT_FALSE(OpenUsersWindow().window);
+  EXPECT_FALSE(item()->lChecked);
+  EXPECT_TRUE(std::filesystem::exists(Path("DATA/CnfBrw00.Dbf"))) << "the layout is kept";
+  std::ifstream table(Path("DATA/Usuarios.dbf"), std::ios::binary);
+  std::ifstream copy(Path("DATA/Usuarios.seg"), std::ios::binary);
+  const std::string a((std::istreambuf_iterator<char>(table)), {});
+  const std::string b((std::istreambuf_iterator<char>(copy)), {});
+  EXPECT_FALSE(a.empty());
+  EXPECT_EQ(a, b) << "the shadow copy is the table as the window left it";
+}
+
+// Ticking "expires" takes the group's days; the warning may equal them, never pass them.
+TEST_F(UsersWindowTest, ExpiryTakesTheGroupsDaysAndTheWarningMayNotPassThem) {
+  LogIn("00");
+  OpenWindow();
+  GoToUser("01");  // group "CON": 60 days, 5 of warning
+  driver_.AnswerBox(gui::IDOK);  // DIASAVISONOVALIDOS
+  driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
+    EXPECT_FALSE(driver_.IsEnabled(driver_.FindById(dlg, kDays))) << "not expiring yet";
+    driver_.Click(driver_.FindById(dlg, kExpires));
+    EXPECT_EQ(driver_.Text(driver_.FindById(dlg, kDays)), " 60");
+    EXPECT_EQ(driver_.Text(driver_.FindById(dlg, kWarning)), " 5");
+    ASSERT_TRUE(driver_.IsEnabled(driver_.FindById(dlg, kWarning)));
+    TypeInto(dlg, kWarning, "61");
+    driver_.PressKey(gui::VK_TAB);
+    EXPECT_EQ(Boxes().back(), Cp("El valor introducido debe ser menor al periodo de validez."));
+    EXPECT_EQ(driver_.boxes().back().title, Cp("Valor no válido"));
+    EXPECT_TRUE(driver_.HasFocus(driver_.FindById(dlg, kWarning))) << "refused";
+    EXPECT_EQ(driver_.Text(driver_.FindById(dlg, kWarning)), " 0") << "and set to 0";
+    driver_.Type(driver_.FindById(dlg, kWarning), "60");
+    driver_.PressKey(gui::VK_TAB);
+    EXPECT_EQ(driver_.Text(driver_.FindById(dlg, kWarning)), "60");
+    driver_.Click(driver_.FindById(dlg, kAccept));
+  });
+  driver_.Click(Button(kModify));
+  const auto row = UserRow("01");
+  EXPECT_TRUE(Field(*row, "CADUCAPAS").AsLogical(false));
+  EXPECT_EQ(Field(*row, "DIASVIGEN").AsNumber(), 60);
+  EXPECT_EQ(Field(*row, "PREAVISO").AsNumber(), 60) << "equal to the days is accepted";
 }
 
 // A user with full access to the window who is no administrator gives no one the
