@@ -59,12 +59,6 @@ std::string TextOf(Object& o, std::string_view upper_name) {
   return v.IsText() ? v.text() : std::string();
 }
 
-gui::Hwnd HwndOf(Object& o) {
-  if (auto* c = dynamic_cast<ui::TControl*>(&o)) return c->hWnd;
-  if (auto* w = dynamic_cast<ui::TWindow*>(&o)) return w->hWnd;
-  return 0;
-}
-
 // The controls of an object: a window's list, or a control's (a bar's buttons).
 std::vector<std::shared_ptr<Object>> ControlsOf(Object& o) {
   std::vector<std::shared_ptr<Object>> out;
@@ -78,17 +72,6 @@ std::vector<std::shared_ptr<Object>> ControlsOf(Object& o) {
     }
   }
   return out;
-}
-
-ui::TFolder* FolderOf(Object& dialog) {
-  auto* page = dynamic_cast<ui::TDialog*>(&dialog);
-  if (page == nullptr || page->hWnd == 0) return nullptr;
-  auto* folder = dynamic_cast<ui::TFolder*>(ui::TControl::FromHwnd(gui::GetParent(page->hWnd)));
-  if (folder == nullptr) return nullptr;
-  for (const auto& d : folder->aDialogs) {
-    if (d != nullptr && d->hWnd == page->hWnd) return folder;
-  }
-  return nullptr;
 }
 
 void Id(Object& o, THtml& html) {
@@ -116,7 +99,7 @@ void Coords(Object& o, THtml& html) {
   html.SayEx(Str(top, 3) + "," + Str(left, 3) + "-" + Str(width, 4) + "," + Str(height, 4));
 }
 
-void Title(Object& o, THtml& html) { html.SayEx(PageQuoted(gui::GetWindowText(HwndOf(o)))); }
+void Title(Object& o, THtml& html) { html.SayEx(PageQuoted(gui::GetWindowText(HandleOfObject(&o)))); }
 
 void Tooltip(Object& o, THtml& html) {
   std::string tip;
@@ -192,17 +175,6 @@ void RECORREMENU(ui::TMenu& menu, THtml& html, int level) {
 
 using namespace inspection;
 
-int NPAGINA(Object& dialog) {
-  ui::TFolder* folder = FolderOf(dialog);
-  if (folder == nullptr) return 1;
-  for (size_t i = 0; i < folder->aDialogs.size(); ++i) {
-    if (folder->aDialogs[i] != nullptr && folder->aDialogs[i]->hWnd == HwndOf(dialog)) {
-      return static_cast<int>(i) + 1;
-    }
-  }
-  return 1;
-}
-
 void FWVERINFO(Object& o, THtml& html) {
   const std::string cls(o.ClassName());
   if (cls == "TCBROWSE" || cls == "TQZBROWSE") return;
@@ -229,8 +201,8 @@ void FWVERINFO(Object& o, THtml& html) {
       html.SayEx("Elementos : " + Str(static_cast<int64_t>(ControlsOf(*window.oBar).size()), 5));
       RowEnd(html);
     }
-  } else if (cls == "TDIALOG" && FolderOf(o) != nullptr) {
-    ui::TFolder* folder = FolderOf(o);
+  } else if (cls == "TDIALOG" && FolderOfPage(&o) != nullptr) {
+    ui::TFolder* folder = FolderOfPage(&o);
     const int page = NPAGINA(o);
     const std::string prompt = static_cast<size_t>(page) <= folder->aPrompts.size()
                                    ? folder->aPrompts[static_cast<size_t>(page) - 1]
@@ -263,7 +235,7 @@ void FWVERINFO(Object& o, THtml& html) {
         html.NL();
       }
     } else if (cls == "TSAY") {
-      const std::string caption = gui::GetWindowText(HwndOf(o));
+      const std::string caption = gui::GetWindowText(HandleOfObject(&o));
       if (!caption.empty()) html.Say(Value::Text(PageQuoted(caption)));
       html.SP();
       html.SP();
@@ -316,7 +288,7 @@ void FWVERINFO(Object& o, THtml& html) {
       html.SP();
       html.SayEx(selected ? ".t." : ".f.");
     } else if (cls == "TWBROWSE" || cls == "TWBROWSEEX") {
-      const gui::Hwnd hwnd = HwndOf(o);
+      const gui::Hwnd hwnd = HandleOfObject(&o);
       if (gui::IsWindowVisible(hwnd)) {
         html.WImage(hwnd, 25);
         html.NL();
@@ -366,14 +338,11 @@ void FWVERINFO(Object& o, THtml& html) {
 }
 
 std::string InspectionPageFolder() {
-  std::string folder;
-  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/') {
-    folder = std::string(cache) + "/" + kProgramFolder;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
-    folder = std::string(home) + "/.cache/" + kProgramFolder;
-  } else {
-    const char* tmp = std::getenv("TMPDIR");
-    folder = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/" + kProgramFolder;
+  std::string folder = os::UserCacheFolder(kProgramFolder);
+  if (folder.empty()) {
+    // No folder of the user's: a private one, never a name others could have prepared.
+    const auto made = os::MakePrivateTempFolder("ledgora-");
+    folder = made.ok() ? *made : std::string();
   }
   return folder;
 }
@@ -409,7 +378,7 @@ void SCRIPT(ui::TWindow& window, int mode) {
   switch (mode) {
     case kScriptInspect: {
       const std::string folder = InspectionPageFolder();
-      os::CreateFolders(folder);
+      if (!folder.empty()) os::CreateFolders(folder);
       const std::string linux_path = folder + "/" + kPageName;
       if (!WriteInspectionPage(window, os::WindowsPathOf(linux_path))) {
         ui::MSGALERT(Value::Text("No se pudo escribir " + Cp1252FromUtf8(linux_path)));

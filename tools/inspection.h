@@ -40,7 +40,8 @@ inline constexpr const char* kScriptEditorFunction = "SCRIPTEDITOR";
 // SCRIPT(nFirst, nSecond, oWnd, nMode): the first two are not read.
 void SCRIPT(ui::TWindow& window, int mode);
 
-// The folder (a Linux path, made when missing) and Windows path of the inspection page.
+// The folder of the inspection page (a Linux path): the user's cache folder of the program, else
+// a new private folder in the temporary folder.
 std::string InspectionPageFolder();
 // Writes the inspection page of `window` to `windows_path`; false when it could not be written.
 bool WriteInspectionPage(ui::TWindow& window, const std::string& windows_path);
@@ -49,8 +50,6 @@ std::string WriteScriptFile(ui::TWindow& window);
 
 // The rows of `object` and, recursively, of its controls.
 void FWVERINFO(Object& object, THtml& html);
-// The 1-based page of `dialog` among its folder's pages; 1 when not found.
-int NPAGINA(Object& dialog);
 
 // SCRIPT, FWVERINFO, NPAGINA and the test-partner functions by name; installs SCRIPT as the
 // window layer's script hook. Module "test tool", after the window layer.

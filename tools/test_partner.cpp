@@ -65,40 +65,12 @@ std::shared_ptr<Object> KitObjectOf(gui::Hwnd hwnd) {
   return nullptr;
 }
 
-gui::Hwnd HandleOfObject(Object* o) {
-  if (auto* c = dynamic_cast<ui::TControl*>(o)) return c->hWnd;
-  if (auto* w = dynamic_cast<ui::TWindow*>(o)) return w->hWnd;
-  return 0;
-}
-
 bool ObjectHasControls(Object& o) {
   if (dynamic_cast<ui::TWindow*>(&o) != nullptr) return true;
   if (auto* c = dynamic_cast<ui::TControl*>(&o)) {
     return c->aControls.IsArray() && !c->aControls.array()->items.empty();
   }
   return false;
-}
-
-// The folder whose page `dialog` is, nullptr when it is none.
-ui::TFolder* FolderOfPage(Object* dialog) {
-  auto* page = dynamic_cast<ui::TDialog*>(dialog);
-  if (page == nullptr || page->hWnd == 0) return nullptr;
-  auto* folder = dynamic_cast<ui::TFolder*>(ui::TControl::FromHwnd(gui::GetParent(page->hWnd)));
-  if (folder == nullptr) return nullptr;
-  for (const auto& d : folder->aDialogs) {
-    if (d != nullptr && d->hWnd == page->hWnd) return folder;
-  }
-  return nullptr;
-}
-
-// The 1-based place of `dialog` among its folder's pages; 1 when not found.
-int PageNumber(const ui::TFolder& folder, gui::Hwnd dialog) {
-  for (size_t i = 0; i < folder.aDialogs.size(); ++i) {
-    if (folder.aDialogs[i] != nullptr && folder.aDialogs[i]->hWnd == dialog) {
-      return static_cast<int>(i) + 1;
-    }
-  }
-  return 1;
 }
 
 // The executable's file name without its folder.
@@ -160,6 +132,34 @@ bool RangeDiffers(const Value& min, const Value& max) {
 }  // namespace test_partner
 
 using namespace test_partner;
+
+gui::Hwnd HandleOfObject(const Object* o) {
+  if (auto* c = dynamic_cast<const ui::TControl*>(o)) return c->hWnd;
+  if (auto* w = dynamic_cast<const ui::TWindow*>(o)) return w->hWnd;
+  return 0;
+}
+
+ui::TFolder* FolderOfPage(const Object* dialog) {
+  auto* page = dynamic_cast<const ui::TDialog*>(dialog);
+  if (page == nullptr || page->hWnd == 0) return nullptr;
+  auto* folder = dynamic_cast<ui::TFolder*>(ui::TControl::FromHwnd(gui::GetParent(page->hWnd)));
+  if (folder == nullptr) return nullptr;
+  for (const auto& d : folder->aDialogs) {
+    if (d != nullptr && d->hWnd == page->hWnd) return folder;
+  }
+  return nullptr;
+}
+
+int NPAGINA(const Object& dialog) {
+  const ui::TFolder* folder = FolderOfPage(&dialog);
+  if (folder == nullptr) return 1;
+  for (size_t i = 0; i < folder->aDialogs.size(); ++i) {
+    if (folder->aDialogs[i] != nullptr && folder->aDialogs[i]->hWnd == HandleOfObject(&dialog)) {
+      return static_cast<int>(i) + 1;
+    }
+  }
+  return 1;
+}
 
 // -- texts of the script
 
@@ -539,7 +539,7 @@ std::string TTPItem::ControlLines(std::string_view label, int index, std::string
     out = std::string(ind) + "GUIObject(\"ClassName=TFOLDER\").Attach" + kLineEnd;
   } else if (cls == "TDIALOG") {
     if (ui::TFolder* folder = FolderOfPage(KitObject())) {
-      const int page = PageNumber(*folder, hwnd);
+      const int page = NPAGINA(*KitObject());
       std::string prompt = static_cast<size_t>(page) <= folder->aPrompts.size()
                                ? folder->aPrompts[static_cast<size_t>(page) - 1]
                                : std::string();
@@ -963,6 +963,24 @@ void RegisterTestPartnerFunctions(FunctionTable& table) {
   table.Register("PTINRECT", [](Args a) {
     return Value::Logical(PTINRECT(static_cast<int>(a[0].AsNumber(0)),
                                    static_cast<int>(a[1].AsNumber(0)), RectOfArray(a[2])));
+  });
+  table.Register("BMPWIDTH", [](Args a) {
+    const gui::BitmapPtr b = gui::BitmapFrom(static_cast<gui::Hgdi>(a[0].AsNumber(0)));
+    return Value::Int(b != nullptr ? b->width() : 0);
+  });
+  table.Register("BMPHEIGHT", [](Args a) {
+    const gui::BitmapPtr b = gui::BitmapFrom(static_cast<gui::Hgdi>(a[0].AsNumber(0)));
+    return Value::Int(b != nullptr ? b->height() : 0);
+  });
+  table.Register("CREATECOMPATIBLEDC", [](Args a) {
+    const gui::Dc* like = gui::DcFrom(static_cast<gui::Hgdi>(a[0].AsNumber(0)));
+    return Value::Int(gui::RegisterDc(gui::Dc::CreateCompatible(like)));
+  });
+  table.Register("CREATECOMPATIBLEBITMAP", [](Args a) {
+    const int width = static_cast<int>(a[1].AsNumber(0));
+    const int height = static_cast<int>(a[2].AsNumber(0));
+    if (width <= 0 || height <= 0) return Value::Int(0);
+    return Value::Int(gui::HandleOf(gui::CreateBitmap(width, height)));
   });
   table.Register("FLASH", [](Args a) {
     FLASH(static_cast<gui::Hwnd>(a[0].AsNumber(0)));

@@ -45,6 +45,9 @@
 namespace xb {
 class FunctionTable;
 }
+namespace xb::ui {
+class TFolder;
+}
 
 namespace xb::tools {
 
@@ -174,6 +177,13 @@ class TTestPartner : public Object {
   std::map<const TTPItem*, std::string> script_vars_;
 };
 
+// The window of a kit object (a control's or a window's); 0 for any other object.
+gui::Hwnd HandleOfObject(const Object* object);
+// The folder whose page `dialog` is (a TDialog laid on a TFolder); nullptr when it is none.
+ui::TFolder* FolderOfPage(const Object* dialog);
+// NPAGINA: the 1-based place of `dialog` among its folder's pages; 1 when not found.
+int NPAGINA(const Object& dialog);
+
 // The store path of mode 4's scripts ("c:\" until set); with a value, sets it first.
 std::string SETPATHSTORE(const Value& path = Value());
 
@@ -191,8 +201,9 @@ bool PTINRECT(int row, int col, const gui::Rect& rect);
 // Inverts a frame 3 pixels wide along the outer edges of the window; again restores it.
 void FLASH(gui::Hwnd hwnd);
 
-// TTESTPARTNER (New with the window), SETPATHSTORE, GETDLGCTRLID, INTERSECTRECT, PTINRECT and
-// FLASH by name.
+// TTESTPARTNER (New with the window), SETPATHSTORE, GETDLGCTRLID, INTERSECTRECT, PTINRECT,
+// FLASH, BMPWIDTH, BMPHEIGHT, CREATECOMPATIBLEDC and CREATECOMPATIBLEBITMAP by name (handles as
+// numbers; 0 or nil for a wrong one).
 void RegisterTestPartnerFunctions(FunctionTable& table);
 
 }  // namespace xb::tools

@@ -29,6 +29,7 @@
 #include "platform/xbase/expression.h"
 #include "platform/xbase/program.h"
 #include "platform/xbase/text.h"
+#include "tools/inspection.h"
 #include "ui/kit/meter.h"
 #include "ui/look/appearance.h"
 #include "ui/look/dialogs/date_picker.h"
@@ -138,7 +139,8 @@ int main(int argc, char** argv) {
                      {RuntimeModule(), expr::ExpressionModule(), db::TableEngineModule(),
                       framework::FrameworkDataModule(), kit::KitModule(), ui::UiKitModule(),
                       ui::LookModule(), ui::WindowLayerModule(), ui::LookDialogsModule(),
-                      framework::FrameworkUsersModule(), update::UpdateModule()});
+                      framework::FrameworkUsersModule(), update::UpdateModule(),
+                      tools::TestToolModule()});
   // With an X server ($DISPLAY) the progress dialog and the message boxes are real windows; run
   // from a shell without one, the progress dialog shows in the terminal: its meters as progress
   // bars on stderr, each message box printed. "//display:NAME" (or $XB_DISPLAY) forces

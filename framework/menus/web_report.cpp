@@ -95,12 +95,8 @@ os::Status EraseWindowsFile(const std::string& windows_path) {
 
 // A user folder the program may write, as a Windows path with its backslash.
 std::string DefaultWebBase() {
-  std::string folder;
-  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/') {
-    folder = std::string(cache) + "/ledgora";
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
-    folder = std::string(home) + "/.cache/ledgora";
-  } else {
+  std::string folder = os::UserCacheFolder("ledgora");
+  if (folder.empty()) {
     const char* tmp = std::getenv("TMPDIR");
     folder = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
   }

@@ -265,6 +265,14 @@ std::string UserStateFolder(std::string_view program) {
   return {};
 }
 
+std::string UserCacheFolder(std::string_view program) {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  if (cache != nullptr && cache[0] == '/') return std::string(cache) + "/" + std::string(program);
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return std::string(home) + "/.cache/" + std::string(program);
+  return {};
+}
+
 Result<std::string> MakePrivateTempFolder(std::string_view prefix) {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = (tmp != nullptr && tmp[0] == '/') ? std::string(tmp) : std::string("/tmp");

@@ -103,6 +103,10 @@ Result<std::string> ReadFileHead(const std::string& path, size_t max_bytes);
 // $XDG_STATE_HOME/<program>, else $HOME/.local/state/<program>; only absolute values of either
 // variable count. "" when neither gives one. Nothing is created.
 std::string UserStateFolder(std::string_view program);
+// The folder where `program` keeps what it makes for the user and may make again (pages it
+// writes to be shown): $XDG_CACHE_HOME/<program>, else $HOME/.cache/<program>; only absolute
+// values of either variable count. "" when neither gives one. Nothing is created.
+std::string UserCacheFolder(std::string_view program);
 // A new folder that only this user may enter (mode 0700), made in the temporary folder ($TMPDIR
 // when absolute, else /tmp) under the name `prefix` followed by six random characters. A new
 // name each time, so no other user can have prepared it. Fails as the folder's creation does.
