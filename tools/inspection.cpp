@@ -178,8 +178,9 @@ using namespace inspection;
 void FWVERINFO(Object& o, THtml& html) {
   const std::string cls(o.ClassName());
   if (cls == "TCBROWSE" || cls == "TQZBROWSE") return;
-  if (cls == "TWINDOW" || cls == "TMDIFRAME" || cls == "TMDICHILD") {
-    auto& window = static_cast<ui::TWindow&>(o);
+  auto* as_window = dynamic_cast<ui::TWindow*>(&o);
+  if (as_window != nullptr && (cls == "TWINDOW" || cls == "TMDIFRAME" || cls == "TMDICHILD")) {
+    auto& window = *as_window;
     RowStart(html, cls);
     Title(o, html);
     Coords(o, html);
@@ -224,7 +225,8 @@ void FWVERINFO(Object& o, THtml& html) {
       Id(o, html);
       Coords(o, html);
     } else if (cls == "TBITMAP") {
-      const gui::BitmapPtr picture = static_cast<ui::TBitmap&>(o).hBitmap;
+      auto* bitmap = dynamic_cast<ui::TBitmap*>(&o);
+      const gui::BitmapPtr picture = bitmap != nullptr ? bitmap->hBitmap : nullptr;
       if (picture != nullptr) {
         html.HImage(picture);
         html.NL();
@@ -241,12 +243,11 @@ void FWVERINFO(Object& o, THtml& html) {
       html.SP();
       Id(o, html);
       Coords(o, html);
-    } else if (cls == "TGET") {
-      auto& get = static_cast<ui::TGet&>(o);
-      const Value value = get.VarGet();
+    } else if (auto* get = dynamic_cast<ui::TGet*>(&o); get != nullptr && cls == "TGET") {
+      const Value value = get->VarGet();
       html.Say(Value::Text(PageQuoted(CVALTOCHAR(value))));
       html.SayEx(" Tipo " + PageQuoted(std::string(1, value.TypeLetter())) + " Picture: " +
-                 PageQuoted(get.cPicture));
+                 PageQuoted(get->cPicture));
       Id(o, html);
       Coords(o, html);
     } else if (cls == "TBUTTON") {
@@ -309,7 +310,7 @@ void FWVERINFO(Object& o, THtml& html) {
     } else if (cls == "TFOLDER") {
       Id(o, html);
       Coords(o, html);
-      Prompts(static_cast<ui::TFolder&>(o).aPrompts, html);
+      if (auto* folder = dynamic_cast<ui::TFolder*>(&o)) Prompts(folder->aPrompts, html);
     } else if (cls == "TTABS") {
       Id(o, html);
       Coords(o, html);
@@ -329,8 +330,10 @@ void FWVERINFO(Object& o, THtml& html) {
     }
     RowEnd(html);
     if (cls == "TFOLDER") {
-      for (const auto& page : static_cast<ui::TFolder&>(o).aDialogs) {
-        if (page != nullptr) FWVERINFO(*page, html);
+      if (auto* folder = dynamic_cast<ui::TFolder*>(&o)) {
+        for (const auto& page : folder->aDialogs) {
+          if (page != nullptr) FWVERINFO(*page, html);
+        }
       }
     }
   }
@@ -414,6 +417,14 @@ void SCRIPT(ui::TWindow& window, int mode) {
 
 namespace {
 
+// A row writer by name: (o, oHtml); nothing for a wrong argument.
+template <void (*Writer)(Object&, THtml&)>
+Value WriteRow(Args a) {
+  auto* page = a[1].IsObject() ? dynamic_cast<THtml*>(a[1].object().get()) : nullptr;
+  if (a[0].IsObject() && page != nullptr) Writer(*a[0].object(), *page);
+  return Value();
+}
+
 void RegisterTestToolFunctions(FunctionTable& table) {
   RegisterTestPartnerFunctions(table);
   table.Register("SCRIPT", [](Args a) {
@@ -424,9 +435,18 @@ void RegisterTestToolFunctions(FunctionTable& table) {
   table.Register("NPAGINA", [](Args a) {
     return Value::Int(a[0].IsObject() ? NPAGINA(*a[0].object()) : 1);
   });
-  table.Register("FWVERINFO", [](Args a) {
+  table.Register("FWVERINFO", &WriteRow<&FWVERINFO>);
+  table.Register("NID", &WriteRow<&inspection::Id>);
+  table.Register("NCOORDS", &WriteRow<&inspection::Coords>);
+  table.Register("CTITLE", &WriteRow<&inspection::Title>);
+  table.Register("CTOOLTIP", &WriteRow<&inspection::Tooltip>);
+  table.Register("AITEMS", &WriteRow<&inspection::Items>);
+  table.Register("RECORREMENU", [](Args a) {
+    auto* menu = a[0].IsObject() ? dynamic_cast<ui::TMenu*>(a[0].object().get()) : nullptr;
     auto* page = a[1].IsObject() ? dynamic_cast<THtml*>(a[1].object().get()) : nullptr;
-    if (a[0].IsObject() && page != nullptr) FWVERINFO(*a[0].object(), *page);
+    if (menu != nullptr && page != nullptr) {
+      inspection::RECORREMENU(*menu, *page, static_cast<int>(a[2].AsNumber(0)));
+    }
     return Value();
   });
 }

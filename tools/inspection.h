@@ -51,7 +51,8 @@ std::string WriteScriptFile(ui::TWindow& window);
 // The rows of `object` and, recursively, of its controls.
 void FWVERINFO(Object& object, THtml& html);
 
-// SCRIPT, FWVERINFO, NPAGINA and the test-partner functions by name; installs SCRIPT as the
+// SCRIPT, FWVERINFO, its row writers NID, NCOORDS, CTITLE, CTOOLTIP, AITEMS (o, oHtml) and
+// RECORREMENU (oMenu, oHtml, nLevel), NPAGINA and the test-partner functions by name; installs SCRIPT as the
 // window layer's script hook. Module "test tool", after the window layer.
 Module TestToolModule();
 

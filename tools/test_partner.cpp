@@ -242,8 +242,7 @@ std::shared_ptr<TTPItem> TTPItem::New(const Value& object, TTestPartner& owner) 
         }
       }
       item->added_ = true;
-    } else if (cls == "TMDIFRAME") {
-      auto* frame = static_cast<ui::TMdiFrame*>(o);
+    } else if (auto* frame = dynamic_cast<ui::TMdiFrame*>(o); frame != nullptr && cls == "TMDIFRAME") {
       std::shared_ptr<ui::TWindow> active;
       if (frame->oWndClient != nullptr && frame->oWndClient->hWnd != 0) {
         const gui::Hwnd child = static_cast<gui::Hwnd>(

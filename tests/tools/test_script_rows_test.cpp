@@ -5,10 +5,12 @@
 // name.
 #include "tests/tools/test_tool_fixture.h"
 
+#include "platform/gui/gdi.h"
 #include "platform/xbase/expression.h"
 #include "platform/xbase/value_helpers.h"
 #include "ui/kit/menu.h"
 #include "ui/window/folder.h"
+#include "ui/window/mdi_window.h"
 
 namespace xb::tools::test {
 namespace {
@@ -219,6 +221,72 @@ TEST_F(ScriptRowsTest, TheInspectionPageShowsAFoldersPagesAnEmptyComboAndAWindow
       << "the submenu one level in: " << w;
 }
 
+TEST_F(ScriptRowsTest, AFramesScriptIsItsActiveChildsAndAFolderSelectsEachPage) {
+  auto frame = ui::TMdiFrame::New(0, 0, 400, 500, "Contabilidad", 0, nullptr, true);
+  ASSERT_TRUE(frame);
+  frame->Activate();
+  auto child = ui::TMdiChild::New(10, 10, 200, 300, " Agenda ", 0, nullptr, frame.get(), true);
+  ASSERT_TRUE(child);
+  child->Activate();
+  auto script = TTestPartner::New(Value::FromObject(frame));
+  ASSERT_FALSE(script->aItems.empty());
+  EXPECT_EQ(script->aItems[0]->cxClassName, "TMDICHILD") << "the frame gives way to its child";
+  EXPECT_EQ(script->GenScript(false),
+            "Window(\"Application=TOOLS_TEST Caption='Contabilidad'\").Attach\r\n\r\n"
+            "Window(\" Caption=' Agenda'\", tpAttachChild).Attach\r\n\r\n");
+
+  dialog_->SetText("Carpeta");
+  auto folder = std::make_shared<ui::TFolder>();
+  std::vector<Value> args = Positional(15, {{1, Num(10)}, {2, Num(10)},
+                                            {3, Value::NewArray({Text("&Datos "), Text("Otros")})},
+                                            {5, Owner()}, {9, Bool(true)}, {11, Num(300)},
+                                            {12, Num(150)}});
+  folder->New(Args(std::span<Value>(args)));
+  Show();
+  ASSERT_EQ(folder->aDialogs.size(), 2u);
+  const std::string text = Script();
+  EXPECT_EQ(LinesWith(text, "TFOLDER"),
+            (std::vector<std::string>{"     GUIObject(\"ClassName=TFOLDER\").Attach\r",
+                                      "GUIObject(\"ClassName=TFOLDER\").Attach\r"}))
+      << "the page shown is marked; the hidden one is not: " << text;
+  EXPECT_NE(text.find("\r\n\r\n'Solapa 1 de la carpeta \r\nGUIObject(\"ClassName=TFOLDER\").Attach\r\n"
+                      "GUIObject.TextSelect \"Datos\"\r\n\r\n"),
+            std::string::npos)
+      << text;
+}
+
+TEST_F(ScriptRowsTest, TheEditorsCaptionOfARowAndTheFlashOfItsWindow) {
+  Label(10, 10, "Nombre:");
+  Variable name{Text("    ")};
+  auto field = Field(10, 90, name);
+  Show();
+  auto script = TTestPartner::New(Value::FromObject(dialog_));
+  ASSERT_EQ(script->aItems.size(), 2u);
+  TTPItem& row = *script->aItems[1];
+  row.GenScript();  // the field's level becomes 2
+  const std::string caption = row.GetCaption();
+  ASSERT_EQ(caption.substr(0, 9), "     TGET") << caption;
+  const size_t label = caption.find("Label=Nombre:");
+  ASSERT_NE(label, std::string::npos) << caption;
+  EXPECT_EQ(caption.substr(label).find_first_not_of(' ', 13), std::string::npos)
+      << "the window text of an empty field follows the blanks: " << caption;
+  gui::Dc dc = gui::GetDC(0);
+  dc.SelectObject(gui::GetStockFont(gui::kDefaultGuiFont));
+  EXPECT_GE(gui::GetTextExtentPoint32(dc, caption.substr(5, label - 5)).cx, 100);
+  EXPECT_LT(gui::GetTextExtentPoint32(dc, caption.substr(5, label - 6)).cx, 100)
+      << "filled to 100 pixels, no more";
+  auto statement = TTPItem::New2(*script, "FOR", "i", false, "1", "5", "1", "true", 2);
+  EXPECT_EQ(statement->GetCaption(), "     For i = 1 To 5");
+
+  const gui::ColorRef corner = driver_.Capture(field->hWnd)->Pixel(1, 1);
+  const gui::ColorRef centre = driver_.Capture(field->hWnd)->Pixel(20, 10);
+  FLASH(field->hWnd);
+  EXPECT_EQ(driver_.Capture(field->hWnd)->Pixel(1, 1), corner ^ 0xFFFFFFu) << "inverted";
+  EXPECT_EQ(driver_.Capture(field->hWnd)->Pixel(20, 10), centre) << "only the frame";
+  FLASH(field->hWnd);
+  EXPECT_EQ(driver_.Capture(field->hWnd)->Pixel(1, 1), corner) << "restored";
+}
+
 TEST_F(ScriptRowsTest, TheToolsHelpersByName) {
   Show();
   const struct {
@@ -237,6 +305,7 @@ TEST_F(ScriptRowsTest, TheToolsHelpersByName) {
       {"BMPHEIGHT(CREATECOMPATIBLEBITMAP(0, 7, 3))", "3"},
       {"BMPWIDTH(0)", "0"},
       {"TTESTPARTNER(0):cLastType", ""},
+      {"NID(0, 0)", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CVALTOCHAR(expr::Evaluate(c.expression)), c.value) << c.expression;

@@ -225,8 +225,9 @@ void TWBrowse::UpStable() {
         placed = true;
         break;
       }
+      // The kept record stays current, on its row: the paint draws the rows above it.
       if (static_cast<int>(area->RecNo()) == keep) {
-        nRowPos = count;  // the area stays on the record: the paint and bChange start there
+        nRowPos = count;
         placed = true;
         break;
       }

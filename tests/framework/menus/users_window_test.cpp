@@ -738,6 +738,61 @@ TEST_F(UsersWindowTest, TheTabsChooseTheOrderAndClosingSavesLayoutShadowCopyAndM
   EXPECT_EQ(a, b) << "the shadow copy is the table as the window left it";
 }
 
+// With full access the browse's letters and its double click run the buttons.
+TEST_F(UsersWindowTest, TheBrowsesLettersAndDoubleClickRunTheButtons) {
+  LogIn("00");
+  const UsersWindowParts& w = OpenWindow();
+  GoToUser("01");
+  std::vector<std::string> titles;
+  const auto close = [&](gui::Hwnd dlg) {
+    titles.push_back(driver_.Text(dlg));
+    driver_.Click(driver_.FindById(dlg, kCancel));
+  };
+  driver_.WhenWindowOpens(close);
+  driver_.Type(w.browse->hWnd, "z");
+  driver_.WhenWindowOpens(close);
+  driver_.DoubleClickAt(w.browse->hWnd, {300, w.browse->nHRow() * 2 + w.browse->nHRow() / 2});
+  EXPECT_EQ(titles, (std::vector<std::string>{" Visualizar usuario", " Modificar usuario"}));
+}
+
+// Who edits the security fields (state, password change, expiry) of a new user: anyone with
+// full access, unless its own access string has "2" at position 166; the supervisor always.
+TEST_F(UsersWindowTest, PositionOneHundredSixtySixKeepsAUserOffTheSecurityFields) {
+  struct Case {
+    const char* name;
+    const char* user;
+    char position_166;
+    bool editable;
+  };
+  const Case cases[] = {
+      {"an ordinary user", "01", '0', true},
+      {"an ordinary user with the mark", "01", '2', false},
+      {"the supervisor", "00", '2', true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      db::WorkArea& u = Open(Data("Usuarios.dbf"), "MARK", true);
+      u.GoTo(std::string(c.user) == "00" ? 1 : 2);
+      std::string access(u.GetField(u.FieldIndex("Accesos1")).AsText());
+      access[165] = c.position_166;
+      Put(u, "Accesos1", Value::Text(access));
+      db::Areas().CloseCurrent();
+    }
+    LogIn(c.user);
+    OpenWindow();
+    driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
+      for (int id : {kDisabledState, kChangePassword, kExpires}) {
+        EXPECT_EQ(driver_.IsEnabled(driver_.FindById(dlg, id)), c.editable) << id;
+      }
+      driver_.Click(driver_.FindById(dlg, kCancel));
+    });
+    driver_.Click(Button(kAdd));
+    gui::PostMessage(OpenUsersWindow().window->hWnd, gui::WM_CLOSE);
+    driver_.Pump();
+  }
+}
+
 // Ticking "expires" takes the group's days; the warning may equal them, never pass them.
 TEST_F(UsersWindowTest, ExpiryTakesTheGroupsDaysAndTheWarningMayNotPassThem) {
   LogIn("00");

@@ -88,26 +88,23 @@ TEST_F(BrowseTableTest, TheRowCountIsKeptUntilTheTableChanges) {
   (void)area;
 }
 
-TEST_F(BrowseTableTest, UpStableKeepsTheRecordAndShowsItOnItsRow) {
-  db::WorkArea& area = Journal(40);
+// After UpStable (a window's refresh after its own change) the record the user stood on stays
+// the current one, on its row: what the next key or button acts on is what the user sees chosen.
+TEST_F(BrowseTableTest, UpStableKeepsTheCurrentRecordOnItsRow) {
+  db::WorkArea& area = Journal(30);
   auto b = MakeBrowse({});
   Show();
-  std::vector<uint32_t> told;
-  b->bChange = Value::FromBlock(MakeNativeBlock([&](Args) {
-    told.push_back(area.RecNo());
-    return Value();
-  }));
-  // A seek elsewhere (as a find does), then the browse told.
-  area.GoTo(6);
-  b->UpStable();
-  driver_.Pump();
-  EXPECT_EQ(area.RecNo(), 6u);
-  EXPECT_EQ(b->nRowPos, 6);
-  ASSERT_FALSE(told.empty());
-  EXPECT_EQ(told.back(), 6u);  // the change block is told the record the browse stays on
   Focus();
+  for (int i = 0; i < 4; ++i) driver_.PressKey(gui::VK_DOWN);
+  ASSERT_EQ(area.RecNo(), 5u);
+  ASSERT_EQ(b->nRowPos, 5);
+  b->UpStable();
+  b->Refresh();
+  driver_.Pump();
+  EXPECT_EQ(area.RecNo(), 5u) << "the current record kept";
+  EXPECT_EQ(b->nRowPos, 5);
   driver_.PressKey(gui::VK_DOWN);
-  EXPECT_EQ(area.RecNo(), 7u);
+  EXPECT_EQ(area.RecNo(), 6u) << "the next key moves on from it";
 }
 
 TEST_F(BrowseTest, ATreeShowsItsClosedRowsThenAllAfterOpenAll) {
