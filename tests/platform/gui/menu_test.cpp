@@ -271,6 +271,11 @@ TEST_F(MenuTest, TrackPopupMenuReturnsTheCommandAndPlacesTheMenuByItsFlags) {
   EXPECT_EQ(commands_, std::vector<uint32_t>{kNew});
 }
 
+TEST_F(MenuTest, ALetterChoosesItsItemInATrackedPopup) {
+  driver_.WhenWindowOpens([&](Hwnd) { Keys({{'S'}}); });
+  EXPECT_EQ(TrackPopupMenu(file_, TPM_RETURNCMD, 10, 10, frame_), static_cast<int>(kExit));
+}
+
 TEST_F(MenuTest, OwnerDrawnItemsAreMeasuredAndDrawnByTheOwnerWithTheMenuHandle) {
   std::vector<uint32_t> measured;
   DrawItemStruct drawn;
