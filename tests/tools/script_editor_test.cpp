@@ -10,6 +10,7 @@
 #include "platform/os/files.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/sets.h"
+#include "tests/tools/start_recorder.h"
 #include "tests/tools/test_tool_fixture.h"
 #include "tools/row_options.h"
 #include "tools/script_editor.h"
@@ -23,17 +24,6 @@ const xb::gui::EmbeddedResources& ToolsTestLookDialogs();
 
 namespace xb::tools {
 namespace {
-
-// Records the programs that would have been started, starting nothing.
-class StartRecorder final : public os::EnvWrapper {
- public:
-  StartRecorder() : EnvWrapper(os::CurrentEnv()) {}
-  os::Result<std::unique_ptr<os::Process>> Spawn(const std::vector<std::string>& argv) override {
-    started.push_back(argv);
-    return os::Status::Error(os::OsError::kFileNotFound, argv.empty() ? "" : argv[0], "recorded");
-  }
-  std::vector<std::vector<std::string>> started;
-};
 
 class ScriptEditorTest : public test::TestToolTest {
  protected:
@@ -104,7 +94,7 @@ TEST_F(ScriptEditorTest, TheFormatFileHoldsEveryRowByteForByteAndOpensByItsWhole
   EXPECT_EQ(rows[1]->cxClassName, "");
 
   MakeFolder("c/Formatos Nuevos");
-  StartRecorder starter;
+  test::StartRecorder starter;
   os::ScopedEnv scoped(starter);
   ASSERT_TRUE(editor_->Save("C:\\Formatos Nuevos\\Clientes Alta.tpf"));
   const std::string file = Path("c/Formatos Nuevos/Clientes Alta.tpf");
