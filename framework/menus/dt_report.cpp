@@ -1,4 +1,5 @@
 #include "framework/menus/dt_report.h"
+#include "framework/menus/access_map.h"
 #include "framework/menus/help_actions.h"
 #include "framework/menus/layout_windows.h"
 #include "framework/menus/layouts.h"
@@ -6,6 +7,7 @@
 #include "framework/menus/web_report.h"
 #include "framework/menus/report_access.h"
 #include "framework/menus/report_tree.h"
+#include "framework/menus/user_groups.h"
 #include "framework/menus/users_window.h"
 
 #include <algorithm>
@@ -416,6 +418,8 @@ Module MenusModule() {
                 RegisterLayoutWindowFunctions(table);
                 RegisterReportTreeFunctions(table);
                 RegisterReportAccessFunctions(table);
+                RegisterAccessMapFunctions(table);
+                RegisterUserGroupsFunctions(table);
                 RegisterUsersWindowFunctions(table);
               },
           .install_hooks = InstallMenusHooks};

@@ -17,6 +17,7 @@
 #include "ui/browse/wbrowse.h"
 #include "ui/kit/button.h"
 #include "ui/kit/say.h"
+#include "ui/look/bitmap.h"
 #include "ui/look/appearance.h"
 #include "ui/window/dialog.h"
 #include "ui/window/message_boxes.h"
@@ -26,7 +27,7 @@ namespace report_rights {
 
 using namespace xb::literals;
 
-constexpr int kBrowse = 100, kLabel = 101;
+constexpr int kBrowse = 100, kLabel = 101, kPicture = 600;
 constexpr int kFont = 710, kSave = 510, kClose = 520, kHelp = 540;
 constexpr gui::ColorRef kTitleColour = 8388608;
 
@@ -117,6 +118,11 @@ void RightsDialog::Run(const Value& users_browse) {
   dialog = ui::TDialog::New(o);
   ui::TDialog* dlg = dialog.get();
 
+  std::shared_ptr<ui::TBitmap> title_picture;
+  if (!picture.empty()) {
+    title_picture = ui::TBitmap::ReDefine(kPicture, Value::Text(picture), "", dlg, false, false,
+                                          /*transparent=*/true);
+  }
   auto title_label = ui::TSay::ReDefine(kLabel, [text = label] { return Value::Text(text); }, dlg, {},
                                   kTitleColour, {}, false,
                                   kit::TFont::New("Arial", 8, 28, /*bold=*/true));
@@ -151,9 +157,11 @@ void RightsDialog::Run(const Value& users_browse) {
     }));
   }
   kept.push_back(ActionButton(*dlg, kFont, [this] { browse->SelFont(); }));
-  kept.push_back(ActionButton(*dlg, kSave, [this, dlg] {
-    if (save()) dlg->End(1);
-  }));
+  if (save) {
+    kept.push_back(ActionButton(*dlg, kSave, [this, dlg] {
+      if (save()) dlg->End(1);
+    }));
+  }
   kept.push_back(ActionButton(*dlg, kClose, [dlg] { dlg->End(2); }, /*cancels=*/true));
   kept.push_back(ActionButton(
       *dlg, kHelp, [dlg] { gui::SendMessage(dlg->hWnd, gui::WM_KEYDOWN, gui::VK_F1, 0); },

@@ -56,17 +56,19 @@ bool ConditionHolds(std::string_view condition);
 // es configurable" titled " Acceso denegado".
 std::string ConfigurableUser(std::string_view users_alias);
 
-// The rights dialog: template `resource` with label 101 (the title in bold Arial, dark blue)
-// and the tree browse 100 under the single heading `header`; buttons by id, 710 the browse's
-// font, 520 closes, 540 asks for help, 510 runs `save` and closes when it answers true.
+// The rights dialog: template `resource` with label 101 (the title in bold Arial, dark blue),
+// the picture 600 when one is named, and the tree browse 100 under the single heading `header`;
+// buttons by id, 710 the browse's font, 520 closes, 540 asks for help, 510 (when there is a
+// `save`) runs it and closes when it answers true.
 struct RightsDialog {
   int resource = 0;
   std::string title;       // the dialog's caption (empty: the template's)
   std::string label;       // label 101
   std::string header;      // the browse's heading
+  std::string picture;     // the resource of picture 600 (empty: the template has none)
   std::shared_ptr<ui::TLinkList> tree;
   std::map<int, std::function<void(ui::TTreeItem* selected)>> buttons;
-  std::function<bool()> save;
+  std::function<bool()> save;  // empty: the changes are written as they are made
   // Set while the dialog is up.
   std::shared_ptr<ui::TDialog> dialog;
   std::shared_ptr<ui::TWBrowse> browse;

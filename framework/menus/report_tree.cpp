@@ -18,6 +18,7 @@
 #include "framework/users/users_files.h"
 #include "framework/users/users_tables.h"
 #include "platform/db/workarea.h"
+#include "platform/gui/dialog.h"
 #include "platform/gui/image_list.h"
 #include "platform/gui/message.h"
 #include "platform/gui/message_ids.h"

@@ -135,17 +135,6 @@ std::string OwnAccess(db::WorkArea& users) {
 
 std::string CurrentCode() { return Trimmed(CCODUSER()); }
 
-gui::ColorRef ColourOr(const Value& v, int system_index) {
-  return v.IsNumber() ? static_cast<gui::ColorRef>(v.AsNumber()) : gui::GetSysColor(system_index);
-}
-void Paint(ui::TControl* control, bool enabled) {
-  if (control == nullptr) return;
-  if (enabled) {
-    control->SetColor(ColourOr(ui::NCLRENA1(), 8), ColourOr(ui::NCLRENA2(), 5));
-  } else {
-    control->SetColor(ColourOr(ui::NCLRDISA1(), 17), ColourOr(ui::NCLRDISA2(), 15));
-  }
-}
 void Able(ui::TControl* control, bool enabled) {
   if (control == nullptr || control->hWnd == 0) return;
   if (enabled) {
@@ -153,23 +142,6 @@ void Able(ui::TControl* control, bool enabled) {
   } else {
     control->Disable();
   }
-}
-
-// A numeric field of the template bound to *value.
-std::shared_ptr<ui::TGet> NumberField(ui::TDialog& dialog, int id, int* value,
-                                      std::string picture, std::function<bool()> valid) {
-  auto get = std::make_shared<ui::TGet>();
-  std::vector<Value> args(14);
-  args[0] = Value::Int(id);
-  args[1] = NativeBlock([value](Args a) {
-    if (a.size() > 0 && a[0].IsNumber()) *value = static_cast<int>(a[0].AsNumber());
-    return Value::Int(*value);
-  });
-  args[2] = Value::FromObject(dialog.shared_from_this());
-  args[4] = Value::Text(std::move(picture));
-  args[5] = NativeBlock([valid = std::move(valid)](Args) { return Value::Logical(valid()); });
-  get->ReDefine(Args(args));
-  return get;
 }
 
 // The running dialog's controls that LHEREDA and HIDECTRLUSERS act on.
@@ -222,7 +194,7 @@ void HIDECTRLUSERS(Controls& c) {
   Able(c.warning.get(), false);
   for (ui::TControl* control : std::initializer_list<ui::TControl*>{
            c.change_password.get(), c.expires.get(), c.days.get(), c.warning.get()}) {
-    Paint(control, false);
+    PaintEntry(control, false);
   }
 }
 
@@ -614,7 +586,7 @@ bool LINSMODUSER(ui::TWBrowse* browse, int mode, ui::TWindow* window) {
     const bool editable = d.expires && security;
     for (const auto& field : {c.days, c.warning}) {
       Able(field.get(), editable);
-      Paint(field.get(), editable);
+      PaintEntry(field.get(), editable);
       field->Refresh();
     }
   };
@@ -719,7 +691,7 @@ bool LINSMODUSER(ui::TWBrowse* browse, int mode, ui::TWindow* window) {
     if (viewing) {
       for (ui::TControl* control : std::initializer_list<ui::TControl*>{
                c.code.get(), c.name.get(), c.password.get(), c.group.get()}) {
-        Paint(control, false);
+        PaintEntry(control, false);
       }
       Able(c.name.get(), false);
       if (auto b = gui::GetDlgItem(live.hWnd, kSetPassword)) gui::EnableWindow(b, false);

@@ -5,6 +5,7 @@
 #include "framework/data/dialogs/by_name.h"
 #include "framework/data/logged_user.h"
 #include "framework/users/scrambler.h"
+#include "platform/gui/color.h"
 #include "platform/gui/message_ids.h"
 #include "platform/gui/window.h"
 #include "platform/os/secrets.h"
@@ -12,6 +13,7 @@
 #include "platform/xbase/text.h"
 #include "ui/kit/button.h"
 #include "ui/kit/get.h"
+#include "ui/look/appearance.h"
 #include "ui/window/dialog.h"
 
 namespace xb::framework {
@@ -44,6 +46,40 @@ std::shared_ptr<ui::TGet> TextField(ui::TDialog& dialog, int id, std::string* va
   }
   get->ReDefine(Args(args));
   return get;
+}
+
+std::shared_ptr<ui::TGet> NumberField(ui::TDialog& dialog, int id, int* value, std::string picture,
+                                      std::function<bool()> valid) {
+  auto get = std::make_shared<ui::TGet>();
+  std::vector<Value> args(14);
+  args[0] = Value::Int(id);
+  args[1] = NativeBlock([value](Args a) {
+    if (a.size() > 0 && a[0].IsNumber()) *value = static_cast<int>(a[0].AsNumber());
+    return Value::Int(*value);
+  });
+  args[2] = Value::FromObject(dialog.shared_from_this());
+  args[4] = Value::Text(std::move(picture));
+  args[5] = NativeBlock([valid = std::move(valid)](Args) { return Value::Logical(valid()); });
+  get->ReDefine(Args(args));
+  return get;
+}
+
+namespace dialog_fields {
+
+gui::ColorRef ColourOr(const Value& v, int system_index) {
+  return v.IsNumber() ? static_cast<gui::ColorRef>(v.AsNumber()) : gui::GetSysColor(system_index);
+}
+
+}  // namespace dialog_fields
+
+void PaintEntry(ui::TControl* control, bool enabled) {
+  using dialog_fields::ColourOr;
+  if (control == nullptr) return;
+  if (enabled) {
+    control->SetColor(ColourOr(ui::NCLRENA1(), 8), ColourOr(ui::NCLRENA2(), 5));
+  } else {
+    control->SetColor(ColourOr(ui::NCLRDISA1(), 17), ColourOr(ui::NCLRDISA2(), 15));
+  }
 }
 
 void TakeTyping(const std::shared_ptr<ui::TGet>& field) {

@@ -13,6 +13,7 @@
 
 namespace xb::ui {
 class TButton;
+class TControl;
 class TDialog;
 class TGet;
 }  // namespace xb::ui
@@ -32,6 +33,15 @@ void RememberSecret(std::string_view value);
 std::shared_ptr<ui::TGet> TextField(ui::TDialog& dialog, int id, std::string* value, bool secret,
                                     std::function<bool()> valid = {},
                                     std::function<void()> changed = {}, std::string picture = {});
+
+// The numeric field `id` of the template dialog bound to `*value`, formatted by `picture` and
+// checked by `valid` when it loses the focus. REQUIRES: `*value` outlives the dialog.
+std::shared_ptr<ui::TGet> NumberField(ui::TDialog& dialog, int id, int* value, std::string picture,
+                                      std::function<bool()> valid);
+
+// Paints an entry field in the look's enabled colours (NCLRENA1 / NCLRENA2) or disabled ones
+// (NCLRDISA1 / NCLRDISA2), the system's window or button-face colours while those are unset.
+void PaintEntry(ui::TControl* control, bool enabled);
 
 // Stores into its variable what a field shows and has not stored yet (a field keeps its typing
 // until it loses the focus, and Enter accepts without moving it). Null fields are skipped.

@@ -225,9 +225,9 @@ void TWBrowse::UpStable() {
         placed = true;
         break;
       }
+      // The kept record stays current, on its row: the paint draws the rows above it.
       if (static_cast<int>(area->RecNo()) == keep) {
         nRowPos = count;
-        area->Skip(-(nRowPos - 1));
         placed = true;
         break;
       }

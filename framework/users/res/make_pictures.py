@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
-"""Draws the users dialogs' picture BMP_LOGO_QZ (the exit question), 32 x 32: a door standing
-open with an arrow leaving it. A 24-bit BMP whose top-left pixel, magenta, is the colour that
+"""Draws the users dialogs' pictures, 32 x 32: BMP_LOGO_QZ (the exit question), a door standing
+open with an arrow leaving it, and BMP_ACCESOS (the access map), a padlock with a golden key. A 24-bit BMP whose top-left pixel, magenta, is the colour that
 masked drawing leaves out; edges against it are hard so that no magenta fringe shows. Run from
 this folder; the output is committed."""
 import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../scripts"))
-from canvas import Canvas  # noqa: E402
+from canvas import KEY, Canvas  # noqa: E402
 
 FRAME = (96, 64, 32)
 DOOR = (176, 120, 56)
@@ -36,5 +36,27 @@ def logo():
     return c
 
 
+GOLD = (230, 180, 30)
+STEEL = (150, 150, 160)
+
+
+def accesses():
+    c = Canvas(32, 32)
+    # The padlock: a steel shackle over a golden body with a dark keyhole.
+    c.ring(12, 10, 6.5, 2.5, DARK)
+    c.ring(12, 10, 6, 1.5, STEEL)
+    c.rect(3, 12, 21, 27, GOLD, DARK)
+    c.disc(12, 18, 2, DARK, None)
+    c.rect(11, 19, 13, 23, DARK, None)
+    # The key, lying across the lower right corner.
+    c.disc(24, 21, 4, GOLD, DARK)
+    c.disc(24, 21, 1.5, KEY, None)
+    c.line(21, 24, 14, 31, DARK, 3)
+    c.line(21, 24, 14, 31, GOLD, 1)
+    c.line(16, 29, 18, 31, DARK, 2)
+    return c
+
+
 if __name__ == "__main__":
     logo().save("bmp_logo_qz.bmp")
+    accesses().save("bmp_accesos.bmp")

@@ -37,6 +37,7 @@
 #include "ui/window/mdi_window.h"
 
 const xb::gui::EmbeddedResources& MenusDialogs();
+const xb::gui::EmbeddedResources& UsersDialogs();
 
 namespace xb::framework::testing {
 namespace {
@@ -67,9 +68,14 @@ class LayoutsTest : public TableTest {
     ASSERT_TRUE(Frame());
     gui::ShowWindow(Frame()->hWnd, gui::SW_SHOW);
     main_window_.emplace("OWND", [](Args) { return Value::FromObject(Frame()); });
-    auto parsed = gui::ResourceModule::FromEmbedded(MenusDialogs());
-    ASSERT_TRUE(parsed.ok()) << parsed.error;
-    gui::SetExecutableResources(parsed.module);
+    // The menus' templates and the users' pictures (the environment reset shows BMP_LOGO_QZ).
+    auto menus = gui::ResourceModule::FromEmbedded(MenusDialogs());
+    auto users = gui::ResourceModule::FromEmbedded(UsersDialogs());
+    ASSERT_TRUE(menus.ok()) << menus.error;
+    ASSERT_TRUE(users.ok()) << users.error;
+    auto merged = gui::ResourceModule::Merge("program", {menus.module, users.module});
+    ASSERT_TRUE(merged.ok()) << merged.error;
+    gui::SetExecutableResources(merged.module);
     LogoCalls().clear();
   }
   void TearDown() override {

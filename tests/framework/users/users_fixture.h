@@ -1,6 +1,6 @@
 // Fixture of the users tests: drive C: in a temporary folder with the framework's start path
-// C:\DATA\, the scrambler's key set in the environment, the users' and the data layer's dialog
-// templates as the program's resources, the test driver, and helpers that read rows back.
+// C:\DATA\, the scrambler's key set in the environment, the users', the data layer's and the
+// look's resources as the program's, the test driver, and helpers that read rows back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,6 +28,7 @@
 
 const xb::gui::EmbeddedResources& UsersDialogs();
 const xb::gui::EmbeddedResources& UsersTestDataDialogs();
+const xb::gui::EmbeddedResources& LookDialogs();
 
 namespace xb::framework::testing {
 
@@ -58,9 +59,11 @@ class UsersTest : public TableTest {
     NHANDLERS(Value::Int(kWantedFileHandles));
     auto users = gui::ResourceModule::FromEmbedded(UsersDialogs());
     auto data = gui::ResourceModule::FromEmbedded(UsersTestDataDialogs());
+    auto look = gui::ResourceModule::FromEmbedded(LookDialogs());
     ASSERT_TRUE(users.ok()) << users.error;
     ASSERT_TRUE(data.ok()) << data.error;
-    auto merged = gui::ResourceModule::Merge("program", {users.module, data.module});
+    ASSERT_TRUE(look.ok()) << look.error;
+    auto merged = gui::ResourceModule::Merge("program", {users.module, data.module, look.module});
     ASSERT_TRUE(merged.ok()) << merged.error;
     gui::SetExecutableResources(merged.module);
   }

@@ -88,6 +88,25 @@ TEST_F(BrowseTableTest, TheRowCountIsKeptUntilTheTableChanges) {
   (void)area;
 }
 
+// After UpStable (a window's refresh after its own change) the record the user stood on stays
+// the current one, on its row: what the next key or button acts on is what the user sees chosen.
+TEST_F(BrowseTableTest, UpStableKeepsTheCurrentRecordOnItsRow) {
+  db::WorkArea& area = Journal(30);
+  auto b = MakeBrowse({});
+  Show();
+  Focus();
+  for (int i = 0; i < 4; ++i) driver_.PressKey(gui::VK_DOWN);
+  ASSERT_EQ(area.RecNo(), 5u);
+  ASSERT_EQ(b->nRowPos, 5);
+  b->UpStable();
+  b->Refresh();
+  driver_.Pump();
+  EXPECT_EQ(area.RecNo(), 5u) << "the current record kept";
+  EXPECT_EQ(b->nRowPos, 5);
+  driver_.PressKey(gui::VK_DOWN);
+  EXPECT_EQ(area.RecNo(), 6u) << "the next key moves on from it";
+}
+
 TEST_F(BrowseTest, ATreeShowsItsClosedRowsThenAllAfterOpenAll) {
   // Built as the screens build theirs.
   auto tree = TREEBEGIN();

@@ -179,6 +179,16 @@ def run_report():
     return c
 
 
+def select():
+    c = Canvas(20, 20)
+    c.page(1, 1, 13, 18)
+    c.line(7, 12, 10, 16, INK, 4)
+    c.line(10, 16, 18, 5, INK, 4)
+    c.line(7, 12, 10, 16, GREEN, 2)
+    c.line(10, 16, 18, 5, GREEN, 2)
+    return c
+
+
 def lupa():
     c = Canvas(16, 16)
     magnifier(c, 6, 6, 5, 6)
@@ -382,7 +392,8 @@ PICTURES = {
     "pbmpfin1.bmp": find, "pbmpimp1.bmp": printer, "pbmpeti1.bmp": labels, "pbmpfon1.bmp": font,
     "pbmppor1.bmp": import_data, "pbmpend1.bmp": exit_door, "pbmpcon1.bmp": configure,
     "semverde.bmp": green_light, "ti_informe.bmp": report, "ti_runinforme.bmp": run_report,
-    "lupa.bmp": lupa, "pbmpmap1.bmp": access_map, "gusuario.bmp": users_group,
+    "lupa.bmp": lupa, "pbmpmap1.bmp": access_map, "pbmpsel1.bmp": select,
+    "gusuario.bmp": users_group,
     "bmpverde.bmp": lambda: state_light(GREEN), "bmprojo.bmp": lambda: state_light(RED),
     "contents.bmp": contents, "searchhelp.bmp": search_help, "about.bmp": about,
     "undo.bmp": lambda: arrow(False), "redo.bmp": lambda: arrow(True), "cut.bmp": cut,
