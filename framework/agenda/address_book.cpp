@@ -409,11 +409,8 @@ const std::array<ContactField, kContactFieldCount>& ContactFields() {
 }
 
 void ResyncBrowse(ui::TWBrowse& browse) {
-  db::WorkArea* area = browse.Area();
-  const uint32_t keep = area != nullptr ? area->RecNo() : 0;
   browse.ForgetCount();
-  browse.UpStable();  // finds the row of the record; leaves the area on the top row
-  if (area != nullptr && keep != 0) area->GoTo(keep);
+  browse.UpStable();  // the current record stays current, on its row
   browse.Refresh();
 }
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Draws the address labels' pictures: BMPCHECKED and BMPUNCHECKED (16 x 16, a contact marked or
 not for a label in the selection browse), BMP_VERT and BMP_HORZ (32 x 32, the vertical and the
-horizontal measures of a label format) and BMP_INTERROGACION (32 x 32, the token help). 24-bit
+horizontal measures of a label format) and BMP_INTERROGACION (32 x 32, the token help); the
+address book's BMP_INFORMACION (32 x 32, the notice of an import) and LIBRERIA_AGENDA (16 x 16,
+the address-book window's icon: an open address book). 24-bit
 BMPs whose top-left pixel, magenta, is the colour that masked drawing leaves out. Run from this
 folder; the outputs are committed."""
 import math
@@ -87,9 +89,53 @@ def question():
     return px
 
 
+def information():
+    """A blue disc with a white letter i."""
+    px = canvas(32)
+    c = 15.5
+    for y in range(32):
+        for x in range(32):
+            d = math.hypot(x - c, y - c)
+            if d <= 15:
+                px[y][x] = (20, 40, 120) if d > 13.8 else (50, 100, 210)
+    white = (255, 255, 255)
+    for y in (7, 8, 9, 10):
+        for x in (14, 15, 16, 17):
+            px[y][x] = white
+    for y in range(13, 25):
+        for x in (14, 15, 16, 17):
+            px[y][x] = white
+    for x in range(12, 20):
+        px[24][x] = white
+        px[25][x] = white
+    for x in (12, 13):
+        px[13][x] = white
+    return px
+
+
+def address_book():
+    """An open book with a red cover and lines of names on its white pages."""
+    px = canvas(16)
+    red = (200, 30, 30)
+    for y in range(2, 15):
+        for x in range(0, 16):
+            px[y][x] = red
+    for y in range(3, 14):
+        for x in list(range(1, 7)) + list(range(9, 15)):
+            px[y][x] = (255, 255, 255)
+    for y in (5, 7, 9, 11):
+        for x in list(range(2, 6)) + list(range(10, 14)):
+            px[y][x] = DARK
+    for y in range(2, 15):
+        px[y][7] = px[y][8] = (120, 10, 10)
+    return px
+
+
 if __name__ == "__main__":
     for name, picture in (("bmpchecked.bmp", box(True)), ("bmpunchecked.bmp", box(False)),
                           ("bmp_vert.bmp", arrow(True)), ("bmp_horz.bmp", arrow(False)),
-                          ("bmp_interrogacion.bmp", question())):
+                          ("bmp_interrogacion.bmp", question()),
+                          ("bmp_informacion.bmp", information()),
+                          ("libreria_agenda.bmp", address_book())):
         with open(name, "wb") as f:
             f.write(bmp24(picture))

@@ -53,6 +53,14 @@ class UserGroupsTest : public testing::UsersWindowTest {
     for (int i = 0; i < 3; ++i) driver_.PressKey(gui::VK_DELETE);
     driver_.Type(field, text);
   }
+  // A right click on the browse's data row `row` (1 is the first).
+  void RightClickRow(ui::TWBrowse& browse, int row) {
+    const gui::Point at =
+        gui::ClientToScreen(browse.hWnd, {20, browse.nHRow() * row + browse.nHRow() / 2});
+    gui::InjectMouse(gui::WM_RBUTTONDOWN, at);
+    gui::InjectMouse(gui::WM_RBUTTONUP, at);
+    driver_.Pump();
+  }
   // The groups dialog driven by `drive`, then closed with "Salir".
   void InGroupsDialog(std::function<void(gui::Hwnd)> drive) {
     driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
@@ -271,10 +279,14 @@ TEST_F(UserGroupsTest, TheAdministratorsAndAGroupWithUsersAreNotDeleted) {
   InGroupsDialog([&](gui::Hwnd groups) {
     KeepPng(groups, "groups.png");
     ui::TWBrowse& browse = GroupsBrowse(groups);
-    for (const char* code : {"000", "VEN"}) {
-      GoToRow(browse, code);
-      driver_.PressKey('E');
-    }
+    // The right-click menu's third item, "Eliminar", on the first row; the key E on VEN.
+    driver_.WhenWindowOpens([&](gui::Hwnd) {
+      for (int i = 0; i < 3; ++i) driver_.PressKey(gui::VK_DOWN);
+      driver_.PressKey(gui::VK_RETURN);
+    });
+    RightClickRow(browse, 1);
+    GoToRow(browse, "VEN");
+    driver_.PressKey('E');
     GoToRow(browse, "TMP");
     driver_.WhenWindowOpens([&](gui::Hwnd confirm) {
       driver_.Click(driver_.FindById(confirm, 552));
@@ -354,6 +366,21 @@ TEST_F(SelectModeTest, TheChosenGroupsCodeGoesIntoTheField) {
   EXPECT_EQ(checks_, 1);
   EXPECT_TRUE(driver_.HasFocus(get_->hWnd));
 
+  // The right-click menu offers "Seleccionar" alone.
+  driver_.WhenWindowOpens([&](gui::Hwnd groups) {
+    driver_.WhenWindowOpens([&](gui::Hwnd) {
+      driver_.PressKey(gui::VK_DOWN);
+      driver_.PressKey(gui::VK_DOWN);  // the only item stays chosen
+      driver_.PressKey(gui::VK_RETURN);
+    });
+    GoToRow(GroupsBrowse(groups), "VEN");
+    RightClickRow(GroupsBrowse(groups), 4);
+    EXPECT_TRUE(Ended(groups));
+  });
+  EXPECT_FALSE(GRPUSER(UsersBrowseValue(), Value::FromObject(child_), true, {}, Get()));
+  EXPECT_EQ(group_, "VEN");
+  EXPECT_EQ(checks_, 2);
+
   // The magnifier (no key): a double click on a row chooses it.
   driver_.WhenWindowOpens([&](gui::Hwnd groups) {
     ui::TWBrowse& browse = GroupsBrowse(groups);
@@ -362,7 +389,7 @@ TEST_F(SelectModeTest, TheChosenGroupsCodeGoesIntoTheField) {
   });
   EXPECT_FALSE(GRPUSER(UsersBrowseValue(), Value::FromObject(child_), true, {}, Get()));
   EXPECT_EQ(group_, "TMP");
-  EXPECT_EQ(checks_, 2);
+  EXPECT_EQ(checks_, 3);
   EXPECT_TRUE(Boxes().empty());
 }
 
