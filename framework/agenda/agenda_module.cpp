@@ -4,6 +4,7 @@
 #include "framework/agenda/address_labels.h"
 #include "framework/agenda/agenda_tables.h"
 #include "framework/agenda/contact_import.h"
+#include "framework/agenda/planning.h"
 
 namespace xb::framework {
 
@@ -14,6 +15,7 @@ void RegisterAgendaFunctions(FunctionTable& table) {
   RegisterAddressBookFunctions(table);
   RegisterContactImportFunctions(table);
   RegisterAddressLabelFunctions(table);
+  RegisterPlanningFunctions(table);
 }
 
 }  // namespace

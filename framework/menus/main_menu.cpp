@@ -457,6 +457,13 @@ std::shared_ptr<ui::TMenu> RELOADMENU(const MenuOptions& options) {
 
 std::shared_ptr<ui::TMenu> OGETMENU() { return MenuState().menu; }
 Value AGETMENU() { return MenuState().items; }
+
+ui::TMenuItem* MenuItemAt(int position) {
+  const std::vector<Value>& items = Entries(MenuState().items);
+  if (position < 1 || position > static_cast<int>(items.size())) return nullptr;
+  const Value& entry = items[static_cast<std::size_t>(position - 1)];
+  return entry.IsObject() ? dynamic_cast<ui::TMenuItem*>(entry.object().get()) : nullptr;
+}
 Value AMNUNAMES() { return MenuState().names; }
 Value AMNUREADO() { return MenuState().access; }
 

@@ -77,6 +77,9 @@ std::shared_ptr<ui::TMenu> OGETMENU();
 Value AGETMENU();
 Value AMNUNAMES();
 Value AMNUREADO();
+// The menu item of the option at `position` of the item table (its check mark shows the option's
+// window open); nullptr for a position outside it or an access entry without an item.
+ui::TMenuItem* MenuItemAt(int position);
 
 // The position of the option called `name`: the entry equal to it, else the first that begins
 // with it (the runtime's non-exact comparison); 0 when none.

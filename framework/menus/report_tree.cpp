@@ -136,16 +136,6 @@ db::WorkArea* OpenCatalogue(std::string_view table, bool exclusive, int* view) {
   return area;
 }
 
-ui::TMenuItem* MenuItemAt(int position) {
-  const Value items = AGETMENU();
-  if (position < 1 || !items.IsArray() ||
-      position > static_cast<int>(items.array()->items.size())) {
-    return nullptr;
-  }
-  const Value& entry = items.array()->items[static_cast<std::size_t>(position - 1)];
-  return entry.IsObject() ? dynamic_cast<ui::TMenuItem*>(entry.object().get()) : nullptr;
-}
-
 // ---- the report tree dialog
 
 class ReportTree {

@@ -3,8 +3,11 @@
 not for a label in the selection browse), BMP_VERT and BMP_HORZ (32 x 32, the vertical and the
 horizontal measures of a label format) and BMP_INTERROGACION (32 x 32, the token help); the
 address book's BMP_INFORMACION (32 x 32, the notice of an import) and LIBRERIA_AGENDA (16 x 16,
-the address-book window's icon: an open address book). 24-bit
-BMPs whose top-left pixel, magenta, is the colour that masked drawing leaves out. Run from this
+the address-book window's icon: an open address book); the planning's LIBRERIA_PLANNING (16 x 16,
+the planning window's icon: a calendar sheet with its coloured days) and the sixteen colour
+swatches of its day types (BM_NEGRO ... BM_AZULCLARO, 28 x 12: the colour inside a grey frame,
+so that black and white swatches keep their edge on any row colour). 24-bit BMPs; in all but the
+swatches the top-left pixel, magenta, is the colour that masked drawing leaves out. Run from this
 folder; the outputs are committed."""
 import math
 import os
@@ -131,11 +134,58 @@ def address_book():
     return px
 
 
+# Resource name and Windows colour number (red + 256 x green + 65536 x blue).
+SWATCHES = [
+    ("BM_NEGRO", 0), ("BM_ROSA", 8388736), ("BM_ROSACLARO", 16711935), ("BM_CYAN", 8421376),
+    ("BM_CYANCLARO", 16776960), ("BM_ROJOCLARO", 255), ("BM_VERDE", 32768),
+    ("BM_VERDECLARO", 65280), ("BM_BLANCO", 16777215), ("BM_GRIS", 12632256),
+    ("BM_MARRON", 32896), ("BM_ROJO", 128), ("BM_AMARILLO", 65535), ("BM_GRISCLARO", 8421504),
+    ("BM_AZUL", 8388608), ("BM_AZULCLARO", 16711680),
+]
+
+
+def rgb(colour):
+    return (colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF)
+
+
+def swatch(colour, width=28, height=12):
+    frame = (96, 96, 96)
+    px = [[rgb(colour)] * width for _ in range(height)]
+    for x in range(width):
+        px[0][x] = px[height - 1][x] = frame
+    for y in range(height):
+        px[y][0] = px[y][width - 1] = frame
+    return px
+
+
+def planning():
+    """A calendar sheet: a red top band with two rings, a grid of grey days, two of them blue."""
+    px = canvas(16)
+    for y in range(2, 15):
+        for x in range(1, 15):
+            px[y][x] = DARK if x in (1, 14) or y in (2, 14) else (255, 255, 255)
+    for y in range(3, 6):
+        for x in range(2, 14):
+            px[y][x] = (200, 30, 30)
+    for x in (4, 11):
+        px[1][x] = px[2][x] = DARK
+    for row, y in enumerate((7, 10, 12)):
+        for col, x in enumerate((3, 6, 9, 12)):
+            colour = (30, 60, 160) if col == 3 and row < 2 else (128, 128, 128)
+            px[y][x] = px[y][x + 1] = colour
+    return px
+
+
+
 if __name__ == "__main__":
     for name, picture in (("bmpchecked.bmp", box(True)), ("bmpunchecked.bmp", box(False)),
                           ("bmp_vert.bmp", arrow(True)), ("bmp_horz.bmp", arrow(False)),
                           ("bmp_interrogacion.bmp", question()),
                           ("bmp_informacion.bmp", information()),
-                          ("libreria_agenda.bmp", address_book())):
+                          ("libreria_agenda.bmp", address_book()),
+                          ("libreria_planning.bmp", planning())):
         with open(name, "wb") as f:
             f.write(bmp24(picture))
+    for name, colour in SWATCHES:
+        with open(name.lower() + ".bmp", "wb") as f:
+            f.write(bmp24(swatch(colour)))
