@@ -146,11 +146,8 @@ std::string MediaTypeOf(std::string_view file_name) {
   return "";
 }
 
-Result<std::string> DefaultApplicationFor(const std::string& linux_path) {
-  if (!CurrentEnv().FileExists(linux_path)) {
-    return Status::Error(OsError::kFileNotFound, linux_path, "default application: no such file");
-  }
-  const std::string type = MediaTypeOf(linux_path);
+Result<std::string> DefaultApplicationForType(std::string_view media_type) {
+  const std::string type(media_type);
   if (!type.empty()) {
     for (const std::string& list : AssociationLists()) {
       Result<IniText> text = LoadIniFile(list);
@@ -166,7 +163,18 @@ Result<std::string> DefaultApplicationFor(const std::string& linux_path) {
       }
     }
   }
-  return Status::Error(OsError::kGenFailure, linux_path, "default application: no association");
+  return Status::Error(OsError::kGenFailure, type, "default application: no association");
+}
+
+Result<std::string> DefaultApplicationFor(const std::string& linux_path) {
+  if (!CurrentEnv().FileExists(linux_path)) {
+    return Status::Error(OsError::kFileNotFound, linux_path, "default application: no such file");
+  }
+  Result<std::string> program = DefaultApplicationForType(MediaTypeOf(linux_path));
+  if (!program.ok()) {
+    return Status::Error(OsError::kGenFailure, linux_path, "default application: no association");
+  }
+  return program;
 }
 
 }  // namespace xb::os

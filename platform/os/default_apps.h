@@ -22,6 +22,10 @@ namespace xb::os {
 // The media type of a file name's extension; "" when it is not known.
 std::string MediaTypeOf(std::string_view file_name);
 
+// The absolute path of the program recorded for the media type ("text/plain"): steps 2 and 3.
+// Fails with 31 (no association) when none is installed.
+Result<std::string> DefaultApplicationForType(std::string_view media_type);
+
 // The absolute path of the program that opens `linux_path`. Fails with 2 when the file does not
 // exist and with 31 (no association) when no installed program is recorded for its type.
 Result<std::string> DefaultApplicationFor(const std::string& linux_path);

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/os/default_apps.h"
 #include "platform/os/env.h"
 
 namespace xb::os {
@@ -40,6 +41,22 @@ Status ShellOpen(std::string_view target) {
   }
   // The opener returns at once (it hands the target to the desktop).
   return StartProgram({ShellOpener(), std::string(target)});
+}
+
+Status OpenTextViewer(const std::string& linux_path) {
+  if (linux_path.empty() || linux_path.front() != '/') {
+    return Status::Error(OsError::kInvalidParameter, linux_path, "text viewer: not an absolute path");
+  }
+  for (unsigned char c : linux_path) {
+    if (c < 32 || c == 127) {
+      return Status::Error(OsError::kInvalidParameter, "", "text viewer: a control character in the path");
+    }
+  }
+  if (!CurrentEnv().FileExists(linux_path)) {
+    return Status::Error(OsError::kFileNotFound, linux_path, "text viewer: no such file");
+  }
+  const Result<std::string> viewer = DefaultApplicationForType("text/plain");
+  return StartProgram({viewer.ok() ? viewer.value() : ShellOpener(), linux_path});
 }
 
 Status StartProgram(const std::vector<std::string>& argv) {

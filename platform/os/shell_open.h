@@ -21,6 +21,14 @@ std::string ShellOpener();
 // when the opener cannot be started.
 Status ShellOpen(std::string_view target);
 
+// Shows a text file in the desktop's text viewer, in place of the Windows editor the system's
+// tools start: the program recorded for plain text ("text/plain", default_apps.h), else the
+// desktop's opener, started with the file's path as one argument of its own (never a shell), the
+// path absolute and in the case the file has. Does not wait. Refuses with 87, starting nothing, a
+// path that is not absolute or holds a control character; fails with 2 when the file does not
+// exist or no viewer can be started.
+Status OpenTextViewer(const std::string& linux_path);
+
 // Starts the program argv[0] (an absolute path, or a name looked up in PATH) with `argv` and does
 // not wait for it: its end is collected in the background, also after this program has ended its
 // own work. Fails with the codes of Env::Spawn.

@@ -7,6 +7,7 @@
 #include "tools/ex_struct.h"
 #include "tools/html_help.h"
 #include "tools/inspection.h"
+#include "tools/script_editor.h"
 #include "ui/kit/meter.h"
 #include "ui/look/appearance.h"
 #include "ui/window/window_layer.h"
@@ -24,7 +25,8 @@ std::vector<Module> TestProgramModules() {
           ui::WindowLayerModule(),
           tools::ToolsModule(),
           tools::HelpModule(),
-          tools::TestToolModule()};
+          tools::TestToolModule(),
+          tools::ScriptEditorModule()};
 }
 
 }  // namespace xb::test_program
