@@ -10,6 +10,7 @@
 #include "platform/os/files.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/sets.h"
+#include "platform/xbase/text.h"
 #include "tests/tools/start_recorder.h"
 #include "tests/tools/test_tool_fixture.h"
 #include "tools/row_options.h"
@@ -190,6 +191,53 @@ TEST_F(ScriptEditorTest, ALoopInsertedAndClosedMovesTheRowsInAndOut) {
   ASSERT_EQ(rows.size(), 5u);
   EXPECT_EQ(rows[2]->nNivel, 2);
   for (const auto& r : rows) EXPECT_FALSE(r->lBucle);
+}
+
+TEST_F(ScriptEditorTest, EnterOpensTheRowsOptionsAndAcceptStoresThem) {
+  Open();
+  const gui::Hwnd list = editor_->list->hWnd;
+  auto& rows = script_->aItems;
+  driver_.ClickAt(list, RowPoint(2));
+  editor_->InsertLabel("FOR");
+  ASSERT_EQ(editor_->CurrentRow(), 2);
+  ASSERT_EQ(rows[1]->cType, "FOR");
+  driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
+    EXPECT_FALSE(driver_.IsVisible(driver_.FindById(dlg, 105))) << "a loop has no condition";
+    EXPECT_EQ(driver_.SavePng(dlg, testing::TempDir() + "/tools_d1.png"), "");
+    const gui::Hwnd var = driver_.FindById(dlg, 101);
+    driver_.Click(var);
+    driver_.PressKey(gui::VK_HOME);
+    driver_.PressKey(gui::VK_DELETE);
+    driver_.Type(var, "k");
+    driver_.Click(driver_.FindById(dlg, 106));
+  });
+  driver_.PressKey(gui::VK_RETURN);
+  EXPECT_EQ(rows[1]->cVar, "k");
+
+  // The name field's row: values typed and added; an empty list is refused first.
+  size_t field = 0;
+  while (field < rows.size() && !(rows[field]->cxClassName == "TGET" && rows[field]->cLabel == "Nombre:")) ++field;
+  ASSERT_LT(field, rows.size());
+  driver_.ClickAt(list, RowPoint(static_cast<int>(field) + 1));
+  driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
+    EXPECT_EQ(driver_.Text(driver_.FindById(dlg, 119)).substr(0, 7), "cNombre");
+    EXPECT_EQ(driver_.SavePng(dlg, testing::TempDir() + "/tools_d9.png"), "");
+    driver_.AnswerBox(1);
+    driver_.Click(driver_.FindById(dlg, 113));
+    const gui::Hwnd value = driver_.FindById(dlg, 103);
+    driver_.Click(value);
+    driver_.PressKey(gui::VK_HOME);
+    driver_.Type(value, "Ana");
+    driver_.Click(driver_.FindById(dlg, 104));
+    driver_.Click(driver_.FindById(dlg, 110));  // upper case checked
+    driver_.Click(driver_.FindById(dlg, 113));
+  });
+  driver_.PressKey(gui::VK_RETURN);
+  ASSERT_EQ(driver_.boxes().size(), 1u);
+  EXPECT_EQ(driver_.boxes()[0].text, "Debe introducir un valor, por lo menos");
+  EXPECT_EQ(rows[field]->aSerie, std::vector<std::string>({"Ana"}));
+  EXPECT_TRUE(rows[field]->lMay);
+  EXPECT_EQ(std::string(TrimBlanks(rows[field]->cVarName)), "cNombre");
 }
 
 TEST_F(ScriptEditorTest, TheDatesDialogLeavesTheCenturySettingAsItFoundIt) {
