@@ -164,6 +164,27 @@ TEST_F(ScriptEditorTest, KeysAndTheMouseMarkSelectIndentAndMoveRows) {
   EXPECT_EQ(driver_.SavePng(editor_->window.lock()->hWnd, testing::TempDir() + "/tools_scripts.png"), "");
 }
 
+TEST_F(ScriptEditorTest, TheStatementMenuInsertsALoopAtTheCurrentRow) {
+  Open();
+  auto& rows = script_->aItems;
+  const size_t before = rows.size();
+  driver_.ClickAt(editor_->list->hWnd, RowPoint(3));
+  driver_.WhenWindowOpens([&](gui::Hwnd menu) {
+    driver_.Pump();
+    EXPECT_EQ(driver_.SavePng(menu, testing::TempDir() + "/tools_statements.png"), "");
+    driver_.PressKey(gui::VK_DOWN);
+    driver_.PressKey(gui::VK_DOWN);
+    driver_.PressKey(gui::VK_RETURN);
+  });
+  driver_.Click(editor_->bar->Buttons().back()->hWnd);  // the statement menu's button
+  driver_.Pump();
+  ASSERT_EQ(rows.size(), before + 1);
+  EXPECT_EQ(rows[2]->cType, "FOR");
+  EXPECT_TRUE(rows[2]->lBucle);
+  EXPECT_EQ(rows[3]->nNivel, rows[2]->nNivel + 1) << "the rows after it move in";
+  EXPECT_EQ(gui::GetFocus(), editor_->list->hWnd);
+}
+
 TEST_F(ScriptEditorTest, ALoopInsertedAndClosedMovesTheRowsInAndOut) {
   Open();
   auto& rows = script_->aItems;
