@@ -10,6 +10,7 @@
 #include "platform/os/files.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/sets.h"
+#include "platform/xbase/text.h"
 #include "tests/tools/start_recorder.h"
 #include "tests/tools/test_tool_fixture.h"
 #include "tools/row_options.h"
@@ -163,6 +164,27 @@ TEST_F(ScriptEditorTest, KeysAndTheMouseMarkSelectIndentAndMoveRows) {
   EXPECT_EQ(driver_.SavePng(editor_->window.lock()->hWnd, testing::TempDir() + "/tools_scripts.png"), "");
 }
 
+TEST_F(ScriptEditorTest, TheStatementMenuInsertsALoopAtTheCurrentRow) {
+  Open();
+  auto& rows = script_->aItems;
+  const size_t before = rows.size();
+  driver_.ClickAt(editor_->list->hWnd, RowPoint(3));
+  driver_.WhenWindowOpens([&](gui::Hwnd menu) {
+    driver_.Pump();
+    EXPECT_EQ(driver_.SavePng(menu, testing::TempDir() + "/tools_statements.png"), "");
+    driver_.PressKey(gui::VK_DOWN);
+    driver_.PressKey(gui::VK_DOWN);
+    driver_.PressKey(gui::VK_RETURN);
+  });
+  driver_.Click(editor_->bar->Buttons().back()->hWnd);  // the statement menu's button
+  driver_.Pump();
+  ASSERT_EQ(rows.size(), before + 1);
+  EXPECT_EQ(rows[2]->cType, "FOR");
+  EXPECT_TRUE(rows[2]->lBucle);
+  EXPECT_EQ(rows[3]->nNivel, rows[2]->nNivel + 1) << "the rows after it move in";
+  EXPECT_EQ(gui::GetFocus(), editor_->list->hWnd);
+}
+
 TEST_F(ScriptEditorTest, ALoopInsertedAndClosedMovesTheRowsInAndOut) {
   Open();
   auto& rows = script_->aItems;
@@ -190,6 +212,53 @@ TEST_F(ScriptEditorTest, ALoopInsertedAndClosedMovesTheRowsInAndOut) {
   ASSERT_EQ(rows.size(), 5u);
   EXPECT_EQ(rows[2]->nNivel, 2);
   for (const auto& r : rows) EXPECT_FALSE(r->lBucle);
+}
+
+TEST_F(ScriptEditorTest, EnterOpensTheRowsOptionsAndAcceptStoresThem) {
+  Open();
+  const gui::Hwnd list = editor_->list->hWnd;
+  auto& rows = script_->aItems;
+  driver_.ClickAt(list, RowPoint(2));
+  editor_->InsertLabel("FOR");
+  ASSERT_EQ(editor_->CurrentRow(), 2);
+  ASSERT_EQ(rows[1]->cType, "FOR");
+  driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
+    EXPECT_FALSE(driver_.IsVisible(driver_.FindById(dlg, 105))) << "a loop has no condition";
+    EXPECT_EQ(driver_.SavePng(dlg, testing::TempDir() + "/tools_d1.png"), "");
+    const gui::Hwnd var = driver_.FindById(dlg, 101);
+    driver_.Click(var);
+    driver_.PressKey(gui::VK_HOME);
+    driver_.PressKey(gui::VK_DELETE);
+    driver_.Type(var, "k");
+    driver_.Click(driver_.FindById(dlg, 106));
+  });
+  driver_.PressKey(gui::VK_RETURN);
+  EXPECT_EQ(rows[1]->cVar, "k");
+
+  // The name field's row: values typed and added; an empty list is refused first.
+  size_t field = 0;
+  while (field < rows.size() && !(rows[field]->cxClassName == "TGET" && rows[field]->cLabel == "Nombre:")) ++field;
+  ASSERT_LT(field, rows.size());
+  driver_.ClickAt(list, RowPoint(static_cast<int>(field) + 1));
+  driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
+    EXPECT_EQ(driver_.Text(driver_.FindById(dlg, 119)).substr(0, 7), "cNombre");
+    EXPECT_EQ(driver_.SavePng(dlg, testing::TempDir() + "/tools_d9.png"), "");
+    driver_.AnswerBox(1);
+    driver_.Click(driver_.FindById(dlg, 113));
+    const gui::Hwnd value = driver_.FindById(dlg, 103);
+    driver_.Click(value);
+    driver_.PressKey(gui::VK_HOME);
+    driver_.Type(value, "Ana");
+    driver_.Click(driver_.FindById(dlg, 104));
+    driver_.Click(driver_.FindById(dlg, 110));  // upper case checked
+    driver_.Click(driver_.FindById(dlg, 113));
+  });
+  driver_.PressKey(gui::VK_RETURN);
+  ASSERT_EQ(driver_.boxes().size(), 1u);
+  EXPECT_EQ(driver_.boxes()[0].text, "Debe introducir un valor, por lo menos");
+  EXPECT_EQ(rows[field]->aSerie, std::vector<std::string>({"Ana"}));
+  EXPECT_TRUE(rows[field]->lMay);
+  EXPECT_EQ(std::string(TrimBlanks(rows[field]->cVarName)), "cNombre");
 }
 
 TEST_F(ScriptEditorTest, TheDatesDialogLeavesTheCenturySettingAsItFoundIt) {
