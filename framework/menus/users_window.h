@@ -12,9 +12,8 @@
 //
 // The window lives in this folder because it is made by this folder's layout wrappers and menu
 // access checks (CONFMDICHILDNEW, CONFBRWNEW, CONFBROWSE, LCHKMENU, CACCESOMENU) and opens the
-// report access maps (USRINFORMES, USRLISTADOS); the access maps of menus and the groups dialog
-// are called by name (MAPUSER, GRPUSER): a program without them shows the buttons and they do
-// nothing.
+// report access maps (USRINFORMES, USRLISTADOS). The access map of menus and the groups dialog
+// are called by name (MAPUSER, GRPUSER), as a host may give its own.
 //
 // The editing buttons work only for a user whose access to the menu option "Usuarios" is "2"
 // (full); "Zoom", "Localizar", "Fuente" and "Salir" always.

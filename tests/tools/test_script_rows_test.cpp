@@ -9,6 +9,8 @@
 #include "platform/xbase/expression.h"
 #include "platform/xbase/value_helpers.h"
 #include "ui/kit/menu.h"
+#include "ui/look/bar.h"
+#include "ui/look/btnbmp.h"
 #include "ui/window/folder.h"
 #include "ui/window/mdi_window.h"
 
@@ -285,6 +287,45 @@ TEST_F(ScriptRowsTest, TheEditorsCaptionOfARowAndTheFlashOfItsWindow) {
   EXPECT_EQ(driver_.Capture(field->hWnd)->Pixel(20, 10), centre) << "only the frame";
   FLASH(field->hWnd);
   EXPECT_EQ(driver_.Capture(field->hWnd)->Pixel(1, 1), corner) << "restored";
+}
+
+TEST_F(ScriptRowsTest, APictureButtonWithATooltipIsScriptedCommentedOutAndABarReportedTwice) {
+  dialog_->SetText("Facturas");
+  auto picture_button = Make<ui::TBtnBmp>(Positional(20, {{1, Num(10)}, {2, Num(10)}, {3, Num(30)},
+                                                         {4, Num(30)}, {5, Text("FOTO")},
+                                                         {10, Owner()}}));
+  picture_button->cToolTip = "Imprimir";
+  Show();
+  const std::string text = Script();
+  const std::string id = std::to_string(gui::GetDlgCtrlID(picture_button->hWnd));
+  ASSERT_NE(id, "0");
+  const std::string attach = "Window(\"Application=tools_test ClassName='#32770' "
+                             "Caption='Facturas'\").Attach";
+  EXPECT_NE(text.find("\r\n     'Bot\xF3n Imprimir\r\n     'GUIObject(\"TypeName=GUIObject ID=" + id +
+                      "\").Attach\r\n     'GUIObject.Click 3, 3\r\n\r\n\r\n'Si la pulsaci\xF3n "
+                      "del bot\xF3n lleva a otra ventana, incluir su script y descomentar la "
+                      "l\xEDnea siguiente\r\n'" + attach + "\r\n\r\n\r\n"),
+            std::string::npos)
+      << text;
+
+  // A window's button bar: its own row after the window's, then again among its controls.
+  auto window = ui::TWindow::New(0, 0, 200, 300, "Barra", 0, true);
+  ASSERT_TRUE(window);
+  std::vector<Value> bar_args(10);
+  bar_args[0] = Value::FromObject(window);
+  auto bar = std::make_shared<ui::TBar>();
+  bar->New(Args(std::span<Value>(bar_args)));
+  std::vector<Value> args = Positional(21, {{1, Text("FOTO")}, {8, Value::FromObject(bar)},
+                                            {11, Text("Imprimir")}});
+  std::make_shared<ui::TBtnBmp>()->NewBar(Args(std::span<Value>(args)));
+  auto page = THtml::New(os::WindowsPathOf(Path("barra.htm")), "B");
+  FWVERINFO(*window, *page);
+  ASSERT_TRUE(page->End());
+  const std::string html = ReadAll(Path("barra.htm"));
+  EXPECT_EQ(LinesWith(html, "<h3>TBAR</h3>").size(), 2u) << html;
+  EXPECT_NE(html.find("Elementos :     1<br>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<br>\r\nFOTO<br>\"\",\"Imprimir\"<br>ID:"), std::string::npos)
+      << "the picture, its name, the caption and the tooltip: " << html;
 }
 
 TEST_F(ScriptRowsTest, TheToolsHelpersByName) {

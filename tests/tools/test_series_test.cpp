@@ -22,6 +22,7 @@
 #include "platform/xbase/number_format.h"
 #include "platform/xbase/sets.h"
 #include "platform/xbase/text.h"
+#include "tests/tools/start_recorder.h"
 #include "tools/test_series.h"
 #include "ui/kit/listbox.h"
 #include "ui/window/dialog.h"
@@ -300,19 +301,8 @@ TEST_F(SeriesDialogTest, ValuesEditedAsTextWrapAtTheWidthAndASeriesReplacesThem)
   EXPECT_EQ(list->aItems, V({"0", "1", "2"}));
 }
 
-// Records the programs that would have been started, starting nothing.
-class RecordingStarter final : public os::EnvWrapper {
- public:
-  RecordingStarter() : EnvWrapper(os::CurrentEnv()) {}
-  os::Result<std::unique_ptr<os::Process>> Spawn(const std::vector<std::string>& argv) override {
-    started.push_back(argv);
-    return os::Status::Error(os::OsError::kFileNotFound, argv.empty() ? "" : argv[0], "recorded");
-  }
-  std::vector<std::vector<std::string>> started;
-};
-
 TEST_F(SeriesTest, EditShowsATemporaryFileByItsWholePathAndErasesItAfterwards) {
-  RecordingStarter starter;
+  test::StartRecorder starter;
   os::ScopedEnv scoped(starter);
   (void)EDIT("Sub Main()\r\nEnd Sub");
   (void)EDIT("otro");

@@ -84,6 +84,24 @@ TEST_F(TestToolTest, AScriptFileStaysInTheStoreFolderWhateverTheTitle) {
   }
 }
 
+TEST_F(TestToolTest, AScriptOrPageThatCannotBeWrittenIsSaidAndNothingIsOpened) {
+  Show();
+  dialog_->SetText("Clientes");
+  SETPATHSTORE(Value::Text(os::WindowsPathOf(Path("no/such/folder"))));
+  SendToolMessage(kScriptToFile);
+  ASSERT_EQ(driver_.boxes().size(), 1u);
+  EXPECT_EQ(driver_.boxes()[0].text.substr(0, 33), "No se pudo escribir el script en ");
+  EXPECT_FALSE(fs::exists(Path("no")));
+
+  std::ofstream(Path("a_file")) << "x";
+  os::testing::ScopedEnvironmentVariable cache("XDG_CACHE_HOME", Path("a_file").c_str());
+  SendToolMessage(kScriptInspect);
+  ASSERT_EQ(driver_.boxes().size(), 2u);
+  EXPECT_EQ(driver_.boxes()[1].text.substr(0, 20), "No se pudo escribir ");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(fs::exists(Path("opened"))) << "no page to open";
+}
+
 TEST_F(TestToolTest, TheToolMessageReachesEachModeThroughTheLoop) {
   BuildClientes();
   std::vector<Value> edited;

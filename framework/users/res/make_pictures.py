@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the users dialogs' pictures, 32 x 32: BMP_LOGO_QZ (the exit question), a door standing
-open with an arrow leaving it, and BMP_ACCESOS (the access map), a padlock with a golden key. A 24-bit BMP whose top-left pixel, magenta, is the colour that
+open with an arrow leaving it, and BMP_ACCESOS (the access map), a padlock with a golden key; and
+the users window's icon LIBRERIA_USUARIOS, 16 x 16. A 24-bit BMP whose top-left pixel, magenta, is the colour that
 masked drawing leaves out; edges against it are hard so that no magenta fringe shows. Run from
 this folder; the output is committed."""
 import os
@@ -57,6 +58,22 @@ def accesses():
     return c
 
 
+SKIN = (240, 200, 160)
+BLUE = (30, 80, 190)
+GREEN = (20, 150, 40)
+
+
+def users_icon():
+    """LIBRERIA_USUARIOS, the users window's icon (16 x 16): two people, one behind the other."""
+    c = Canvas(16, 16)
+    for cx, top, shirt in ((10, 1, GREEN), (5, 4, BLUE)):
+        c.polygon([(cx - 4, top + 11), (cx - 3, top + 7), (cx + 3, top + 7), (cx + 4, top + 11)],
+                  shirt, DARK)
+        c.disc(cx, top + 3, 2.6, SKIN, DARK)
+    return c
+
+
 if __name__ == "__main__":
     logo().save("bmp_logo_qz.bmp")
     accesses().save("bmp_accesos.bmp")
+    users_icon().save("libreria_usuarios.bmp")

@@ -608,76 +608,62 @@ TEST_F(UsersWindowTest, TheSupervisorIsNotConfigurableAndANewUserGetsItsConfigRo
   EXPECT_EQ(std::count(configs.begin(), configs.end(), "04"), 1);
 }
 
-// Until a program brings them, the access map and the groups dialog are called by name with the
-// window's browse: stand-ins record the calls. The find dialog is the real one.
-std::vector<std::string>& Calls() {
-  static std::vector<std::string> calls;
-  return calls;
-}
-std::string Describe(Args a) {
-  std::string out;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const Value& v = a[i];
-    out += i ? "," : "";
-    out += v.IsObject() ? std::string(v.object()->ClassName())
-           : v.IsText() ? std::string(v.text())
-           : v.IsLogical() ? (v.logical() ? ".T." : ".F.")
-           : v.IsNumber() ? std::to_string(static_cast<int>(v.AsNumber()))
-                          : "NIL";
-  }
-  return out;
-}
-
+// The access map, the groups dialog and the find dialog open on the window's browse: the map of
+// the browse's user, the groups from the "Grupos" button and, in select mode, from "+" in the
+// user dialog's group field; the find dialog moves the browse.
 TEST_F(UsersWindowTest, TheMapsGroupsAndFindButtonsWorkOnTheWindowsBrowse) {
-  ScopedFunction map("MAPUSER", [](Args a) {
-    Calls().push_back("MAPUSER(" + Describe(a) + ")");
-    return Value::Logical(true);
-  });
-  ScopedFunction groups("GRPUSER", [](Args a) {
-    Calls().push_back("GRPUSER(" + Describe(a) + ")");
-    // In select mode the chosen group goes into the field given.
-    if (a.size() > 4 && a[4].IsObject()) {
-      std::vector<Value> code = {Value::Text("VEN")};
-      a[4].object()->Send("VarPut", Args(std::span<Value>(code)));
-    }
-    return Value::Logical(true);
-  });
-  Calls().clear();
+  constexpr int kMapLabel = 101, kMapClose = 520;
+  constexpr int kGroupsBrowse = 300, kGroupsFirst = 201, kGroupsExit = 206;
+  constexpr int kFindField = 100, kFindExit = 105;
+  constexpr int kMaps = 7, kGroups = 9;
   LogIn("00");
   const UsersWindowParts& w = OpenWindow();
-  constexpr int kMaps = 7, kGroups = 9;
-  driver_.Click(Button(kMaps));
-  driver_.Click(Button(kGroups));
-  const std::string browse(w.browse->ClassName());
-  const std::string window(w.window->ClassName());
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"MAPUSER(" + browse + ",1)",
-                                               "GRPUSER(" + browse + "," + window + ")"}));
-  // The find dialog, key by key, moves the window's browse.
-  driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
-    const gui::Hwnd field = driver_.FindById(dlg, 100);
-    for (int i = 0; i < 6 && !driver_.HasFocus(field); ++i) driver_.PressKey(gui::VK_TAB);
-    driver_.Type(field, "02");
-    driver_.Click(driver_.FindById(dlg, 105));
-  });
-  driver_.Click(Button(kFind));
-  EXPECT_EQ(TrimBlanks(w.browse->Area()->GetField(0).AsText()), "02") << "found";
-  // "+" in the group field chooses the group in the groups dialog.
-  Calls().clear();
   GoToUser("01");
+  std::vector<std::string> shown;
+  driver_.WhenWindowOpens([&](gui::Hwnd map) {
+    shown.push_back(driver_.Text(gui::GetDlgItem(map, kMapLabel)));
+    driver_.Click(driver_.FindById(map, kMapClose));
+  });
+  driver_.Click(Button(kMaps));
+  driver_.WhenWindowOpens([&](gui::Hwnd groups) {
+    shown.push_back(driver_.Text(groups));
+    EXPECT_TRUE(driver_.IsVisible(driver_.FindById(groups, kGroupsExit)));
+    driver_.Click(driver_.FindById(groups, kGroupsExit));
+  });
+  driver_.Click(Button(kGroups));
+  EXPECT_EQ(shown, (std::vector<std::string>{"Ana", " Grupos de usuarios"}));
+
+  // "+" in the group field: the groups dialog in select mode puts the chosen code in the field.
   driver_.AnswerBox(1);  // keep the permissions
   driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
     const gui::Hwnd group = driver_.FindById(dlg, kGroup);
     for (int i = 0; i < 8 && !driver_.HasFocus(group); ++i) driver_.PressKey(gui::VK_TAB);
+    driver_.WhenWindowOpens([&](gui::Hwnd groups) {
+      EXPECT_FALSE(driver_.IsVisible(driver_.FindById(groups, kGroupsExit))) << "select mode";
+      const gui::Hwnd list = driver_.FindById(groups, kGroupsBrowse);
+      driver_.Click(list);
+      driver_.PressKey(gui::VK_HOME);
+      driver_.PressKey(gui::VK_DOWN);
+      driver_.PressKey(gui::VK_DOWN);  // "000", "CON", "VEN"
+      driver_.Click(driver_.FindById(groups, kGroupsFirst));
+    });
     driver_.Type(group, "+");
-    driver_.PressKey(gui::VK_TAB);
+    EXPECT_EQ(driver_.Text(group), "VEN");
     EXPECT_EQ(driver_.Text(driver_.FindById(dlg, kGroupName)), "Ventas");
     driver_.Click(driver_.FindById(dlg, kAccept));
   });
   driver_.Click(Button(kModify));
-  ASSERT_EQ(Calls().size(), 1u);
-  EXPECT_EQ(Calls()[0].substr(0, 8 + browse.size()), "GRPUSER(" + browse);
-  EXPECT_NE(Calls()[0].find(",.T.,43,"), std::string::npos) << Calls()[0];
   EXPECT_EQ(Field(*UserRow("01"), "Grupo").AsText(), "VEN");
+
+  // The find dialog, key by key, moves the window's browse.
+  driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
+    const gui::Hwnd field = driver_.FindById(dlg, kFindField);
+    for (int i = 0; i < 6 && !driver_.HasFocus(field); ++i) driver_.PressKey(gui::VK_TAB);
+    driver_.Type(field, "02");
+    driver_.Click(driver_.FindById(dlg, kFindExit));
+  });
+  driver_.Click(Button(kFind));
+  EXPECT_EQ(TrimBlanks(w.browse->Area()->GetField(0).AsText()), "02") << "found";
 }
 
 TEST_F(UsersWindowTest, AnAdministratorReleasesAnotherUserAndTheLampTurnsGreen) {

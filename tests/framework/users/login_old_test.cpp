@@ -17,6 +17,7 @@
 #include "framework/users/scrambler.h"
 #include "framework/users/users_files.h"
 #include "framework/users/users_tables.h"
+#include "platform/gui/dialog.h"
 #include "platform/gui/message_ids.h"
 #include "platform/xbase/text.h"
 #include "tests/framework/users/users_fixture.h"
@@ -350,6 +351,44 @@ TEST_F(OlderLoginTest, TheFindDialogFindsByCodeAndByNameKeyByKey) {
   });
   ASSERT_TRUE(LIDENTIFICAOLD());
   EXPECT_EQ(CCODUSER().AsText(), "01");
+}
+
+// The link acts on the browse's row, the supervisor's: the control question (a wrong answer
+// told and logged), then a new password, and the supervisor is in.
+TEST_F(OlderLoginTest, TheSupervisorsLinkAsksTheQuestionThenANewPassword) {
+  MakeUsers({{"01", "Ana", "Secreto-1"}});
+  driver_.AnswerBox(gui::IDOK);  // the wrong answer's box
+  driver_.WhenWindowOpens([&](gui::Hwnd dlg) {
+    ASSERT_EQ(RowCode(BrowseOf(dlg)), "00");
+    driver_.Click(driver_.FindById(dlg, kLink));
+  });
+  driver_.WhenWindowOpens([&](gui::Hwnd question) {
+    EXPECT_EQ(driver_.Text(question), Cp("¿Olvidó su contraseña?"));
+    TypeInto(question, 120, "Azul");
+    driver_.Click(driver_.FindById(question, 550));
+    ASSERT_TRUE(gui::IsWindow(question) && !gui::DialogEnded(question)) << "asked again";
+    TypeInto(question, 120, " verde");
+    driver_.Click(driver_.FindById(question, 550));
+  });
+  driver_.WhenWindowOpens([&](gui::Hwnd change) {
+    EXPECT_EQ(driver_.Text(change), Cp("Cambiar contraseña"));
+    TypeInto(change, 100, "Otra-Clave-00");
+    TypeInto(change, 110, "Otra-Clave-00");
+    driver_.Click(driver_.FindById(change, 550));
+  });
+  ASSERT_TRUE(LIDENTIFICAOLD());
+  EXPECT_EQ(CCODUSER().AsText(), "00");
+  EXPECT_EQ(Boxes(), std::vector<std::string>{Cp("La respuesta no es correcta, vuélvalo a intentar.")});
+  const std::vector<Value> row = UserRowOf("00");
+  EXPECT_EQ(CDESENCRIPTA200(row[2].text()), Padded("Otra-Clave-00", 20));
+  EXPECT_TRUE(row[3].logical()) << "lActivo";
+  EXPECT_FALSE(row[13].logical()) << "CHGPASS";
+  EXPECT_EQ(row[20].num(), 3) << "TRY";
+  EXPECT_FALSE(UserRowOf("01")[3].logical()) << "Ana untouched";
+  EXPECT_EQ(Incidents(),
+            (std::vector<std::string>{
+                "00|Supervisor|Acc. incorrecto. Respuesta incorrecta a pregunta de control|2",
+                "00|Supervisor|PUESTAENMARCHA|4", "00|Supervisor|Acceso correcto.|1"}));
 }
 
 TEST_F(OlderLoginTest, TheSupervisorsLinkWorksOnlyWithAQuestion) {
