@@ -332,6 +332,8 @@ bool DrawBitmapTransparent(Dc& dst, const Bitmap& bmp, int x, int y, ColorRef tr
 
 // Draws the icon's colour pixels where its mask is black (DrawIcon).
 bool DrawIcon(Dc& dst, int x, int y, const Icon& icon);
+// The same at cx x cy pixels, each taken from the nearest pixel of the icon (DrawIconEx).
+bool DrawIconEx(Dc& dst, int x, int y, const Icon& icon, int cx, int cy);
 
 // The system's stock icons, 32 x 32, by Windows number (LoadIcon(NULL, IDI_*)); nullptr for
 // another number.

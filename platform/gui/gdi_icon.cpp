@@ -25,6 +25,28 @@ bool DrawIcon(Dc& dst, int x, int y, const Icon& icon) {
   return true;
 }
 
+bool DrawIconEx(Dc& dst, int x, int y, const Icon& icon, int cx, int cy) {
+  if (icon.color == nullptr || icon.mask == nullptr || cx <= 0 || cy <= 0) return false;
+  const Bitmap& color = *icon.color;
+  const Bitmap& mask = *icon.mask;
+  color.Flush();
+  mask.Flush();
+  const int w = std::min(color.width(), mask.width()), h = std::min(color.height(), mask.height());
+  if (w <= 0 || h <= 0) return false;
+  const Point d = dst.ToDevice(Point{x, y});
+  raster::Writer out(dst);
+  for (int j = 0; j < cy; ++j) {
+    const int sy = j * h / cy;
+    const std::uint32_t* c = color.Row(sy);
+    const std::uint32_t* m = mask.Row(sy);
+    for (int i = 0; i < cx; ++i) {
+      const int sx = i * w / cx;
+      if ((m[sx] & 0xFFFFFF) == 0) out.Put(d.x + i, d.y + j, c[sx]);
+    }
+  }
+  return true;
+}
+
 namespace {
 
 constexpr ColorRef kKey = Rgb(255, 0, 255);

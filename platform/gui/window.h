@@ -458,6 +458,10 @@ void SetWindowFont(Hwnd hwnd, FontPtr font, bool redraw);
 FontPtr GetWindowFont(Hwnd hwnd);  // nullptr: the system's default GUI font is used
 // The font to draw a window's text with: its own, else the default GUI font.
 FontPtr FontForWindow(Hwnd hwnd);
+// The icon a window's caption shows (WM_SETICON / WM_GETICON), kept alive by the window; nullptr
+// gives the application's icon back.
+void SetWindowIcon(Hwnd hwnd, IconPtr icon);
+IconPtr GetWindowIcon(Hwnd hwnd);
 
 // MessageBeep: kept as the last sound asked for (no sound is played).
 bool MessageBeep(uint32_t type);

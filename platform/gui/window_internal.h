@@ -59,6 +59,7 @@ struct WindowRecord {
   bool destroyed = false;
   bool destroying = false;
   FontPtr font;
+  IconPtr icon;  // the caption's icon; nullptr: the application's
   intptr_t user_data = 0;
   intptr_t msg_result = 0;
   std::map<std::string, intptr_t> props;

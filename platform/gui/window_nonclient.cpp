@@ -273,7 +273,11 @@ void PaintCaption(Dc& dc, const WindowRecord& w, const Rect& r, const std::strin
                  bar.bottom};
   if (ShowsCaptionIcon(w)) {
     const Rect box = CaptionIconIn(r);
-    DrawIcon(dc, box.left, box.top, SmallApplicationIcon());
+    if (w.icon != nullptr) {
+      DrawIconEx(dc, box.left, box.top, *w.icon, kCaptionIconSide, kCaptionIconSide);
+    } else {
+      DrawIcon(dc, box.left, box.top, SmallApplicationIcon());
+    }
     text_rect.left = box.right + 2;
   }
   DrawText(dc, title, text_rect,

@@ -145,6 +145,18 @@ FontPtr GetWindowFont(Hwnd hwnd) {
   return w == nullptr ? nullptr : w->font;
 }
 
+void SetWindowIcon(Hwnd hwnd, IconPtr icon) {
+  WindowRecord* w = Find(hwnd);
+  if (w == nullptr || w->icon == icon) return;
+  w->icon = std::move(icon);
+  if ((w->style & WS_CAPTION) == WS_CAPTION) w->nc_dirty = true;
+}
+
+IconPtr GetWindowIcon(Hwnd hwnd) {
+  const WindowRecord* w = Find(hwnd);
+  return w == nullptr ? nullptr : w->icon;
+}
+
 FontPtr FontForWindow(Hwnd hwnd) {
   if (FontPtr f = GetWindowFont(hwnd)) return f;
   static const FontPtr fallback = GetStockFont(kDefaultGuiFont);

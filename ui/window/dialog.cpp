@@ -493,7 +493,7 @@ bool TDialog::Initiate(gui::Hwnd dlg) {
   if (bLog) bLog(*this);
   if (init_ && !init_()) return false;
   Help95();
-  if (oIcon != nullptr) gui::SendMessage(dlg, gui::WM_SETICON, 0, reinterpret_cast<gui::LParam>(oIcon.get()));
+  if (oIcon != nullptr) gui::SetWindowIcon(dlg, oIcon);
   return true;
 }
 

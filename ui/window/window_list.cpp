@@ -58,7 +58,9 @@ TWindow* TWindow::FromHwnd(gui::Hwnd hwnd) {
 
 void TWindow::AttachHandle(gui::Hwnd hwnd) {
   hWnd = hwnd;
-  if (hwnd != 0) Handles()[hwnd] = this;
+  if (hwnd == 0) return;
+  Handles()[hwnd] = this;
+  if (oIcon != nullptr) gui::SetWindowIcon(hwnd, oIcon);
 }
 
 void TWindow::Link() {

@@ -143,7 +143,7 @@ void TWindow::SetBrush(gui::BrushPtr brush) {
 
 void TWindow::SetIcon(gui::IconPtr icon) {
   oIcon = std::move(icon);
-  if (hWnd != 0) gui::SendMessage(hWnd, gui::WM_SETICON, 0, reinterpret_cast<gui::LParam>(oIcon.get()));
+  if (hWnd != 0) gui::SetWindowIcon(hWnd, oIcon);
 }
 
 void TWindow::Say(int row, int col, std::string_view text, std::optional<gui::ColorRef> fore,

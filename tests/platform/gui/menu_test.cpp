@@ -433,6 +433,42 @@ TEST_F(MenuTest, TheCaptionShowsItsIconOnlyWithASystemMenuAndNoModalFrame) {
   }
 }
 
+TEST_F(MenuTest, AWindowsOwnIconIsDrawnInItsCaptionAtSixteenPixels) {
+  // A 32 x 32 icon: green, but for a transparent left half.
+  auto icon = std::make_shared<Icon>();
+  icon->color = std::make_shared<Bitmap>(32, 32, Rgb(0, 160, 0));
+  icon->mask = std::make_shared<Bitmap>(32, 32, kBlack, true);
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 16; ++x) icon->mask->SetPixel(x, y, kWhite);
+  }
+  const Hwnd w = CreateWindowEx(0, kClass, "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100,
+                                0, 0);
+  ASSERT_NE(w, 0u);
+  const int border = ClientToScreen(w, {0, 0}).x - GetWindowRect(w).left;
+  const Point box{border + 2, border + 1};  // the icon's top left corner, window coordinates
+  const auto green_in_box = [&] {
+    driver_.Pump();
+    const BitmapPtr shot = driver_.Capture(w);
+    std::vector<int> columns;  // the columns of the box with green in them
+    for (int x = -2; x < 18; ++x) {
+      bool green = false;
+      for (int y = 0; y < 16; ++y) green |= shot->Pixel(box.x + x, box.y + y) == Rgb(0, 160, 0);
+      if (green) columns.push_back(x);
+    }
+    return columns;
+  };
+  EXPECT_TRUE(green_in_box().empty()) << "the application's icon";
+  SetWindowIcon(w, icon);
+  EXPECT_EQ(GetWindowIcon(w), icon);
+  std::vector<int> right_half;
+  for (int x = 8; x < 16; ++x) right_half.push_back(x);
+  EXPECT_EQ(green_in_box(), right_half) << "halved, its transparent half showing the caption";
+  driver_.SavePng(w, "/tmp/caption_own_icon.png");
+  SetWindowIcon(w, nullptr);
+  EXPECT_TRUE(green_in_box().empty()) << "the application's icon again";
+  DestroyWindow(w);
+}
+
 TEST_F(MenuTest, AcceleratorsBecomeCommandsInTheLoop) {
   const Haccel table = CreateAcceleratorTable({
       {FVIRTKEY | FCONTROL, 'N', kNew},
