@@ -495,6 +495,7 @@ TEST_F(PlanningTest, ANameRefusedItsLockIsNotStored) {
   types.GoTo(7);
   EXPECT_EQ(types.GetField(types.FieldIndex("cConcep")).AsText(), std::string(20, ' '));
   db::Areas().CloseCurrent();
+  EXPECT_TRUE(fatal_.empty()) << "no write was tried without the lock";
 }
 
 // ---- delete and find
@@ -504,6 +505,13 @@ TEST_F(PlanningTest, DeleteUnderTheLockAfterTheConfirmation) {
   CREAPLANNWIN();
   AddPlanningAsAnotherUser("Borrar", 2012);
   AddPlanningAsAnotherUser("Guardar", 2012);
+  // Each window that opens is noted; the confirmation is closed, or accepted once `confirm`.
+  std::vector<std::string> asked;
+  bool confirm = false;
+  const auto answer = [&](gui::Hwnd dlg) {
+    asked.push_back(driver_.Text(dlg));
+    if (const gui::Hwnd button = driver_.FindById(dlg, confirm ? 552 : 553)) driver_.Click(button);
+  };
   // Held elsewhere: the lock's message, nothing deleted.
   {
     const int selected = db::Areas().current();
@@ -514,7 +522,11 @@ TEST_F(PlanningTest, DeleteUnderTheLockAfterTheConfirmation) {
     PLANNWIN();
     driver_.Pump();
     gui::SetFocus(driver_.FindByClass(PlanningWindow(), "TWBrowse"));
+    // Two hooks: the lock's message, and the confirmation should it (wrongly) come.
+    for (int i = 0; i < 2; ++i) driver_.WhenWindowOpens(answer);
     driver_.PressKey('E');
+    for (const std::string& caption : asked)
+      EXPECT_NE(caption, "Eliminar registro") << "the deletion asked without the lock";
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0], std::string("El registro que se intenta procesar está bloqueado"_w));
     db::Areas().Select(other.number());
@@ -522,7 +534,8 @@ TEST_F(PlanningTest, DeleteUnderTheLockAfterTheConfirmation) {
     db::Areas().Select(selected);
   }
   EXPECT_FALSE(Plannings()[0].deleted);
-  driver_.WhenWindowOpens([&](gui::Hwnd dlg) { driver_.Click(driver_.FindById(dlg, 552)); });
+  EXPECT_TRUE(fatal_.empty()) << "no deletion was tried without the lock";
+  confirm = true;  // the second hook, still waiting, answers the confirmation
   driver_.PressKey('E');
   const std::vector<StoredPlanning> rows = Plannings();
   ASSERT_EQ(rows.size(), 2u);
