@@ -34,6 +34,7 @@
 #include "platform/xbase/expression.h"
 #include "platform/xbase/sets.h"
 #include "platform/xbase/text.h"
+#include "tests/framework/data/table_fixture.h"
 #include "tests/framework/menus/main_menu_fixture.h"
 #include "ui/browse/wbrowse.h"
 #include "ui/look/bar.h"
@@ -54,49 +55,6 @@ struct Contact {
     return {name,   nif, street, town,    province,   postal, phone1,
             phone2, fax, key,    remarks, subaccount, email};
   }
-};
-
-// A child process that holds a record lock (0: the file lock) of a table until the test ends.
-class RecordHolder {
- public:
-  RecordHolder(const std::string& path, uint32_t recno) {
-    int ready[2], done[2];
-    if (pipe(ready) != 0 || pipe(done) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ready[0]);
-      close(done[1]);
-      auto table = db::DbfTable::Open(path, {});
-      const char ok = table.ok() && (recno == 0 ? table.value()->LockFile()
-                                                : table.value()->LockRecord(recno))
-                                             .ok()
-                          ? '1'
-                          : '0';
-      if (write(ready[1], &ok, 1) != 1) _exit(2);
-      char c;
-      while (read(done[0], &c, 1) > 0) {
-      }
-      _exit(0);
-    }
-    close(ready[1]);
-    close(done[0]);
-    done_ = done[1];
-    char ok = '0';
-    if (read(ready[0], &ok, 1) == 1) holding_ = ok == '1';
-    close(ready[0]);
-  }
-  ~RecordHolder() {
-    if (done_ >= 0) close(done_);
-    if (pid_ > 0) waitpid(pid_, nullptr, 0);
-  }
-  RecordHolder(const RecordHolder&) = delete;
-  RecordHolder& operator=(const RecordHolder&) = delete;
-  bool holding() const { return holding_; }
-
- private:
-  pid_t pid_ = -1;
-  int done_ = -1;
-  bool holding_ = false;
 };
 
 class AddressBookTest : public MainMenuTest {

@@ -20,6 +20,7 @@
 #include "framework/data/message_hook.h"
 #include "framework/data/session.h"
 #include "platform/db/db_errors.h"
+#include "platform/db/dbf_table.h"
 #include "platform/db/index_order.h"
 #include "platform/db/workarea.h"
 #include "platform/os/clock.h"
@@ -54,19 +55,21 @@ class ScriptedClock final : public os::Clock {
   std::vector<std::pair<uint64_t, std::function<void()>>> actions_;
 };
 
-// A child process that holds a table open exclusively until the test ends.
-class ExclusiveHolder {
+// A child process that holds a table until the test ends: `hold` runs in the child and answers
+// whatever keeps the table held (nullptr: it could not be held).
+class TableHolder {
  public:
-  // Forks a child that opens the Linux path `path` exclusively and waits; returns once it holds it.
-  explicit ExclusiveHolder(const std::string& path) {
+  using Hold = std::function<std::shared_ptr<void>()>;
+  // Forks a child that runs `hold` and waits; returns once the child has answered.
+  explicit TableHolder(const Hold& hold) {
     int ready[2], done[2];
     if (pipe(ready) != 0 || pipe(done) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
       close(ready[0]);
       close(done[1]);
-      auto table = db::DbfTable::Open(path, {.exclusive = true});
-      const char ok = table.ok() ? '1' : '0';
+      const std::shared_ptr<void> held = hold();
+      const char ok = held != nullptr ? '1' : '0';
       if (write(ready[1], &ok, 1) != 1) _exit(2);
       char c;
       while (read(done[0], &c, 1) > 0) {
@@ -80,18 +83,42 @@ class ExclusiveHolder {
     if (read(ready[0], &ok, 1) == 1) holding_ = ok == '1';
     close(ready[0]);
   }
-  ~ExclusiveHolder() {
+  ~TableHolder() {
     if (done_ >= 0) close(done_);
     if (pid_ > 0) waitpid(pid_, nullptr, 0);
   }
-  ExclusiveHolder(const ExclusiveHolder&) = delete;
-  ExclusiveHolder& operator=(const ExclusiveHolder&) = delete;
+  TableHolder(const TableHolder&) = delete;
+  TableHolder& operator=(const TableHolder&) = delete;
   bool holding() const { return holding_; }
 
  private:
   pid_t pid_ = -1;
   int done_ = -1;
   bool holding_ = false;
+};
+
+// The Linux path `path` open exclusively in another process.
+class ExclusiveHolder : public TableHolder {
+ public:
+  explicit ExclusiveHolder(const std::string& path)
+      : TableHolder([path]() -> std::shared_ptr<void> {
+          auto table = db::DbfTable::Open(path, {.exclusive = true});
+          if (!table.ok()) return nullptr;
+          return std::shared_ptr<void>(std::move(table.value()));
+        }) {}
+};
+
+// A record lock (recno 0: the file lock) of the Linux path `path` taken in another process.
+class RecordHolder : public TableHolder {
+ public:
+  RecordHolder(const std::string& path, uint32_t recno)
+      : TableHolder([path, recno]() -> std::shared_ptr<void> {
+          auto table = db::DbfTable::Open(path, {});
+          if (!table.ok()) return nullptr;
+          std::shared_ptr<db::DbfTable> held(std::move(table.value()));
+          const bool locked = (recno == 0 ? held->LockFile() : held->LockRecord(recno)).ok();
+          return locked ? held : nullptr;
+        }) {}
 };
 
 // Registers `fn` under `name` for the life of the object. The function table outlives each
