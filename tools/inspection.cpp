@@ -18,6 +18,7 @@
 #include "platform/xbase/text.h"
 #include "platform/xbase/value_helpers.h"
 #include "tools/test_partner.h"
+#include "tools/window_capture.h"
 #include "ui/kit/button.h"
 #include "ui/kit/control.h"
 #include "ui/kit/get.h"
@@ -427,6 +428,7 @@ Value WriteRow(Args a) {
 
 void RegisterTestToolFunctions(FunctionTable& table) {
   RegisterTestPartnerFunctions(table);
+  RegisterWindowCaptureFunctions(table);
   table.Register("SCRIPT", [](Args a) {
     auto* window = a[2].IsObject() ? dynamic_cast<ui::TWindow*>(a[2].object().get()) : nullptr;
     if (window != nullptr) SCRIPT(*window, static_cast<int>(a[3].AsNumber(0)));
