@@ -24,6 +24,8 @@
 #include "ui/kit/get.h"
 #include "ui/kit/get_buffer.h"
 #include "ui/kit/listbox.h"
+#include "ui/look/bitmap.h"
+#include "ui/look/btnbmp.h"
 #include "ui/window/dialog.h"
 #include "ui/window/message_boxes.h"
 
@@ -124,13 +126,25 @@ bool StatementOptions(TTPItem& row, std::optional<gui::Point> corner) {
 
 // ---- clicks of pictures and buttons ("D2", "D3", "D4")
 
-// The kit object's bitmap of that data name, copied; null when it has none.
-gui::BitmapPtr CopiedBitmap(TTPItem& row, const char* data) {
+// A copy of the row's picture: a bitmap's own bitmap, or a picture button's first picture (its
+// own bitmap, or its cell of the shared button strip); null when it has none.
+gui::BitmapPtr CopiedBitmap(TTPItem& row) {
   Object* object = row.KitObject();
-  if (object == nullptr || object->Class().Find(data) == nullptr) return nullptr;
-  const Value handle = object->GetData(data);
-  if (!handle.IsNumber()) return nullptr;
-  return DUPLICATEBMP(gui::BitmapFrom(static_cast<gui::Hgdi>(handle.num())));
+  if (auto* button = dynamic_cast<ui::TBtnBmp*>(object)) {
+    if (gui::BitmapPtr own = button->Unbuffered(1)) return DUPLICATEBMP(own);
+    // The slot's size is the button's picture size, taken when the button was drawn.
+    if (button->hBmpPal1 < 1 || button->nWBmp1 <= 0 || button->nHBmp1 <= 0) return nullptr;
+    gui::BitmapPtr copy = gui::CreateBitmap(button->nWBmp1, button->nHBmp1);
+    gui::Dc dc = gui::Dc::CreateCompatible();
+    dc.SelectObject(copy);
+    const gui::Hgdi hdc = gui::RegisterDc(std::move(dc));
+    (void)CallIfRegistered("PINTABMP", {Value::Int(static_cast<int64_t>(hdc)),
+                                        Value::Int(button->hBmpPal1), Value::Int(0), Value::Int(0)});
+    gui::DeleteDc(hdc);
+    return copy;
+  }
+  if (auto* picture = dynamic_cast<ui::TBitmap*>(object)) return DUPLICATEBMP(picture->hBitmap);
+  return nullptr;
 }
 
 bool ClickOptions(TTPItem& row, std::optional<gui::Point> corner) {
@@ -176,7 +190,7 @@ bool ClickOptions(TTPItem& row, std::optional<gui::Point> corner) {
     if (picture == 0) return;
     if (cls == "TBUTTON") {
       gui::SetWindowText(picture, gui::GetWindowText(item->Handle()));
-    } else if (gui::BitmapPtr copy = CopiedBitmap(*item, cls == "TBITMAP" ? "hBitmap" : "hBitmap1")) {
+    } else if (gui::BitmapPtr copy = CopiedBitmap(*item)) {
       cls == "TBITMAP" ? gui::SetStaticImage(picture, copy) : gui::SetButtonImage(picture, copy);
     }
     // The copy of a button is as big as the button.

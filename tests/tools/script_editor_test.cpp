@@ -39,7 +39,13 @@ class ScriptEditorTest : public test::TestToolTest {
     auto look = gui::ResourceModule::FromEmbedded(ToolsTestLookDialogs());
     ASSERT_TRUE(own.ok()) << own.error;
     ASSERT_TRUE(look.ok()) << look.error;
-    auto merged = gui::ResourceModule::Merge("tools_test", {own.module, look.module});
+    // The dialog's picture FOTO: 8 x 6, blue.
+    auto photo = gui::ResourceModule::Parse("foto.xrc", "FOTO BITMAP \"foto.bmp\"\n", [](std::string_view) {
+      const std::vector<uint8_t> bytes = gui::EncodeBmp(gui::Bitmap(8, 6, gui::Rgb(0, 0, 200)));
+      return std::optional<std::string>(std::string(bytes.begin(), bytes.end()));
+    });
+    ASSERT_TRUE(photo.ok()) << photo.error;
+    auto merged = gui::ResourceModule::Merge("tools_test", {own.module, look.module, photo.module});
     ASSERT_TRUE(merged.ok()) << merged.error;
     gui::SetExecutableResources(merged.module);
     BuildClientes();
@@ -75,6 +81,16 @@ class ScriptEditorTest : public test::TestToolTest {
     ASSERT_EQ(editor_->CurrentRow(), static_cast<int>(index) + 1);
     driver_.WhenWindowOpens(std::move(in_dialog));
     driver_.PressKey(gui::VK_RETURN);
+  }
+  // Whether the window shows any pixel of the colour (the fixture's pictures are blue).
+  bool Shows(gui::Hwnd hwnd, gui::ColorRef colour) {
+    const gui::BitmapPtr seen = driver_.Capture(hwnd);
+    for (int y = 0; seen != nullptr && y < seen->height(); ++y) {
+      for (int x = 0; x < seen->width(); ++x) {
+        if (seen->Pixel(x, y) == colour) return true;
+      }
+    }
+    return false;
   }
   std::shared_ptr<TTestPartner> script_;
   std::shared_ptr<ScriptEditor> editor_;
@@ -329,6 +345,7 @@ TEST_F(ScriptEditorTest, TheClickDialogsStoreTheClickAndItsPointOnlyOnAccept) {
   }
   EditRow(picture, [&](gui::Hwnd dlg) {
     EXPECT_EQ(driver_.SavePng(dlg, testing::TempDir() + "/tools_d2.png"), "");
+    EXPECT_TRUE(Shows(driver_.FindById(dlg, 102), gui::Rgb(0, 0, 200))) << "the picture's copy";
     driver_.Click(driver_.FindById(dlg, 101));
     driver_.Click(driver_.FindById(dlg, 106));
   });
@@ -370,6 +387,7 @@ TEST_F(ScriptEditorTest, ThePictureButtonDialogTakesThePointOnTheButtonsCopy) {
         EXPECT_EQ(gui::GetWindowRect(copy).Width(), gui::GetWindowRect(picture_button->hWnd).Width());
         EXPECT_EQ(gui::GetWindowRect(copy).Height(), gui::GetWindowRect(picture_button->hWnd).Height());
         EXPECT_EQ(driver_.SavePng(dlg, testing::TempDir() + "/tools_d3.png"), "");
+        EXPECT_TRUE(Shows(copy, gui::Rgb(0, 0, 200))) << "the button's picture";
       }
       driver_.PressAt(copy, {12, 7});
       driver_.ReleaseAt(copy, {12, 7});
