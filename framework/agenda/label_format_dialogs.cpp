@@ -209,7 +209,7 @@ bool INSMODFMT(LabelFormatTables& tables, bool is_new, ui::TWindow* owner) {
     }
     out.layout = l;
     if (!is_new) headers.GoTo(header_row);
-    written = WriteLabelFormat(tables, out, is_new);
+    written = ACTETIQ(tables, out, is_new);
     if (written) dlg->End(1);
   }));
   kept.push_back(ActionButton(*dlg, kCancel, [dlg] { dlg->End(2); }, /*cancels=*/true));

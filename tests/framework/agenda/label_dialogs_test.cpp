@@ -260,7 +260,7 @@ TEST_F(LabelDialogsTest, AFormatDeletedFromTheListLosesAllItsRows) {
     LabelFormatTables tables;
     LabelFormat second = ReadLabelFormat(tables, 1);
     second.nCodFmt = 2;
-    ASSERT_TRUE(WriteLabelFormat(tables, second, /*is_new=*/true));
+    ASSERT_TRUE(ACTETIQ(tables, second, /*is_new=*/true));
   }
   std::optional<ChosenFormat> chosen;
   driver_.WhenWindowOpens([&](gui::Hwnd list) {
