@@ -23,6 +23,7 @@
 #include "platform/xbase/text.h"
 #include "ui/browse/wbrowse.h"
 #include "ui/kit/button.h"
+#include "ui/look/btnbmp.h"
 #include "ui/kit/get.h"
 #include "ui/kit/say.h"
 #include "ui/window/dialog.h"
@@ -209,7 +210,7 @@ bool INSMODFMT(LabelFormatTables& tables, bool is_new, ui::TWindow* owner) {
     }
     out.layout = l;
     if (!is_new) headers.GoTo(header_row);
-    written = WriteLabelFormat(tables, out, is_new);
+    written = ACTETIQ(tables, out, is_new);
     if (written) dlg->End(1);
   }));
   kept.push_back(ActionButton(*dlg, kCancel, [dlg] { dlg->End(2); }, /*cancels=*/true));
@@ -276,26 +277,29 @@ std::optional<ChosenFormat> FORMATOS(LabelFormatTables& tables, ui::TWindow* own
     if (INSMODFMT(tables, /*is_new=*/false, dlg)) refresh();
   };
   std::vector<Value> buttons;
-  std::vector<std::shared_ptr<ui::TButton>> kept;
-  auto button = [&](int id, std::function<void()> action, bool cancels = false) {
-    kept.push_back(ActionButton(*dlg, id, std::move(action), cancels));
+  std::vector<std::shared_ptr<ui::TBtnBmp>> kept;
+  auto button = [&](int id, const ui::TemplatePicture& look, std::function<void()> action) {
+    kept.push_back(ui::TemplatePictureButton(Value::FromObject(dialog), id, look, std::move(action)));
     buttons.push_back(Value::FromObject(kept.back()));
   };
-  button(kAdd, [&] {
+  button(kAdd, {"PBmpAdd1", "PBmpAdd2", "(A)ñadir nuevos formatos de etiquetas"_w, "Añadir"_w}, [&] {
     if (INSMODFMT(tables, /*is_new=*/true, dlg)) refresh();
   });
-  button(kModify, modify);
-  button(kDelete, [&] { BORRAFMT(tables, browse.get()); });
-  button(kSelect, [&] {
+  button(kModify, {"PBmpMod1", "PBmpMod2", "(M)odificar los Formatos de Etiquetas", "Modificar"},
+         modify);
+  button(kDelete, {"PBmpDel1", "PBmpDel2", "(E)liminar el Formato Seleccionado", "Eliminar"},
+         [&] { BORRAFMT(tables, browse.get()); });
+  button(kSelect, {"PBmpSel1", "PBmpSel2", "Sele(C)cionar Registro", "Seleccionar"}, [&] {
     if (headers.Eof()) return;
     chosen = ChosenFormat{CodeOf(FieldNamed(headers, "nCodFmt")),
                           std::string(FieldNamed(headers, "cNombFmt").AsText())};
     dlg->End(1);
   });
-  button(kFonts, [&] {
+  button(kFonts, {"PBmpFon1", "PBmpFon2", "(F)uentes, Selecionar Tipo de Letra", "Fuentes"}, [&] {
     if (browse) ui::SELFON(*browse);
   });
-  button(kExit, [dlg] { dlg->End(2); }, /*cancels=*/true);
+  button(kExit, {"PBmpEnd1", "PBmpEnd2", "(S)alir y Abandonar Formatos de Etiquetas", "Salir"},
+         [dlg] { dlg->End(2); });
   browse = label_dialogs::TemplateBrowse(
       *dlg, kBrowse, headers,
       [&] {

@@ -36,7 +36,7 @@ std::optional<ChosenFormat> FORMATOS(LabelFormatTables& tables, ui::TWindow* own
 // aceptado"), 102 the name, 98 the label font's description and 420 its chooser (TI_SELECFONT),
 // 150-155 the six lines, the layout fields (each above 0): 103 nFilaIni, 106 nColIni, 105
 // nFilaMas, 104 nColMas, 112 nAlto, 113 nAncho, 114 nInter, 115 nAltura ("999.9"), 110 nLabelRow,
-// 111 nRowsPage ("99"); 540 the token help, 550 writes the format (WriteLabelFormat), 551 cancels.
+// 111 nRowsPage ("99"); 540 the token help, 550 writes the format (ACTETIQ), 551 cancels.
 // True when the format was written.
 bool INSMODFMT(LabelFormatTables& tables, bool is_new, ui::TWindow* owner);
 

@@ -152,7 +152,7 @@ bool LabelFormatExists(LabelFormatTables& tables, int code) {
   return area.Seek(Value::Int(code), /*soft=*/false);
 }
 
-bool WriteLabelFormat(LabelFormatTables& tables, const LabelFormat& format, bool is_new) {
+bool ACTETIQ(LabelFormatTables& tables, const LabelFormat& format, bool is_new) {
   using namespace label_formats;
   db::WorkArea& headers = tables.headers();
   db::WorkArea& lines = tables.lines();

@@ -74,7 +74,7 @@ bool LabelFormatExists(LabelFormatTables& tables, int code);
 // leave a format without lines: when a lock or an append is refused, the rows it appended are
 // deleted again, the message is shown and nothing else is written. Releases the locks it took;
 // true when written.
-bool WriteLabelFormat(LabelFormatTables& tables, const LabelFormat& format, bool is_new);
+bool ACTETIQ(LabelFormatTables& tables, const LabelFormat& format, bool is_new);
 
 // Deletes the format whose header row is the current row of FmtAge1 (its lock held by the caller):
 // the layout row and every line row of its code, then the header row, once all are locked.

@@ -18,6 +18,7 @@
 #include "ui/browse/browse_strip.h"
 #include "ui/browse/wbrowse.h"
 #include "ui/kit/button.h"
+#include "ui/look/btnbmp.h"
 #include "ui/kit/get.h"
 #include "ui/window/dialog.h"
 
@@ -160,22 +161,23 @@ void LABELFILTER(db::WorkArea& contacts, ui::TWindow* owner) {
     if (browse) browse->Refresh();
   };
   std::vector<Value> buttons;
-  std::vector<std::shared_ptr<ui::TButton>> kept;
-  auto button = [&](int id, std::function<void()> action, bool cancels = false) {
-    kept.push_back(ActionButton(*dlg, id, std::move(action), cancels));
+  std::vector<std::shared_ptr<ui::TBtnBmp>> kept;
+  auto button = [&](int id, const ui::TemplatePicture& look, std::function<void()> action) {
+    kept.push_back(ui::TemplatePictureButton(Value::FromObject(dialog), id, look, std::move(action)));
     buttons.push_back(Value::FromObject(kept.back()));
   };
-  button(kSelect, toggle);
-  button(kFilter, [&] {
+  button(kSelect, {"PBmpSel1", "PBmpSel2", "Sele(C)cionar Registro", "Seleccionar"}, toggle);
+  button(kFilter, {"PBmpFil1", "PBmpFil2", "Establecer Filt(R)o de Selección"_w, "Filtrar"}, [&] {
     if (LFILTRO(contacts, dlg) && browse) {
       browse->GoTop();
       browse->Refresh();
     }
   });
-  button(kFonts, [&] {
+  button(kFonts, {"PBmpFon1", "PBmpFon2", "(F)uentes, Selecionar Tipo de Letra", "Fuentes"}, [&] {
     if (browse) ui::SELFON(*browse);
   });
-  button(kExit, [dlg] { dlg->End(2); }, /*cancels=*/true);
+  button(kExit, {"PBmpEnd1", "PBmpEnd2", "(S)alir y Abandonar Filtro de Selección"_w, "Salir"},
+         [dlg] { dlg->End(2); });
   browse = label_dialogs::TemplateBrowse(
       *dlg, kBrowse, contacts,
       [&] {

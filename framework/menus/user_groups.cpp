@@ -286,26 +286,6 @@ bool SelectGroup(db::WorkArea& groups, const Value& get) {
   return true;
 }
 
-// A picture button of the groups dialog.
-std::shared_ptr<ui::TBtnBmp> PictureButton(ui::TDialog& dialog, int id, std::string_view picture,
-                                           std::string_view tooltip, std::string_view caption,
-                                           std::function<void()> action) {
-  auto button = std::make_shared<ui::TBtnBmp>();
-  std::vector<Value> args(17);
-  args[0] = Value::Int(id);
-  args[1] = Value::Text(std::string(picture));
-  args[5] = Value::Text(std::string(tooltip));
-  args[6] = NativeBlock([action = std::move(action)](Args) {
-    action();
-    return Value();
-  });
-  args[7] = Value::FromObject(dialog.shared_from_this());
-  args[11] = Value::Text(std::string(tooltip));
-  args[12] = Value::Text(std::string(caption));
-  button->ReDefine(Args(std::span<Value>(args)));
-  return button;
-}
-
 }  // namespace user_groups
 
 bool GroupCodeAccepted(const Value& code, std::string_view groups_alias) {
@@ -392,7 +372,8 @@ bool GRPUSER(const Value& users_browse, const Value& parent, bool select, const 
   std::vector<Value> buttons;
   const auto add = [&](char letter, int id, std::string_view picture, std::string_view tooltip,
                        std::string_view caption, std::function<void()> action) {
-    auto button = PictureButton(*dlg, id, picture, tooltip, caption, std::move(action));
+    auto button = ui::TemplatePictureButton(Value::FromObject(dialog), id,
+                                            {picture, "", tooltip, caption}, std::move(action));
     controls.push_back(button);
     buttons.push_back(Value::FromObject(button));
     letters += letter;

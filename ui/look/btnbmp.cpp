@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include "platform/gui/controls_tooltip.h"
 #include "platform/gui/gdi_handles.h"
 #include "platform/gui/message.h"
 #include "platform/os/env.h"
 #include "platform/os/paths.h"
+#include "platform/xbase/codeblock.h"
 #include "platform/xbase/function_table.h"
 #include "platform/xbase/text.h"
 #include "ui/look/appearance.h"
@@ -783,6 +787,26 @@ const ClassInfo& TBtnBmp::Class() const {
             return Value::Int(static_cast<TBtnBmp&>(self).Display());
           });
   return info;
+}
+
+std::shared_ptr<TBtnBmp> TemplatePictureButton(const Value& owner, int id,
+                                               const TemplatePicture& look,
+                                               std::function<void()> action) {
+  auto button = std::make_shared<TBtnBmp>();
+  std::vector<Value> args(17);
+  args[0] = Value::Int(id);
+  args[1] = Value::Text(std::string(look.picture));
+  if (!look.pressed.empty()) args[2] = Value::Text(std::string(look.pressed));
+  args[5] = Value::Text(std::string(look.tooltip));
+  args[6] = Value::FromBlock(MakeNativeBlock([action = std::move(action)](Args) {
+    action();
+    return Value();
+  }));
+  args[7] = owner;
+  args[11] = Value::Text(std::string(look.tooltip));
+  args[12] = Value::Text(std::string(look.caption));
+  button->ReDefine(Args(std::span<Value>(args)));
+  return button;
 }
 
 void RegisterBtnBmpFunctions(FunctionTable& table) {

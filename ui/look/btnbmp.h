@@ -16,6 +16,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -133,6 +134,21 @@ class TBtnBmp : public TControl {
   std::array<gui::BitmapPtr, 3> unbuffered_;
   gui::Hwnd tooltip_ = 0;
 };
+
+// What a picture button of a dialog template shows: its pictures (resource names; `pressed` is
+// the second picture, "" none), its tooltip (also its message) and its caption.
+struct TemplatePicture {
+  std::string_view picture;
+  std::string_view pressed;
+  std::string_view tooltip;
+  std::string_view caption;
+};
+
+// The picture button `id` of the dialog template of `owner` (a dialog object) showing `look`; a
+// click, its key or its menu item runs `action`.
+std::shared_ptr<TBtnBmp> TemplatePictureButton(const Value& owner, int id,
+                                               const TemplatePicture& look,
+                                               std::function<void()> action);
 
 // Registers TBTNBMP (an object to send New, NewBar or ReDefine to).
 void RegisterBtnBmpFunctions(FunctionTable& table);

@@ -14,10 +14,15 @@
 #include "framework/agenda/address_labels.h"
 #include "framework/agenda/label_format_dialogs.h"
 #include "framework/agenda/label_formats.h"
+#include "framework/agenda/label_selection.h"
+#include "platform/gui/controls_tooltip.h"
 #include "platform/gui/message_ids.h"
+#include "platform/os/clock.h"
 #include "platform/xbase/object.h"
 #include "tests/platform/kit/pdf_tools.h"
 #include "tests/framework/agenda/labels_fixture.h"
+#include "ui/look/btnbmp.h"
+#include "ui/look/button_strip.h"
 
 namespace xb::framework {
 namespace label_dialogs_test {
@@ -222,6 +227,84 @@ TEST_F(LabelDialogsTest, TheLabelsDialogShowsTheFormatAndLeadsToTheSelection) {
   EXPECT_EQ(Column("Agenda.dbf", "lSelect"), (std::vector<std::string>{"T", "T", "T", "T", "F"}));
 }
 
+// The buttons of the contacts' selection and of the formats list are picture buttons: each shows
+// its picture (its pressed one loaded too) over its caption, and its tooltip while the mouse rests
+// on it.
+TEST_F(LabelDialogsTest, TheListsButtonsShowTheirPicturesAndTooltips) {
+  struct Button {
+    int id;
+    const char* picture;
+    const char* pressed;
+    std::string tooltip;
+    std::string caption;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Button> buttons;
+    int exit;
+  };
+  const Case cases[] = {
+      {"selection",
+       {{300, "PBmpSel1", "PBmpSel2", "Sele(C)cionar Registro", "Seleccionar"},
+        {301, "PBmpFil1", "PBmpFil2", std::string("Establecer Filt(R)o de Selección"_w), "Filtrar"},
+        {302, "PBmpFon1", "PBmpFon2", "(F)uentes, Selecionar Tipo de Letra", "Fuentes"},
+        {303, "PBmpEnd1", "PBmpEnd2", std::string("(S)alir y Abandonar Filtro de Selección"_w), "Salir"}},
+       303},
+      {"formats",
+       {{300, "PBmpAdd1", "PBmpAdd2", std::string("(A)ñadir nuevos formatos de etiquetas"_w), std::string("Añadir"_w)},
+        {301, "PBmpMod1", "PBmpMod2", "(M)odificar los Formatos de Etiquetas", "Modificar"},
+        {302, "PBmpDel1", "PBmpDel2", "(E)liminar el Formato Seleccionado", "Eliminar"},
+        {303, "PBmpSel1", "PBmpSel2", "Sele(C)cionar Registro", "Seleccionar"},
+        {304, "PBmpFon1", "PBmpFon2", "(F)uentes, Selecionar Tipo de Letra", "Fuentes"},
+        {305, "PBmpEnd1", "PBmpEnd2", "(S)alir y Abandonar Formatos de Etiquetas", "Salir"}},
+       305},
+  };
+  os::ManualClock clock;
+  os::ScopedClock clock_guard(clock);
+  // The picture of strip slot `slot` was found in the resources (a missing one leaves it empty).
+  const auto loaded = [](int slot) {
+    return slot > 0 && ui::GETACBTNS()[slot - 1].width == 20 && ui::GETACBTNS()[slot - 1].height == 20;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int checked = 0;
+    driver_.WhenWindowOpens([&](gui::Hwnd dialog) {
+      for (const Button& b : c.buttons) {
+        SCOPED_TRACE(b.id);
+        const gui::Hwnd hwnd = Item(dialog, b.id);
+        auto* button = dynamic_cast<ui::TBtnBmp*>(ui::TControl::FromHwnd(hwnd));
+        ASSERT_NE(button, nullptr) << "a picture button";
+        EXPECT_EQ(button->cResName1, b.picture);
+        EXPECT_TRUE(loaded(button->hBmpPal1)) << b.picture;
+        EXPECT_EQ(button->cResName2, b.pressed);
+        EXPECT_TRUE(loaded(button->hBmpPal2)) << b.pressed;
+        EXPECT_EQ(button->cCaption, b.caption);
+        driver_.MoveTo(hwnd, {10, 10});
+        driver_.AdvanceClock(600);
+        std::string tip;
+        gui::EnumWindows([&](gui::Hwnd w) {
+          if (gui::GetClassName(w) == gui::kToolTipClass && gui::IsWindowVisible(w)) {
+            tip = gui::GetWindowText(w);
+          }
+          return true;
+        });
+        EXPECT_EQ(tip, b.tooltip);
+        driver_.MoveTo(dialog, {2, 2});
+        driver_.AdvanceClock(600);
+        ++checked;
+      }
+      driver_.Click(Item(dialog, c.exit));
+    });
+    if (std::string(c.name) == "selection") {
+      LABELFILTER(Open(Data("Agenda.dbf"), "AGENDA"), nullptr);
+    } else {
+      LabelFormatTables tables;
+      FORMATOS(tables, nullptr);
+    }
+    EXPECT_EQ(checked, static_cast<int>(c.buttons.size()));
+  }
+}
+
 // The font button asks the host's chooser; its answer is stored as the header's character. A
 // program without a chooser says so and the font stays.
 TEST_F(LabelDialogsTest, TheFontButtonAsksTheHostsChooser) {
@@ -260,7 +343,7 @@ TEST_F(LabelDialogsTest, AFormatDeletedFromTheListLosesAllItsRows) {
     LabelFormatTables tables;
     LabelFormat second = ReadLabelFormat(tables, 1);
     second.nCodFmt = 2;
-    ASSERT_TRUE(WriteLabelFormat(tables, second, /*is_new=*/true));
+    ASSERT_TRUE(ACTETIQ(tables, second, /*is_new=*/true));
   }
   std::optional<ChosenFormat> chosen;
   driver_.WhenWindowOpens([&](gui::Hwnd list) {

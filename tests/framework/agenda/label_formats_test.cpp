@@ -57,7 +57,7 @@ TEST_F(LabelFormatsTest, ANewFormatStoresEveryField) {
   LabelFormatTables tables;
   ASSERT_TRUE(tables.ok());
 
-  ASSERT_TRUE(WriteLabelFormat(tables, Sample(2), /*is_new=*/true));
+  ASSERT_TRUE(ACTETIQ(tables, Sample(2), /*is_new=*/true));
 
   EXPECT_EQ(Dump("FmtAge1.dbf"),
             "1| |1|Formato Etiquetas 1|1\n2| |2|Sobres grandes|\\x03\n");
@@ -113,7 +113,7 @@ TEST_F(LabelFormatsTest, AnExistingFormatIsRewrittenInPlace) {
       ASSERT_TRUE(tables.ok());
       OnFormat(tables, 1);
       LabelFormat f = Sample(1);
-      ASSERT_TRUE(WriteLabelFormat(tables, f, /*is_new=*/false));
+      ASSERT_TRUE(ACTETIQ(tables, f, /*is_new=*/false));
     }
     EXPECT_EQ(Column("FmtAge2.dbf", "nCodFmt"), c.codes_after);
     std::vector<std::string> lines = Column("FmtAge2.dbf", "cLinea");
@@ -157,7 +157,7 @@ TEST_F(LabelFormatsTest, ARefusedLockWritesNothing) {
       other.GoTo(c.held);
       ASSERT_TRUE(other.RLock());
       const uint64_t start = Millis();
-      EXPECT_FALSE(WriteLabelFormat(tables, Sample(1), c.is_new));
+      EXPECT_FALSE(ACTETIQ(tables, Sample(1), c.is_new));
       EXPECT_GE(Millis() - start, 1000u);
       EXPECT_LE(Millis() - start, 1500u);
       other.Unlock();
@@ -183,7 +183,7 @@ TEST_F(LabelFormatsTest, ARefusedAppendLeavesNoFormatBehind) {
     ASSERT_TRUE(tables.ok());
     db::WorkArea& other = Open(Data("FmtAge3.dbf"), "OTHERUSER");
     ASSERT_TRUE(other.FLock());
-    EXPECT_FALSE(WriteLabelFormat(tables, Sample(2), /*is_new=*/true));
+    EXPECT_FALSE(ACTETIQ(tables, Sample(2), /*is_new=*/true));
     other.Unlock();
     EXPECT_FALSE(LabelFormatExists(tables, 2));
     EXPECT_FALSE(ReadLabelFormat(tables, 2).layout.has_value());
@@ -196,7 +196,7 @@ TEST_F(LabelFormatsTest, ARefusedAppendLeavesNoFormatBehind) {
 TEST_F(LabelFormatsTest, DeletingAFormatTakesItsHeaderLinesAndLayout) {
   {
     LabelFormatTables tables;
-    ASSERT_TRUE(WriteLabelFormat(tables, Sample(2), /*is_new=*/true));
+    ASSERT_TRUE(ACTETIQ(tables, Sample(2), /*is_new=*/true));
   }
   {
     // A line row held elsewhere: nothing goes.

@@ -93,7 +93,7 @@ class LabelPrintTest : public testing::LabelsTest {
     format.aLines = lines;
     tables.headers().SetOrder(1);
     ASSERT_TRUE(tables.headers().Seek(Value::Int(1), false));
-    ASSERT_TRUE(WriteLabelFormat(tables, format, /*is_new=*/false));
+    ASSERT_TRUE(ACTETIQ(tables, format, /*is_new=*/false));
   }
   // The host's destination chooser answers `chosen_` (nothing chosen while it is null).
   void Choose(bool preview, std::string file) {

@@ -28,6 +28,7 @@
 
 const xb::gui::EmbeddedResources& AgendaDialogs();
 const xb::gui::EmbeddedResources& AgendaTestDataDialogs();
+const xb::gui::EmbeddedResources& AgendaLookDialogs();
 
 namespace xb::framework::testing {
 
@@ -46,9 +47,12 @@ class LabelsTest : public TableTest {
     CREAAGENDA();
     auto agenda = gui::ResourceModule::FromEmbedded(AgendaDialogs());
     auto data = gui::ResourceModule::FromEmbedded(AgendaTestDataDialogs());
+    // The look's pictures: the lists' picture buttons.
+    auto look = gui::ResourceModule::FromEmbedded(AgendaLookDialogs());
     ASSERT_TRUE(agenda.ok()) << agenda.error;
     ASSERT_TRUE(data.ok()) << data.error;
-    auto merged = gui::ResourceModule::Merge("program", {agenda.module, data.module});
+    ASSERT_TRUE(look.ok()) << look.error;
+    auto merged = gui::ResourceModule::Merge("program", {agenda.module, data.module, look.module});
     ASSERT_TRUE(merged.ok()) << merged.error;
     gui::SetExecutableResources(merged.module);
   }

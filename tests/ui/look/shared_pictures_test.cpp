@@ -39,7 +39,9 @@ TEST(SharedPictures, EveryPictureIsThereAtItsSizeKeyedAndReadableInBothLooks) {
   std::vector<Case> cases;
   for (const char* bar : {"PBmpAdd1", "PBmpMod1", "PBmpDel1", "PBmpZoo1", "PBmpFin1", "PBmpImp1",
                           "PBmpEti1", "PBmpFon1", "PBmpPor1", "PBmpEnd1", "PBmpCon1", "Semverde",
-                          "TI_Informe", "TI_RunInforme", "PBmpMap1", "GUsuario"}) {
+                          "TI_Informe", "TI_RunInforme", "PBmpMap1", "GUsuario", "PBmpSel1",
+                          "PBmpFil1", "PBmpAdd2", "PBmpMod2", "PBmpDel2", "PBmpSel2", "PBmpFil2",
+                          "PBmpFon2", "PBmpEnd2"}) {
     cases.push_back({bar, 20, 20});
   }
   for (const char* menu : {"Lupa", "Contents", "SearchHelp", "About", "UnDo", "ReDo", "Cut", "Copy",

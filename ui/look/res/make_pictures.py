@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the shared pictures of the look's module: the bar buttons' pictures (20 x 20: they fit a
 flat side-bar button of 28 pixels and a classic top-bar button of 26 x 22 without being scaled),
-the menu items' pictures of the standard submenus (16 x 16, a menu strip slot), the green and red
+the second pictures of the dialogs' picture buttons (the first ones pressed), the menu items'
+pictures of the standard submenus (16 x 16, a menu strip slot), the green and red
 lamps of browse cells (16 x 16) and the side bar's header pictures 24001 and 26001 (130 pixels
 wide: the side bar takes its width from them).
 The small pictures are 24-bit BMPs whose top-left pixel, magenta, is the colour that masked
@@ -187,6 +188,27 @@ def select():
     c.line(7, 12, 10, 16, GREEN, 2)
     c.line(10, 16, 18, 5, GREEN, 2)
     return c
+
+
+def filter_funnel():
+    c = Canvas(20, 20)
+    c.polygon([(1, 2), (18, 2), (11, 10), (11, 17), (8, 19), (8, 10)], LIGHT_BLUE)
+    c.line(2, 3, 17, 3, BLUE)
+    c.line(4, 5, 15, 5, BLUE)
+    return c
+
+
+def pressed(draw):
+    """The second picture of a dialog's picture button: its first one moved a pixel right and
+    down, as a pressed button shows its face."""
+    def drawn():
+        up = draw()
+        c = Canvas(up.w, up.h)
+        for y in range(up.h - 1):
+            for x in range(up.w - 1):
+                c.put(x + 1, y + 1, up.px[y][x])
+        return c
+    return drawn
 
 
 def lupa():
@@ -393,7 +415,10 @@ PICTURES = {
     "pbmppor1.bmp": import_data, "pbmpend1.bmp": exit_door, "pbmpcon1.bmp": configure,
     "semverde.bmp": green_light, "ti_informe.bmp": report, "ti_runinforme.bmp": run_report,
     "lupa.bmp": lupa, "pbmpmap1.bmp": access_map, "pbmpsel1.bmp": select,
-    "gusuario.bmp": users_group,
+    "gusuario.bmp": users_group, "pbmpfil1.bmp": filter_funnel,
+    "pbmpadd2.bmp": pressed(add), "pbmpmod2.bmp": pressed(modify), "pbmpdel2.bmp": pressed(delete),
+    "pbmpsel2.bmp": pressed(select), "pbmpfil2.bmp": pressed(filter_funnel),
+    "pbmpfon2.bmp": pressed(font), "pbmpend2.bmp": pressed(exit_door),
     "bmpverde.bmp": lambda: state_light(GREEN), "bmprojo.bmp": lambda: state_light(RED),
     "contents.bmp": contents, "searchhelp.bmp": search_help, "about.bmp": about,
     "undo.bmp": lambda: arrow(False), "redo.bmp": lambda: arrow(True), "cut.bmp": cut,
