@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the users dialogs' pictures, 32 x 32: BMP_LOGO_QZ (the exit question), a door standing
 open with an arrow leaving it, and BMP_ACCESOS (the access map), a padlock with a golden key; and
-the users window's icon LIBRERIA_USUARIOS, 16 x 16. A 24-bit BMP whose top-left pixel, magenta, is the colour that
+the users window's icon LIBRERIA_USUARIOS, 16 x 16; and the older login's entry pictures,
+BMPENTRADA_NSTRL and BMPENTRADA_TOVARO, a golden key before a closed door in the edition's colour. A 24-bit BMP whose top-left pixel, magenta, is the colour that
 masked drawing leaves out; edges against it are hard so that no magenta fringe shows. Run from
 this folder; the output is committed."""
 import os
@@ -38,6 +39,7 @@ def logo():
 
 
 GOLD = (230, 180, 30)
+FACE = (212, 208, 200)
 STEEL = (150, 150, 160)
 
 
@@ -73,7 +75,27 @@ def users_icon():
     return c
 
 
+def entry(door):
+    """The older login's picture (32 x 32): a closed door in `door`'s colour and a golden key, on
+    the dialog's face colour (its control draws it whole, without a transparent colour)."""
+    c = Canvas(32, 32)
+    c.rect(0, 0, 31, 31, FACE, None)
+    c.rect(6, 2, 25, 30, FRAME, DARK)
+    c.rect(9, 5, 22, 30, door, DARK)
+    c.disc(19, 18, 1.5, GOLD, DARK)
+    # The key, lying across the lower left corner.
+    c.disc(7, 23, 4, GOLD, DARK)
+    c.disc(7, 23, 1.5, KEY, None)
+    c.line(10, 23, 21, 23, DARK, 3)
+    c.line(10, 23, 21, 23, GOLD, 1)
+    c.line(18, 24, 18, 27, DARK, 2)
+    c.line(21, 24, 21, 26, DARK, 2)
+    return c
+
+
 if __name__ == "__main__":
     logo().save("bmp_logo_qz.bmp")
     accesses().save("bmp_accesos.bmp")
     users_icon().save("libreria_usuarios.bmp")
+    entry(BLUE).save("bmpentrada_nstrl.bmp")
+    entry(GREEN).save("bmpentrada_tovaro.bmp")
