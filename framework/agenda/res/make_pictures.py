@@ -67,8 +67,8 @@ def arrow(vertical):
     return px
 
 
-def question():
-    """A blue disc with a white question mark."""
+def blue_disc():
+    """The round blue ground of the question and information pictures, 32 x 32."""
     px = canvas(32)
     c = 15.5
     for y in range(32):
@@ -76,6 +76,12 @@ def question():
             d = math.hypot(x - c, y - c)
             if d <= 15:
                 px[y][x] = (20, 40, 120) if d > 13.8 else (50, 100, 210)
+    return px
+
+
+def question():
+    """A blue disc with a white question mark."""
+    px = blue_disc()
     white = (255, 255, 255)
     for y in range(6, 24):
         for x in range(6, 26):
@@ -94,13 +100,7 @@ def question():
 
 def information():
     """A blue disc with a white letter i."""
-    px = canvas(32)
-    c = 15.5
-    for y in range(32):
-        for x in range(32):
-            d = math.hypot(x - c, y - c)
-            if d <= 15:
-                px[y][x] = (20, 40, 120) if d > 13.8 else (50, 100, 210)
+    px = blue_disc()
     white = (255, 255, 255)
     for y in (7, 8, 9, 10):
         for x in (14, 15, 16, 17):
